@@ -1,0 +1,93 @@
+#include "NSUserDefaults.h"
+
+#include "Log.h"
+#include "NSFileManager.h"
+
+NSUserDefaults& NSUserDefaults::standardUserDefaults() {
+  static auto* defaults = new NSUserDefaults();
+  return *defaults;
+}
+
+void NSUserDefaults::ensureLoaded() const {
+  if (loaded_) return;
+  loaded_ = true;
+  if (path_.empty()) path_ = stringByAppendingPathComponent(NSHomeDirectory(), "defaults.json");
+  values_ = Value::object();
+  auto text = NSFileManager::defaultManager().contentsAtPath(path_);
+  if (!text) return;
+  auto parsed = parseJSON(*text);
+  if (parsed && parsed->is_object()) values_ = std::move(*parsed);
+  else NSLog("user defaults: unreadable file, starting empty");
+}
+
+bool NSUserDefaults::writeLocked() const {
+  return NSFileManager::defaultManager().createFileAtPath(path_, values_.dump(2), 0600);
+}
+
+Value NSUserDefaults::objectForKey(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ensureLoaded();
+  auto it = values_.find(key);
+  return it == values_.end() ? Value() : *it;
+}
+
+std::string NSUserDefaults::stringForKey(const std::string& key) const {
+  Value v = objectForKey(key);
+  if (v.is_string() || v.is_number() || v.is_boolean()) return stringValue(v);
+  return "";
+}
+
+Value NSUserDefaults::dictionaryForKey(const std::string& key) const {
+  Value v = objectForKey(key);
+  return v.is_object() ? v : Value();
+}
+
+void NSUserDefaults::setObject(const Value& value, const std::string& key) {
+  if (value.is_null()) {
+    removeObjectForKey(key);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  ensureLoaded();
+  values_[key] = nullsToEmptyText(value);
+  if (!writeLocked()) NSLog("user defaults: write failed");
+}
+
+void NSUserDefaults::removeObjectForKey(const std::string& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ensureLoaded();
+  if (values_.erase(key) == 0) return;
+  if (!writeLocked()) NSLog("user defaults: write failed");
+}
+
+bool NSUserDefaults::synchronize() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ensureLoaded();
+  return writeLocked();
+}
+
+Value NSUserDefaults::dictionaryRepresentation() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ensureLoaded();
+  return values_;
+}
+
+void NSUserDefaults::reload() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  path_.clear();
+  loaded_ = false;
+  ensureLoaded();
+}
+
+void NSUserDefaults::loadFromPath(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  path_ = path;
+  loaded_ = false;
+  ensureLoaded();
+}
+
+std::string NSUserDefaults::path() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ensureLoaded();
+  return path_;
+}

@@ -1,0 +1,94 @@
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "foundation/DispatchQueue.h"
+#include "foundation/DispatchSourceTimer.h"
+#include "foundation/NSRunLoop.h"
+#include "foundation/NSTimer.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+class RunLoopTest : public KpTest {};
+
+TEST_F(RunLoopTest, TimersFireInClockOrderWithPostedBlocksBetween) {
+  std::vector<std::string> order;
+  dispatch_after(0.7, [&] { order.push_back("0.7"); });
+  dispatch_after(0.2, [&] {
+    order.push_back("0.2");
+    dispatch_async_main([&] { order.push_back("posted by 0.2"); });
+  });
+  dispatch_after(0.2, [&] { order.push_back("0.2 second"); });
+  auto cancelled = dispatch_after(0.3, [&] { order.push_back("cancelled"); });
+  NSRunLoop::main().cancelTimer(cancelled);
+  advance(0.5);
+  EXPECT_EQ(order, (std::vector<std::string>{"0.2", "posted by 0.2", "0.2 second"}));
+  advance(0.2);
+  EXPECT_EQ(order.back(), "0.7");
+}
+
+TEST_F(RunLoopTest, RepeatingTimerKeepsCadenceUntilInvalidated) {
+  int fired = 0;
+  auto timer = NSTimer::scheduledTimerWithTimeInterval(1.0, true, [&](NSTimer& t) {
+    if (++fired == 3) t.invalidate();
+  });
+  advance(0.5);
+  EXPECT_EQ(fired, 0);
+  advance(10);
+  EXPECT_EQ(fired, 3);
+  EXPECT_FALSE(timer->isValid());
+}
+
+TEST_F(RunLoopTest, PausedTimerFiresAfterItsNewDate) {
+  int fired = 0;
+  auto timer = NSTimer::scheduledTimerWithTimeInterval(1.0, true, [&](NSTimer&) { ++fired; });
+  timer->setFireDate(NSTimer::distantFuture());
+  advance(5);
+  EXPECT_EQ(fired, 0);
+  timer->setFireDate(NSRunLoop::main().now() + 1);
+  advance(2.5);
+  EXPECT_EQ(fired, 2);
+  timer->invalidate();
+}
+
+TEST_F(RunLoopTest, WorkerResultsComeBackToTheMainThread) {
+  std::atomic<bool> onMain{true};
+  int done = 0;
+  for (int i = 0; i < 8; ++i) {
+    dispatch_async(DispatchQueue::global(), [&] {
+      dispatch_async_main([&] {
+        onMain = onMain && NSRunLoop::main().isMainThread();
+        ++done;
+      });
+    });
+  }
+  ASSERT_TRUE(runUntil([&] { return done == 8; }));
+  EXPECT_TRUE(onMain);
+}
+
+TEST_F(RunLoopTest, SerialQueueKeepsOrder) {
+  auto queue = DispatchQueue::serial("ScanQRCodeQueue");
+  std::vector<int> seen;
+  for (int i = 0; i < 50; ++i) queue->async([&seen, i] { seen.push_back(i); });
+  queue->waitIdle();
+  ASSERT_EQ(seen.size(), 50u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(seen[i], i);
+}
+
+TEST_F(RunLoopTest, DispatchTimerSourceRunsHandlerOnItsQueue) {
+  std::atomic<int> ticks{0};
+  auto source = DispatchSourceTimer::create(DispatchQueue::global());
+  source->setTimer(0, 1.0);
+  source->setEventHandler([&] { ++ticks; });
+  source->resume();
+  advance(2.5);  // fires at 0, 1 and 2
+  DispatchQueue::global()->waitIdle();
+  EXPECT_EQ(ticks.load(), 3);
+  source->cancel();
+  advance(3);
+  DispatchQueue::global()->waitIdle();
+  EXPECT_EQ(ticks.load(), 3);
+}
+
+}  // namespace
