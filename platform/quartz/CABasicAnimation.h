@@ -1,0 +1,11 @@
+#pragma once
+#include "quartz/CAAnimation.h"
+
+class CABasicAnimation : public CAPropertyAnimation {
+ public:
+  static std::shared_ptr<CABasicAnimation> animationWithKeyPath(const std::string& path);
+  std::string className() const override { return "CABasicAnimation"; }
+  Value fromValue;
+  Value toValue;
+  Value byValue;
+};

@@ -1,0 +1,100 @@
+#pragma once
+// Base of gesture recognisers: a state machine fed with the touches of its view's subtree.
+// Discrete recognisers go Possible -> Recognized (= Ended) or Failed; continuous ones go
+// Possible -> Began -> Changed... -> Ended or Cancelled. Actions are sent on Recognized, Began,
+// Changed, Ended and Cancelled. The window resets every recogniser to Possible when a touch
+// sequence is over.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quartz/CGGeometry.h"
+#include "uikit/UITargetAction.h"
+#include "uikit/UITouch.h"
+
+class UIView;
+class UIGestureRecognizer;
+
+enum class UIGestureRecognizerState { Possible, Began, Changed, Ended, Cancelled, Failed, Recognized = Ended };
+
+class UIGestureRecognizerDelegate {
+ public:
+  virtual ~UIGestureRecognizerDelegate() = default;
+  virtual bool gestureRecognizerShouldBegin(UIGestureRecognizer& gr) { (void)gr; return true; }
+  // touch.view is the hit view.
+  virtual bool gestureRecognizer_shouldReceiveTouch(UIGestureRecognizer& gr, const UITouch& touch) {
+    (void)gr, (void)touch;
+    return true;
+  }
+  virtual bool gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(UIGestureRecognizer& gr,
+                                                                                     UIGestureRecognizer& other) {
+    (void)gr, (void)other;
+    return false;
+  }
+};
+
+class UIGestureRecognizer : public std::enable_shared_from_this<UIGestureRecognizer> {
+ public:
+  using Action = UITargetAction<UIGestureRecognizer>;
+  UIGestureRecognizer() = default;
+  virtual ~UIGestureRecognizer() = default;
+  virtual std::string className() const { return "UIGestureRecognizer"; }
+
+  template <class Tgt, class M>
+  void addTarget(const std::shared_ptr<Tgt>& target, M action) { actions_.emplace_back(target, action); }
+  void addAction(std::function<void(const std::shared_ptr<UIGestureRecognizer>&)> block) { actions_.emplace_back(std::move(block)); }
+  void removeAllTargets() { actions_.clear(); }
+
+  UIGestureRecognizerState state() const { return state_; }
+  std::shared_ptr<UIView> view() const { return view_.lock(); }
+  bool isEnabled() const { return enabled_; }
+  // Switching off while in progress cancels.
+  void setEnabled(bool e);
+  bool cancelsTouchesInView = true;
+  bool delaysTouchesBegan = false;
+  bool delaysTouchesEnded = true;
+  std::weak_ptr<UIGestureRecognizerDelegate> delegate;
+
+  // This recogniser waits until `other` has failed (a single tap behind a double tap).
+  void requireGestureRecognizerToFail(const std::shared_ptr<UIGestureRecognizer>& other) { mustFail_.push_back(other); }
+  const std::vector<std::weak_ptr<UIGestureRecognizer>>& failureRequirements() const { return mustFail_; }
+
+  CGPoint locationInView(const std::shared_ptr<UIView>& v) const;
+  std::size_t numberOfTouches() const { return touch_ ? 1 : 0; }
+
+  // Fed by the window.
+  virtual void touchesBegan(const UITouch& touch) { (void)touch; }
+  virtual void touchesMoved(const UITouch& touch) { (void)touch; }
+  virtual void touchesEnded(const UITouch& touch) { (void)touch; }
+  virtual void touchesCancelled(const UITouch& touch);
+  // Back to Possible after a sequence.
+  virtual void reset();
+  // Continuous recognisers answer true (their Began/Changed states are "in progress").
+  virtual bool isContinuous() const { return false; }
+
+  // Moves the state and sends the actions where the state calls for it.
+  void setState(UIGestureRecognizerState s);
+  // Sends the actions (the window calls it once a waiting recogniser may fire).
+  void sendActions();
+
+  // Window bookkeeping.
+  void setView(const std::shared_ptr<UIView>& v) { view_ = v; }
+  void setTouch(const std::shared_ptr<UITouch>& t) { touch_ = t; }
+  // Set while recognised but held back by a failure requirement.
+  bool pendingRecognition = false;
+  // Set when the state machine for the current touch has been decided (or failed) and nothing
+  // more should be fed.
+  bool finished() const;
+
+ protected:
+  std::shared_ptr<UITouch> touch_;
+  CGPoint lastWindowLocation_{};
+
+ private:
+  std::vector<Action> actions_;
+  std::vector<std::weak_ptr<UIGestureRecognizer>> mustFail_;
+  std::weak_ptr<UIView> view_;
+  UIGestureRecognizerState state_ = UIGestureRecognizerState::Possible;
+  bool enabled_ = true;
+};

@@ -1,0 +1,64 @@
+#pragma once
+// A bitmap image (premultiplied ARGB, scale 1), found by name in the app package, read from
+// PNG/JPEG files or bytes, or drawn. Stretchable images keep their cap insets for drawing.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quartz/CGGeometry.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+class UIColor;
+
+class UIImage : public std::enable_shared_from_this<UIImage> {
+ public:
+  // Takes a reference on the surface (an image surface).
+  explicit UIImage(cairo_surface_t* surface, std::string name = {});
+  ~UIImage();
+  UIImage(const UIImage&) = delete;
+  UIImage& operator=(const UIImage&) = delete;
+
+  // Looks up "<name>.png" (or the name as given when it has an extension) in the app package;
+  // null when missing or unreadable. Loaded images are cached by name.
+  static std::shared_ptr<UIImage> imageNamed(const std::string& name);
+  static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
+  static std::shared_ptr<UIImage> imageWithData(const std::string& bytes);
+  // Where imageNamed looks (the generated package first, then extra folders); tests may add one.
+  static void addSearchPath(const std::string& folder);
+  static void clearCache();
+
+  // A transparent image of the size (an empty image has size 0 x 0).
+  static std::shared_ptr<UIImage> emptyImage(CGSize size = {});
+  // A rectangle filled with the colour.
+  static std::shared_ptr<UIImage> imageWithColor(const std::shared_ptr<UIColor>& color, CGSize size);
+
+  CGSize size() const;
+  const std::string& name() const { return name_; }
+  cairo_surface_t* surface() const { return surface_; }
+
+  // Stretchable: the middle stretches, caps stay.
+  std::shared_ptr<UIImage> stretchableImageWithLeftCapWidth(int left, int top) const;
+  std::shared_ptr<UIImage> resizableImageWithCapInsets(UIEdgeInsets insets) const;
+  const std::optional<UIEdgeInsets>& capInsets() const { return capInsets_; }
+
+  // Redrawn at the size, stretched, scale 1, with alpha.
+  std::shared_ptr<UIImage> resizedTo(CGSize size) const;
+
+  // Encodings; empty on failure. Quality 0...1.
+  std::string pngData() const;
+  std::string jpegData(double quality) const;
+
+  // Colour of one pixel (un-premultiplied), for tests and the driver.
+  struct Pixel { int r, g, b, a; };
+  Pixel pixelAt(int x, int y) const;
+
+ private:
+  cairo_surface_t* surface_ = nullptr;
+  std::string name_;
+  std::optional<UIEdgeInsets> capInsets_;
+};
+
+// Encoders in the platform's free-function form.
+std::string UIImagePNGRepresentation(const std::shared_ptr<UIImage>& image);
+std::string UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& image, double quality);

@@ -1,0 +1,15 @@
+#pragma once
+// The main screen: 375 x 667 points unless configured (tests use 320 x 480 and 320 x 568).
+#include "quartz/CGGeometry.h"
+
+class UIScreen {
+ public:
+  static UIScreen& mainScreen();
+  CGRect bounds() const { return {{0, 0}, size_}; }
+  double scale() const { return 1; }
+  void setSize(CGSize size) { size_ = size; }
+  static constexpr CGSize kDefaultSize{375, 667};
+
+ private:
+  CGSize size_ = kDefaultSize;
+};

@@ -1,0 +1,99 @@
+#pragma once
+// One line of editable text. Typing goes to the first responder through insertText.
+#include "uikit/NSAttributedString.h"
+#include "uikit/UIControl.h"
+
+class UIFont;
+class UIColor;
+class UIImage;
+class UITextField;
+
+enum class UIKeyboardType { Default = 0, ASCIICapable = 1, NumbersAndPunctuation = 2, URL = 3, NumberPad = 4, PhonePad = 5, NamePhonePad = 6, EmailAddress = 7, DecimalPad = 8 };
+enum class UITextBorderStyle { None = 0, Line = 1, Bezel = 2, RoundedRect = 3 };
+enum class UITextFieldViewMode { Never = 0, WhileEditing = 1, UnlessEditing = 2, Always = 3 };
+enum class UIReturnKeyType { Default = 0, Go = 1, Next = 4, Search = 6, Send = 7, Done = 9 };
+
+class UITextFieldDelegate {
+ public:
+  virtual ~UITextFieldDelegate() = default;
+  virtual bool textFieldShouldBeginEditing(UITextField& tf) { (void)tf; return true; }
+  virtual void textFieldDidBeginEditing(UITextField& tf) { (void)tf; }
+  virtual bool textFieldShouldEndEditing(UITextField& tf) { (void)tf; return true; }
+  virtual void textFieldDidEndEditing(UITextField& tf) { (void)tf; }
+  // Range in UTF-16 units of the current text.
+  virtual bool textField_shouldChangeCharactersInRange(UITextField& tf, NSRange range, const std::string& replacement) {
+    (void)tf, (void)range, (void)replacement;
+    return true;
+  }
+  virtual bool textFieldShouldReturn(UITextField& tf) { (void)tf; return true; }
+  virtual bool textFieldShouldClear(UITextField& tf) { (void)tf; return true; }
+};
+
+class UITextField : public UIControl {
+ public:
+  UITextField();
+  explicit UITextField(CGRect frame);
+  static std::shared_ptr<UITextField> create(CGRect frame = {}) { return std::make_shared<UITextField>(frame); }
+  std::string className() const override { return "UITextField"; }
+
+  const std::string& text() const { return text_; }
+  // Setting the text sends no events (as on the phone).
+  void setText(const std::string& t) { text_ = t; setNeedsDisplay(); }
+  const std::string& placeholder() const { return placeholder_; }
+  void setPlaceholder(const std::string& p) { placeholder_ = p; setNeedsDisplay(); }
+  std::shared_ptr<NSAttributedString> attributedPlaceholder;
+  std::shared_ptr<UIFont> font() const { return font_; }
+  void setFont(std::shared_ptr<UIFont> f) { font_ = std::move(f); setNeedsDisplay(); }
+  std::shared_ptr<UIColor> textColor;
+  NSTextAlignment textAlignment = NSTextAlignment::Left;
+  bool isSecureTextEntry() const { return secure_; }
+  void setSecureTextEntry(bool s) { secure_ = s; setNeedsDisplay(); }
+  UIKeyboardType keyboardType = UIKeyboardType::Default;
+  UIReturnKeyType returnKeyType = UIReturnKeyType::Default;
+  UITextBorderStyle borderStyle = UITextBorderStyle::None;
+  UITextFieldViewMode clearButtonMode = UITextFieldViewMode::Never;
+  bool clearsOnBeginEditing = false;
+  std::shared_ptr<UIImage> background;
+  std::shared_ptr<UIImage> disabledBackground;
+
+  std::shared_ptr<UIView> leftView() const { return leftView_; }
+  void setLeftView(std::shared_ptr<UIView> v);
+  std::shared_ptr<UIView> rightView() const { return rightView_; }
+  void setRightView(std::shared_ptr<UIView> v);
+  UITextFieldViewMode leftViewMode = UITextFieldViewMode::Never;
+  UITextFieldViewMode rightViewMode = UITextFieldViewMode::Never;
+  bool isEditing() const { return editing_; }
+
+  std::weak_ptr<UITextFieldDelegate> delegate;
+
+  // The rectangle the text is drawn in: after a shown left view, before a shown right view.
+  CGRect textRectForBounds(CGRect bounds) const;
+  CGRect leftViewRectForBounds(CGRect bounds) const;
+  CGRect rightViewRectForBounds(CGRect bounds) const;
+  // The text as drawn (bullets when secure), or "" when empty.
+  std::string displayedText() const;
+
+  bool canBecomeFirstResponder() const override;
+  bool becomeFirstResponder() override;
+  bool resignFirstResponder() override;
+  // Typing: asks the delegate, changes the text, sends EditingChanged.
+  void insertText(const std::string& text) override;
+  void deleteBackward() override;
+  // The return key: asks textFieldShouldReturn and sends EditingDidEndOnExit.
+  void returnKey();
+
+  void layoutSubviews() override;
+  void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+  std::string visibleText() const override { return text_.empty() ? placeholder_ : displayedText(); }
+  std::shared_ptr<UIImage> visibleImage() const override { return background; }
+
+ private:
+  bool showsView(UITextFieldViewMode mode) const;
+  std::string text_;
+  std::string placeholder_;
+  std::shared_ptr<UIFont> font_;
+  bool secure_ = false;
+  bool editing_ = false;
+  std::shared_ptr<UIView> leftView_;
+  std::shared_ptr<UIView> rightView_;
+};
