@@ -1,0 +1,98 @@
+#include "Api.h"
+
+#include <cctype>
+#include <iostream>
+#include <regex>
+
+namespace {
+
+std::string escapeRegex(const std::string& literal) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(literal, special, R"(\$&)");
+}
+
+bool plausibleHost(const std::string& host) {
+  if (host.empty() || host.size() > 255) return false;
+  for (unsigned char c : host) {
+    if (!std::isalnum(c) && c != '.' && c != '-' && c != ':' && c != '[' && c != ']') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ApiRequest::baseUrl() const {
+  std::string host = http.get_header_value("Host");
+  if (!plausibleHost(host)) host = "127.0.0.1";
+  return "http://" + host;
+}
+
+Api::Api(httplib::Server& server, ServerContext& context) : server_(server), context_(context) {}
+
+void Api::sendEnvelope(httplib::Response& res, const Reply& reply, int status) {
+  res.status = status;
+  res.set_content(reply.toJSON().dump(), "application/json");
+}
+
+httplib::Server::Handler Api::wrap(Access access, Handler handler) {
+  return [this, access, handler = std::move(handler)](const httplib::Request& req,
+                                                      httplib::Response& res) {
+    std::lock_guard<std::recursive_mutex> hold(context_.lock());
+    try {
+      ApiRequest request{req, RequestFields(req), {}, 0};
+      const std::string header = req.get_header_value("access_token");
+      const std::string field = request.fields.get("access_token");
+      if (!header.empty() && !field.empty() && header != field) {
+        sendEnvelope(res, Reply::fail("访问令牌不一致", ReplyCode::kNotLoggedIn));
+        return;
+      }
+      request.token = header.empty() ? field : header;
+      if (access == Access::User) {
+        auto user = context_.auth().userForToken(request.token);
+        if (!user) {
+          sendEnvelope(res, Reply::fail("请先登录", ReplyCode::kNotLoggedIn));
+          return;
+        }
+        const std::string claimed = request.fields.trimmed("UserId");
+        if (!claimed.empty() && claimed != std::to_string(*user)) {
+          sendEnvelope(res, Reply::fail("用户身份不符，请重新登录", ReplyCode::kWrongUser));
+          return;
+        }
+        request.userId = *user;
+      }
+      sendEnvelope(res, handler(request));
+    } catch (const std::exception& e) {
+      std::cerr << "kp-demo-api: " << req.method << " " << req.path << " failed: " << e.what()
+                << std::endl;
+      sendEnvelope(res, Reply::fail("服务器内部错误", ReplyCode::kInternal), 500);
+    }
+  };
+}
+
+void Api::get(const std::string& path, Access access, Handler handler) {
+  server_.Get(escapeRegex("/api" + path), wrap(access, std::move(handler)));
+}
+
+void Api::post(const std::string& path, Access access, Handler handler) {
+  server_.Post(escapeRegex("/api" + path), wrap(access, std::move(handler)));
+}
+
+void Api::any(const std::string& path, Access access, Handler handler) {
+  auto wrapped = wrap(access, std::move(handler));
+  server_.Get(escapeRegex("/api" + path), wrapped);
+  server_.Post(escapeRegex("/api" + path), wrapped);
+}
+
+void Api::page(const std::string& path, PageHandler handler) {
+  server_.Get(escapeRegex(path), [this, handler = std::move(handler)](const httplib::Request& req,
+                                                                      httplib::Response& res) {
+    std::lock_guard<std::recursive_mutex> hold(context_.lock());
+    try {
+      handler(req, res);
+    } catch (const std::exception& e) {
+      std::cerr << "kp-demo-api: GET " << req.path << " failed: " << e.what() << std::endl;
+      res.status = 500;
+      res.set_content("", "text/plain");
+    }
+  });
+}

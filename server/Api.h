@@ -1,0 +1,52 @@
+#pragma once
+// Route registration for the web API under "/api". Each handler gets the request's fields and
+// returns a Reply, sent as HTTP 200 application/json. Paths marked Access::User are answered
+// only for a request whose token is bound to a user and whose `UserId` field, when given, is
+// that user; the handler then finds the user in `ApiRequest::userId`.
+#include <httplib.h>
+
+#include <functional>
+#include <string>
+
+#include "Reply.h"
+#include "RequestFields.h"
+#include "ServerContext.h"
+
+enum class Access { Public, User };
+
+struct ApiRequest {
+  const httplib::Request& http;
+  RequestFields fields;
+  std::string token;     // from the `access_token` header or field; "" when none
+  long long userId = 0;  // the token's user (user-scoped paths only)
+
+  std::string field(const std::string& name) const { return fields.get(name); }
+  // "http://host:port" as the client reached this server; for absolute media URLs.
+  std::string baseUrl() const;
+};
+
+class Api {
+ public:
+  using Handler = std::function<Reply(ApiRequest&)>;
+  using PageHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+  Api(httplib::Server& server, ServerContext& context);
+
+  // `path` is literal and relative to "/api" ("/App/Init").
+  void get(const std::string& path, Access access, Handler handler);
+  void post(const std::string& path, Access access, Handler handler);
+  // Both methods: paths the app reaches by GET from one screen and POST from another.
+  void any(const std::string& path, Access access, Handler handler);
+  // A page or file at the server's root ("/Help/Index"), outside the envelope.
+  void page(const std::string& path, PageHandler handler);
+
+  ServerContext& context() { return context_; }
+
+  static void sendEnvelope(httplib::Response& res, const Reply& reply, int status = 200);
+
+ private:
+  httplib::Server::Handler wrap(Access access, Handler handler);
+
+  httplib::Server& server_;
+  ServerContext& context_;
+};

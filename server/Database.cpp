@@ -1,0 +1,133 @@
+#include "Database.h"
+
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, const std::string& what) {
+  throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : "no database"));
+}
+
+}  // namespace
+
+Statement::Statement(sqlite3* db, const char* sql) : db_(db) {
+  if (sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail(db_, "prepare");
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+void Statement::bind(const SqlParams& params) {
+  if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt_)) {
+    throw std::logic_error("parameter count does not match the statement");
+  }
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    int rc = std::visit(
+        [&](const auto& v) -> int {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, std::nullptr_t>) {
+            return sqlite3_bind_null(stmt_, index);
+          } else if constexpr (std::is_same_v<T, long long>) {
+            return sqlite3_bind_int64(stmt_, index, v);
+          } else if constexpr (std::is_same_v<T, double>) {
+            return sqlite3_bind_double(stmt_, index, v);
+          } else {
+            return sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()),
+                                     SQLITE_TRANSIENT);
+          }
+        },
+        params[i]);
+    if (rc != SQLITE_OK) fail(db_, "bind");
+  }
+}
+
+bool Statement::step() {
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  fail(db_, "step");
+}
+
+Value Statement::row() const {
+  Value out = Value::object();
+  const int n = sqlite3_column_count(stmt_);
+  for (int i = 0; i < n; ++i) {
+    const std::string name = sqlite3_column_name(stmt_, i);
+    switch (sqlite3_column_type(stmt_, i)) {
+      case SQLITE_INTEGER:
+        out[name] = static_cast<long long>(sqlite3_column_int64(stmt_, i));
+        break;
+      case SQLITE_FLOAT:
+        out[name] = sqlite3_column_double(stmt_, i);
+        break;
+      case SQLITE_NULL:
+        out[name] = nullptr;
+        break;
+      default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_blob(stmt_, i));
+        out[name] = std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+      }
+    }
+  }
+  return out;
+}
+
+Database::Database(const std::string& path) {
+  if (sqlite3_open_v2(path.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
+    std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw std::runtime_error("cannot open database " + path + ": " + message);
+  }
+  sqlite3_busy_timeout(db_, 5000);
+  script("PRAGMA foreign_keys = ON;");
+}
+
+Database::~Database() { sqlite3_close(db_); }
+
+void Database::script(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error ? error : "unknown error";
+    sqlite3_free(error);
+    throw std::runtime_error("script: " + message);
+  }
+}
+
+int Database::run(const char* sql, const SqlParams& params) {
+  Statement st(db_, sql);
+  st.bind(params);
+  while (st.step()) {
+  }
+  return sqlite3_changes(db_);
+}
+
+std::vector<Value> Database::query(const char* sql, const SqlParams& params) {
+  Statement st(db_, sql);
+  st.bind(params);
+  std::vector<Value> rows;
+  while (st.step()) rows.push_back(st.row());
+  return rows;
+}
+
+std::optional<Value> Database::queryOne(const char* sql, const SqlParams& params) {
+  Statement st(db_, sql);
+  st.bind(params);
+  if (!st.step()) return std::nullopt;
+  return st.row();
+}
+
+long long Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+void Database::transaction(const std::function<void()>& body) {
+  script("BEGIN IMMEDIATE;");
+  try {
+    body();
+  } catch (...) {
+    script("ROLLBACK;");
+    throw;
+  }
+  script("COMMIT;");
+}

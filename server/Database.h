@@ -1,0 +1,59 @@
+#pragma once
+// SQLite access for the demo server. Every statement takes its values as bound parameters;
+// SQL text is always a constant of the calling code, never built from request input.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "foundation/Value.h"
+
+using SqlParam = std::variant<std::nullptr_t, long long, double, std::string>;
+using SqlParams = std::vector<SqlParam>;
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  void bind(const SqlParams& params);
+  // One step: true when a row is ready.
+  bool step();
+  // The current row as an object keyed by column name (integers, reals, text, null; blobs as text).
+  Value row() const;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Database {
+ public:
+  // Opens (creating when missing) the database at `path`; ":memory:" for a private one.
+  explicit Database(const std::string& path);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Runs a fixed script of several statements without parameters (schema creation).
+  void script(const char* sql);
+  // Runs one statement; returns the number of rows changed.
+  int run(const char* sql, const SqlParams& params = {});
+  std::vector<Value> query(const char* sql, const SqlParams& params = {});
+  std::optional<Value> queryOne(const char* sql, const SqlParams& params = {});
+  long long lastInsertId() const;
+  // Runs `body` inside a transaction, rolled back when it throws.
+  void transaction(const std::function<void()>& body);
+
+  sqlite3* handle() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};

@@ -1,0 +1,9 @@
+#include "Routes.h"
+
+void registerAllRoutes(Api& api) {
+  registerTokenRoutes(api);
+  registerAppRoutes(api);
+  registerAccountRoutes(api);
+  registerUserRoutes(api);
+  registerTeachingTaskRoutes(api);
+}

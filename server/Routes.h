@@ -1,0 +1,12 @@
+#pragma once
+// One registration function per API area (one source file each).
+#include "Api.h"
+
+void registerTokenRoutes(Api& api);
+void registerAppRoutes(Api& api);
+void registerAccountRoutes(Api& api);
+void registerUserRoutes(Api& api);
+void registerTeachingTaskRoutes(Api& api);
+
+// Registers every area above.
+void registerAllRoutes(Api& api);

@@ -1,0 +1,17 @@
+// "/TeachingTask/TeachingTaskItemFootPrint": records that the user opened a task item (or, with
+// Type "1" and no item, a task).
+#include "Routes.h"
+
+void registerTeachingTaskRoutes(Api& api) {
+  api.get("/TeachingTask/TeachingTaskItemFootPrint", Access::User, [&api](ApiRequest& req) {
+    auto& ctx = api.context();
+    const std::string taskId = req.fields.trimmed("TeachingTaskId");
+    if (taskId.empty()) return Reply::fail("缺少任务编号");
+    ctx.db().run(
+        "INSERT INTO footprints (user_id, teaching_task_id, teaching_task_item_id,"
+        " class_textbook_or_my_textbook, type, created_at) VALUES (?, ?, ?, ?, ?, ?)",
+        {req.userId, taskId, req.fields.trimmed("TeachingTaskItemId"),
+         req.fields.trimmed("ClassTextBookIdOrMyTextBookId"), req.fields.trimmed("Type"), ctx.now()});
+    return Reply::ok();
+  });
+}

@@ -1,0 +1,137 @@
+// kp-demo-api: the demo web API on loopback.
+//   --config FILE   settings (cipher key and token secret shared with the app)
+//   --db FILE       SQLite database, created and seeded when missing (default: in memory)
+//   --listen ADDR   address to listen on (default 127.0.0.1)
+//   --port N        port (0: any free port; default from the settings)
+//   --test-hooks    expose what tests need that a phone would receive elsewhere
+// Once listening it prints "kp-demo-api listening on ADDR:PORT" on stdout.
+#include <httplib.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "Api.h"
+#include "Reply.h"
+#include "Routes.h"
+#include "ServerContext.h"
+#include "foundation/Settings.h"
+
+namespace {
+
+int usage(const std::string& problem) {
+  std::cerr << "kp-demo-api: " << problem << "\n"
+            << "usage: kp-demo-api [--config FILE] [--db FILE] [--listen ADDR] [--port N] "
+               "[--test-hooks]\n";
+  return 2;
+}
+
+bool parsePort(const std::string& text, int& port) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  port = std::stoi(text);
+  return port <= 65535;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string configPath = Settings::defaultPath();
+  ServerOptions options;
+  std::string portText;
+  std::string listen;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto next = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    if (arg == "--config") {
+      if (!next(configPath)) return usage("--config needs a file");
+    } else if (arg == "--db") {
+      if (!next(options.dbPath)) return usage("--db needs a file");
+    } else if (arg == "--listen") {
+      if (!next(listen)) return usage("--listen needs an address");
+    } else if (arg == "--port") {
+      if (!next(portText)) return usage("--port needs a number");
+    } else if (arg == "--test-hooks") {
+      options.testHooks = true;
+    } else {
+      return usage("unknown argument " + arg);
+    }
+  }
+
+  auto& settings = Settings::shared();
+  if (!settings.load(configPath)) return usage("cannot read settings " + configPath);
+  options.passwordCipherKey = settings.string("passwordCipherKey");
+  options.tokenSecret = settings.string("tokenSecret");
+  if (options.passwordCipherKey.size() != 8) return usage("passwordCipherKey must be 8 characters");
+  if (options.tokenSecret.empty()) return usage("tokenSecret is missing");
+  options.listen = listen.empty() ? settings.string("demoServer.listen", "127.0.0.1") : listen;
+  if (portText.empty()) {
+    options.port = settings.integer("demoServer.port", 8780);
+  } else if (!parsePort(portText, options.port)) {
+    return usage("bad port " + portText);
+  }
+
+  // SIGINT/SIGTERM are taken by a thread of their own, which stops the server cleanly.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  std::unique_ptr<ServerContext> context;
+  try {
+    context = std::make_unique<ServerContext>(options);
+  } catch (const std::exception& e) {
+    std::cerr << "kp-demo-api: " << e.what() << std::endl;
+    return 1;
+  }
+
+  httplib::Server server;
+  server.set_payload_max_length(8 * 1024 * 1024);
+  // Method and path only: queries and bodies carry passwords, tokens and codes.
+  server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    std::cerr << "kp-demo-api: " << req.method << " " << req.path << " " << res.status << "\n";
+  });
+  server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+    if (req.path.rfind("/api/", 0) == 0 && res.body.empty()) {
+      Api::sendEnvelope(res, Reply::fail("接口不存在", ReplyCode::kNoSuchPath), res.status);
+    }
+  });
+  Api api(server, *context);
+  registerAllRoutes(api);
+
+  int port = options.port;
+  if (port == 0) {
+    port = server.bind_to_any_port(options.listen);
+    if (port < 0) port = -1;
+  } else if (!server.bind_to_port(options.listen, port)) {
+    port = -1;
+  }
+  if (port <= 0) {
+    std::cerr << "kp-demo-api: cannot listen on " << options.listen << ":" << options.port << std::endl;
+    return 1;
+  }
+
+  std::thread stopper([&server, stopSignals] {
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    server.stop();
+  });
+
+  std::cout << "kp-demo-api listening on " << options.listen << ":" << port << std::endl;
+  const bool ok = server.listen_after_bind();
+  // Wake the signal thread when the server ended on its own.
+  if (stopper.joinable()) {
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+  }
+  return ok ? 0 : 1;
+}

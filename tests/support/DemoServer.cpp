@@ -1,0 +1,102 @@
+#include "support/DemoServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <vector>
+
+#include "foundation/Settings.h"
+
+namespace {
+
+constexpr const char* kListening = "kp-demo-api listening on ";
+
+}  // namespace
+
+DemoServer::DemoServer(bool testHooks) : dir_(std::make_unique<TempDir>()) {
+#ifndef KP_DEMO_API_PATH
+  ADD_FAILURE() << "kp-demo-api is not part of this build";
+#else
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return;
+  }
+  const std::string db = dbPath();
+  const std::string config = Settings::defaultPath();
+  std::vector<std::string> args = {KP_DEMO_API_PATH, "--port", "0", "--db", db, "--config", config};
+  if (testHooks) args.push_back("--test-hooks");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);  // dup2 clears close-on-exec on the copy
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  if (pid_ < 0) {
+    ::close(fds[0]);
+    ADD_FAILURE() << "fork failed";
+    return;
+  }
+
+  // Read the listening line, waiting at most 10 seconds for it.
+  std::string out;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (out.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fds[0], POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buf[256];
+    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;  // the server ended before listening
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  const auto at = out.find(kListening);
+  const auto colon = out.rfind(':', out.find('\n'));
+  if (at == std::string::npos || colon == std::string::npos) {
+    ADD_FAILURE() << "kp-demo-api did not report listening within 10 s; it printed: " << out;
+    return;
+  }
+  port_ = std::atoi(out.c_str() + colon + 1);
+  if (port_ <= 0) ADD_FAILURE() << "kp-demo-api reported no port: " << out;
+#endif
+}
+
+DemoServer::~DemoServer() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    // A server that does not stop within five seconds is killed outright.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        break;
+      }
+      ::usleep(10000);
+    }
+  }
+}
+
+std::string DemoServer::hostPort() const { return "127.0.0.1:" + std::to_string(port_); }
+
+std::string DemoServer::baseUrl() const { return "http://" + hostPort(); }
+
+std::string DemoServer::dbPath() const { return dir_->file("demo.sqlite"); }
+
+void DemoServer::pointAppAtIt() const {
+  Settings::shared().set("api.host", hostPort());
+  Settings::shared().set("api.scheme", "http");
+}
