@@ -1,0 +1,383 @@
+#include "GstAudioStream.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "GstBusWatcher.h"
+#include "foundation/DispatchQueue.h"
+#include "foundation/NSFileManager.h"
+#include "foundation/NSRunLoop.h"
+
+namespace {
+constexpr int kPlayFlagVideo = 1 << 0;
+constexpr int kPlayFlagAudio = 1 << 1;
+constexpr int kPlayFlagSoftVolume = 1 << 4;
+
+std::shared_ptr<DispatchQueue> teardownQueue() {
+  static auto* queue = new std::shared_ptr<DispatchQueue>(DispatchQueue::serial("media.teardown"));
+  return *queue;
+}
+
+GstElement* makeAudioSink(const std::string& name) {
+  GstElement* sink = nullptr;
+  if (name == "fakesink" || name == "null") {
+    sink = gst_element_factory_make("fakesink", nullptr);
+    if (sink) g_object_set(sink, "sync", TRUE, nullptr);
+  } else if (name == "auto" || name.empty()) {
+    sink = gst_element_factory_make("autoaudiosink", nullptr);
+  } else {
+    sink = gst_element_factory_make(name.c_str(), nullptr);
+  }
+  if (!sink) {
+    sink = gst_element_factory_make("fakesink", nullptr);
+    if (sink) g_object_set(sink, "sync", TRUE, nullptr);
+  }
+  return sink;
+}
+}  // namespace
+
+struct GstStreamCore {
+  std::mutex mutex;
+  GstElement* pipeline = nullptr;
+  GSource* watch = nullptr;
+  bool prerolled = false;
+  bool readySent = false;
+  bool ended = false;
+  bool failed = false;
+  bool buffering = false;
+  GstState target = GST_STATE_PAUSED;
+  double pendingSeek = -1;
+  double duration = 0;
+  // Posts an event for the stream to the main queue (holds the stream weakly).
+  std::function<void(AudioEvent, std::string)> emit;
+  // Video: the newest picture and whether the main queue has been told about it.
+  VideoFrame frame;
+  bool framePosted = false;
+  std::function<void()> frameReady;
+
+  // Under the lock.
+  void queryDuration() {
+    gint64 d = 0;
+    if (pipeline && gst_element_query_duration(pipeline, GST_FORMAT_TIME, &d) && d > 0) {
+      duration = double(d) / GST_SECOND;
+    }
+  }
+  bool seekNow(double seconds) {
+    return pipeline && gst_element_seek_simple(pipeline, GST_FORMAT_TIME,
+                                               GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                               gint64(seconds * GST_SECOND));
+  }
+};
+
+namespace {
+
+int onBusMessage(GstBus*, GstMessage* message, void* data) {
+  auto core = *static_cast<std::shared_ptr<GstStreamCore>*>(data);
+  std::unique_lock<std::mutex> lock(core->mutex);
+  if (!core->pipeline) return TRUE;
+  switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ASYNC_DONE: {
+      core->prerolled = true;
+      if (core->pendingSeek >= 0) {
+        double t = core->pendingSeek;
+        core->pendingSeek = -1;
+        core->seekNow(t);
+      }
+      double before = core->duration;
+      core->queryDuration();
+      auto emit = core->emit;
+      bool first = !core->readySent;
+      core->readySent = true;
+      lock.unlock();
+      if (first) emit(AudioEvent::Ready, {});
+      else if (core->duration != before) emit(AudioEvent::DurationChanged, {});
+      break;
+    }
+    case GST_MESSAGE_DURATION_CHANGED: {
+      core->queryDuration();
+      auto emit = core->emit;
+      lock.unlock();
+      emit(AudioEvent::DurationChanged, {});
+      break;
+    }
+    case GST_MESSAGE_EOS: {
+      core->ended = true;
+      auto emit = core->emit;
+      lock.unlock();
+      emit(AudioEvent::Ended, {});
+      break;
+    }
+    case GST_MESSAGE_ERROR: {
+      GError* error = nullptr;
+      gchar* debug = nullptr;
+      gst_message_parse_error(message, &error, &debug);
+      std::string text = error && error->message ? error->message : "playback error";
+      if (error) g_error_free(error);
+      g_free(debug);
+      bool already = core->failed;
+      core->failed = true;
+      auto emit = core->emit;
+      lock.unlock();
+      if (!already) emit(AudioEvent::Failed, text);
+      break;
+    }
+    case GST_MESSAGE_BUFFERING: {
+      gint percent = 100;
+      gst_message_parse_buffering(message, &percent);
+      if (percent < 100 && !core->buffering && core->target == GST_STATE_PLAYING) {
+        core->buffering = true;
+        gst_element_set_state(core->pipeline, GST_STATE_PAUSED);
+      } else if (percent >= 100 && core->buffering) {
+        core->buffering = false;
+        gst_element_set_state(core->pipeline, core->target);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return TRUE;
+}
+
+void freeCoreRef(void* data) { delete static_cast<std::shared_ptr<GstStreamCore>*>(data); }
+
+GstFlowReturn onNewSample(GstAppSink* sink, gpointer data) {
+  auto* core = static_cast<GstStreamCore*>(data);
+  GstSample* sample = gst_app_sink_pull_sample(sink);
+  if (!sample) return GST_FLOW_OK;
+  GstCaps* caps = gst_sample_get_caps(sample);
+  GstStructure* s = caps ? gst_caps_get_structure(caps, 0) : nullptr;
+  int w = 0, h = 0;
+  if (s) {
+    gst_structure_get_int(s, "width", &w);
+    gst_structure_get_int(s, "height", &h);
+  }
+  GstBuffer* buffer = gst_sample_get_buffer(sample);
+  GstMapInfo map;
+  if (w > 0 && h > 0 && buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+    std::size_t stride = map.size / std::size_t(h);
+    std::function<void()> notify;
+    {
+      std::lock_guard<std::mutex> lock(core->mutex);
+      core->frame.width = w;
+      core->frame.height = h;
+      core->frame.rgba.resize(std::size_t(w) * h * 4);
+      for (int y = 0; y < h; ++y) {
+        std::memcpy(core->frame.rgba.data() + std::size_t(y) * w * 4, map.data + y * stride, std::size_t(w) * 4);
+      }
+      if (!core->framePosted && core->frameReady) {
+        core->framePosted = true;
+        notify = core->frameReady;
+      }
+    }
+    gst_buffer_unmap(buffer, &map);
+    if (notify) notify();
+  }
+  gst_sample_unref(sample);
+  return GST_FLOW_OK;
+}
+
+}  // namespace
+
+GstAudioStream::GstAudioStream(AudioStreamOptions options, std::string sinkName)
+    : options_(options), sinkName_(std::move(sinkName)) {}
+
+GstAudioStream::~GstAudioStream() { teardown(); }
+
+void GstAudioStream::teardown() {
+  if (!core_) return;
+  GstElement* pipeline = nullptr;
+  GSource* watch = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    pipeline = core_->pipeline;
+    watch = core_->watch;
+    core_->pipeline = nullptr;
+    core_->watch = nullptr;
+    core_->frameReady = nullptr;
+  }
+  GstBusWatcher::shared().remove(watch);
+  if (pipeline) {
+    // Keeps the core (the appsink callback's data) alive until the pipeline is down.
+    teardownQueue()->async([pipeline, core = core_] {
+      gst_element_set_state(pipeline, GST_STATE_NULL);
+      gst_object_unref(pipeline);
+    });
+  }
+  core_.reset();
+}
+
+void GstAudioStream::load(const std::string& url) {
+  teardown();
+  int generation = beginLoad(url);
+  core_ = std::make_shared<GstStreamCore>();
+  std::weak_ptr<AudioStream> weak = weak_from_this();
+  core_->emit = [weak, generation](AudioEvent event, std::string message) {
+    postTo(weak, generation, event, std::move(message));
+  };
+
+  std::string uri;
+  std::string path = localPath(url);
+  if (isRemote(url)) {
+    uri = url;
+  } else if (!path.empty() && NSFileManager::defaultManager().fileExistsAtPath(path)) {
+    GError* error = nullptr;
+    gchar* made = gst_filename_to_uri(path.c_str(), &error);
+    if (made) uri = made;
+    g_free(made);
+    if (error) g_error_free(error);
+  }
+  if (uri.empty()) {
+    core_->failed = true;
+    post(AudioEvent::Failed, "cannot open " + url);
+    return;
+  }
+
+  GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+  if (!playbin) {
+    core_->failed = true;
+    post(AudioEvent::Failed, "no playbin");
+    return;
+  }
+  int flags = kPlayFlagAudio | kPlayFlagSoftVolume | (options_.video ? kPlayFlagVideo : 0);
+  g_object_set(playbin, "uri", uri.c_str(), "flags", flags, "volume", volume_, nullptr);
+  g_object_set(playbin, "audio-sink", makeAudioSink(sinkName_), nullptr);
+  if (options_.video) {
+    GstElement* appsink = gst_element_factory_make("appsink", nullptr);
+    if (appsink) {
+      GstCaps* caps = gst_caps_from_string("video/x-raw,format=RGBA");
+      g_object_set(appsink, "caps", caps, "sync", TRUE, "max-buffers", 1, "drop", TRUE, nullptr);
+      gst_caps_unref(caps);
+      GstAppSinkCallbacks callbacks{};
+      callbacks.new_sample = onNewSample;
+      gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, core_.get(), nullptr);
+      g_object_set(playbin, "video-sink", appsink, nullptr);
+    }
+  }
+  if (frameHandler_) setFrameHandler(frameHandler_);
+
+  GstBus* bus = gst_element_get_bus(playbin);
+  {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    core_->pipeline = playbin;
+    core_->target = GST_STATE_PAUSED;
+    core_->watch = GstBusWatcher::shared().watch(bus, onBusMessage, new std::shared_ptr<GstStreamCore>(core_),
+                                                 freeCoreRef);
+  }
+  gst_object_unref(bus);
+  if (gst_element_set_state(playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+    // The bus carries the error; it arrives as Failed.
+  }
+}
+
+bool GstAudioStream::waitUntilReady(double timeout) {
+  if (!core_) return false;
+  GstElement* pipeline = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    if (core_->failed || !core_->pipeline) return false;
+    pipeline = GST_ELEMENT(gst_object_ref(core_->pipeline));
+  }
+  GstState state, pending;
+  GstStateChangeReturn r = gst_element_get_state(pipeline, &state, &pending, GstClockTime(timeout * GST_SECOND));
+  gst_object_unref(pipeline);
+  bool ok = r == GST_STATE_CHANGE_SUCCESS || r == GST_STATE_CHANGE_NO_PREROLL;
+  std::lock_guard<std::mutex> lock(core_->mutex);
+  if (ok) core_->queryDuration();
+  return ok && !core_->failed;
+}
+
+void GstAudioStream::play() {
+  if (!core_) return;
+  std::lock_guard<std::mutex> lock(core_->mutex);
+  if (!core_->pipeline || core_->failed) return;
+  core_->target = GST_STATE_PLAYING;
+  if (!core_->buffering) gst_element_set_state(core_->pipeline, GST_STATE_PLAYING);
+}
+
+void GstAudioStream::pause() {
+  if (!core_) return;
+  std::lock_guard<std::mutex> lock(core_->mutex);
+  if (!core_->pipeline || core_->failed) return;
+  core_->target = GST_STATE_PAUSED;
+  gst_element_set_state(core_->pipeline, GST_STATE_PAUSED);
+}
+
+void GstAudioStream::stop() {
+  if (!core_) return;
+  std::lock_guard<std::mutex> lock(core_->mutex);
+  if (!core_->pipeline || core_->failed) return;
+  core_->target = GST_STATE_PAUSED;
+  core_->ended = false;
+  core_->pendingSeek = -1;
+  core_->buffering = false;
+  // Back to the start, paused: the pipeline stays prerolled so position and duration hold.
+  gst_element_set_state(core_->pipeline, GST_STATE_PAUSED);
+  if (!core_->prerolled || !core_->seekNow(0)) core_->pendingSeek = 0;
+}
+
+void GstAudioStream::seek(double seconds) {
+  if (!core_) return;
+  if (seconds < 0) seconds = 0;
+  std::lock_guard<std::mutex> lock(core_->mutex);
+  if (!core_->pipeline || core_->failed) return;
+  core_->ended = false;
+  if (!core_->prerolled || !core_->seekNow(seconds)) core_->pendingSeek = seconds;
+}
+
+double GstAudioStream::position() const {
+  if (!core_) return 0;
+  std::lock_guard<std::mutex> lock(core_->mutex);
+  if (core_->pendingSeek >= 0) return core_->pendingSeek;
+  if (core_->ended) return core_->duration;
+  gint64 p = 0;
+  if (core_->pipeline && gst_element_query_position(core_->pipeline, GST_FORMAT_TIME, &p) && p >= 0) {
+    return double(p) / GST_SECOND;
+  }
+  return 0;
+}
+
+double GstAudioStream::duration() const {
+  if (!core_) return 0;
+  std::lock_guard<std::mutex> lock(core_->mutex);
+  if (core_->duration <= 0) core_->queryDuration();
+  return core_->duration;
+}
+
+void GstAudioStream::setVolume(double volume) {
+  volume_ = volume < 0 ? 0 : volume;
+  if (!core_) return;
+  std::lock_guard<std::mutex> lock(core_->mutex);
+  if (core_->pipeline) g_object_set(core_->pipeline, "volume", volume_, nullptr);
+}
+
+bool GstAudioStream::isPlaying() const {
+  if (!core_) return false;
+  std::lock_guard<std::mutex> lock(core_->mutex);
+  return core_->pipeline && core_->target == GST_STATE_PLAYING && !core_->ended && !core_->failed;
+}
+
+void GstAudioStream::setFrameHandler(FrameHandler handler) {
+  frameHandler_ = std::move(handler);
+  if (!core_) return;
+  std::weak_ptr<AudioStream> weak = weak_from_this();
+  std::weak_ptr<GstStreamCore> weakCore = core_;
+  std::lock_guard<std::mutex> lock(core_->mutex);
+  core_->frameReady = [weak, weakCore] {
+    dispatch_async_main([weak, weakCore] {
+      auto self = std::static_pointer_cast<GstAudioStream>(weak.lock());
+      auto core = weakCore.lock();
+      if (!self || !core || self->core_ != core) return;
+      VideoFrame frame;
+      {
+        std::lock_guard<std::mutex> lock(core->mutex);
+        frame = core->frame;
+        core->framePosted = false;
+      }
+      if (self->frameHandler_) self->frameHandler_(frame);
+    });
+  };
+}

@@ -1,0 +1,102 @@
+#pragma once
+// A movie (or sound) player for a URL: a local file or an http(s) stream. Its notifications
+// carry the player as object and are posted on the main queue after the change, never from
+// inside a call on the player:
+//   MPMovieDurationAvailableNotification      once the length is known
+//   MPMoviePlayerLoadStateDidChangeNotification when loadState changes
+//   MPMoviePlayerPlaybackStateDidChangeNotification when playbackState changes
+//   MPMoviePlayerPlaybackDidFinishNotification  at the end, after an error, or after stop(), with
+//     userInfo {MPMoviePlayerPlaybackDidFinishReasonUserInfoKey: reason} (and "error" on errors)
+// Video pictures arrive through setFrameHandler for whoever shows the player's view.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "AudioStream.h"
+#include "foundation/Value.h"
+
+inline const std::string MPMovieDurationAvailableNotification = "MPMovieDurationAvailableNotification";
+inline const std::string MPMoviePlayerLoadStateDidChangeNotification = "MPMoviePlayerLoadStateDidChangeNotification";
+inline const std::string MPMoviePlayerPlaybackStateDidChangeNotification =
+    "MPMoviePlayerPlaybackStateDidChangeNotification";
+inline const std::string MPMoviePlayerPlaybackDidFinishNotification = "MPMoviePlayerPlaybackDidFinishNotification";
+inline const std::string MPMoviePlayerPlaybackDidFinishReasonUserInfoKey =
+    "MPMoviePlayerPlaybackDidFinishReasonUserInfoKey";
+
+enum MPMovieFinishReason {
+  MPMovieFinishReasonPlaybackEnded = 0,
+  MPMovieFinishReasonPlaybackError = 1,
+  MPMovieFinishReasonUserExited = 2,
+};
+enum MPMoviePlaybackState {
+  MPMoviePlaybackStateStopped = 0,
+  MPMoviePlaybackStatePlaying = 1,
+  MPMoviePlaybackStatePaused = 2,
+  MPMoviePlaybackStateInterrupted = 3,
+  MPMoviePlaybackStateSeekingForward = 4,
+  MPMoviePlaybackStateSeekingBackward = 5,
+};
+// Bit flags.
+enum MPMovieLoadState {
+  MPMovieLoadStateUnknown = 0,
+  MPMovieLoadStatePlayable = 1 << 0,
+  MPMovieLoadStatePlaythroughOK = 1 << 1,
+  MPMovieLoadStateStalled = 1 << 2,
+};
+enum MPMovieScalingMode {
+  MPMovieScalingModeNone = 0,
+  MPMovieScalingModeAspectFit = 1,
+  MPMovieScalingModeAspectFill = 2,
+  MPMovieScalingModeFill = 3,
+};
+enum MPMovieControlStyle {
+  MPMovieControlStyleNone = 0,
+  MPMovieControlStyleEmbedded = 1,
+  MPMovieControlStyleFullscreen = 2,
+  MPMovieControlStyleDefault = MPMovieControlStyleEmbedded,
+};
+
+class MPMoviePlayerController : public std::enable_shared_from_this<MPMoviePlayerController> {
+ public:
+  static std::shared_ptr<MPMoviePlayerController> initWithContentURL(const std::string& url);
+  ~MPMoviePlayerController();
+
+  const std::string& contentURL() const { return url_; }
+  // Stops what plays; the new URL loads with the next prepareToPlay or play.
+  void setContentURL(const std::string& url);
+
+  void prepareToPlay();
+  void play();
+  void pause();
+  void stop();
+  double currentPlaybackTime() const;
+  void setCurrentPlaybackTime(double seconds);
+  // Seconds; 0 while unknown.
+  double duration() const;
+  MPMoviePlaybackState playbackState() const { return playbackState_; }
+  int loadState() const { return loadState_; }
+
+  MPMovieScalingMode scalingMode = MPMovieScalingModeAspectFit;
+  MPMovieControlStyle controlStyle = MPMovieControlStyleDefault;
+  bool shouldAutoplay = true;
+
+  // The newest video picture (empty before the first), and a block told of each new one.
+  const VideoFrame& currentFrame() const { return frame_; }
+  void setFrameHandler(std::function<void(const VideoFrame&)> handler) { frameHandler_ = std::move(handler); }
+
+ private:
+  explicit MPMoviePlayerController(std::string url) : url_(std::move(url)) {}
+  void ensureLoaded();
+  void handle(AudioEvent event, const std::string& message);
+  void setPlaybackState(MPMoviePlaybackState state);
+  void setLoadState(int state);
+  void postLater(const std::string& name, const Value& userInfo = nullptr);
+
+  std::string url_;
+  std::shared_ptr<AudioStream> stream_;
+  MPMoviePlaybackState playbackState_ = MPMoviePlaybackStateStopped;
+  int loadState_ = MPMovieLoadStateUnknown;
+  bool durationTold_ = false;
+  VideoFrame frame_;
+  std::function<void(const VideoFrame&)> frameHandler_;
+};

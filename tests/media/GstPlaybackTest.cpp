@@ -1,0 +1,150 @@
+// The real GStreamer path, into a null sink that keeps real timing: a sound of the app package
+// plays to its end, and a clip served over loopback http streams to its end.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "support/TestEnv.h"
+#include "foundation/NSBundle.h"
+#include "foundation/NSFileManager.h"
+#include "foundation/NSNotificationCenter.h"
+#include "foundation/NSRunLoop.h"
+#include "media/AVAudioPlayer.h"
+#include "media/AVPlayer.h"
+#include "media/GstAudioBackend.h"
+#include "media/MPMoviePlayerController.h"
+
+namespace {
+
+class GstPlaybackTest : public KpTest {
+ protected:
+  void SetUp() override {
+    KpTest::SetUp();
+    ::setenv("KP_AUDIO_SINK", "fakesink", 1);
+    AudioBackend::setShared(std::make_shared<GstAudioBackend>());
+    // Timers of the players run on the real clock here: the sound plays in real time.
+    NSRunLoop::main().setClock(std::make_shared<RealClock>());
+  }
+  void TearDown() override {
+    AudioBackend::setShared(nullptr);
+    KpTest::TearDown();
+  }
+  std::string packageSound(const std::string& name) {
+    auto path = NSBundle::mainBundle().pathForResource(name, "wav");
+    EXPECT_TRUE(path) << name << ".wav is not in the app package";
+    return path.value_or("");
+  }
+};
+
+struct Finished : AVAudioPlayerDelegate {
+  int count = 0;
+  bool ok = false;
+  void audioPlayerDidFinishPlaying(AVAudioPlayer&, bool successfully) override {
+    ++count;
+    ok = successfully;
+  }
+};
+
+TEST_F(GstPlaybackTest, PackageSoundPlaysToItsEnd) {
+  auto player = AVAudioPlayer::initWithContentsOfURL(packageSound("ui_yes"));
+  ASSERT_TRUE(player);
+  EXPECT_GT(player->duration(), 0.2);
+  EXPECT_LT(player->duration(), 0.5);
+  auto delegate = std::make_shared<Finished>();
+  player->delegate = delegate;
+  player->setVolume(1.0);
+  ASSERT_TRUE(player->play());
+  EXPECT_TRUE(player->isPlaying());
+  ASSERT_TRUE(runUntil([&] { return delegate->count > 0; }, 20));
+  EXPECT_TRUE(delegate->ok);
+  EXPECT_FALSE(player->isPlaying());
+  // A finished player plays again from the start.
+  ASSERT_TRUE(player->play());
+  ASSERT_TRUE(runUntil([&] { return delegate->count > 1; }, 20));
+}
+
+TEST_F(GstPlaybackTest, FilesThatAreNoSoundGiveNoPlayer) {
+  std::string junk = dataDir->file("junk.wav");
+  NSFileManager::defaultManager().createFileAtPath(junk, std::string(4096, 'x'));
+  EXPECT_EQ(AVAudioPlayer::initWithContentsOfURL(junk), nullptr);
+  EXPECT_EQ(AVAudioPlayer::initWithData(std::string(2048, '\x01')), nullptr);
+  auto bytes = NSFileManager::defaultManager().contentsAtPath(packageSound("ui_no"));
+  ASSERT_TRUE(bytes);
+  EXPECT_NE(AVAudioPlayer::initWithData(*bytes), nullptr);
+}
+
+class LoopbackServer {
+ public:
+  explicit LoopbackServer(std::string body) : body_(std::move(body)) {
+    server_.Get("/clip.wav", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(body_, "audio/wav");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~LoopbackServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  std::string body_;
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(GstPlaybackTest, HttpStreamPlaysToItsEnd) {
+  auto bytes = NSFileManager::defaultManager().contentsAtPath(packageSound("ui_yes"));
+  ASSERT_TRUE(bytes);
+  LoopbackServer server(*bytes);
+
+  auto item = AVPlayerItem::playerItemWithURL(server.url("/clip.wav"));
+  auto player = AVPlayer::playerWithPlayerItem(item);
+  auto observer = std::make_shared<int>(0);
+  item->addObserver(observer, "status", [observer = observer.get()](const std::string&) { ++*observer; });
+  bool ended = false;
+  auto token = NSNotificationCenter::defaultCenter().addObserverForName(
+      AVPlayerItemDidPlayToEndTimeNotification, item.get(), [&](const NSNotification&) { ended = true; });
+  player->play();
+  ASSERT_TRUE(runUntil([&] { return ended; }, 30));
+  EXPECT_EQ(*observer, 1);
+  EXPECT_EQ(item->status(), AVPlayerItemStatusReadyToPlay);
+  EXPECT_GT(item->duration(), 0.2);
+
+  // A missing clip fails; the movie player reports it as a playback error.
+  auto movie = MPMoviePlayerController::initWithContentURL(server.url("/missing.wav"));
+  int reason = -1;
+  auto finish = NSNotificationCenter::defaultCenter().addObserverForName(
+      MPMoviePlayerPlaybackDidFinishNotification, movie.get(), [&](const NSNotification& n) {
+        reason = intValue(valueFor(n.userInfo, MPMoviePlayerPlaybackDidFinishReasonUserInfoKey));
+      });
+  movie->play();
+  ASSERT_TRUE(runUntil([&] { return reason >= 0; }, 30));
+  EXPECT_EQ(reason, MPMovieFinishReasonPlaybackError);
+}
+
+TEST_F(GstPlaybackTest, MoviePlayerStreamsAndFinishes) {
+  auto bytes = NSFileManager::defaultManager().contentsAtPath(packageSound("ui_click_in"));
+  ASSERT_TRUE(bytes);
+  LoopbackServer server(*bytes);
+  auto movie = MPMoviePlayerController::initWithContentURL(server.url("/clip.wav"));
+  int reason = -1;
+  bool durationKnown = false;
+  auto finish = NSNotificationCenter::defaultCenter().addObserverForName(
+      MPMoviePlayerPlaybackDidFinishNotification, movie.get(), [&](const NSNotification& n) {
+        reason = intValue(valueFor(n.userInfo, MPMoviePlayerPlaybackDidFinishReasonUserInfoKey));
+      });
+  auto duration = NSNotificationCenter::defaultCenter().addObserverForName(
+      MPMovieDurationAvailableNotification, movie.get(), [&](const NSNotification&) { durationKnown = true; });
+  movie->play();
+  ASSERT_TRUE(runUntil([&] { return reason >= 0; }, 30));
+  EXPECT_EQ(reason, MPMovieFinishReasonPlaybackEnded);
+  EXPECT_TRUE(durationKnown);
+}
+
+}  // namespace
