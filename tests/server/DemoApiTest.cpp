@@ -1,0 +1,319 @@
+// The demo server over loopback HTTP: the signed token request, log-in with the enciphered
+// password, the user scope of user paths and the reply envelope.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sqlite3.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "crypto/Base64.h"
+#include "crypto/DesCbc.h"
+#include "crypto/Digest.h"
+#include "crypto/Hex.h"
+#include "foundation/Settings.h"
+#include "foundation/Value.h"
+#include "support/DemoServer.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+struct Login {
+  std::string mobile, userName, password, userType;
+};
+const Login kPupil{"13800000001", "xiaoming", "123456", "Student-"};
+const Login kTeacher{"13900000001", "laoshi", "123456", "Teacher-"};
+
+class DemoApi : public KpTest {
+ protected:
+  void SetUp() override {
+    KpTest::SetUp();
+    server = std::make_unique<DemoServer>();
+    ASSERT_GT(server->port(), 0);
+    client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+  }
+
+  static long long now() { return static_cast<long long>(std::time(nullptr)); }
+
+  static std::string sign(const std::string& timestamp, const std::string& nonce) {
+    return Hex::lower(Digest::md5(Settings::shared().string("tokenSecret") + timestamp + nonce));
+  }
+
+  static std::string encipher(const std::string& password) {
+    const std::string key = Settings::shared().string("passwordCipherKey");
+    return Base64::encode(DesCbc::encrypt(key, key, password));
+  }
+
+  // Decodes a reply, checking the envelope every path answers with.
+  static Value envelope(const httplib::Result& res) {
+    EXPECT_TRUE(res) << "no reply";
+    if (!res) return nullptr;
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+    auto v = parseJSON(res->body);
+    EXPECT_TRUE(v && v->is_object()) << res->body;
+    if (!v || !v->is_object()) return nullptr;
+    EXPECT_EQ(v->size(), 4u) << res->body;
+    EXPECT_TRUE((*v)["success"].is_boolean()) << res->body;
+    EXPECT_TRUE((*v)["code"].is_number_integer()) << res->body;
+    EXPECT_TRUE((*v)["message"].is_string()) << res->body;
+    EXPECT_TRUE(v->contains("data")) << res->body;
+    return *v;
+  }
+
+  static void expectRefused(const Value& reply, const std::string& what) {
+    EXPECT_EQ(reply["success"], false) << what << ": " << reply.dump();
+    EXPECT_NE(reply["code"], 0) << what;
+    EXPECT_FALSE(reply["message"].get<std::string>().empty()) << what;
+  }
+
+  Value tokenRequest(const std::string& timestamp, const std::string& nonce,
+                     const std::string& signature, const std::string& appid = "iphone") {
+    httplib::Params q{{"timestamp", timestamp}, {"nonce", nonce}, {"appid", appid}, {"signature", signature}};
+    return envelope(client->Get("/api/Token/Access_Token", q, httplib::Headers{}));
+  }
+
+  std::string freshToken() {
+    const std::string ts = std::to_string(now()), nonce = std::to_string(1000 + nonceCounter++);
+    Value reply = tokenRequest(ts, nonce, sign(ts, nonce));
+    EXPECT_EQ(reply["success"], true) << reply.dump();
+    return reply["data"]["access_token"].get<std::string>();
+  }
+
+  // The log-in as the app posts it: a multipart form with the token as header and field.
+  Value login(const Login& l, const std::string& token) {
+    httplib::MultipartFormDataItems form = {
+        {"Mobile", l.mobile, "", ""},          {"UserName", l.userName, "", ""},
+        {"Password", encipher(l.password), "", ""}, {"UserType", l.userType, "", ""},
+        {"UserId", "", "", ""},                {"access_token", token, "", ""},
+    };
+    return envelope(client->Post("/api/Account/Login", {{"access_token", token}}, form));
+  }
+
+  std::string loggedInToken(const Login& l) {
+    std::string token = freshToken();
+    Value reply = login(l, token);
+    EXPECT_EQ(reply["success"], true) << reply.dump();
+    return token;
+  }
+
+  Value userGet(const std::string& path, const std::string& token, httplib::Params fields) {
+    httplib::Headers headers;
+    if (!token.empty()) headers.emplace("access_token", token);
+    return envelope(client->Get(path, fields, headers));
+  }
+
+  std::unique_ptr<DemoServer> server;
+  std::unique_ptr<httplib::Client> client;
+  int nonceCounter = 0;
+};
+
+TEST_F(DemoApi, SignedTokenRequestGetsRandomToken) {
+  const std::string ts = std::to_string(now());
+  Value first = tokenRequest(ts, "4711", sign(ts, "4711"));
+  ASSERT_EQ(first["success"], true) << first.dump();
+  EXPECT_EQ(first["code"], 0);
+  const std::string token = first["data"]["access_token"].get<std::string>();
+  EXPECT_GE(token.size(), 32u);
+  EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
+
+  Value second = tokenRequest(ts, "4712", sign(ts, "4712"));
+  ASSERT_EQ(second["success"], true);
+  EXPECT_NE(second["data"]["access_token"], first["data"]["access_token"]);
+}
+
+TEST_F(DemoApi, TokenRequestRefusals) {
+  const long long t = now();
+  const std::string ts = std::to_string(t);
+  struct Case {
+    std::string what, timestamp, nonce, signature, appid;
+  };
+  const std::string stale = std::to_string(t - 1000), future = std::to_string(t + 1000);
+  const std::vector<Case> cases = {
+      {"wrong signature", ts, "5001", sign(ts, "5002"), "iphone"},
+      {"signature of another secret", ts, "5003",
+       Hex::lower(Digest::md5("other1" + ts + "5003")), "iphone"},
+      {"upper-case text of a wrong digest", ts, "5004", "ABCDEF", "iphone"},
+      {"stale timestamp", stale, "5005", sign(stale, "5005"), "iphone"},
+      {"timestamp from the future", future, "5006", sign(future, "5006"), "iphone"},
+      {"timestamp not a number", "12ab", "5007", sign("12ab", "5007"), "iphone"},
+      {"no nonce", ts, "", sign(ts, ""), "iphone"},
+      {"no signature", ts, "5008", "", "iphone"},
+      {"unknown app", ts, "5009", sign(ts, "5009"), "android"},
+  };
+  for (const auto& c : cases) {
+    Value reply = tokenRequest(c.timestamp, c.nonce, c.signature, c.appid);
+    expectRefused(reply, c.what);
+    EXPECT_EQ(reply["code"], 1) << c.what;
+    EXPECT_TRUE(reply["data"].is_null()) << c.what;
+  }
+  // None of the refusals used its nonce up.
+  Value ok = tokenRequest(ts, "5001", sign(ts, "5001"));
+  EXPECT_EQ(ok["success"], true) << ok.dump();
+}
+
+TEST_F(DemoApi, ReusedNonceIsRefused) {
+  const long long t = now();
+  const std::string ts = std::to_string(t);
+  ASSERT_EQ(tokenRequest(ts, "6001", sign(ts, "6001"))["success"], true);
+  // The same request again, and the same nonce under another valid timestamp.
+  expectRefused(tokenRequest(ts, "6001", sign(ts, "6001")), "replay");
+  const std::string later = std::to_string(t + 1);
+  expectRefused(tokenRequest(later, "6001", sign(later, "6001")), "nonce under a new timestamp");
+  EXPECT_EQ(tokenRequest(later, "6002", sign(later, "6002"))["success"], true);
+}
+
+TEST_F(DemoApi, EnvelopeOfPublicPaths) {
+  Value init = envelope(client->Get("/api/App/Init"));
+  EXPECT_EQ(init["success"], true);
+  EXPECT_EQ(init["data"], (Value{{"IsShowReferrer", 1}}));
+
+  // An unknown path is no success either, and says so in the same shape.
+  auto missing = client->Get("/api/No/Such");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+  auto body = parseJSON(missing->body);
+  ASSERT_TRUE(body);
+  EXPECT_EQ((*body)["success"], false);
+}
+
+TEST_F(DemoApi, LoginAnswersTheFullUserRecord) {
+  const std::string token = freshToken();
+  Value reply = login(kPupil, token);
+  ASSERT_EQ(reply["success"], true) << reply.dump();
+  const Value& user = reply["data"];
+  for (const char* key : {"UserId", "UserName", "NickName", "Avatar", "Mobile", "PowerCount",
+                          "RegionName", "RegionCode", "Referrer", "ReferrerQrCode", "TodaySigned"}) {
+    ASSERT_TRUE(user.contains(key)) << key;
+    EXPECT_FALSE(user[key].is_null()) << key;
+  }
+  for (const auto& [key, value] : user.items()) EXPECT_FALSE(value.is_null()) << key;
+  EXPECT_EQ(user["UserName"], "xiaoming");
+  EXPECT_EQ(user["Mobile"], "13800000001");
+  EXPECT_EQ(user["RegionName"], "海淀区");
+  EXPECT_EQ(user["TodaySigned"], 0);
+  EXPECT_FALSE(stringValue(user["UserId"]).empty());
+
+  // The teacher logs in with the teacher type; a pupil account does not pass as a teacher.
+  Value teacher = login(kTeacher, freshToken());
+  ASSERT_EQ(teacher["success"], true) << teacher.dump();
+  EXPECT_NE(teacher["data"]["UserId"], user["UserId"]);
+  Login pupilAsTeacher = kPupil;
+  pupilAsTeacher.userType = "Teacher-";
+  expectRefused(login(pupilAsTeacher, freshToken()), "pupil as teacher");
+}
+
+TEST_F(DemoApi, LoginAsUrlEncodedFormWithHyphenlessType) {
+  const std::string token = freshToken();
+  httplib::Params form{{"Mobile", kPupil.mobile}, {"UserName", kPupil.userName},
+                       {"Password", encipher(kPupil.password)}, {"UserType", "Student"}};
+  Value reply = envelope(client->Post("/api/Account/Login", {{"access_token", token}}, form));
+  EXPECT_EQ(reply["success"], true) << reply.dump();
+}
+
+TEST_F(DemoApi, WrongCredentialsAreJustAWrongLogin) {
+  const std::string token = freshToken();
+  struct Case {
+    std::string what;
+    Login login;
+  };
+  const std::vector<Case> cases = {
+      {"wrong password", {kPupil.mobile, kPupil.userName, "654321", kPupil.userType}},
+      {"empty password", {kPupil.mobile, kPupil.userName, "", kPupil.userType}},
+      {"wrong user name", {kPupil.mobile, "xiaohong", kPupil.password, kPupil.userType}},
+      {"user name of another account", {kPupil.mobile, "laoshi", kPupil.password, kPupil.userType}},
+      {"unknown mobile", {"13800000009", kPupil.userName, kPupil.password, kPupil.userType}},
+      {"quote in the user name", {kPupil.mobile, "xiaoming' OR '1'='1", kPupil.password, kPupil.userType}},
+      {"comment in the user name", {kPupil.mobile, "xiaoming'--", "x", kPupil.userType}},
+      {"statement in the mobile", {"1'; DROP TABLE users; --", kPupil.userName, kPupil.password, kPupil.userType}},
+  };
+  for (const auto& c : cases) {
+    Value reply = login(c.login, token);
+    expectRefused(reply, c.what);
+    EXPECT_EQ(reply["message"], "手机号、用户名或密码错误") << c.what;
+    EXPECT_TRUE(reply["data"].is_null()) << c.what;
+  }
+  // A password sent in clear or as broken Base64 does not decipher.
+  for (const std::string& raw : {std::string("123456"), std::string("!!!!"), Base64::encode("1234567")}) {
+    httplib::Params form{{"Mobile", kPupil.mobile}, {"UserName", kPupil.userName},
+                         {"Password", raw}, {"UserType", kPupil.userType}};
+    expectRefused(envelope(client->Post("/api/Account/Login", {{"access_token", token}}, form)), raw);
+  }
+  // The accounts are all still there and the right password still works.
+  EXPECT_EQ(login(kPupil, token)["success"], true);
+  EXPECT_EQ(login(kTeacher, freshToken())["success"], true);
+}
+
+TEST_F(DemoApi, LoginNeedsAnIssuedToken) {
+  expectRefused(login(kPupil, ""), "no token");
+  expectRefused(login(kPupil, "0123456789abcdef0123456789abcdef"), "made-up token");
+}
+
+TEST_F(DemoApi, UserPathsAnswerOnlyTheTokensUser) {
+  const std::string pupilToken = freshToken();
+  Value pupil = login(kPupil, pupilToken);
+  ASSERT_EQ(pupil["success"], true);
+  const std::string pupilId = stringValue(pupil["data"]["UserId"]);
+  Value teacher = login(kTeacher, freshToken());
+  ASSERT_EQ(teacher["success"], true);
+  const std::string teacherId = stringValue(teacher["data"]["UserId"]);
+
+  Value power = userGet("/api/User/GetPowerQuantity", pupilToken, {{"UserId", pupilId}});
+  EXPECT_EQ(power["success"], true) << power.dump();
+  EXPECT_EQ(power["data"], pupil["data"]["PowerCount"]);
+  // The field may be empty: the user still comes from the token.
+  EXPECT_EQ(userGet("/api/User/GetPowerQuantity", pupilToken, {{"UserId", ""}})["success"], true);
+
+  struct Case {
+    std::string what, token;
+    httplib::Params fields;
+  };
+  const std::vector<Case> cases = {
+      {"another user's UserId", pupilToken, {{"UserId", teacherId}}},
+      {"unbound token", freshToken(), {{"UserId", pupilId}}},
+      {"made-up token", "0123456789abcdef0123456789abcdef", {{"UserId", pupilId}}},
+      {"no token", "", {{"UserId", pupilId}}},
+      {"field token differs from header", pupilToken, {{"UserId", pupilId}, {"access_token", "ff"}}},
+  };
+  for (const auto& c : cases) {
+    Value reply = userGet("/api/User/GetPowerQuantity", c.token, c.fields);
+    expectRefused(reply, c.what);
+    EXPECT_TRUE(reply["data"].is_null()) << c.what;
+  }
+}
+
+TEST_F(DemoApi, FootPrintIsRecordedForTheTokensUser) {
+  const std::string token = loggedInToken(kPupil);
+  Value reply = userGet("/api/TeachingTask/TeachingTaskItemFootPrint", token,
+                        {{"TeachingTaskId", "31"}, {"TeachingTaskItemId", "311"},
+                         {"ClassTextBookIdOrMyTextBookId", "7"}});
+  EXPECT_EQ(reply["success"], true) << reply.dump();
+  expectRefused(userGet("/api/TeachingTask/TeachingTaskItemFootPrint", token,
+                        {{"TeachingTaskItemId", "311"}}),
+                "no task id");
+  expectRefused(userGet("/api/TeachingTask/TeachingTaskItemFootPrint", freshToken(),
+                        {{"TeachingTaskId", "31"}}),
+                "unbound token");
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(server->dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT u.user_name, f.teaching_task_id, f.teaching_task_item_id,"
+                               " f.class_textbook_or_my_textbook FROM footprints f"
+                               " JOIN users u ON u.id = f.user_id",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  std::vector<std::string> rows;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    std::string row;
+    for (int i = 0; i < 4; ++i) row += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i))) + "|";
+    rows.push_back(row);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  EXPECT_EQ(rows, (std::vector<std::string>{"xiaoming|31|311|7|"}));
+}
+
+}  // namespace
