@@ -1,0 +1,32 @@
+#include "HTTPError.h"
+
+#include <curl/curl.h>
+
+namespace {
+const char* kindName(HTTPError::Kind kind) {
+  switch (kind) {
+    case HTTPError::Kind::Transport: return "transport";
+    case HTTPError::Kind::BadStatus: return "status";
+    case HTTPError::Kind::UnacceptableContentType: return "content-type";
+    case HTTPError::Kind::CannotDecode: return "decoding";
+    case HTTPError::Kind::TooLarge: return "too-large";
+    case HTTPError::Kind::InvalidURL: return "url";
+  }
+  return "unknown";
+}
+}  // namespace
+
+std::string HTTPError::description() const {
+  std::string text = std::string("HTTPError(") + kindName(kind);
+  if (code != 0) text += " " + std::to_string(code);
+  if (response && response->statusCode != 0) text += ", status " + std::to_string(response->statusCode);
+  return text + "): " + localizedDescription;
+}
+
+bool HTTPError::isTimeout() const { return kind == Kind::Transport && code == CURLE_OPERATION_TIMEDOUT; }
+
+bool HTTPError::isCertificateFailure() const {
+  return kind == Kind::Transport &&
+         (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_PINNEDPUBKEYNOTMATCH ||
+          code == CURLE_SSL_CACERT_BADFILE || code == CURLE_SSL_CERTPROBLEM);
+}
