@@ -2,16 +2,9 @@
 
 #include "Auth.h"
 
-void Seed::run(Database& db) {
-  // Each API area adds its schema and sample here, one call each.
-  coreSchema(db);
-  const bool fresh = !db.queryOne("SELECT 1 FROM users LIMIT 1").has_value();
-  if (fresh) {
-    db.transaction([&] { coreSample(db); });
-  }
-}
+namespace {
 
-void Seed::coreSchema(Database& db) {
+void accountsSchema(Database& db) {
   db.script(R"SQL(
 CREATE TABLE IF NOT EXISTS regions (
   code        TEXT PRIMARY KEY,
@@ -56,7 +49,7 @@ CREATE TABLE IF NOT EXISTS footprints (
 )SQL");
 }
 
-void Seed::coreSample(Database& db) {
+void accountsSample(Database& db) {
   struct Region {
     const char* code;
     const char* name;
@@ -101,4 +94,18 @@ void Seed::coreSample(Database& db) {
          std::string(a.nickName), a.powerCount, std::string(a.regionCode), std::string(a.referrer),
          h.saltHex, h.hashHex, static_cast<long long>(h.iterations)});
   }
+}
+
+}  // namespace
+
+void seedAccounts(Database& db) {
+  accountsSchema(db);
+  if (!db.queryOne("SELECT 1 FROM users LIMIT 1")) accountsSample(db);
+}
+
+void Seed::run(Database& db) {
+  db.transaction([&] {
+    // One line per API area.
+    seedAccounts(db);
+  });
 }

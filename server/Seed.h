@@ -1,13 +1,14 @@
 #pragma once
-// The database schema and the sample data of a fresh database.
+// The database schema and the sample data. Each API area brings one step that creates its
+// tables (IF NOT EXISTS) and adds its sample rows when its main table is empty, so a database
+// made by an older build gains the tables and sample of areas added since.
 #include "Database.h"
+
+// Regions, accounts, tokens, sign-ins, foot-prints; the demo pupil and teacher.
+void seedAccounts(Database& db);
 
 class Seed {
  public:
-  // Creates missing tables; fills the sample data when the database has no users yet.
+  // Runs every step in one transaction.
   static void run(Database& db);
-
- private:
-  static void coreSchema(Database& db);
-  static void coreSample(Database& db);
 };
