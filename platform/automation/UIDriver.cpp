@@ -1,0 +1,580 @@
+#include "UIDriver.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "foundation/NSRunLoop.h"
+#include "render/ViewRenderer.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIControl.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIResponder.h"
+#include "uikit/UITextField.h"
+#include "uikit/UITextView.h"
+#include "uikit/UIView.h"
+#include "uikit/UIWindow.h"
+
+namespace {
+
+std::function<std::vector<std::string>(UIWindow*)>& alertTextsHook() {
+  static std::function<std::vector<std::string>(UIWindow*)> hook;
+  return hook;
+}
+std::function<bool(UIWindow*, const std::string&)>& alertPressHook() {
+  static std::function<bool(UIWindow*, const std::string&)> hook;
+  return hook;
+}
+std::function<bool(const UIView&)>& toastClassifier() {
+  static std::function<bool(const UIView&)> hook = [](const UIView& v) {
+    std::string c = v.className();
+    return c.find("HUD") != std::string::npos || c.find("Toast") != std::string::npos;
+  };
+  return hook;
+}
+
+bool isAlertLike(const UIView& v) {
+  std::string c = v.className();
+  return c.find("Alert") != std::string::npos || c.find("ActionSheet") != std::string::npos;
+}
+
+bool isEmpty(CGRect r) { return !(r.size.width > 0 && r.size.height > 0); }
+
+// All views of the tree, receiver first, subviews in order (back to front).
+void walk(const std::shared_ptr<UIView>& view, const std::function<void(const std::shared_ptr<UIView>&)>& visit) {
+  if (!view) return;
+  visit(view);
+  auto subs = view->subviews();
+  for (const auto& sub : subs) walk(sub, visit);
+}
+
+// The windows a person sees, back to front: the driver's own, or the application's.
+std::vector<std::shared_ptr<UIWindow>> screenWindows(const std::shared_ptr<UIWindow>& own) {
+  if (own) return {own};
+  std::vector<std::shared_ptr<UIWindow>> list;
+  for (const auto& w : UIApplication::sharedApplication().windows()) {
+    if (w && !w->isHidden()) list.push_back(w);
+  }
+  std::stable_sort(list.begin(), list.end(),
+                   [](const auto& a, const auto& b) { return a->windowLevel < b->windowLevel; });
+  return list;
+}
+
+std::string textOf(const UIView& view) { return view.visibleText(); }
+
+// A button's title label repeats the button's text; only the outer view counts as the match.
+bool repeatsParent(const std::shared_ptr<UIView>& view, const std::string& text) {
+  auto parent = view->superview();
+  return parent && parent->visibleText() == text;
+}
+
+std::vector<int> parseTagPath(const std::string& path) {
+  std::vector<int> tags;
+  std::stringstream in(path);
+  std::string part;
+  while (std::getline(in, part, '/')) {
+    if (part.empty()) continue;
+    try {
+      tags.push_back(std::stoi(part));
+    } catch (const std::exception&) {
+      return {};
+    }
+  }
+  return tags;
+}
+
+// Code points of UTF-8 text, each as its own string.
+std::vector<std::string> splitCodePoints(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    len = std::min(len, text.size() - i);
+    out.push_back(text.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string UILocator::describe() const {
+  std::ostringstream out;
+  switch (kind) {
+    case Kind::Text: out << "text \"" << value << "\""; break;
+    case Kind::AccessibilityLabel: out << "label \"" << value << "\""; break;
+    case Kind::ClassName: out << "class " << value; break;
+    case Kind::TagPath: out << "tag " << value; break;
+    case Kind::Point: out << "point (" << point.x << ", " << point.y << ")"; break;
+  }
+  if (index > 0) out << " #" << (index + 1);
+  return out.str();
+}
+
+std::shared_ptr<UIWindow> UIDriver::window() const {
+  if (window_) return window_;
+  auto& app = UIApplication::sharedApplication();
+  if (auto key = app.keyWindow()) return key;
+  return app.lastWindow();
+}
+
+CGRect UIDriver::visibleRect(const std::shared_ptr<UIView>& view) const {
+  if (!view) return CGRectZero;
+  auto win = view->window();
+  if (!win) return CGRectZero;
+  auto windows = screenWindows(window_);
+  if (std::find(windows.begin(), windows.end(), win) == windows.end()) return CGRectZero;
+  for (auto v = view; v; v = v->superview()) {
+    if (v->isHidden() || v->alpha() < 0.01) return CGRectZero;
+  }
+  CGRect rect = view->convertRectToView(view->bounds(), nullptr);
+  for (auto a = view->superview(); a; a = a->superview()) {
+    if (a->clipsToBounds()) rect = CGRectIntersection(rect, a->convertRectToView(a->bounds(), nullptr));
+    if (isEmpty(rect)) return CGRectZero;
+  }
+  rect = CGRectIntersection(rect, win->bounds());
+  return isEmpty(rect) ? CGRectZero : rect;
+}
+
+bool UIDriver::isVisible(const std::shared_ptr<UIView>& view) const { return !isEmpty(visibleRect(view)); }
+
+std::vector<std::shared_ptr<UIView>> UIDriver::findAll(const UILocator& locator) const {
+  std::vector<std::shared_ptr<UIView>> exact, partial;
+  auto windows = screenWindows(window_);
+  for (const auto& w : windows) w->layoutTree();
+
+  if (locator.kind == UILocator::Kind::Point) {
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+      if (auto hit = (*it)->hitTest(locator.point, nullptr)) return {hit};
+    }
+    return {};
+  }
+  if (locator.kind == UILocator::Kind::TagPath) {
+    auto tags = parseTagPath(locator.value);
+    if (tags.empty()) return {};
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+      std::shared_ptr<UIView> at = *it;
+      for (int tag : tags) {
+        // viewWithTag answers the receiver itself for a matching tag; look below it.
+        std::shared_ptr<UIView> next;
+        for (const auto& sub : at->subviews()) {
+          if ((next = sub->viewWithTag(tag))) break;
+        }
+        at = next;
+        if (!at) break;
+      }
+      if (at && isVisible(at)) return {at};
+    }
+    return {};
+  }
+
+  for (const auto& w : windows) {
+    walk(w, [&](const std::shared_ptr<UIView>& v) {
+      switch (locator.kind) {
+        case UILocator::Kind::Text: {
+          std::string t = textOf(*v);
+          if (t.empty() || repeatsParent(v, t)) return;
+          if (t == locator.value) exact.push_back(v);
+          else if (t.find(locator.value) != std::string::npos) partial.push_back(v);
+          break;
+        }
+        case UILocator::Kind::AccessibilityLabel:
+          if (v->accessibilityLabel == locator.value || v->accessibilityIdentifier == locator.value) exact.push_back(v);
+          break;
+        case UILocator::Kind::ClassName:
+          if (v->className() == locator.value) exact.push_back(v);
+          break;
+        default:
+          break;
+      }
+    });
+  }
+  auto& found = exact.empty() ? partial : exact;
+  std::vector<std::shared_ptr<UIView>> visible;
+  for (const auto& v : found) {
+    if (isVisible(v)) visible.push_back(v);
+  }
+  return visible;
+}
+
+std::shared_ptr<UIView> UIDriver::find(const UILocator& locator) const {
+  auto all = findAll(locator);
+  if (locator.index >= all.size()) return nullptr;
+  return all[locator.index];
+}
+
+std::vector<std::string> UIDriver::texts() const {
+  std::vector<std::string> out;
+  for (const auto& w : screenWindows(window_)) {
+    w->layoutTree();
+    walk(w, [&](const std::shared_ptr<UIView>& v) {
+      std::string t = textOf(*v);
+      if (t.empty() || repeatsParent(v, t) || !isVisible(v)) return;
+      out.push_back(t);
+    });
+  }
+  return out;
+}
+
+bool UIDriver::hasText(const std::string& text) const {
+  for (const auto& t : texts()) {
+    if (t.find(text) != std::string::npos) return true;
+  }
+  for (const auto& t : alertTexts()) {
+    if (t.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> UIDriver::toastTexts() const {
+  std::vector<std::string> out;
+  for (const auto& w : screenWindows(window_)) {
+    walk(w, [&](const std::shared_ptr<UIView>& v) {
+      if (!toastClassifier()(*v) || !isVisible(v)) return;
+      std::string t = v->visibleText();
+      if (!t.empty()) {
+        out.push_back(t);
+        return;
+      }
+      walk(v, [&](const std::shared_ptr<UIView>& inner) {
+        std::string s = inner->visibleText();
+        if (!s.empty() && isVisible(inner)) out.push_back(s);
+      });
+    });
+  }
+  return out;
+}
+
+std::vector<std::string> UIDriver::alertTexts() const {
+  std::vector<std::string> out;
+  for (const auto& w : screenWindows(window_)) {
+    if (alertTextsHook()) {
+      auto more = alertTextsHook()(w.get());
+      out.insert(out.end(), more.begin(), more.end());
+      continue;
+    }
+    walk(w, [&](const std::shared_ptr<UIView>& v) {
+      if (!isAlertLike(*v) || !isVisible(v)) return;
+      walk(v, [&](const std::shared_ptr<UIView>& inner) {
+        std::string s = inner->visibleText();
+        if (!s.empty() && !repeatsParent(inner, s) && isVisible(inner)) out.push_back(s);
+      });
+    });
+  }
+  return out;
+}
+
+CGPoint UIDriver::tapPoint(const std::shared_ptr<UIView>& view) const {
+  CGRect r = visibleRect(view);
+  CGPoint centre{CGRectGetMidX(r), CGRectGetMidY(r)};
+  auto win = view->window();
+  if (!win) return centre;
+  auto receives = [&](CGPoint p) {
+    auto hit = win->hitTest(p, nullptr);
+    return hit && (hit == view || hit->isDescendantOfView(view));
+  };
+  if (receives(centre)) return centre;
+  // Something covers the centre: try the rest of the visible part, nearest to the centre first.
+  std::vector<CGPoint> probes;
+  for (int i = 1; i < 8; ++i)
+    for (int j = 1; j < 8; ++j)
+      probes.push_back({r.origin.x + r.size.width * i / 8, r.origin.y + r.size.height * j / 8});
+  std::sort(probes.begin(), probes.end(), [&](const CGPoint& a, const CGPoint& b) {
+    return std::hypot(a.x - centre.x, a.y - centre.y) < std::hypot(b.x - centre.x, b.y - centre.y);
+  });
+  for (const auto& p : probes) {
+    if (receives(p)) return p;
+  }
+  return centre;
+}
+
+void UIDriver::touch(int phase, CGPoint point) {
+  // The touch goes to the front-most window that has something under the point.
+  auto windows = screenWindows(window_);
+  std::shared_ptr<UIWindow> target;
+  static std::weak_ptr<UIWindow> touching;
+  if (phase == static_cast<int>(UITouchPhase::Began)) {
+    for (auto it = windows.rbegin(); it != windows.rend() && !target; ++it) {
+      if ((*it)->hitTest(point, nullptr)) target = *it;
+    }
+    if (!target) target = window();
+    touching = target;
+  } else {
+    target = touching.lock();
+    if (!target) target = window();
+  }
+  if (!target) return;
+  target->sendTouch(static_cast<UITouchPhase>(phase), point);
+  NSRunLoop::main().runUntilIdle();
+}
+
+void UIDriver::tapAt(CGPoint point) {
+  for (const auto& w : screenWindows(window_)) w->layoutTree();
+  touch(static_cast<int>(UITouchPhase::Began), point);
+  touch(static_cast<int>(UITouchPhase::Ended), point);
+}
+
+bool UIDriver::tap(const std::shared_ptr<UIView>& view) {
+  if (!isVisible(view)) return false;
+  tapAt(tapPoint(view));
+  return true;
+}
+
+bool UIDriver::tap(const UILocator& locator) {
+  if (locator.kind == UILocator::Kind::Point) {
+    tapAt(locator.point);
+    return true;
+  }
+  return tap(find(locator));
+}
+
+void UIDriver::doubleTapAt(CGPoint point) {
+  tapAt(point);
+  advance(0.05);
+  tapAt(point);
+}
+
+bool UIDriver::doubleTap(const UILocator& locator) {
+  auto view = locator.kind == UILocator::Kind::Point ? nullptr : find(locator);
+  if (locator.kind != UILocator::Kind::Point && !view) return false;
+  doubleTapAt(view ? tapPoint(view) : locator.point);
+  return true;
+}
+
+void UIDriver::longPressAt(CGPoint point, double seconds) {
+  for (const auto& w : screenWindows(window_)) w->layoutTree();
+  touch(static_cast<int>(UITouchPhase::Began), point);
+  advance(seconds);
+  touch(static_cast<int>(UITouchPhase::Ended), point);
+}
+
+bool UIDriver::longPress(const UILocator& locator, double seconds) {
+  auto view = locator.kind == UILocator::Kind::Point ? nullptr : find(locator);
+  if (locator.kind != UILocator::Kind::Point && !view) return false;
+  longPressAt(view ? tapPoint(view) : locator.point, seconds);
+  return true;
+}
+
+bool UIDriver::swipe(SwipeDirection direction, const std::optional<UILocator>& on, double distance) {
+  CGRect area;
+  if (on) {
+    auto view = on->kind == UILocator::Kind::Point ? nullptr : find(*on);
+    if (on->kind == UILocator::Kind::Point) {
+      area = CGRectMake(on->point.x - 100, on->point.y - 100, 200, 200);
+    } else {
+      if (!view) return false;
+      area = visibleRect(view);
+    }
+  } else {
+    auto w = window();
+    if (!w) return false;
+    area = w->bounds();
+  }
+  bool horizontal = direction == SwipeDirection::Left || direction == SwipeDirection::Right;
+  if (distance <= 0) distance = std::max(60.0, (horizontal ? area.size.width : area.size.height) * 0.6);
+  CGPoint c{CGRectGetMidX(area), CGRectGetMidY(area)};
+  CGPoint from = c, to = c;
+  switch (direction) {
+    case SwipeDirection::Left: from.x += distance / 2; to.x -= distance / 2; break;
+    case SwipeDirection::Right: from.x -= distance / 2; to.x += distance / 2; break;
+    case SwipeDirection::Up: from.y += distance / 2; to.y -= distance / 2; break;
+    case SwipeDirection::Down: from.y -= distance / 2; to.y += distance / 2; break;
+  }
+  drag(from, to, 0.15, 6);
+  return true;
+}
+
+void UIDriver::drag(CGPoint from, CGPoint to, double seconds, int steps, bool holdBeforeLift) {
+  for (const auto& w : screenWindows(window_)) w->layoutTree();
+  steps = std::max(1, steps);
+  touch(static_cast<int>(UITouchPhase::Began), from);
+  for (int i = 1; i <= steps; ++i) {
+    advance(seconds / steps);
+    double f = static_cast<double>(i) / steps;
+    touch(static_cast<int>(UITouchPhase::Moved), {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+  }
+  if (holdBeforeLift) {
+    advance(0.3);
+    touch(static_cast<int>(UITouchPhase::Moved), to);
+  }
+  touch(static_cast<int>(UITouchPhase::Ended), to);
+}
+
+std::shared_ptr<UIView> UIDriver::firstResponderView() const {
+  auto responder = UIResponder::currentFirstResponder();
+  return std::dynamic_pointer_cast<UIView>(responder);
+}
+
+bool UIDriver::type(const std::string& text) {
+  auto responder = UIResponder::currentFirstResponder();
+  if (!responder) return false;
+  // One key at a time, so delegates see each change as they would from a keyboard.
+  for (const auto& key : splitCodePoints(text)) {
+    if (key == "\n") {
+      if (auto field = std::dynamic_pointer_cast<UITextField>(responder)) {
+        field->returnKey();
+        NSRunLoop::main().runUntilIdle();
+        continue;
+      }
+    }
+    responder->insertText(key);
+    NSRunLoop::main().runUntilIdle();
+    // The responder may change while typing (a return that moves to the next field).
+    if (auto now = UIResponder::currentFirstResponder()) responder = now;
+    else break;
+  }
+  return true;
+}
+
+bool UIDriver::deleteBackward(int count) {
+  auto responder = UIResponder::currentFirstResponder();
+  if (!responder) return false;
+  for (int i = 0; i < count; ++i) responder->deleteBackward();
+  NSRunLoop::main().runUntilIdle();
+  return true;
+}
+
+bool UIDriver::clearText() {
+  auto responder = UIResponder::currentFirstResponder();
+  if (!responder) return false;
+  auto remaining = [&]() -> std::size_t {
+    if (auto f = std::dynamic_pointer_cast<UITextField>(responder)) return utf16Length(f->text());
+    if (auto t = std::dynamic_pointer_cast<UITextView>(responder)) return utf16Length(t->text());
+    return 0;
+  };
+  // Bounded: a delegate may refuse deletions.
+  for (std::size_t left = remaining(), guard = 0; left > 0 && guard < 10000; ++guard) {
+    responder->deleteBackward();
+    std::size_t now = remaining();
+    if (now >= left) break;
+    left = now;
+  }
+  NSRunLoop::main().runUntilIdle();
+  return true;
+}
+
+bool UIDriver::pressReturn() {
+  auto responder = UIResponder::currentFirstResponder();
+  if (auto field = std::dynamic_pointer_cast<UITextField>(responder)) {
+    field->returnKey();
+  } else if (responder) {
+    responder->insertText("\n");
+  } else {
+    return false;
+  }
+  NSRunLoop::main().runUntilIdle();
+  return true;
+}
+
+bool UIDriver::pressAlertButton(const std::string& title) {
+  auto windows = screenWindows(window_);
+  if (alertPressHook()) {
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+      if (alertPressHook()(it->get(), title)) {
+        NSRunLoop::main().runUntilIdle();
+        return true;
+      }
+    }
+    return false;
+  }
+  // Without a hook: the front-most alert-like view with a control titled so.
+  std::shared_ptr<UIView> button;
+  for (const auto& w : windows) {
+    walk(w, [&](const std::shared_ptr<UIView>& v) {
+      if (!isAlertLike(*v) || !isVisible(v)) return;
+      walk(v, [&](const std::shared_ptr<UIView>& inner) {
+        if (inner->visibleText() == title && !repeatsParent(inner, title) && isVisible(inner)) button = inner;
+      });
+    });
+  }
+  return button && tap(button);
+}
+
+void UIDriver::advance(double seconds) { NSRunLoop::main().advance(seconds); }
+
+void UIDriver::runUntilIdle() { NSRunLoop::main().runUntilIdle(); }
+
+bool UIDriver::waitUntil(const std::function<bool()>& predicate, double timeout) {
+  return NSRunLoop::main().runUntil(predicate, timeout);
+}
+
+bool UIDriver::waitForText(const std::string& text, double timeout) {
+  return waitUntil([&] { return hasText(text); }, timeout);
+}
+
+Value UIDriver::dumpView(const std::shared_ptr<UIView>& view) {
+  Value node = Value::object();
+  node["class"] = view->className();
+  CGRect f = view->window() || view->superview() ? view->convertRectToView(view->bounds(), nullptr) : view->frame();
+  if (dynamic_cast<UIWindow*>(view.get())) f = view->frame();
+  node["frame"] = Value::array({f.origin.x, f.origin.y, f.size.width, f.size.height});
+  std::string text = view->visibleText();
+  if (!text.empty()) node["text"] = text;
+  if (auto image = view->visibleImage()) node["image"] = image->name();
+  node["hidden"] = view->isHidden();
+  node["alpha"] = view->alpha();
+  node["tag"] = view->tag();
+  if (auto control = std::dynamic_pointer_cast<UIControl>(view)) {
+    node["enabled"] = control->isEnabled();
+    node["selected"] = control->isSelected();
+  }
+  if (!view->accessibilityLabel.empty()) node["accessibilityLabel"] = view->accessibilityLabel;
+  if (!view->isUserInteractionEnabled()) node["userInteractionEnabled"] = false;
+  Value subs = Value::array();
+  for (const auto& sub : view->subviews()) subs.push_back(dumpView(sub));
+  if (!subs.empty()) node["subviews"] = subs;
+  return node;
+}
+
+Value UIDriver::dumpTree() const {
+  auto w = window();
+  if (!w) return nullptr;
+  w->layoutTree();
+  return dumpView(w);
+}
+
+bool UIDriver::dumpTree(const std::string& path) const {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << dumpTree().dump(2) << "\n";
+  return static_cast<bool>(out);
+}
+
+bool UIDriver::screenshot(const std::string& path, double scale) const {
+  auto windows = screenWindows(window_);
+  if (windows.empty()) return false;
+  // Every visible window in its level order, as the screen shows them.
+  CGRect screen = windows.front()->frame();
+  for (const auto& w : windows) screen = CGRectUnion(screen, w->frame());
+  int pw = std::max(1, static_cast<int>(std::lround(screen.size.width * scale)));
+  int ph = std::max(1, static_cast<int>(std::lround(screen.size.height * scale)));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_scale(cr, scale, scale);
+  for (const auto& w : windows) {
+    cairo_save(cr);
+    cairo_translate(cr, w->frame().origin.x - screen.origin.x, w->frame().origin.y - screen.origin.y);
+    ViewRenderer::drawRoot(cr, w);
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+  bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  return ok;
+}
+
+void UIDriver::setAlertHooks(std::function<std::vector<std::string>(UIWindow*)> texts,
+                             std::function<bool(UIWindow*, const std::string&)> press) {
+  alertTextsHook() = std::move(texts);
+  alertPressHook() = std::move(press);
+}
+
+void UIDriver::setToastClassifier(std::function<bool(const UIView&)> isToast) {
+  if (isToast) toastClassifier() = std::move(isToast);
+}

@@ -1,0 +1,124 @@
+#pragma once
+// Uses the app as a person would: finds what is on the screen by its text, accessibility label,
+// class or tag path; taps, double-taps, long-presses, swipes and drags through the window's
+// touch handling; types into the first responder; presses alert buttons; moves the clock on;
+// dumps the window's view tree as JSON and takes screenshots.
+//
+// The driver works on one window: the one it was given, otherwise the application's key window
+// (or its last window when none is key) at the time of each call.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Value.h"
+#include "quartz/CGGeometry.h"
+
+class UIView;
+class UIWindow;
+
+// What to look for. Text matches a view's visible text exactly first; when no view has exactly
+// that text, a view whose text contains it matches. `index` picks among the matches (0-based,
+// in tree order, front-most last).
+struct UILocator {
+  enum class Kind { Text, AccessibilityLabel, ClassName, TagPath, Point };
+  Kind kind = Kind::Text;
+  std::string value;   // the text, label, class name or tag path ("10/3": tag 3 under tag 10)
+  CGPoint point{};     // for Point
+  std::size_t index = 0;
+
+  static UILocator text(std::string t, std::size_t index = 0) { return {Kind::Text, std::move(t), {}, index}; }
+  static UILocator label(std::string l, std::size_t index = 0) {
+    return {Kind::AccessibilityLabel, std::move(l), {}, index};
+  }
+  static UILocator className(std::string c, std::size_t index = 0) {
+    return {Kind::ClassName, std::move(c), {}, index};
+  }
+  static UILocator tagPath(std::string p) { return {Kind::TagPath, std::move(p), {}, 0}; }
+  static UILocator at(CGPoint p) { return {Kind::Point, {}, p, 0}; }
+  std::string describe() const;
+};
+
+enum class SwipeDirection { Left, Right, Up, Down };
+
+class UIDriver {
+ public:
+  UIDriver() = default;
+  explicit UIDriver(std::shared_ptr<UIWindow> window) : window_(std::move(window)) {}
+
+  std::shared_ptr<UIWindow> window() const;
+
+  // ---- Finding. Only views a person could see count: in the window, not hidden, not fully
+  // transparent (themselves or an ancestor), and with some part inside the window and inside
+  // every clipping ancestor.
+  std::shared_ptr<UIView> find(const UILocator& locator) const;
+  std::vector<std::shared_ptr<UIView>> findAll(const UILocator& locator) const;
+  std::shared_ptr<UIView> findText(const std::string& text) const { return find(UILocator::text(text)); }
+  bool isVisible(const std::shared_ptr<UIView>& view) const;
+  // The part of the view a person sees, in window coordinates (empty when none).
+  CGRect visibleRect(const std::shared_ptr<UIView>& view) const;
+  // Every visible text on the screen, in tree order.
+  std::vector<std::string> texts() const;
+  // Whether some visible view's text equals or contains `text`.
+  bool hasText(const std::string& text) const;
+  // Texts of the toasts and progress views on the screen.
+  std::vector<std::string> toastTexts() const;
+  // Texts shown by open alerts and sheets (titles, messages, buttons).
+  std::vector<std::string> alertTexts() const;
+
+  // ---- Touches (window coordinates). Each gesture lets the main queue run after it.
+  // A tap at the view's visible centre (or the nearest point of it that the view receives).
+  // False when the view is not on the screen.
+  bool tap(const UILocator& locator);
+  bool tap(const std::shared_ptr<UIView>& view);
+  void tapAt(CGPoint point);
+  bool doubleTap(const UILocator& locator);
+  void doubleTapAt(CGPoint point);
+  bool longPress(const UILocator& locator, double seconds = 1.6);
+  void longPressAt(CGPoint point, double seconds = 1.6);
+  // A quick stroke of `distance` points (a swipe), from the view's centre or the window's.
+  bool swipe(SwipeDirection direction, const std::optional<UILocator>& on = std::nullopt, double distance = 0);
+  // A finger moved from one point to another in `steps` moves over `seconds` (a pan or a drag),
+  // optionally holding still before lifting so nothing flings.
+  void drag(CGPoint from, CGPoint to, double seconds = 0.5, int steps = 10, bool holdBeforeLift = false);
+
+  // ---- Typing into the first responder. False when nothing is first responder.
+  bool type(const std::string& text);
+  bool deleteBackward(int count = 1);
+  // Removes all the text of the first responder (a text field or text view).
+  bool clearText();
+  // The return key of a text field.
+  bool pressReturn();
+  std::shared_ptr<UIView> firstResponderView() const;
+
+  // ---- Alerts: presses the button titled `title` of the front-most alert or sheet.
+  bool pressAlertButton(const std::string& title);
+
+  // ---- Time: moves the run-loop clock on (fires due timers), or runs what is queued.
+  void advance(double seconds);
+  void runUntilIdle();
+  // Pumps the loop in real time until the text shows (network replies); false on time-out.
+  bool waitForText(const std::string& text, double timeout);
+  bool waitUntil(const std::function<bool()>& predicate, double timeout);
+
+  // ---- Reading the screen.
+  // The window's tree: class, frame (window coordinates), text, image, hidden, alpha, tag,
+  // enabled, selected, accessibility label, subviews.
+  Value dumpTree() const;
+  static Value dumpView(const std::shared_ptr<UIView>& view);
+  bool dumpTree(const std::string& path) const;
+  bool screenshot(const std::string& path, double scale = 1) const;
+
+  // ---- Hooks for the parts of the platform that come later.
+  // Alert support: a finder of the texts shown by alerts, and a presser by title.
+  static void setAlertHooks(std::function<std::vector<std::string>(UIWindow*)> texts,
+                            std::function<bool(UIWindow*, const std::string&)> press);
+  // Which views are toasts (default: progress views).
+  static void setToastClassifier(std::function<bool(const UIView&)> isToast);
+
+ private:
+  CGPoint tapPoint(const std::shared_ptr<UIView>& view) const;
+  void touch(int phase, CGPoint point);
+  std::shared_ptr<UIWindow> window_;
+};

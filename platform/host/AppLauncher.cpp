@@ -1,0 +1,196 @@
+#include "AppLauncher.h"
+
+#include <cstdio>
+#include <iostream>
+#include <regex>
+
+#include "automation/ScriptRunner.h"
+#include "foundation/NSFileManager.h"
+#include "foundation/NSRunLoop.h"
+#include "foundation/Settings.h"
+#include "host/DesktopHost.h"
+#include "host/UIKitHostBinding.h"
+#include "uikit/UIScreen.h"
+
+namespace {
+
+bool parseSize(const std::string& text, CGSize& out) {
+  std::smatch m;
+  static const std::regex re(R"(^(\d{2,4})[xX](\d{2,4})$)");
+  if (!std::regex_match(text, m, re)) return false;
+  out = {std::stod(m[1]), std::stod(m[2])};
+  return out.width > 0 && out.height > 0;
+}
+
+}  // namespace
+
+bool AppLauncher::splitAPI(const std::string& api, std::string& scheme, std::string& host) {
+  static const std::regex re(R"(^(https?)://([A-Za-z0-9.\-]+|\[[0-9A-Fa-f:]+\])(:\d{1,5})?/?$)");
+  std::smatch m;
+  if (!std::regex_match(api, m, re)) return false;
+  scheme = m[1];
+  host = std::string(m[2]) + std::string(m[3]);
+  return true;
+}
+
+bool AppLauncher::parse(int argc, const char* const* argv, AppOptions& out, std::string& error) {
+  out = AppOptions{};
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= argc) {
+        error = a + " needs a value";
+        return false;
+      }
+      into = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      out.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      out.help = true;
+    } else if (a == "--script") {
+      if (!value(out.script)) return false;
+    } else if (a == "--out") {
+      if (!value(out.outputDir)) return false;
+    } else if (a == "--data-dir") {
+      if (!value(out.dataDir)) return false;
+    } else if (a == "--config") {
+      if (!value(out.config)) return false;
+    } else if (a == "--api") {
+      if (!value(out.api)) return false;
+      std::string s, h;
+      if (!splitAPI(out.api, s, h)) {
+        error = "--api wants scheme://host:port, not '" + out.api + "'";
+        return false;
+      }
+    } else if (a == "--screen") {
+      if (!value(v)) return false;
+      if (!parseSize(v, out.screen)) {
+        error = "--screen wants WIDTHxHEIGHT in points, not '" + v + "'";
+        return false;
+      }
+      out.screenGiven = true;
+    } else if (a == "--scale") {
+      if (!value(v)) return false;
+      try {
+        out.scale = std::stod(v);
+      } catch (const std::exception&) {
+        out.scale = -1;
+      }
+      if (out.scale <= 0 || out.scale > 4) {
+        error = "--scale wants a number between 0 and 4";
+        return false;
+      }
+    } else {
+      error = "unknown option '" + a + "'";
+      return false;
+    }
+  }
+  if (out.headless && out.script.empty() && !out.help) {
+    error = "--headless needs --script FILE";
+    return false;
+  }
+  return true;
+}
+
+std::string AppLauncher::usage(const std::string& program) {
+  return "usage: " + program +
+         " [--headless --script FILE] [--out DIR] [--screen WxH] [--data-dir DIR] [--config FILE]"
+         " [--api scheme://host:port] [--scale N]\n"
+         "  Without --headless the app opens in a phone-sized window; --script then runs once the\n"
+         "  app has started. Relative screenshot and dump paths of a script go to --out (default:\n"
+         "  the current folder).\n";
+}
+
+bool AppLauncher::apply(const AppOptions& options, std::string& error) {
+  auto& settings = Settings::shared();
+  if (!options.config.empty() && !settings.load(options.config)) {
+    error = "cannot read the settings file " + options.config;
+    return false;
+  }
+  if (!options.api.empty()) {
+    std::string scheme, host;
+    if (!splitAPI(options.api, scheme, host)) {
+      error = "bad --api " + options.api;
+      return false;
+    }
+    settings.set("api.scheme", scheme);
+    settings.set("api.host", host);
+  }
+  CGSize screen = options.screen;
+  if (!options.screenGiven) {
+    int w = settings.integer("device.screen.width", 0), h = settings.integer("device.screen.height", 0);
+    if (w > 0 && h > 0) screen = {static_cast<double>(w), static_cast<double>(h)};
+  }
+  settings.set("device.screen.width", screen.width);
+  settings.set("device.screen.height", screen.height);
+  UIScreen::mainScreen().setSize(screen);
+  if (!options.dataDir.empty()) {
+    if (!NSFileManager::defaultManager().createDirectoryAtPath(options.dataDir)) {
+      error = "cannot use the data folder " + options.dataDir;
+      return false;
+    }
+    setNSHomeDirectory(options.dataDir);
+  }
+  return true;
+}
+
+int AppLauncher::run(const AppOptions& options, const std::function<void()>& launch,
+                     std::function<void(const std::string&)> out) {
+  if (!out) out = [](const std::string& line) { std::cout << line << std::endl; };
+  std::string error;
+  if (!apply(options, error)) {
+    out(error);
+    return 2;
+  }
+  auto& loop = NSRunLoop::main();
+  loop.adoptCurrentThread();
+
+  auto runScript = [&](const std::string& path) {
+    ScriptRunner runner;
+    runner.setOutputDirectory(options.outputDir);
+    runner.onLog = out;
+    ScriptResult result = runner.runFile(path);
+    if (!result.ok) {
+      out("script failed: " + result.message);
+      return 1;
+    }
+    for (const auto& f : result.files) out("wrote " + f);
+    out("script passed");
+    return 0;
+  };
+
+  std::string why;
+  bool window = !options.headless && DesktopHost::displayAvailable(&why);
+  DesktopHost host;
+  if (window) {
+    DesktopHost::Options hostOptions;
+    hostOptions.points = UIScreen::mainScreen().bounds().size;
+    hostOptions.scale = options.scale;
+    if (!host.open(hostOptions)) {
+      why = host.error();
+      window = false;
+    }
+  }
+  if (!window && !options.headless) {
+    out("kp-app: " + why);
+    if (options.fallbackScript.empty() && options.script.empty()) return 2;
+  }
+
+  if (launch) launch();
+  loop.runUntilIdle();
+
+  if (!window) {
+    const std::string& script = !options.script.empty() ? options.script : options.fallbackScript;
+    if (!options.headless) out("kp-app: running " + script + " without a window instead");
+    return runScript(script);
+  }
+  UIKitHostBinding::bind(host);
+  int code = 0;
+  if (!options.script.empty()) code = runScript(options.script);
+  host.run();
+  host.close();
+  return code;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The desktop window: a phone-sized SDL2 window that shows a drawn frame, turns mouse presses,
+// drags and releases into touches, the wheel into scrolling and typed text into text input,
+// and pumps the main run loop with the real clock between frames.
+//
+// The host knows nothing of views: what it draws and where input goes are given as blocks
+// (UIKitHostBinding wires them to the application's key window).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "quartz/CGGeometry.h"
+
+typedef struct _cairo cairo_t;
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+class DesktopHost {
+ public:
+  enum class TouchPhase { Began, Moved, Ended, Cancelled };
+  enum class Key { Backspace, Return, Tab, Escape, Left, Right, Up, Down };
+
+  struct Options {
+    CGSize points{375, 667};  // the phone screen, in points
+    double scale = 0;         // pixels per point; 0 chooses one that fits the display
+    std::string title = "kp";
+    bool realClock = true;    // install the real clock on the main run loop when opened
+    bool hidden = false;      // create the window without showing it
+  };
+
+  DesktopHost();
+  ~DesktopHost();
+  DesktopHost(const DesktopHost&) = delete;
+  DesktopHost& operator=(const DesktopHost&) = delete;
+
+  // Whether a window can be opened here; when not, `why` tells the user what is missing.
+  static bool displayAvailable(std::string* why = nullptr);
+
+  // Opens the window. False (with error()) when there is no display or SDL fails.
+  bool open(const Options& options);
+  void close();
+  bool isOpen() const { return window_ != nullptr; }
+  const std::string& error() const { return error_; }
+
+  // Draws one frame in point coordinates into a context already scaled to pixels.
+  std::function<void(cairo_t* cr, CGSize points)> draw;
+  // Input in point coordinates of the screen.
+  std::function<void(TouchPhase phase, CGPoint point)> onTouch;
+  std::function<void(CGPoint point, double dx, double dy)> onWheel;  // dx/dy in points
+  std::function<void(const std::string& utf8)> onText;
+  std::function<void(Key key)> onKey;
+  // Called when the user closes the window (default: stop()).
+  std::function<void()> onQuit;
+
+  // Asks for a redraw at the next frame.
+  void setNeedsDisplay() { dirty_ = true; }
+  // One turn: input events, the run loop for at most `maxWait` seconds, then a redraw when
+  // something happened. Returns false once the window has been asked to close.
+  bool step(double maxWait = 1.0 / 120);
+  // Steps until stop() or the window is closed; returns 0.
+  int run();
+  void stop() { running_ = false; }
+
+  double scale() const { return scale_; }
+  CGSize points() const { return options_.points; }
+  std::uint32_t windowID() const;
+  // The native X11 window id (0 on other video drivers), for tools that talk to the server.
+  unsigned long nativeWindow() const;
+  // Frames drawn so far.
+  std::uint64_t frameCount() const { return frames_; }
+  // Draws a frame now and writes it as a PNG (what the window shows).
+  bool screenshot(const std::string& path);
+
+ private:
+  bool handleEvent(const void* event);
+  void redraw();
+  CGPoint toPoints(int x, int y) const;
+
+  Options options_;
+  std::string error_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int pixelWidth_ = 0, pixelHeight_ = 0;
+  double scale_ = 1;
+  bool dirty_ = true;
+  bool running_ = false;
+  bool quit_ = false;
+  bool mouseDown_ = false;
+  std::uint64_t frames_ = 0;
+  std::uint64_t lastFrameTicks_ = 0;
+  bool sdlStarted_ = false;
+};

@@ -1,0 +1,109 @@
+#include "UIKitHostBinding.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "foundation/NSRunLoop.h"
+#include "render/ViewRenderer.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIResponder.h"
+#include "uikit/UITextField.h"
+#include "uikit/UIWindow.h"
+
+namespace {
+
+UIKitHostBinding::WheelHandler& wheelHandler() {
+  static UIKitHostBinding::WheelHandler handler;
+  return handler;
+}
+
+std::vector<std::shared_ptr<UIWindow>> visibleWindows() {
+  std::vector<std::shared_ptr<UIWindow>> list;
+  for (const auto& w : UIApplication::sharedApplication().windows()) {
+    if (w && !w->isHidden()) list.push_back(w);
+  }
+  std::stable_sort(list.begin(), list.end(),
+                   [](const auto& a, const auto& b) { return a->windowLevel < b->windowLevel; });
+  return list;
+}
+
+// The window a touch sequence started in keeps the rest of it.
+std::weak_ptr<UIWindow>& touchWindow() {
+  static std::weak_ptr<UIWindow> window;
+  return window;
+}
+
+void touch(DesktopHost::TouchPhase phase, CGPoint point) {
+  std::shared_ptr<UIWindow> target;
+  if (phase == DesktopHost::TouchPhase::Began) {
+    auto windows = visibleWindows();
+    for (auto it = windows.rbegin(); it != windows.rend() && !target; ++it) {
+      (*it)->layoutTree();
+      CGPoint local{point.x - (*it)->frame().origin.x, point.y - (*it)->frame().origin.y};
+      if ((*it)->hitTest(local, nullptr)) target = *it;
+    }
+    if (!target) target = UIApplication::sharedApplication().keyWindow();
+    touchWindow() = target;
+  } else {
+    target = touchWindow().lock();
+  }
+  if (!target) return;
+  CGPoint local{point.x - target->frame().origin.x, point.y - target->frame().origin.y};
+  UITouchPhase p = phase == DesktopHost::TouchPhase::Began   ? UITouchPhase::Began
+                   : phase == DesktopHost::TouchPhase::Moved ? UITouchPhase::Moved
+                   : phase == DesktopHost::TouchPhase::Ended ? UITouchPhase::Ended
+                                                             : UITouchPhase::Cancelled;
+  target->sendTouch(p, local);
+}
+
+void key(DesktopHost::Key k) {
+  auto responder = UIResponder::currentFirstResponder();
+  if (!responder) return;
+  switch (k) {
+    case DesktopHost::Key::Backspace:
+      responder->deleteBackward();
+      break;
+    case DesktopHost::Key::Return:
+      if (auto field = std::dynamic_pointer_cast<UITextField>(responder)) field->returnKey();
+      else responder->insertText("\n");
+      break;
+    case DesktopHost::Key::Escape:
+      responder->resignFirstResponder();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void UIKitHostBinding::drawApplication(cairo_t* cr, CGSize points) {
+  // The screen behind the windows is black, as on the phone.
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_rectangle(cr, 0, 0, points.width, points.height);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  for (const auto& w : visibleWindows()) {
+    cairo_save(cr);
+    cairo_translate(cr, w->frame().origin.x, w->frame().origin.y);
+    ViewRenderer::drawRoot(cr, w);
+    cairo_restore(cr);
+  }
+}
+
+void UIKitHostBinding::bind(DesktopHost& host) {
+  host.draw = [](cairo_t* cr, CGSize points) { drawApplication(cr, points); };
+  host.onTouch = [](DesktopHost::TouchPhase phase, CGPoint point) { touch(phase, point); };
+  host.onText = [](const std::string& text) {
+    if (auto responder = UIResponder::currentFirstResponder()) responder->insertText(text);
+  };
+  host.onKey = [](DesktopHost::Key k) { key(k); };
+  host.onWheel = [](CGPoint point, double dx, double dy) {
+    if (wheelHandler()) wheelHandler()(point, dx, dy);
+  };
+}
+
+void UIKitHostBinding::setWheelHandler(WheelHandler handler) { wheelHandler() = std::move(handler); }

@@ -1,0 +1,157 @@
+#include "ViewRenderer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "render/CairoPaint.h"
+#include "render/ViewContentDrawing.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIView.h"
+#include "uikit/UIWindow.h"
+
+namespace {
+
+std::vector<ViewRenderer::ContentDrawer>& drawers() {
+  static std::vector<ViewRenderer::ContentDrawer> list;
+  return list;
+}
+
+void drawShadow(cairo_t* cr, const CALayer& layer, CGRect bounds) {
+  if (layer.shadowOpacity() <= 0 || !layer.shadowColor()) return;
+  // The shadow follows the layer's shape: its rounded bounds when it has a background or
+  // contents; a layer with neither casts the shadow of its content rectangle too.
+  const auto& c = layer.shadowColor();
+  CGRect r = CGRectOffset(bounds, layer.shadowOffset().width, layer.shadowOffset().height);
+  double blur = std::max(0.0, layer.shadowRadius());
+  // A soft edge drawn as a few widening translucent rings.
+  int steps = std::max(1, static_cast<int>(std::ceil(blur)));
+  double alpha = c->alpha() * layer.shadowOpacity() / steps;
+  cairo_save(cr);
+  for (int i = steps; i >= 1; --i) {
+    double grow = blur * i / steps - blur / 2;
+    cairo_set_source_rgba(cr, c->red(), c->green(), c->blue(), alpha);
+    CairoPaint::roundedRectPath(cr, CGRectInset(r, -grow, -grow), layer.cornerRadius() + std::max(0.0, grow));
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+}
+
+void drawLayerInOwnSpace(cairo_t* cr, CALayer& layer) {
+  CGRect bounds = layer.bounds();
+  const double radius = layer.cornerRadius();
+
+  drawShadow(cr, layer, bounds);
+  CairoPaint::fillRect(cr, bounds, layer.backgroundColor(), radius);
+
+  cairo_save(cr);
+  if (layer.masksToBounds()) {
+    CairoPaint::roundedRectPath(cr, bounds, radius);
+    cairo_clip(cr);
+  }
+  if (auto mask = layer.mask()) {
+    CGRect m = mask->frame();
+    CairoPaint::roundedRectPath(cr, CGRectOffset(m, bounds.origin.x, bounds.origin.y), mask->cornerRadius());
+    cairo_clip(cr);
+  }
+  if (auto image = layer.contents()) {
+    CairoPaint::drawImage(cr, image, bounds, CairoPaint::placementForGravity(layer.contentsGravity()));
+  }
+  if (auto view = layer.view()) {
+    cairo_save(cr);
+    ViewRenderer::drawContent(cr, *view);
+    cairo_restore(cr);
+  }
+  // Copy: drawing may run app code (drawRect) that must not invalidate the iteration.
+  std::vector<std::shared_ptr<CALayer>> subs = layer.sublayers();
+  for (const auto& sub : subs) ViewRenderer::drawLayer(cr, sub);
+  cairo_restore(cr);
+
+  CairoPaint::strokeInside(cr, bounds, layer.borderWidth(), layer.borderColor(), radius);
+}
+
+void drawLayerWith(cairo_t* cr, CALayer& layer, const CGAffineTransform& toParent) {
+  if (layer.isHidden()) return;
+  double opacity = std::clamp(layer.opacity(), 0.0, 1.0);
+  if (opacity < 0.001) return;
+  const CGAffineTransform& t = toParent;
+  // A degenerate transform (scale 0) shows nothing.
+  if (std::fabs(t.a * t.d - t.b * t.c) < 1e-12) return;
+  cairo_save(cr);
+  CairoPaint::concat(cr, t);
+  if (opacity < 0.999) cairo_push_group(cr);
+  drawLayerInOwnSpace(cr, layer);
+  if (opacity < 0.999) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, opacity);
+  }
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+void ViewRenderer::drawLayer(cairo_t* cr, const std::shared_ptr<CALayer>& layer) {
+  if (!layer) return;
+  drawLayerWith(cr, *layer, layer->transformToSuperlayer());
+}
+
+void ViewRenderer::drawView(cairo_t* cr, const std::shared_ptr<UIView>& view) {
+  if (!view) return;
+  drawLayer(cr, view->layer());
+}
+
+void ViewRenderer::drawRoot(cairo_t* cr, const std::shared_ptr<UIView>& root) {
+  if (!root) return;
+  // Pending layout first, as the screen would before showing the frame.
+  if (auto* window = dynamic_cast<UIWindow*>(root.get())) window->layoutTree();
+  else root->layoutIfNeeded();
+  const auto& layer = root->layer();
+  // The root sits at the screen origin whatever its position; its bounds origin still shifts
+  // what is drawn, and its transform applies about its centre as for any layer.
+  CGAffineTransform full = layer->transformToSuperlayer();
+  CGRect frame = layer->frame();
+  full.tx -= frame.origin.x;
+  full.ty -= frame.origin.y;
+  drawLayerWith(cr, *layer, full);
+}
+
+cairo_surface_t* ViewRenderer::renderToSurface(const std::shared_ptr<UIView>& root, double scale) {
+  CGRect frame = root ? root->frame() : CGRectZero;
+  int w = std::max(1, static_cast<int>(std::lround(frame.size.width * scale)));
+  int h = std::max(1, static_cast<int>(std::lround(frame.size.height * scale)));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_scale(cr, scale, scale);
+  drawRoot(cr, root);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  return surface;
+}
+
+bool ViewRenderer::writePNG(const std::shared_ptr<UIView>& root, const std::string& path, double scale) {
+  if (!root) return false;
+  cairo_surface_t* surface = renderToSurface(root, scale);
+  bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  return ok;
+}
+
+void ViewRenderer::addContentDrawer(ContentDrawer drawer) { drawers().push_back(std::move(drawer)); }
+
+void ViewRenderer::drawContent(cairo_t* cr, UIView& view) {
+  auto& list = drawers();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if ((*it)(cr, view)) return;
+  }
+  ViewContentDrawing::draw(cr, view);
+}
+
+bool screenshot(const std::shared_ptr<UIView>& window, const std::string& path, double scale) {
+  return ViewRenderer::writePNG(window, path, scale);
+}
