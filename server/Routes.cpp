@@ -6,4 +6,6 @@ void registerAllRoutes(Api& api) {
   registerAccountRoutes(api);
   registerUserRoutes(api);
   registerTeachingTaskRoutes(api);
+  registerOAuthRoutes(api);
+  registerPageRoutes(api);
 }

@@ -7,6 +7,8 @@ void registerAppRoutes(Api& api);
 void registerAccountRoutes(Api& api);
 void registerUserRoutes(Api& api);
 void registerTeachingTaskRoutes(Api& api);
+void registerOAuthRoutes(Api& api);
+void registerPageRoutes(Api& api);
 
 // Registers every area above.
 void registerAllRoutes(Api& api);
