@@ -84,7 +84,15 @@ void Api::any(const std::string& path, Access access, Handler handler) {
 }
 
 void Api::page(const std::string& path, PageHandler handler) {
-  server_.Get(escapeRegex(path), [this, handler = std::move(handler)](const httplib::Request& req,
+  pageRoute(escapeRegex(path), std::move(handler));
+}
+
+void Api::pagesUnder(const std::string& folder, PageHandler handler) {
+  pageRoute(escapeRegex(folder) + "([A-Za-z0-9_.-]+)", std::move(handler));
+}
+
+void Api::pageRoute(const std::string& pattern, PageHandler handler) {
+  server_.Get(pattern, [this, handler = std::move(handler)](const httplib::Request& req,
                                                                       httplib::Response& res) {
     std::lock_guard<std::recursive_mutex> hold(context_.lock());
     try {

@@ -39,6 +39,9 @@ class Api {
   void any(const std::string& path, Access access, Handler handler);
   // A page or file at the server's root ("/Help/Index"), outside the envelope.
   void page(const std::string& path, PageHandler handler);
+  // Pages under a folder: `folder` is literal ("/media/referrer/"), the rest of the path is
+  // one name of letters, digits, '-', '_' and '.', found in `req.matches[1]`.
+  void pagesUnder(const std::string& folder, PageHandler handler);
 
   ServerContext& context() { return context_; }
 
@@ -46,6 +49,7 @@ class Api {
 
  private:
   httplib::Server::Handler wrap(Access access, Handler handler);
+  void pageRoute(const std::string& pattern, PageHandler handler);
 
   httplib::Server& server_;
   ServerContext& context_;

@@ -1,5 +1,6 @@
 #include "Seed.h"
 
+#include "AccountScreens.h"
 #include "Auth.h"
 
 namespace {
@@ -107,5 +108,6 @@ void Seed::run(Database& db) {
   db.transaction([&] {
     // One line per API area.
     seedAccounts(db);
+    seedAccountScreens(db);
   });
 }

@@ -1,0 +1,50 @@
+// "/SMS/Send" and "/SMS/CheckVerificationCode"; with --test-hooks, "/Test/LastSmsCode" tells a
+// test the last code sent to a number (what the phone would have received).
+#include "AccountScreens.h"
+#include "SmsCodes.h"
+
+namespace {
+
+Reply send(Api& api, ApiRequest& req) {
+  auto& ctx = api.context();
+  const std::string mobile = req.fields.trimmed("Mobile");
+  if (!SmsCodes::plausibleMobile(mobile)) return Reply::fail("手机号码格式不正确");
+  auto type = SmsCodes::parseType(req.fields.trimmed("Type"));
+  if (!type) return Reply::fail("验证码类型不正确");
+
+  auto& db = ctx.db();
+  const bool registered = db.queryOne("SELECT 1 FROM users WHERE mobile = ?", {mobile}).has_value();
+  if (type->purpose == SmsCodes::Purpose::Register && registered) return Reply::fail("该手机号已注册");
+  if (type->purpose == SmsCodes::Purpose::ResetPassword && !registered) return Reply::fail("该手机号未注册");
+
+  SmsCodes codes(db);
+  if (auto refusal = codes.send(mobile, *type, ctx.now())) return Reply::fail(*refusal);
+  return Reply::ok(nullptr, type->voice ? "语音验证码已发送，请注意接听来电" : "验证码已发送，请注意查收短信");
+}
+
+Reply check(Api& api, ApiRequest& req) {
+  auto& ctx = api.context();
+  const std::string mobile = req.fields.trimmed("Mobile");
+  auto type = SmsCodes::parseType(req.fields.trimmed("Type"));
+  if (!SmsCodes::plausibleMobile(mobile)) return Reply::fail("手机号码格式不正确");
+  if (!type) return Reply::fail("验证码类型不正确");
+  SmsCodes codes(ctx.db());
+  if (!codes.check(mobile, type->purpose, req.fields.trimmed("SMSCode"), ctx.now())) {
+    return Reply::fail("验证码错误或已过期");
+  }
+  return Reply::ok(nullptr, "验证码正确");
+}
+
+}  // namespace
+
+void registerSmsRoutes(Api& api) {
+  api.get("/SMS/Send", Access::Public, [&api](ApiRequest& req) { return send(api, req); });
+  api.get("/SMS/CheckVerificationCode", Access::Public, [&api](ApiRequest& req) { return check(api, req); });
+  if (api.context().testHooks()) {
+    api.get("/Test/LastSmsCode", Access::Public, [](ApiRequest& req) {
+      auto code = SmsCodes::lastCodeFor(req.fields.trimmed("Mobile"));
+      if (!code) return Reply::fail("没有发送过验证码");
+      return Reply::ok(Value{{"Code", *code}});
+    });
+  }
+}
