@@ -46,7 +46,8 @@ class UIButton : public UIControl {
   std::shared_ptr<UIImage> currentBackgroundImage() const;
   std::shared_ptr<NSAttributedString> currentAttributedTitle() const;
 
-  // Subviews that show the title and image (made on first use).
+  // Subviews that show the title and image (made on first use). The background image is shown
+  // by a third image view kept below them.
   std::shared_ptr<UILabel> titleLabel();
   std::shared_ptr<UIImageView> imageView();
 
@@ -87,4 +88,5 @@ class UIButton : public UIControl {
   std::map<UIControlState, StateContent> content_;
   std::shared_ptr<UILabel> titleLabel_;
   std::shared_ptr<UIImageView> imageView_;
+  std::shared_ptr<UIImageView> backgroundView_;
 };

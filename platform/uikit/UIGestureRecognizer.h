@@ -73,16 +73,24 @@ class UIGestureRecognizer : public std::enable_shared_from_this<UIGestureRecogni
   // Continuous recognisers answer true (their Began/Changed states are "in progress").
   virtual bool isContinuous() const { return false; }
 
-  // Moves the state and sends the actions where the state calls for it.
+  // Moves the state. Once the recogniser has won its arbitration, Began, Changed, Ended and
+  // Cancelled send the actions. Failing releases the recognisers that wait for this one.
   void setState(UIGestureRecognizerState s);
+  bool hasWon() const { return won_; }
+  // The window marks the winner and sends the actions for its current state.
+  void win();
   // Sends the actions (the window calls it once a waiting recogniser may fire).
   void sendActions();
 
   // Window bookkeeping.
   void setView(const std::shared_ptr<UIView>& v) { view_ = v; }
   void setTouch(const std::shared_ptr<UITouch>& t) { touch_ = t; }
-  // Set while recognised but held back by a failure requirement.
+  // Held back by a failure requirement: it fires once every required recogniser has failed,
+  // and fails when one of them recognises.
   bool pendingRecognition = false;
+  void setPending();
+  // Whether every recogniser this one must wait for has failed (or is gone).
+  bool requirementsFailed() const;
   // Set when the state machine for the current touch has been decided (or failed) and nothing
   // more should be fed.
   bool finished() const;
@@ -97,4 +105,5 @@ class UIGestureRecognizer : public std::enable_shared_from_this<UIGestureRecogni
   std::weak_ptr<UIView> view_;
   UIGestureRecognizerState state_ = UIGestureRecognizerState::Possible;
   bool enabled_ = true;
+  bool won_ = false;
 };

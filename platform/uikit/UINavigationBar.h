@@ -11,6 +11,7 @@
 class UIImage;
 class UILabel;
 class UINavigationItem;
+class UIBarButtonItem;
 
 enum class UIBarMetrics { Default = 0, Compact = 1 };
 enum class UIBarStyle { Default = 0, Black = 1 };
@@ -37,6 +38,9 @@ class UINavigationBar : public UIView {
 
   // The item shown (the top screen's); the bar rebuilds its title and button subviews from it.
   void setItem(std::shared_ptr<UINavigationItem> item, bool showsBack, std::function<void()> back);
+  // Rebuilds the button views when the item's bar button items changed since setItem, and
+  // marks the title for layout (the window calls it before drawing or hit testing).
+  void refreshItem();
   std::shared_ptr<UINavigationItem> topItem() const { return item_; }
   std::shared_ptr<UILabel> titleLabel() const { return titleLabel_; }
   std::shared_ptr<UIView> leftView() const { return left_; }
@@ -50,4 +54,8 @@ class UINavigationBar : public UIView {
   std::shared_ptr<UILabel> titleLabel_;
   std::shared_ptr<UIView> left_;
   std::shared_ptr<UIView> right_;
+  std::shared_ptr<UIBarButtonItem> shownLeft_;
+  std::shared_ptr<UIBarButtonItem> shownRight_;
+  bool showsBack_ = false;
+  std::function<void()> back_;
 };

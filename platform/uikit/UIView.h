@@ -80,6 +80,8 @@ class UIView : public UIResponder {
   // The tint; falls back to the superview's, then the default blue.
   std::shared_ptr<UIColor> tintColor() const;
   void setTintColor(std::shared_ptr<UIColor> c) { tintColor_ = std::move(c); }
+  // The tint set on this view itself (null when inherited).
+  const std::shared_ptr<UIColor>& ownTintColor() const { return tintColor_; }
 
   int tag() const { return tag_; }
   void setTag(int t) { tag_ = t; }

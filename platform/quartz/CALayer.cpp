@@ -1,0 +1,196 @@
+#include "quartz/CALayer.h"
+
+#include <algorithm>
+
+#include "foundation/NSRunLoop.h"
+#include "quartz/CAAnimation.h"
+
+CATransform3D CATransform3DMakeScale(CGFloat sx, CGFloat sy, CGFloat sz) {
+  CATransform3D t;
+  t.m11 = sx;
+  t.m22 = sy;
+  t.m33 = sz;
+  return t;
+}
+
+CATransform3D CATransform3DMakeTranslation(CGFloat tx, CGFloat ty, CGFloat tz) {
+  CATransform3D t;
+  t.m41 = tx;
+  t.m42 = ty;
+  t.m43 = tz;
+  return t;
+}
+
+CATransform3D CATransform3DMakeAffineTransform(CGAffineTransform a) {
+  CATransform3D t;
+  t.m11 = a.a;
+  t.m12 = a.b;
+  t.m21 = a.c;
+  t.m22 = a.d;
+  t.m41 = a.tx;
+  t.m42 = a.ty;
+  return t;
+}
+
+CGAffineTransform CATransform3DGetAffineTransform(CATransform3D t) { return {t.m11, t.m12, t.m21, t.m22, t.m41, t.m42}; }
+
+CALayer::~CALayer() {
+  for (auto& [key, running] : animations_)
+    if (running.timer) NSRunLoop::main().cancelTimer(running.timer);
+}
+
+CGAffineTransform CALayer::transformToSuperlayer() const {
+  CGPoint anchor{bounds_.origin.x + anchorPoint_.x * bounds_.size.width,
+                 bounds_.origin.y + anchorPoint_.y * bounds_.size.height};
+  CGAffineTransform m = CGAffineTransformMakeTranslation(-anchor.x, -anchor.y);
+  m = CGAffineTransformConcat(m, transform_);
+  return CGAffineTransformConcat(m, CGAffineTransformMakeTranslation(position_.x, position_.y));
+}
+
+CGRect CALayer::frame() const { return CGRectApplyAffineTransform(bounds_, transformToSuperlayer()); }
+
+void CALayer::setFrame(CGRect f) {
+  f = CGRectStandardize(f);
+  CGSize size = f.size;
+  const auto& t = transform_;
+  if (!CGAffineTransformIsIdentity(t)) {
+    // A scale (with or without translation) maps the frame size back onto the bounds; with a
+    // rotation the bounds keep their size and only the position moves.
+    if (t.b == 0 && t.c == 0 && t.a != 0 && t.d != 0)
+      size = {f.size.width / std::fabs(t.a), f.size.height / std::fabs(t.d)};
+    else
+      size = bounds_.size;
+  }
+  bool sizeChanged = size != bounds_.size;
+  bounds_.size = size;
+  CGRect now = frame();
+  position_.x += f.origin.x - now.origin.x;
+  position_.y += f.origin.y - now.origin.y;
+  geometryChanged(sizeChanged);
+}
+
+void CALayer::setBounds(CGRect b) {
+  bool sizeChanged = b.size != bounds_.size;
+  bounds_ = b;
+  geometryChanged(sizeChanged);
+}
+
+void CALayer::setPosition(CGPoint p) {
+  position_ = p;
+  geometryChanged(false);
+}
+
+void CALayer::setAnchorPoint(CGPoint p) {
+  anchorPoint_ = p;
+  geometryChanged(false);
+}
+
+void CALayer::setAffineTransform(CGAffineTransform t) {
+  transform_ = t;
+  geometryChanged(false);
+}
+
+CATransform3D CALayer::transform() const { return CATransform3DMakeAffineTransform(transform_); }
+void CALayer::setTransform(CATransform3D t) { setAffineTransform(CATransform3DGetAffineTransform(t)); }
+
+void CALayer::addSublayer(std::shared_ptr<CALayer> layer) { insertSublayer(std::move(layer), sublayers_.size() + 1); }
+
+void CALayer::insertSublayer(std::shared_ptr<CALayer> layer, std::size_t index) {
+  if (!layer || layer.get() == this) return;
+  auto keep = layer;
+  if (auto old = layer->superlayer()) {
+    auto& v = old->sublayers_;
+    auto it = std::find(v.begin(), v.end(), layer);
+    if (it != v.end()) {
+      if (old.get() == this && static_cast<std::size_t>(it - v.begin()) < index && index > 0) --index;
+      v.erase(it);
+    }
+  }
+  index = std::min(index, sublayers_.size());
+  sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+  keep->superlayer_ = weak_from_this();
+}
+
+void CALayer::insertSublayerBelow(std::shared_ptr<CALayer> layer, const std::shared_ptr<CALayer>& sibling) {
+  auto it = std::find(sublayers_.begin(), sublayers_.end(), sibling);
+  std::size_t index = it == sublayers_.end() ? 0 : static_cast<std::size_t>(it - sublayers_.begin());
+  insertSublayer(std::move(layer), index);
+}
+
+void CALayer::insertSublayerAbove(std::shared_ptr<CALayer> layer, const std::shared_ptr<CALayer>& sibling) {
+  auto it = std::find(sublayers_.begin(), sublayers_.end(), sibling);
+  std::size_t index = it == sublayers_.end() ? sublayers_.size() : static_cast<std::size_t>(it - sublayers_.begin()) + 1;
+  insertSublayer(std::move(layer), index);
+}
+
+void CALayer::removeFromSuperlayer() {
+  auto super = superlayer();
+  if (!super) return;
+  auto keep = shared_from_this();
+  auto& v = super->sublayers_;
+  v.erase(std::remove(v.begin(), v.end(), keep), v.end());
+  superlayer_.reset();
+}
+
+void CALayer::addAnimation(std::shared_ptr<CAAnimation> animation, const std::string& givenKey) {
+  if (!animation) return;
+  std::string key = givenKey.empty() ? "animation-" + std::to_string(nextSerial_) : givenKey;
+  if (animations_.count(key)) removeAnimationForKey(key);
+  Running running;
+  running.animation = animation;
+  running.serial = nextSerial_++;
+  double total = animation->totalDuration();
+  if (total >= 0) {
+    std::weak_ptr<CALayer> weak = weak_from_this();
+    auto serial = running.serial;
+    running.timer = NSRunLoop::main().addTimer(total, [weak, key, serial] {
+      if (auto self = weak.lock()) self->animationEnded(key, serial);
+    });
+  }
+  animations_[key] = running;
+  if (animation->delegate) animation->delegate->animationDidStart(*animation);
+}
+
+void CALayer::animationEnded(const std::string& key, std::uint64_t serial) {
+  auto it = animations_.find(key);
+  if (it == animations_.end() || it->second.serial != serial) return;
+  auto animation = it->second.animation;
+  it->second.timer = 0;
+  if (animation->removedOnCompletion) animations_.erase(it);
+  if (animation->delegate) animation->delegate->animationDidStop(*animation, true);
+}
+
+std::shared_ptr<CAAnimation> CALayer::animationForKey(const std::string& key) const {
+  auto it = animations_.find(key);
+  return it == animations_.end() ? nullptr : it->second.animation;
+}
+
+std::vector<std::string> CALayer::animationKeys() const {
+  std::vector<std::string> keys;
+  for (auto& [key, running] : animations_) keys.push_back(key);
+  return keys;
+}
+
+void CALayer::removeAnimationForKey(const std::string& key) {
+  auto it = animations_.find(key);
+  if (it == animations_.end()) return;
+  auto running = it->second;
+  animations_.erase(it);
+  if (running.timer) {
+    NSRunLoop::main().cancelTimer(running.timer);
+    // Only an animation that had not reached its end is told it did not finish.
+    if (running.animation->delegate) running.animation->delegate->animationDidStop(*running.animation, false);
+  } else if (running.animation->repeatsForever() && running.animation->delegate) {
+    running.animation->delegate->animationDidStop(*running.animation, false);
+  }
+}
+
+void CALayer::removeAllAnimations() {
+  for (auto& key : animationKeys()) removeAnimationForKey(key);
+}
+
+CGPoint CALayer::convertFromSuperlayer(CGPoint p) const {
+  return CGPointApplyAffineTransform(p, CGAffineTransformInvert(transformToSuperlayer()));
+}
+
+CGPoint CALayer::convertToSuperlayer(CGPoint p) const { return CGPointApplyAffineTransform(p, transformToSuperlayer()); }

@@ -1,0 +1,242 @@
+#include "uikit/TextLayout.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/Value.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
+
+void PangoLayoutDeleter::operator()(PangoLayout* layout) const {
+  if (layout) g_object_unref(layout);
+}
+
+namespace {
+
+PangoContext* measuringContext() {
+  thread_local PangoContext* context = [] {
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    PangoContext* c = pango_font_map_create_context(map);
+    TextLayout::configureContext(c);
+    return c;
+  }();
+  return context;
+}
+
+PangoAttribute* ranged(PangoAttribute* attr, std::size_t start, std::size_t end) {
+  attr->start_index = static_cast<guint>(start);
+  attr->end_index = static_cast<guint>(end);
+  return attr;
+}
+
+guint16 channel(double v) { return static_cast<guint16>(std::clamp(v, 0.0, 1.0) * 65535 + 0.5); }
+
+bool truncating(NSLineBreakMode m) {
+  return m == NSLineBreakMode::ByTruncatingTail || m == NSLineBreakMode::ByTruncatingHead ||
+         m == NSLineBreakMode::ByTruncatingMiddle;
+}
+
+PangoEllipsizeMode ellipsizeFor(NSLineBreakMode m) {
+  switch (m) {
+    case NSLineBreakMode::ByTruncatingHead: return PANGO_ELLIPSIZE_START;
+    case NSLineBreakMode::ByTruncatingMiddle: return PANGO_ELLIPSIZE_MIDDLE;
+    default: return PANGO_ELLIPSIZE_END;
+  }
+}
+
+// Bottom (in points) of each line of the layout, in order.
+std::vector<double> lineBottoms(PangoLayout* layout) {
+  std::vector<double> out;
+  PangoLayoutIter* it = pango_layout_get_iter(layout);
+  do {
+    int y0 = 0, y1 = 0;
+    pango_layout_iter_get_line_yrange(it, &y0, &y1);
+    out.push_back(static_cast<double>(y1) / PANGO_SCALE);
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  return out;
+}
+
+double widestLine(PangoLayout* layout, int lines) {
+  double w = 0;
+  int n = pango_layout_get_line_count(layout);
+  for (int i = 0; i < std::min(n, lines); ++i) {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
+    PangoRectangle logical;
+    pango_layout_line_get_extents(line, nullptr, &logical);
+    w = std::max(w, static_cast<double>(logical.width) / PANGO_SCALE);
+  }
+  return w;
+}
+
+// Lines that fit the options' line count and height (at least one).
+int visibleLines(PangoLayout* layout, const TextLayoutOptions& o) {
+  auto bottoms = lineBottoms(layout);
+  int n = static_cast<int>(bottoms.size());
+  if (o.numberOfLines > 0) n = std::min(n, o.numberOfLines);
+  if (o.height > 0) {
+    int fit = 0;
+    while (fit < n && bottoms[static_cast<std::size_t>(fit)] <= o.height + 0.001) ++fit;
+    n = std::max(1, fit);
+  }
+  return n;
+}
+
+}  // namespace
+
+void TextLayout::configureContext(PangoContext* context) {
+  cairo_font_options_t* fo = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(context, fo);
+  cairo_font_options_destroy(fo);
+  pango_cairo_context_set_resolution(context, 72);
+  pango_context_set_round_glyph_positions(context, FALSE);
+}
+
+TextLayoutPtr TextLayout::makeLayout(const NSAttributedString& text, const TextLayoutOptions& o, cairo_t* cr) {
+  PangoLayout* layout = nullptr;
+  if (cr) {
+    layout = pango_cairo_create_layout(cr);
+    configureContext(pango_layout_get_context(layout));
+    pango_layout_context_changed(layout);
+  } else {
+    layout = pango_layout_new(measuringContext());
+  }
+  const std::string& s = text.string();
+  pango_layout_set_text(layout, s.c_str(), static_cast<int>(s.size()));
+
+  auto baseFont = o.font ? o.font : UIFont::systemFontOfSize(17);
+  PangoFontDescription* desc = baseFont->newPangoDescription();
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+
+  PangoAttrList* attrs = pango_attr_list_new();
+  if (o.textColor) {
+    pango_attr_list_insert(attrs, ranged(pango_attr_foreground_new(channel(o.textColor->red()), channel(o.textColor->green()),
+                                                                   channel(o.textColor->blue())), 0, s.size()));
+    pango_attr_list_insert(attrs, ranged(pango_attr_foreground_alpha_new(channel(o.textColor->alpha())), 0, s.size()));
+  }
+  for (auto& run : text.runs()) {
+    std::size_t a = utf8OffsetOfUtf16(s, run.range.location);
+    std::size_t b = utf8OffsetOfUtf16(s, run.range.location + run.range.length);
+    if (b <= a) continue;
+    const auto& at = run.attributes;
+    if (at.font) {
+      PangoFontDescription* fd = at.font->newPangoDescription();
+      pango_attr_list_insert(attrs, ranged(pango_attr_font_desc_new(fd), a, b));
+      pango_font_description_free(fd);
+    }
+    if (at.foregroundColor) {
+      auto& c = at.foregroundColor;
+      pango_attr_list_insert(attrs, ranged(pango_attr_foreground_new(channel(c->red()), channel(c->green()), channel(c->blue())), a, b));
+      pango_attr_list_insert(attrs, ranged(pango_attr_foreground_alpha_new(channel(c->alpha())), a, b));
+    }
+    if (at.backgroundColor) {
+      auto& c = at.backgroundColor;
+      pango_attr_list_insert(attrs, ranged(pango_attr_background_new(channel(c->red()), channel(c->green()), channel(c->blue())), a, b));
+    }
+    if (at.underline && *at.underline) pango_attr_list_insert(attrs, ranged(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), a, b));
+  }
+  pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
+
+  switch (o.alignment) {
+    case NSTextAlignment::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
+    case NSTextAlignment::Right: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
+    case NSTextAlignment::Justified: pango_layout_set_justify(layout, TRUE); break;
+    default: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+  }
+
+  bool oneLine = o.numberOfLines == 1;
+  if (o.width > 0) {
+    pango_layout_set_width(layout, static_cast<int>(o.width * PANGO_SCALE));
+    if (oneLine) {
+      // One line: no wrapping; truncating modes cut with an ellipsis, clipping just clips.
+      if (truncating(o.lineBreakMode)) pango_layout_set_ellipsize(layout, ellipsizeFor(o.lineBreakMode));
+      else pango_layout_set_width(layout, -1);
+      pango_layout_set_height(layout, -1);
+    } else {
+      pango_layout_set_wrap(layout, o.lineBreakMode == NSLineBreakMode::ByCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    }
+  }
+  if (!oneLine) {
+    int total = pango_layout_get_line_count(layout);
+    int visible = visibleLines(layout, o);
+    if (visible < total) {
+      if ((o.truncateLastLine || truncating(o.lineBreakMode)) && o.width > 0) {
+        pango_layout_set_ellipsize(layout, ellipsizeFor(truncating(o.lineBreakMode) ? o.lineBreakMode : NSLineBreakMode::ByTruncatingTail));
+        pango_layout_set_height(layout, -visible);
+      }
+    }
+  }
+  return TextLayoutPtr(layout);
+}
+
+CGSize TextLayout::measure(const NSAttributedString& text, const TextLayoutOptions& o) {
+  if (text.length() == 0) return {0, 0};
+  auto layout = makeLayout(text, o);
+  int visible = visibleLines(layout.get(), o);
+  auto bottoms = lineBottoms(layout.get());
+  visible = std::min<int>(visible, static_cast<int>(bottoms.size()));
+  double h = bottoms[static_cast<std::size_t>(visible - 1)];
+  double w = widestLine(layout.get(), visible);
+  if (o.width > 0) w = std::min(w, o.width);
+  return {w, h};
+}
+
+CGSize TextLayout::measure(const std::string& text, const std::shared_ptr<UIFont>& font, CGFloat width, int lines,
+                           NSLineBreakMode mode) {
+  TextLayoutOptions o;
+  o.font = font;
+  o.width = width;
+  o.numberOfLines = lines;
+  o.lineBreakMode = mode;
+  return measure(NSAttributedString(text), o);
+}
+
+int TextLayout::lineCount(const NSAttributedString& text, const TextLayoutOptions& o) {
+  if (text.length() == 0) return 0;
+  auto layout = makeLayout(text, o);
+  return std::min(visibleLines(layout.get(), o), pango_layout_get_line_count(layout.get()));
+}
+
+namespace {
+// Unlimited: 0, negative or huge (FLT_MAX, CGFLOAT_MAX) limits.
+CGFloat limit(CGFloat v) { return (v <= 0 || v >= 1e7) ? 0 : v; }
+}  // namespace
+
+CGRect boundingRectWithSize(const NSAttributedString& text, CGSize size, NSStringDrawingOptions options) {
+  TextLayoutOptions o;
+  o.width = limit(size.width);
+  o.height = limit(size.height);
+  o.truncateLastLine = (options & NSStringDrawingTruncatesLastVisibleLine) != 0;
+  // Without the line-fragment origin the text is measured as one line.
+  o.numberOfLines = (options & NSStringDrawingUsesLineFragmentOrigin) ? 0 : 1;
+  if (o.numberOfLines == 1) o.width = 0;
+  // The paragraph style of the first character decides the wrapping.
+  if (text.length() > 0) {
+    auto first = text.attributesAtIndex(0);
+    if (first.paragraphStyle) o.lineBreakMode = first.paragraphStyle->lineBreakMode;
+    if (o.lineBreakMode != NSLineBreakMode::ByCharWrapping && o.lineBreakMode != NSLineBreakMode::ByWordWrapping) {
+      o.truncateLastLine = o.truncateLastLine || o.height > 0;
+      o.lineBreakMode = NSLineBreakMode::ByWordWrapping;
+    }
+  }
+  auto s = TextLayout::measure(text, o);
+  return {{0, 0}, s};
+}
+
+CGRect boundingRectWithSize(const std::string& text, CGSize size, NSStringDrawingOptions options,
+                            const NSTextAttributes& attributes) {
+  return boundingRectWithSize(NSAttributedString(text, attributes), size, options);
+}
+
+CGSize sizeWithAttributes(const std::string& text, const NSTextAttributes& attributes) {
+  TextLayoutOptions o;
+  o.numberOfLines = 1;
+  return TextLayout::measure(NSAttributedString(text, attributes), o);
+}

@@ -1,0 +1,318 @@
+#include "uikit/UIImage.h"
+
+#include <cairo.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "foundation/NSBundle.h"
+#include "foundation/NSFileManager.h"
+#include "uikit/UIColor.h"
+
+namespace {
+
+std::mutex gCacheMutex;
+std::map<std::string, std::weak_ptr<UIImage>> gCache;
+std::vector<std::string> gExtraPaths;
+
+struct ReadState {
+  const std::string* data;
+  std::size_t pos = 0;
+};
+
+cairo_status_t readBytes(void* closure, unsigned char* out, unsigned int length) {
+  auto* st = static_cast<ReadState*>(closure);
+  if (st->data->size() - st->pos < length) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(out, st->data->data() + st->pos, length);
+  st->pos += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_status_t writeBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_surface_t* decodePng(const std::string& bytes) {
+  ReadState st{&bytes};
+  cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readBytes, &st);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  return s;
+}
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+void jpegFail(j_common_ptr info) {
+  auto* err = reinterpret_cast<JpegError*>(info->err);
+  std::longjmp(err->jump, 1);
+}
+
+cairo_surface_t* decodeJpeg(const std::string& bytes) {
+  jpeg_decompress_struct info;
+  JpegError err;
+  info.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = jpegFail;
+  cairo_surface_t* volatile surface = nullptr;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&info);
+    if (surface) cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
+  surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
+  while (info.output_scanline < info.output_height) {
+    int y = static_cast<int>(info.output_scanline);
+    unsigned char* rows[1] = {row.data()};
+    jpeg_read_scanlines(&info, rows, 1);
+    auto* out = reinterpret_cast<uint32_t*>(data + y * stride);
+    for (int x = 0; x < w; ++x)
+      out[x] = 0xFF000000u | (uint32_t(row[x * 3]) << 16) | (uint32_t(row[x * 3 + 1]) << 8) | row[x * 3 + 2];
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+cairo_surface_t* decode(const std::string& bytes) {
+  if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return decodePng(bytes);
+  if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xD8)
+    return decodeJpeg(bytes);
+  return nullptr;
+}
+
+bool readFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+bool hasExtension(const std::string& name) {
+  auto slash = name.rfind('/');
+  auto dot = name.rfind('.');
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash) && dot + 1 < name.size();
+}
+
+}  // namespace
+
+UIImage::UIImage(cairo_surface_t* surface, std::string name) : surface_(cairo_surface_reference(surface)), name_(std::move(name)) {}
+
+UIImage::~UIImage() {
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+void UIImage::addSearchPath(const std::string& folder) {
+  std::lock_guard lock(gCacheMutex);
+  gExtraPaths.push_back(folder);
+}
+
+void UIImage::clearCache() {
+  std::lock_guard lock(gCacheMutex);
+  gCache.clear();
+}
+
+std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
+  if (name.empty() || name.find("..") != std::string::npos) return nullptr;
+  std::vector<std::string> files;
+  if (hasExtension(name)) {
+    files.push_back(name);
+  } else {
+    files.push_back(name + ".png");
+    files.push_back(name + "@2x.png");
+    files.push_back(name + ".jpg");
+  }
+  std::vector<std::string> folders{NSBundle::mainBundle().resourcePath()};
+  {
+    std::lock_guard lock(gCacheMutex);
+    folders.insert(folders.end(), gExtraPaths.begin(), gExtraPaths.end());
+  }
+  for (auto& folder : folders) {
+    for (auto& file : files) {
+      std::string path = folder + "/" + file;
+      {
+        std::lock_guard lock(gCacheMutex);
+        auto it = gCache.find(path);
+        if (it != gCache.end())
+          if (auto img = it->second.lock()) return img;
+      }
+      std::string bytes;
+      if (!readFile(path, bytes)) continue;
+      cairo_surface_t* s = decode(bytes);
+      if (!s) continue;
+      // The image keeps the name it was asked for, without the ".png".
+      std::string shown = name;
+      if (shown.size() > 4 && shown.compare(shown.size() - 4, 4, ".png") == 0) shown.resize(shown.size() - 4);
+      auto img = std::make_shared<UIImage>(s, shown);
+      cairo_surface_destroy(s);
+      std::lock_guard lock(gCacheMutex);
+      gCache[path] = img;
+      return img;
+    }
+  }
+  return nullptr;
+}
+
+std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
+  std::string bytes;
+  if (!readFile(path, bytes)) return nullptr;
+  cairo_surface_t* s = decode(bytes);
+  if (!s) return nullptr;
+  auto img = std::make_shared<UIImage>(s, lastPathComponent(path));
+  cairo_surface_destroy(s);
+  return img;
+}
+
+std::shared_ptr<UIImage> UIImage::imageWithData(const std::string& bytes) {
+  cairo_surface_t* s = decode(bytes);
+  if (!s) return nullptr;
+  auto img = std::make_shared<UIImage>(s);
+  cairo_surface_destroy(s);
+  return img;
+}
+
+std::shared_ptr<UIImage> UIImage::emptyImage(CGSize size) {
+  int w = std::max(0, static_cast<int>(std::ceil(size.width))), h = std::max(0, static_cast<int>(std::ceil(size.height)));
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  auto img = std::make_shared<UIImage>(s);
+  cairo_surface_destroy(s);
+  return img;
+}
+
+std::shared_ptr<UIImage> UIImage::imageWithColor(const std::shared_ptr<UIColor>& color, CGSize size) {
+  auto img = emptyImage(size);
+  if (color) {
+    cairo_t* cr = cairo_create(img->surface_);
+    cairo_set_source_rgba(cr, color->red(), color->green(), color->blue(), color->alpha());
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
+  return img;
+}
+
+CGSize UIImage::size() const {
+  return {static_cast<double>(cairo_image_surface_get_width(surface_)),
+          static_cast<double>(cairo_image_surface_get_height(surface_))};
+}
+
+std::shared_ptr<UIImage> UIImage::stretchableImageWithLeftCapWidth(int left, int top) const {
+  auto s = size();
+  // A cap of 0 on an axis means that axis is not stretched by caps: the middle is one point.
+  double l = left, t = top;
+  double r = left > 0 ? s.width - l - 1 : 0, b = top > 0 ? s.height - t - 1 : 0;
+  return resizableImageWithCapInsets({t, l, std::max(0.0, b), std::max(0.0, r)});
+}
+
+std::shared_ptr<UIImage> UIImage::resizableImageWithCapInsets(UIEdgeInsets insets) const {
+  auto img = std::make_shared<UIImage>(surface_, name_);
+  img->capInsets_ = insets;
+  return img;
+}
+
+std::shared_ptr<UIImage> UIImage::resizedTo(CGSize target) const {
+  auto img = emptyImage(target);
+  auto s = size();
+  if (s.width > 0 && s.height > 0 && target.width > 0 && target.height > 0) {
+    cairo_t* cr = cairo_create(img->surface_);
+    cairo_scale(cr, target.width / s.width, target.height / s.height);
+    cairo_set_source_surface(cr, surface_, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
+  img->name_ = name_;
+  return img;
+}
+
+std::string UIImage::pngData() const {
+  std::string out;
+  if (cairo_surface_write_to_png_stream(surface_, writeBytes, &out) != CAIRO_STATUS_SUCCESS) return {};
+  return out;
+}
+
+std::string UIImage::jpegData(double quality) const {
+  int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
+  if (w <= 0 || h <= 0) return {};
+  cairo_surface_flush(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  int stride = cairo_image_surface_get_stride(surface_);
+  jpeg_compress_struct info;
+  JpegError err;
+  info.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = jpegFail;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&info);
+    free(buffer);
+    return {};
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(w);
+  info.image_height = static_cast<JDIMENSION>(h);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, static_cast<int>(std::clamp(quality, 0.0, 1.0) * 100 + 0.5), TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
+  while (info.next_scanline < info.image_height) {
+    auto* in = reinterpret_cast<const uint32_t*>(data + info.next_scanline * stride);
+    for (int x = 0; x < w; ++x) {
+      // Un-premultiply over white: transparent parts come out white.
+      uint32_t px = in[x];
+      int a = px >> 24;
+      for (int c = 0; c < 3; ++c) {
+        int v = (px >> (16 - 8 * c)) & 0xFF;
+        row[x * 3 + c] = static_cast<unsigned char>(std::min(255, v + (255 - a)));
+      }
+    }
+    unsigned char* rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::string out(reinterpret_cast<char*>(buffer), size);
+  jpeg_destroy_compress(&info);
+  free(buffer);
+  return out;
+}
+
+UIImage::Pixel UIImage::pixelAt(int x, int y) const {
+  int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
+  if (x < 0 || y < 0 || x >= w || y >= h) return {0, 0, 0, 0};
+  cairo_surface_flush(surface_);
+  auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_));
+  uint32_t px = row[x];
+  int a = px >> 24;
+  auto un = [a](int v) { return a == 0 ? 0 : std::min(255, (v * 255 + a / 2) / a); };
+  return {un((px >> 16) & 0xFF), un((px >> 8) & 0xFF), un(px & 0xFF), a};
+}
+
+std::string UIImagePNGRepresentation(const std::shared_ptr<UIImage>& image) { return image ? image->pngData() : std::string(); }
+std::string UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& image, double quality) {
+  return image ? image->jpegData(quality) : std::string();
+}

@@ -1,0 +1,142 @@
+#include "uikit/UITextField.h"
+
+#include "foundation/Value.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
+
+UITextField::UITextField() : UITextField(CGRectZero) {}
+
+UITextField::UITextField(CGRect frame) : UIControl(frame), font_(UIFont::systemFontOfSize(17)) {
+  textColor = UIColor::blackColor();
+  contentVerticalAlignment = UIControlContentVerticalAlignment::Center;
+}
+
+void UITextField::setLeftView(std::shared_ptr<UIView> v) {
+  if (leftView_) leftView_->removeFromSuperview();
+  leftView_ = std::move(v);
+  if (leftView_) addSubview(leftView_);
+  setNeedsLayout();
+}
+
+void UITextField::setRightView(std::shared_ptr<UIView> v) {
+  if (rightView_) rightView_->removeFromSuperview();
+  rightView_ = std::move(v);
+  if (rightView_) addSubview(rightView_);
+  setNeedsLayout();
+}
+
+bool UITextField::showsView(UITextFieldViewMode mode) const {
+  switch (mode) {
+    case UITextFieldViewMode::Always: return true;
+    case UITextFieldViewMode::WhileEditing: return editing_;
+    case UITextFieldViewMode::UnlessEditing: return !editing_;
+    default: return false;
+  }
+}
+
+CGRect UITextField::leftViewRectForBounds(CGRect b) const {
+  if (!leftView_) return CGRectZero;
+  CGSize s = leftView_->frame().size;
+  return {{b.origin.x, b.origin.y + (b.size.height - s.height) / 2}, s};
+}
+
+CGRect UITextField::rightViewRectForBounds(CGRect b) const {
+  if (!rightView_) return CGRectZero;
+  CGSize s = rightView_->frame().size;
+  return {{CGRectGetMaxX(b) - s.width, b.origin.y + (b.size.height - s.height) / 2}, s};
+}
+
+CGRect UITextField::textRectForBounds(CGRect b) const {
+  double left = b.origin.x, right = CGRectGetMaxX(b);
+  if (leftView_ && showsView(leftViewMode)) left = CGRectGetMaxX(leftViewRectForBounds(b));
+  else if (borderStyle == UITextBorderStyle::RoundedRect) left += 7;
+  if (rightView_ && showsView(rightViewMode)) right = rightViewRectForBounds(b).origin.x;
+  else if (borderStyle == UITextBorderStyle::RoundedRect) right -= 7;
+  return {{left, b.origin.y}, {std::max(0.0, right - left), b.size.height}};
+}
+
+std::string UITextField::displayedText() const {
+  if (!secure_) return text_;
+  std::string dots;
+  for (std::size_t i = 0, n = utf16Length(text_); i < n; ++i) dots += "\u2022";
+  return dots;
+}
+
+void UITextField::layoutSubviews() {
+  CGRect b = bounds();
+  if (leftView_) {
+    leftView_->setFrame(leftViewRectForBounds(b));
+    leftView_->setHidden(!showsView(leftViewMode));
+  }
+  if (rightView_) {
+    rightView_->setFrame(rightViewRectForBounds(b));
+    rightView_->setHidden(!showsView(rightViewMode));
+  }
+}
+
+bool UITextField::canBecomeFirstResponder() const { return isEnabled() && isUserInteractionEnabled(); }
+
+bool UITextField::becomeFirstResponder() {
+  if (isFirstResponder()) return true;
+  if (!canBecomeFirstResponder()) return false;
+  auto keep = shared_from_this();
+  auto d = delegate.lock();
+  if (d && !d->textFieldShouldBeginEditing(*this)) return false;
+  if (!UIResponder::becomeFirstResponder()) return false;
+  editing_ = true;
+  if (clearsOnBeginEditing) text_.clear();
+  setNeedsLayout();
+  if (d) d->textFieldDidBeginEditing(*this);
+  sendActionsForControlEvents(UIControlEventEditingDidBegin);
+  return true;
+}
+
+bool UITextField::resignFirstResponder() {
+  if (!isFirstResponder()) return true;
+  auto keep = shared_from_this();
+  auto d = delegate.lock();
+  if (d && !d->textFieldShouldEndEditing(*this)) return false;
+  if (!UIResponder::resignFirstResponder()) return false;
+  editing_ = false;
+  setNeedsLayout();
+  if (d) d->textFieldDidEndEditing(*this);
+  sendActionsForControlEvents(UIControlEventEditingDidEnd);
+  return true;
+}
+
+void UITextField::insertText(const std::string& text) {
+  auto keep = shared_from_this();
+  if (text == "\n") return returnKey();
+  NSRange range{utf16Length(text_), 0};
+  if (auto d = delegate.lock(); d && !d->textField_shouldChangeCharactersInRange(*this, range, text)) return;
+  text_ += text;
+  setNeedsDisplay();
+  sendActionsForControlEvents(UIControlEventEditingChanged);
+}
+
+void UITextField::deleteBackward() {
+  auto keep = shared_from_this();
+  std::size_t n = utf16Length(text_);
+  if (n == 0) return;
+  // Remove one character (a surrogate pair counts as one).
+  std::u16string u = toUtf16(text_);
+  std::size_t cut = (u.size() >= 2 && u.back() >= 0xDC00 && u.back() <= 0xDFFF) ? 2 : 1;
+  NSRange range{n - cut, cut};
+  if (auto d = delegate.lock(); d && !d->textField_shouldChangeCharactersInRange(*this, range, "")) return;
+  u.resize(u.size() - cut);
+  text_ = fromUtf16(u);
+  setNeedsDisplay();
+  sendActionsForControlEvents(UIControlEventEditingChanged);
+}
+
+void UITextField::returnKey() {
+  auto keep = shared_from_this();
+  if (auto d = delegate.lock()) d->textFieldShouldReturn(*this);
+  sendActionsForControlEvents(UIControlEventEditingDidEndOnExit);
+}
+
+void UITextField::touchesEnded(const UITouchSet& touches, UIEvent* event) {
+  auto keep = shared_from_this();
+  UIControl::touchesEnded(touches, event);
+  if (!touches.empty() && isTouchInside()) becomeFirstResponder();
+}
