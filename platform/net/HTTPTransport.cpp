@@ -16,7 +16,9 @@ void globalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Connection and name caches shared by every handle; libcurl asks for a lock per kind of data.
+// Name lookups and TLS sessions shared by every handle; libcurl asks for a lock per kind of data.
+// Connections are not kept between exchanges: an idle kept-alive connection would hold a server's
+// shutdown (and a test's end) for the server's whole keep-alive time.
 class SharedCache {
  public:
   static CURLSH* handle() {
@@ -31,7 +33,6 @@ class SharedCache {
     curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &SharedCache::unlock);
     curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
     curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
     curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
   }
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {

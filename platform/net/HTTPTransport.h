@@ -1,7 +1,7 @@
 #pragma once
 // The wire: one libcurl easy handle per exchange, run on the calling thread, and a small pool of
-// network worker threads for the asynchronous client. Connections are kept open and shared between
-// exchanges with the same security settings.
+// network worker threads for the asynchronous client. Each exchange has its own connection; name
+// lookups and TLS sessions are shared.
 #include <cstddef>
 #include <functional>
 #include <optional>

@@ -1,0 +1,40 @@
+#include "EnergyGet.h"
+
+#include "KpNetwork.h"
+#include "foundation/Log.h"
+#include "foundation/NSNotificationCenter.h"
+#include "foundation/NSUserDefaults.h"
+
+EnergyGet& EnergyGet::sharedInstance() {
+  static EnergyGet* instance = new EnergyGet();
+  return *instance;
+}
+
+void EnergyGet::getEnergy() {
+  const Value sentRecord = NSUserDefaults::standardUserDefaults().objectForKey("KpuserInfo");
+  const bool hadRecord = sentRecord.is_object();
+  const Value sentUserId = valueFor(sentRecord, "UserId");
+
+  KpNetwork::GETWeekWithURL("/User/GetPowerQuantity", [hadRecord, sentUserId](const Value& reply) {
+    NSLog("intValu dic==============" + describe(reply));
+    if (intValue(valueFor(reply, "success")) != 1) {
+      NSLog("intValue===================1");
+      return;
+    }
+    auto& defaults = NSUserDefaults::standardUserDefaults();
+    Value record = defaults.objectForKey("KpuserInfo");
+    const Value& data = valueFor(reply, "data");
+    if (!hadRecord || !record.is_object() || valueFor(record, "UserId") != sentUserId) {
+      NSLog("energy reply dropped: the user has changed since the request");
+      return;
+    }
+    if (!data.is_number()) {
+      NSLog("energy reply dropped: no count in it");
+      return;
+    }
+    record["PowerCount"] = data;
+    defaults.setObject(record, "KpuserInfo");
+    defaults.synchronize();
+    NSNotificationCenter::defaultCenter().postNotificationName("EnergyChanged");
+  });
+}
