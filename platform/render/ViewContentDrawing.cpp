@@ -9,6 +9,7 @@
 #include "render/CairoPaint.h"
 #include "uikit/NSAttributedString.h"
 #include "uikit/NSShadow.h"
+#include "uikit/ProgressHUD.h"
 #include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIGraphics.h"
@@ -17,9 +18,11 @@
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
+#include "uikit/UINavigationBar.h"
 #include "uikit/UIPageControl.h"
 #include "uikit/UISlider.h"
 #include "uikit/UISwitch.h"
+#include "uikit/UITabBar.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITextView.h"
 #include "uikit/UIView.h"
@@ -260,6 +263,50 @@ void drawPageControl(cairo_t* cr, UIPageControl& pages) {
   }
 }
 
+void drawHUD(cairo_t* cr, ProgressHUD& hud) {
+  // The dark rounded box behind the indicator and its texts (the dimming is the view's colour).
+  CairoPaint::fillRect(cr, hud.boxRect(), rgb(0, 0, 0, 0.8), 10);
+}
+
+// A bar's background: its image, else its tint, else the translucent light bar; a hairline
+// (or the shadow image) along `edgeY`. `extendUp` covers the status bar above a top bar.
+void drawBar(cairo_t* cr, CGRect bounds, const std::shared_ptr<UIImage>& background,
+             const std::shared_ptr<UIColor>& tint, bool translucent, const std::shared_ptr<UIImage>& shadow,
+             double extendUp, bool hairlineAtBottom) {
+  CGRect area = CGRectMake(bounds.origin.x, bounds.origin.y - extendUp, bounds.size.width, bounds.size.height + extendUp);
+  if (background) {
+    CairoPaint::drawImage(cr, background, area, ImagePlacement::ScaleToFill);
+  } else if (tint) {
+    CairoPaint::fillRect(cr, area, tint);
+  } else {
+    CairoPaint::fillRect(cr, area, rgb(0.97, 0.97, 0.97, translucent ? 0.92 : 1));
+  }
+  double y = hairlineAtBottom ? CGRectGetMaxY(bounds) : bounds.origin.y;
+  if (shadow) {
+    CGSize s = shadow->size();
+    if (s.width > 0 && s.height > 0) {
+      CairoPaint::drawImage(cr, shadow, CGRectMake(bounds.origin.x, hairlineAtBottom ? y : y - s.height,
+                                                   bounds.size.width, s.height),
+                            ImagePlacement::ScaleToFill);
+    }
+    return;  // an empty shadow image means no line
+  }
+  if (background) return;  // a custom background brings its own edge
+  CairoPaint::fillRect(cr, CGRectMake(bounds.origin.x, hairlineAtBottom ? y : y - 0.5, bounds.size.width, 0.5),
+                       rgb(0, 0, 0, 0.3));
+}
+
+void drawNavigationBar(cairo_t* cr, UINavigationBar& bar) {
+  // The bar sits under the status bar (y 20 on a full screen); its look reaches the top.
+  double up = std::max(0.0, std::min(20.0, bar.frame().origin.y));
+  drawBar(cr, bar.bounds(), bar.backgroundImageForBarMetrics(UIBarMetrics::Default), bar.barTintColor, bar.translucent,
+          bar.shadowImage, up, true);
+}
+
+void drawTabBar(cairo_t* cr, UITabBar& bar) {
+  drawBar(cr, bar.bounds(), bar.backgroundImage, bar.barTintColor, bar.translucent, bar.shadowImage, 0, false);
+}
+
 }  // namespace
 
 CGSize ViewContentDrawing::drawText(cairo_t* cr, const NSAttributedString& text, const TextLayoutOptions& options,
@@ -332,4 +379,7 @@ void ViewContentDrawing::draw(cairo_t* cr, UIView& view) {
   if (auto* slider = dynamic_cast<UISlider*>(&view)) return drawSlider(cr, *slider);
   if (auto* spinner = dynamic_cast<UIActivityIndicatorView*>(&view)) return drawSpinner(cr, *spinner);
   if (auto* pages = dynamic_cast<UIPageControl*>(&view)) return drawPageControl(cr, *pages);
+  if (auto* hud = dynamic_cast<ProgressHUD*>(&view)) return drawHUD(cr, *hud);
+  if (auto* bar = dynamic_cast<UINavigationBar*>(&view)) return drawNavigationBar(cr, *bar);
+  if (auto* tabs = dynamic_cast<UITabBar*>(&view)) return drawTabBar(cr, *tabs);
 }

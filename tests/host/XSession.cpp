@@ -1,0 +1,68 @@
+#include "XSession.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+Display* dpy(void* d) { return static_cast<Display*>(d); }
+}  // namespace
+
+XSession::XSession(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
+
+XSession::~XSession() {
+  if (display_) XCloseDisplay(dpy(display_));
+}
+
+bool XSession::viewable(unsigned long window, int* width, int* height) {
+  XWindowAttributes attrs{};
+  if (!XGetWindowAttributes(dpy(display_), window, &attrs)) return false;
+  if (width) *width = attrs.width;
+  if (height) *height = attrs.height;
+  return attrs.map_state == IsViewable;
+}
+
+void XSession::click(unsigned long window, int x, int y) {
+  Display* d = dpy(display_);
+  XWarpPointer(d, None, window, 0, 0, 0, 0, x, y);
+  XSync(d, False);
+  for (int type : {ButtonPress, ButtonRelease}) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.display = d;
+    e.xbutton.window = window;
+    e.xbutton.root = DefaultRootWindow(d);
+    e.xbutton.subwindow = None;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.same_screen = True;
+    e.xbutton.button = Button1;
+    e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    e.xbutton.time = CurrentTime;
+    XSendEvent(d, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+    XSync(d, False);
+  }
+}
+
+void XSession::key(unsigned long window, const char* keyName) {
+  Display* d = dpy(display_);
+  for (int type : {KeyPress, KeyRelease}) {
+    XEvent e{};
+    e.xkey.type = type;
+    e.xkey.display = d;
+    e.xkey.window = window;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.same_screen = True;
+    e.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym(keyName));
+    e.xkey.time = CurrentTime;
+    XSendEvent(d, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+  }
+  XSync(d, False);
+}
+
+long XSession::pixel(unsigned long window, int x, int y) {
+  XImage* image = XGetImage(dpy(display_), window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return -1;
+  long p = static_cast<long>(XGetPixel(image, 0, 0) & 0xffffff);
+  XDestroyImage(image);
+  return p;
+}
