@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <sstream>
+
 namespace {
 const char* kindName(HTTPError::Kind kind) {
   switch (kind) {
@@ -17,10 +19,12 @@ const char* kindName(HTTPError::Kind kind) {
 }  // namespace
 
 std::string HTTPError::description() const {
-  std::string text = std::string("HTTPError(") + kindName(kind);
-  if (code != 0) text += " " + std::to_string(code);
-  if (response && response->statusCode != 0) text += ", status " + std::to_string(response->statusCode);
-  return text + "): " + localizedDescription;
+  std::ostringstream text;
+  text << "HTTPError(" << kindName(kind);
+  if (code != 0) text << ' ' << code;
+  if (response && response->statusCode != 0) text << ", status " << response->statusCode;
+  text << "): " << localizedDescription;
+  return text.str();
 }
 
 bool HTTPError::isTimeout() const { return kind == Kind::Transport && code == CURLE_OPERATION_TIMEDOUT; }

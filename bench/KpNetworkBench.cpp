@@ -1,0 +1,162 @@
+// GET round trip on loopback against the demo server: the web API client (request building,
+// worker hop, JSON decoding, completion on the main queue) against a bare libcurl GET of the same
+// URL, each with a fresh easy handle. The interleaved run reports both and their ratio.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "foundation/NSRunLoop.h"
+#include "foundation/Settings.h"
+#include "foundation/Log.h"
+#include "net/HTTPRequestSerializer.h"
+#include "network/KpNetwork.h"
+
+namespace {
+// The demo server in a child process for the length of the run, or the one named by
+// KP_BENCH_API ("127.0.0.1:8780").
+class DemoApi {
+ public:
+  static DemoApi& shared() {
+    static DemoApi api;
+    return api;
+  }
+  const std::string& host() const { return host_; }
+  ~DemoApi() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  DemoApi() {
+    if (const char* given = std::getenv("KP_BENCH_API"); given && *given) {
+      host_ = given;
+      return;
+    }
+#ifdef KP_DEMO_API_PATH
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    std::string config = Settings::defaultPath();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], STDOUT_FILENO);
+      ::close(fds[0]);
+      if (int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, STDERR_FILENO);  // per-request lines
+      ::execl(KP_DEMO_API_PATH, KP_DEMO_API_PATH, "--port", "0", "--config", config.c_str(), (char*)nullptr);
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while (out.find('\n') == std::string::npos && (n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, n);
+    ::close(fds[0]);
+    auto colon = out.rfind(':', out.find('\n'));
+    auto at = out.find("listening on ");
+    if (at != std::string::npos && colon != std::string::npos)
+      host_ = "127.0.0.1:" + std::to_string(std::atoi(out.c_str() + colon + 1));
+#endif
+  }
+  int pid_ = -1;
+  std::string host_;
+};
+
+bool setUp(benchmark::State& state) {
+  const std::string& host = DemoApi::shared().host();
+  if (host.empty()) {
+    state.SkipWithError("no demo server (build kp-demo-api or set KP_BENCH_API)");
+    return false;
+  }
+  NSRunLoop::main().adoptCurrentThread();
+  Settings::shared().set("api.scheme", "http");
+  Settings::shared().set("api.host", host);
+  Log::shared().setEcho(false);
+  return true;
+}
+
+const char* kPath = "/App/Init";
+
+bool kpGet() {
+  bool done = false, ok = false;
+  KpNetwork::GETWithURL(
+      kPath, nullptr,
+      [&](const Value& reply) {
+        ok = reply.is_object();
+        done = true;
+      },
+      [&](const Value&, const std::string&) { done = true; });
+  NSRunLoop::main().runUntil([&] { return done; }, 10);
+  return ok;
+}
+
+size_t sink(char* p, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->append(p, size * count);
+  return size * count;
+}
+
+// The URL the client sends: base, path and the common fields as the query.
+std::string sameURL() {
+  return HTTPRequestSerializer::URLWithQuery(KpNetwork::getURLWithURL(kPath),
+                                             HTTPRequestSerializer::queryString(KpNetwork::getDictionaryWithDictionary(nullptr)));
+}
+
+bool curlGet(const std::string& url) {
+  std::string body;
+  CURL* curl = curl_easy_init();
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &sink);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  CURLcode rc = curl_easy_perform(curl);
+  curl_easy_cleanup(curl);
+  return rc == CURLE_OK && !body.empty();
+}
+
+void BM_KpNetworkGET(benchmark::State& state) {
+  if (!setUp(state)) return;
+  for (auto _ : state)
+    if (!kpGet()) state.SkipWithError("request failed");
+}
+BENCHMARK(BM_KpNetworkGET)->UseRealTime();
+
+void BM_BareCurlGET(benchmark::State& state) {
+  if (!setUp(state)) return;
+  const std::string url = sameURL();
+  for (auto _ : state)
+    if (!curlGet(url)) state.SkipWithError("request failed");
+}
+BENCHMARK(BM_BareCurlGET)->UseRealTime();
+
+// Both in turn, so that both see the same machine state; reports each mean and the ratio.
+void BM_GETRoundTripRatio(benchmark::State& state) {
+  if (!setUp(state)) return;
+  using clock = std::chrono::steady_clock;
+  const std::string url = sameURL();
+  double kp = 0, bare = 0;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    kpGet();
+    auto t1 = clock::now();
+    curlGet(url);
+    auto t2 = clock::now();
+    kp += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    bare += std::chrono::duration<double, std::micro>(t2 - t1).count();
+  }
+  double n = static_cast<double>(state.iterations());
+  state.counters["kp_us"] = kp / n;
+  state.counters["curl_us"] = bare / n;
+  state.counters["ratio"] = bare > 0 ? kp / bare : 0;
+}
+BENCHMARK(BM_GETRoundTripRatio)->UseRealTime();
+}  // namespace
+
+BENCHMARK_MAIN();
