@@ -1,0 +1,172 @@
+#include "accounts/Kp_AccountFormController.h"
+
+#include "accounts/Kp_TextField.h"
+#include "accounts/UIButton_CountDown.h"
+#include "classify/ProgressHUD_Toast.h"
+#include "network/KpNetwork.h"
+#include "study/KpZ_Button.h"
+#include "uikit/ProgressHUD.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UITapGestureRecognizer.h"
+
+void Kp_AccountFormController::doBack() {
+  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+void Kp_AccountFormController::viewTapped(const std::shared_ptr<UIGestureRecognizer>&) { view()->endEditing(true); }
+
+int Kp_AccountFormController::keyboardLift(double fieldY, double viewHeight) {
+  const int offset = static_cast<int>((fieldY + 70) - (viewHeight - 216));
+  return offset >= 1 ? offset : 0;
+}
+
+void Kp_AccountFormController::textFieldDidBeginEditing(UITextField& textField) {
+  auto v = view();
+  const int offset = keyboardLift(textField.frame().origin.y, v->height());
+  UIView::beginAnimations("ResizeForKeyboard");
+  UIView::setAnimationDuration(0.5);
+  if (offset >= 1) v->setFrame(CGRectMake(0, -offset, v->width(), v->height()));
+  UIView::commitAnimations();
+}
+
+void Kp_AccountFormController::textFieldDidEndEditing(UITextField&) {
+  auto v = view();
+  UIView::beginAnimations("");
+  UIView::setAnimationDuration(0.5);
+  v->setFrame(CGRectMake(0, 0, v->width(), v->height()));
+  UIView::commitAnimations();
+}
+
+void Kp_AccountFormController::addTapToEndEditing() {
+  auto tap = UITapGestureRecognizer::initWithTarget(sharedAs<Kp_AccountFormController>(),
+                                                    &Kp_AccountFormController::viewTapped);
+  view()->addGestureRecognizer(tap);
+}
+
+void Kp_AccountFormController::addBackground() {
+  auto v = view();
+  backImageview = UIImageView::create(v->bounds());
+  backImageview->setUserInteractionEnabled(true);
+  backImageview->setImage(UIImage::imageNamed(KpNetwork::isPrimarySchoolEdition() ? "forgert" : "ic_selectversion_bg"));
+  v->addSubview(backImageview);
+}
+
+void Kp_AccountFormController::addTopBar(const std::string& title) {
+  const double w = UIScreen::mainScreen().bounds().size.width;
+  auto bar = UIView::create(CGRectMake(0, 0, w, 64));
+  bar->addSubview(UIImageView::withImage(UIImage::imageNamed("nav")));
+  bar->subviews().back()->setFrame(bar->frame());
+  auto label = UILabel::create(CGRectMake(0, 24, w, 30));
+  label->setText(title);
+  label->setTextAlignment(NSTextAlignment::Center);
+  label->setTextColor(UIColor::whiteColor());
+  bar->addSubview(label);
+  auto back = UIButton::buttonWithType(UIButtonType::Custom);
+  back->setFrame(CGRectMake(20, 24, 30, 30));
+  back->setBackgroundImage(UIImage::imageNamed("14.png"), UIControlStateNormal);
+  back->accessibilityLabel = "返回";
+  back->addTarget(sharedAs<Kp_AccountFormController>(), &Kp_AccountFormController::doBack, UIControlEventTouchUpInside);
+  bar->addSubview(back);
+  view()->addSubview(bar);
+}
+
+std::shared_ptr<Kp_TextField> Kp_AccountFormController::setupFrame(CGRect frame, const std::string& placeholder) {
+  auto field = Kp_TextField::initWithFrame(frame);
+  field->delegate = std::dynamic_pointer_cast<UITextFieldDelegate>(shared_from_this());
+  field->setPlaceholder("  " + placeholder);
+  field->background = UIImage::imageNamed("15");
+  view()->addSubview(field);
+  return field;
+}
+
+std::shared_ptr<KpZ_Button> Kp_AccountFormController::makeTextCodeButton(const std::string& registType) {
+  auto button = KpZ_Button::create(CGRectMake(0, 0, 40, 30));
+  button->registType = registType;
+  button->setBackgroundColor(UIColor::clearColor());
+  button->setBackgroundImage(UIImage::imageNamed("feiji2"), UIControlStateNormal);
+  button->setContentMode(UIViewContentMode::Center);
+  button->accessibilityLabel = "获取短信验证码";
+  button->addTarget(sharedAs<Kp_AccountFormController>(), &Kp_AccountFormController::sendVerifyClick,
+                    UIControlEventTouchUpInside);
+  return button;
+}
+
+std::shared_ptr<KpZ_Button> Kp_AccountFormController::addVoiceLine(const std::string& registType, double y,
+                                                                   std::shared_ptr<UIView>* containerOut) {
+  auto v = view();
+  auto label = UILabel::create();
+  label->setText("无法获得短信验证码？来试试");
+  label->setFont(UIFont::systemFontOfSize(14));
+  label->sizeToFit();
+  label->setFrame(CGRectMake(0, 0, label->width(), label->height()));
+  auto button = KpZ_Button::create(CGRectMake(label->x() + label->width() + 3, 0, 105, 35));
+  button->setCenterY(label->centerY());
+  button->registType = registType;
+  button->setTitle("获取语音验证码", UIControlStateNormal);
+  button->titleLabel()->setFont(UIFont::systemFontOfSize(14));
+  button->setBackgroundImage(UIImage::imageNamed("button2"), UIControlStateNormal);
+  button->setBackgroundColor(UIColor::clearColor());
+  button->addTarget(sharedAs<Kp_AccountFormController>(), &Kp_AccountFormController::sendVerifyClick,
+                    UIControlEventTouchUpInside);
+  auto container = UIView::create(CGRectMake(20, y, label->width() + button->width() + 3, 35));
+  container->setBackgroundColor(UIColor::clearColor());
+  container->addSubview(label);
+  container->addSubview(button);
+  container->setCenterX(v->centerX());
+  v->addSubview(container);
+  if (containerOut) *containerOut = container;
+  return button;
+}
+
+std::shared_ptr<KpZ_Button> Kp_AccountFormController::makeEyeButton() {
+  auto eye = KpZ_Button::create(CGRectMake(0, 0, 40, 20));
+  eye->registType = "1";
+  eye->setBackgroundColor(UIColor::clearColor());
+  eye->setImage(UIImage::imageNamed("eye"), UIControlStateNormal);
+  eye->imageView()->setContentMode(UIViewContentMode::ScaleAspectFit);
+  eye->setContentMode(UIViewContentMode::Center);
+  eye->accessibilityLabel = "显示密码";
+  return eye;
+}
+
+void Kp_AccountFormController::toggleSecure(UITextField& field, UIButton& eye) {
+  field.setSecureTextEntry(!field.isSecureTextEntry());
+  const std::string text = field.text();
+  field.setText(" ");
+  field.setText(text);
+  eye.setImage(UIImage::imageNamed(field.isSecureTextEntry() ? "eye" : "lighteye"), UIControlStateNormal);
+}
+
+void Kp_AccountFormController::sendVerifyClick(const std::shared_ptr<KpZ_Button>& button) {
+  if (!button || !checkBeforeSendingCode()) return;
+  const Value fields{{"Mobile", mobileField()->text()}, {"Type", button->registType}, {"bType", "SMSVoice"}};
+  auto v = view();
+  ProgressHUD::showHUDAddedTo(v, true);
+  std::weak_ptr<UIView> weakView = v;
+  const std::string voiceType = voiceCodeType();
+  const std::string textType = textCodeType();
+  KpNetwork::GETWithURL(
+      "/SMS/Send", fields,
+      [weakView, button, voiceType, textType](const Value& reply) {
+        if (auto view = weakView.lock()) ProgressHUD::hideAllHUDsForView(view, true);
+        if (intValue(valueFor(reply, "success")) == 0) {
+          ProgressHUD_Toast::showError(valueFor(reply, "message"));
+          return;
+        }
+        ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
+        if (button->registType == voiceType) {
+          UIButton_CountDown::startWithTime(button, 60, "重新获取", "s", nullptr, nullptr);
+        } else if (button->registType == textType) {
+          UIButton_CountDown::startWithTime(button, 60, "", "s", nullptr, nullptr);
+        }
+      },
+      [weakView](const Value&, const std::string&) {
+        if (auto view = weakView.lock()) ProgressHUD::hideAllHUDsForView(view, true);
+      });
+}

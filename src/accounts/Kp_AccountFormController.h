@@ -1,0 +1,64 @@
+#pragma once
+// What the account form screens (registration steps 1 and 2, password reset, mobile binding,
+// the older reset screen) share: the edition's background, the 64-point top bar with its title
+// and back button, the form fields, the code buttons and the voice-code line, the eye toggle,
+// the keyboard lift and the code request.
+#include <memory>
+#include <string>
+
+#include "uikit/UITextField.h"
+#include "uikit/UIViewController.h"
+
+class Kp_TextField;
+class KpZ_Button;
+class UIButton;
+class UIImageView;
+class UIGestureRecognizer;
+class UIView;
+
+class Kp_AccountFormController : public UIViewController, public UITextFieldDelegate {
+ public:
+  // Pops the screen (screens with another way back override it).
+  virtual void doBack();
+  // Ends editing in the view (hides the keyboard).
+  void viewTapped(const std::shared_ptr<UIGestureRecognizer>& recognizer);
+
+  // Keyboard lift: the view moves up by (field y + 70) - (view height - 216) when that is 1 or
+  // more ("ResizeForKeyboard", 0.5 s), and back to y 0 when editing ends.
+  void textFieldDidBeginEditing(UITextField& textField) override;
+  void textFieldDidEndEditing(UITextField& textField) override;
+  // The lift for a field at `fieldY` on a view `viewHeight` high (0 when it does not move).
+  static int keyboardLift(double fieldY, double viewHeight);
+
+  // Requests a code for the tapped button's `registType` (GET "/SMS/Send"), then counts down.
+  void sendVerifyClick(const std::shared_ptr<KpZ_Button>& button);
+
+  std::shared_ptr<UIImageView> backImageview;
+
+ protected:
+  // The edition's background picture over the whole view, kept in `backImageview`.
+  void addBackground();
+  // The top bar: "nav" picture, the centred white title, the back button "14.png".
+  void addTopBar(const std::string& title);
+  // setupFrame:andPlaceholder: a form field (placeholder "  " + text, background "15") added
+  // to the view, with this screen as its delegate.
+  std::shared_ptr<Kp_TextField> setupFrame(CGRect frame, const std::string& placeholder);
+  // The icon button inside the code field (`registType` the text-message type).
+  std::shared_ptr<KpZ_Button> makeTextCodeButton(const std::string& registType);
+  // The line "无法获得短信验证码？来试试" with the voice-code button, centred at `y`.
+  std::shared_ptr<KpZ_Button> addVoiceLine(const std::string& registType, double y,
+                                           std::shared_ptr<UIView>* container = nullptr);
+  // The show-password button of a password field.
+  std::shared_ptr<KpZ_Button> makeEyeButton();
+  // Toggles the field's secure entry and shows "eye" / "lighteye" on the button.
+  static void toggleSecure(UITextField& field, UIButton& eye);
+  // A tap anywhere ends editing; controls keep their taps.
+  void addTapToEndEditing();
+
+  // The code request's hooks: the mobile field, the check before sending (true: send), and
+  // the voice-call code type of the screen.
+  virtual std::shared_ptr<UITextField> mobileField() const = 0;
+  virtual bool checkBeforeSendingCode() { return true; }
+  virtual std::string voiceCodeType() const = 0;
+  virtual std::string textCodeType() const = 0;
+};

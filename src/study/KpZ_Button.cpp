@@ -1,0 +1,7 @@
+#include "study/KpZ_Button.h"
+
+std::shared_ptr<KpZ_Button> KpZ_Button::buttonWithType(UIButtonType type) {
+  auto button = std::make_shared<KpZ_Button>(CGRect{});
+  button->setButtonType(type);
+  return button;
+}

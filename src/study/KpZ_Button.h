@@ -1,0 +1,26 @@
+#pragma once
+// A button that carries a few extra values for its action to read from the sender: a second
+// integer tag, texts for exam question, video, audio and video type, a weak image view and the
+// account screens' code type.
+#include <memory>
+#include <string>
+
+#include "uikit/UIButton.h"
+#include "uikit/UIImageView.h"
+
+class KpZ_Button : public UIButton {
+ public:
+  using UIButton::UIButton;
+  static std::shared_ptr<KpZ_Button> create(CGRect frame = {}) { return std::make_shared<KpZ_Button>(frame); }
+  // buttonWithType: with the custom type.
+  static std::shared_ptr<KpZ_Button> buttonWithType(UIButtonType type);
+  std::string className() const override { return "KpZ_Button"; }
+
+  int newTag = 0;
+  std::string studentExaminationQuestionId;
+  std::string video;
+  std::string audio;
+  std::string videoType;
+  std::weak_ptr<UIImageView> bgview;
+  std::string registType;
+};
