@@ -101,7 +101,7 @@ void Kp_SeversRequset::POSTRequsetWithURL(const std::string& url, const Value& p
                                           FailBlock fail) {
   auto self = shared_from_this();
   auto tool = Kp_CountTool::create();
-  tool->getAccess_tokenfinishBlock([self, tool, url, params, success, fail](const std::optional<std::string>& token) {
+  tool->getAccess_tokenfinishBlock([self, url, params, success, fail](const std::optional<std::string>& token) {
     auto manager = self->manager();
     if (token && !token->empty()) manager->setValue(*token, "access_token");
     manager->POST(
