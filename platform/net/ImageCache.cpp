@@ -1,0 +1,153 @@
+#include "net/ImageCache.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+
+#include "foundation/DispatchQueue.h"
+#include "foundation/NSFileManager.h"
+#include "foundation/NSRunLoop.h"
+#include "net/HTTPClient.h"
+#include "net/NSURL.h"
+#include "uikit/UIImage.h"
+
+namespace {
+
+std::string sha256Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < length; ++i) {
+    out += hex[digest[i] >> 4];
+    out += hex[digest[i] & 15];
+  }
+  return out;
+}
+
+// The picture under the URL as its name, so dumps and tests can tell where it came from.
+std::shared_ptr<UIImage> decode(const std::string& bytes, const std::string& url) {
+  auto image = UIImage::imageWithData(bytes);
+  if (!image || !image->surface()) return nullptr;
+  return std::make_shared<UIImage>(image->surface(), url);
+}
+
+}  // namespace
+
+ImageCache& ImageCache::shared() {
+  static ImageCache* cache = new ImageCache();
+  return *cache;
+}
+
+bool ImageCache::isLoadableURL(const std::string& url) {
+  auto parsed = NSURL::URLWithString(url);
+  if (!parsed) return false;
+  return (parsed->scheme() == "http" || parsed->scheme() == "https") && !parsed->host().empty();
+}
+
+std::string ImageCache::diskPath() const { return stringByAppendingPathComponent(NSCachesDirectory(), "ImageCache"); }
+
+std::string ImageCache::cachePathForURL(const std::string& url) const {
+  return stringByAppendingPathComponent(diskPath(), sha256Hex(url));
+}
+
+std::shared_ptr<UIImage> ImageCache::imageFromMemory(const std::string& url) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = memory_.find(url);
+  return it == memory_.end() ? nullptr : it->second;
+}
+
+void ImageCache::remember(const std::string& url, const std::shared_ptr<UIImage>& image) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!memory_.count(url)) memoryOrder_.push_back(url);
+  memory_[url] = image;
+  while (memoryOrder_.size() > std::max<std::size_t>(memoryLimit, 1)) {
+    memory_.erase(memoryOrder_.front());
+    memoryOrder_.erase(memoryOrder_.begin());
+  }
+}
+
+void ImageCache::loadImage(const std::string& url, Completion completion) {
+  if (!isLoadableURL(url)) {
+    dispatch_async_main([completion, url] {
+      if (completion) completion(nullptr, "not an http or https URL: \"" + url + "\"");
+    });
+    return;
+  }
+  if (auto image = imageFromMemory(url)) {
+    dispatch_async_main([completion, image] {
+      if (completion) completion(image, "");
+    });
+    return;
+  }
+  std::string path = cachePathForURL(url);
+  std::string folder = diskPath();
+  std::uint64_t generation;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto& list = waiting_[url];
+    list.push_back(std::move(completion));
+    if (list.size() > 1) return;  // a fetch for this URL is under way
+    generation = diskGeneration_;
+  }
+  double limitSeconds = timeout;
+  std::size_t limitBytes = maxBytes;
+  DispatchQueue::global()->async([this, url, path, folder, generation, limitSeconds, limitBytes] {
+    auto& files = NSFileManager::defaultManager();
+    std::shared_ptr<UIImage> image;
+    if (auto bytes = files.contentsAtPath(path)) image = decode(*bytes, url);
+    std::string error;
+    if (!image) {
+      auto body = HTTPClient::dataWithContentsOfURL(url, limitSeconds);
+      if (!body) {
+        error = "could not fetch " + url;
+      } else if (body->size() > limitBytes) {
+        error = "picture too large: " + url;
+      } else if (!(image = decode(*body, url))) {
+        error = "not a picture: " + url;
+      } else {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (generation == diskGeneration_) {
+          files.createDirectoryAtPath(folder);
+          files.createFileAtPath(path, *body, 0600);
+        }
+      }
+    }
+    dispatch_async_main([this, url, image, error] { finish(url, image, error); });
+  });
+}
+
+void ImageCache::finish(const std::string& url, std::shared_ptr<UIImage> image, const std::string& error) {
+  if (image) remember(url, image);
+  std::vector<Completion> list;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = waiting_.find(url);
+    if (it != waiting_.end()) {
+      list = std::move(it->second);
+      waiting_.erase(it);
+    }
+  }
+  for (auto& completion : list)
+    if (completion) completion(image, error);
+}
+
+void ImageCache::clearMemory() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  memory_.clear();
+  memoryOrder_.clear();
+}
+
+void ImageCache::clearDisk() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++diskGeneration_;
+  auto& files = NSFileManager::defaultManager();
+  std::string folder = diskPath();
+  for (const auto& name : files.contentsOfDirectoryAtPath(folder))
+    files.removeItemAtPath(stringByAppendingPathComponent(folder, name));
+}
+
+std::size_t ImageCache::diskFileCount() const {
+  return NSFileManager::defaultManager().contentsOfDirectoryAtPath(diskPath()).size();
+}

@@ -1,0 +1,294 @@
+#include "web/UIWebView.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <regex>
+
+#include "foundation/DispatchQueue.h"
+#include "foundation/Log.h"
+#include "foundation/NSRunLoop.h"
+#include "foundation/Value.h"
+#include "net/HTTPClient.h"
+#include "net/ImageCache.h"
+#include "net/WebImage.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+
+namespace {
+
+constexpr CGFloat kMargin = 8;
+
+bool isWebScheme(const std::optional<NSURL>& url) {
+  return url && (url->scheme() == "http" || url->scheme() == "https") && !url->host().empty();
+}
+
+// Bytes that are not UTF-8 are read as Latin-1, so any page shows as some text.
+std::string latin1ToUtf8(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Drops leading and trailing line breaks of a UTF-16 range of the text.
+NSRange trimLines(const std::string& text, NSRange r) {
+  auto at = [&](std::size_t i) { return utf16Substring(text, i, 1); };
+  while (r.length > 0 && at(r.location) == "\n") ++r.location, --r.length;
+  while (r.length > 0 && at(r.location + r.length - 1) == "\n") --r.length;
+  return r;
+}
+
+}  // namespace
+
+UIWebView::UIWebView() : UIWebView(CGRect{}) {}
+
+UIWebView::UIWebView(CGRect frame) : UIView(frame) {
+  setClipsToBounds(true);
+  setBackgroundColor(UIColor::whiteColor());
+}
+
+void UIWebView::loadRequest(const NSURLRequest& request) {
+  // Text that was not a URL: nothing happens at all.
+  if (!request.URL()) return;
+  if (auto d = delegate.lock()) {
+    if (!d->webView_shouldStartLoadWithRequest(*this, request, UIWebViewNavigationType::Other)) return;
+  }
+  request_ = request;
+  base_ = request.URL();
+  lastHTML_.reset();
+  std::uint64_t generation = ++generation_;
+  loading_ = true;
+  std::weak_ptr<UIWebView> weak = weakAs<UIWebView>();
+  dispatch_async_main([weak, generation] {
+    auto self = weak.lock();
+    if (!self || self->generation_ != generation) return;
+    if (auto d = self->delegate.lock()) d->webViewDidStartLoad(*self);
+  });
+  std::string url = request.URL()->absoluteString();
+  if (!isWebScheme(request.URL())) {
+    dispatch_async_main([weak, generation, url] {
+      if (auto self = weak.lock()) self->finishLoad(generation, std::nullopt, "unsupported URL: " + url);
+    });
+    return;
+  }
+  double timeout = request.timeoutInterval;
+  DispatchQueue::global()->async([weak, generation, url, timeout] {
+    auto body = HTTPClient::dataWithContentsOfURL(url, timeout);
+    dispatch_async_main([weak, generation, url, body] {
+      if (auto self = weak.lock()) self->finishLoad(generation, body, body ? "" : "could not load " + url);
+    });
+  });
+}
+
+void UIWebView::loadHTMLString(const std::string& html, const std::optional<NSURL>& baseURL) {
+  request_.reset();
+  base_ = baseURL;
+  lastHTML_ = html;
+  std::uint64_t generation = ++generation_;
+  loading_ = true;
+  std::weak_ptr<UIWebView> weak = weakAs<UIWebView>();
+  dispatch_async_main([weak, generation, html] {
+    auto self = weak.lock();
+    if (!self || self->generation_ != generation) return;
+    if (auto d = self->delegate.lock()) d->webViewDidStartLoad(*self);
+    self->finishLoad(generation, html, "");
+  });
+}
+
+void UIWebView::finishLoad(std::uint64_t generation, const std::optional<std::string>& body, const std::string& error) {
+  if (generation != generation_) return;
+  loading_ = false;
+  auto keep = sharedAs<UIWebView>();
+  if (!body) {
+    NSLog("web view: " + error);
+    if (auto d = delegate.lock()) d->webView_didFailLoadWithError(*this, error);
+    return;
+  }
+  show(*body);
+  if (auto d = delegate.lock()) d->webViewDidFinishLoad(*this);
+}
+
+void UIWebView::reload() {
+  if (lastHTML_) {
+    loadHTMLString(*lastHTML_, base_);
+  } else if (request_) {
+    NSURLRequest again = *request_;
+    loadRequest(again);
+  }
+}
+
+void UIWebView::stopLoading() {
+  ++generation_;
+  loading_ = false;
+}
+
+std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
+  static const std::regex fontSize(
+      R"(^\s*document\s*\.\s*getElementsByTagName\s*\(\s*(['"])body\1\s*\)\s*\[\s*0\s*\]\s*\.\s*style\s*\.\s*fontSize\s*=\s*(['"])\s*([0-9]+(?:\.[0-9]+)?)\s*px\s*\2\s*;?\s*$)");
+  std::smatch m;
+  if (!std::regex_match(script, m, fontSize)) return "";
+  double size = std::atof(m[3].str().c_str());
+  if (!(size > 0) || size > 400) return "";
+  bodyFontSize_ = size;
+  rebuild();
+  return m[3].str() + "px";
+}
+
+void UIWebView::show(const std::string& html) {
+  HTMLConverter probe;
+  html_ = probe.convert(html) ? html : latin1ToUtf8(html);
+  offsetY_ = 0;
+  rebuild();
+}
+
+std::string UIWebView::resolveURL(const std::string& raw) const {
+  std::string address;
+  for (char c : raw)
+    if (c != '\n' && c != '\r' && c != '\t') address += c;
+  while (!address.empty() && address.front() == ' ') address.erase(address.begin());
+  while (!address.empty() && address.back() == ' ') address.pop_back();
+  if (address.empty()) return "";
+  // An address with its own scheme stands as it is.
+  std::size_t colon = address.find(':');
+  std::size_t slash = address.find('/');
+  if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) {
+    bool schemeChars = std::all_of(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    });
+    if (schemeChars && colon > 0) return address;
+  }
+  if (!base_ || base_->scheme().empty()) return "";
+  std::string origin = base_->scheme() + "://" + base_->host();
+  if (base_->port() >= 0) origin += ":" + std::to_string(base_->port());
+  if (address.rfind("//", 0) == 0) return base_->scheme() + ":" + address;
+  if (address[0] == '/') return origin + address;
+  std::string dir = base_->path();
+  std::size_t last = dir.rfind('/');
+  dir = last == std::string::npos ? "/" : dir.substr(0, last + 1);
+  if (address[0] == '?' || address[0] == '#') return origin + base_->path() + address;
+  return origin + dir + address;
+}
+
+void UIWebView::rebuild() {
+  HTMLConverter converter;
+  converter.baseFontSize = bodyFontSize_;
+  auto converted = converter.convert(html_);
+  content_ = converted ? std::move(*converted) : HTMLContent{};
+
+  if (!contentView_) {
+    contentView_ = UIView::create();
+    contentView_->setUserInteractionEnabled(false);
+    contentView_->setBackgroundColor(UIColor::clearColor());
+    addSubview(contentView_);
+  }
+  for (auto& block : blocks_) {
+    WebImage::cancelCurrentImageLoad(block.get());
+    block->removeFromSuperview();
+  }
+  blocks_.clear();
+
+  const std::string& text = content_.text.string();
+  auto addText = [&](NSRange r) {
+    r = trimLines(text, r);
+    if (r.length == 0) return;
+    auto label = UILabel::create();
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
+    label->setUserInteractionEnabled(false);
+    label->setBackgroundColor(UIColor::clearColor());
+    label->setAttributedText(std::make_shared<NSAttributedString>(content_.text.attributedSubstringFromRange(r)));
+    contentView_->addSubview(label);
+    blocks_.push_back(label);
+  };
+  std::size_t position = 0;
+  std::weak_ptr<UIWebView> weak = weakAs<UIWebView>();
+  for (std::size_t i = 0; i < content_.images.size(); ++i) {
+    const auto& image = content_.images[i];
+    addText({position, image.location - std::min(position, image.location)});
+    position = image.location + 1;
+    auto view = UIImageView::create();
+    view->setContentMode(UIViewContentMode::ScaleAspectFit);
+    view->setUserInteractionEnabled(false);
+    view->setTag(static_cast<int>(i));
+    contentView_->addSubview(view);
+    blocks_.push_back(view);
+    std::string url = resolveURL(image.source);
+    if (ImageCache::isLoadableURL(url)) {
+      WebImage::setImageWithURL(view, url, nullptr, [weak](std::shared_ptr<UIImage> loaded, const std::string&, const std::string&) {
+        auto self = weak.lock();
+        if (!self || !loaded) return;
+        self->setNeedsLayout();
+        self->layoutIfNeeded();
+      });
+    }
+  }
+  addText({position, content_.text.length() - std::min(position, content_.text.length())});
+  setNeedsLayout();
+  layoutSubviews();
+}
+
+void UIWebView::layoutSubviews() {
+  if (!contentView_) return;
+  CGRect b = bounds();
+  CGFloat width = std::max<CGFloat>(0, b.size.width - 2 * kMargin);
+  CGFloat y = kMargin;
+  for (auto& block : blocks_) {
+    if (auto label = std::dynamic_pointer_cast<UILabel>(block)) {
+      CGSize fit = label->sizeThatFits({width, 1e7});
+      CGFloat h = std::ceil(fit.height);
+      label->setFrame({{kMargin, y}, {width, h}});
+      y += h;
+    } else if (auto view = std::dynamic_pointer_cast<UIImageView>(block)) {
+      const auto& info = content_.images[static_cast<std::size_t>(view->tag())];
+      CGSize natural = view->image() ? view->image()->size() : CGSize{};
+      CGSize size{info.width, info.height};
+      if (size.width <= 0 && size.height <= 0) {
+        size = natural;
+      } else if (size.width <= 0) {
+        size.width = natural.height > 0 ? natural.width * size.height / natural.height : size.height;
+      } else if (size.height <= 0) {
+        size.height = natural.width > 0 ? natural.height * size.width / natural.width : size.width;
+      }
+      if (size.width > width && size.width > 0) size = {width, size.height * width / size.width};
+      view->setFrame({{kMargin, y}, size});
+      y += size.height;
+    }
+  }
+  contentHeight_ = y + kMargin;
+  offsetY_ = std::clamp<CGFloat>(offsetY_, 0, std::max<CGFloat>(0, contentHeight_ - b.size.height));
+  contentView_->setFrame({{0, -offsetY_}, {b.size.width, std::max(contentHeight_, b.size.height)}});
+}
+
+void UIWebView::setContentOffsetY(CGFloat y) {
+  offsetY_ = y;
+  layoutSubviews();
+}
+
+bool UIWebView::openLink(std::size_t index) {
+  if (index < content_.links.size()) NSLog("web view: link not followed: " + content_.links[index].href);
+  return false;
+}
+
+void UIWebView::touchesBegan(const UITouchSet& touches, UIEvent* event) {
+  (void)event;
+  if (!touches.empty()) lastTouchY_ = touches.front()->windowLocation.y;
+}
+
+void UIWebView::touchesMoved(const UITouchSet& touches, UIEvent* event) {
+  if (!touches.empty()) {
+    CGFloat y = touches.front()->windowLocation.y;
+    setContentOffsetY(offsetY_ - (y - lastTouchY_));
+    lastTouchY_ = y;
+  }
+  (void)event;
+}
