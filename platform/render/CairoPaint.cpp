@@ -117,6 +117,9 @@ void blit(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw
   cairo_scale(cr, dw / sw, dh / sh);
   cairo_set_source_surface(cr, surface, -sx, -sy);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  // Bilinear: cairo's default filter convolves when shrinking a picture, many times slower
+  // and no better for screen art.
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
   cairo_paint_with_alpha(cr, alpha);
   cairo_restore(cr);
 }
