@@ -5,6 +5,7 @@
 
 #include "AVCaptureDevice.h"
 #include "foundation/Log.h"
+#include "foundation/NSRunLoop.h"
 
 AVCaptureSession::~AVCaptureSession() { stopRunning(); }
 
@@ -100,22 +101,30 @@ int AVCaptureSession::framesDelivered() const {
   return frames_;
 }
 
+void AVCaptureSession::addPreview(std::function<void(const std::shared_ptr<const PixelImage>&)> block) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  previews_.push_back(std::move(block));
+}
+
 void AVCaptureSession::run() {
   const auto interval = std::chrono::duration<double>(AVCaptureDevice::frameInterval());
   for (;;) {
     std::vector<std::shared_ptr<AVCaptureOutput>> outputs;
+    std::vector<std::function<void(const std::shared_ptr<const PixelImage>&)>> previews;
     bool hasCamera = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       if (!running_) return;
       outputs = outputs_;
+      previews = previews_;
       for (const auto& in : inputs_) hasCamera = hasCamera || in->device() != nullptr;
     }
-    if (hasCamera && !outputs.empty()) {
+    if (hasCamera && (!outputs.empty() || !previews.empty())) {
       if (auto path = AVCaptureDevice::nextFramePath()) {
         if (auto image = PixelImage::readPNG(*path)) {
           auto frame = std::make_shared<const PixelImage>(std::move(*image));
           for (const auto& out : outputs) out->captureFrame(frame);
+          for (const auto& preview : previews) dispatch_async_main([preview, frame] { preview(frame); });
           std::lock_guard<std::mutex> lock(mutex_);
           ++frames_;
         } else {

@@ -3,6 +3,7 @@
 // frame interval and hands it to each output. Stopping (or destroying) the session ends the
 // thread; pictures already handed to an output's queue may still be decoded.
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,6 +41,8 @@ class AVCaptureSession : public std::enable_shared_from_this<AVCaptureSession> {
   bool isRunning() const;
   // Pictures taken so far (tests).
   int framesDelivered() const;
+  // A block told of each picture on the main queue (preview layers; hold the owner weakly).
+  void addPreview(std::function<void(const std::shared_ptr<const PixelImage>&)> block);
 
  private:
   void run();
@@ -49,6 +52,7 @@ class AVCaptureSession : public std::enable_shared_from_this<AVCaptureSession> {
   std::condition_variable cv_;
   std::vector<std::shared_ptr<AVCaptureInput>> inputs_;
   std::vector<std::shared_ptr<AVCaptureOutput>> outputs_;
+  std::vector<std::function<void(const std::shared_ptr<const PixelImage>&)>> previews_;
   bool running_ = false;
   int frames_ = 0;
   std::thread thread_;

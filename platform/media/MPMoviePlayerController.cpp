@@ -2,7 +2,13 @@
 
 #include "AudioBackend.h"
 #include "foundation/NSNotificationCenter.h"
+#include <cairo.h>
+
 #include "foundation/NSRunLoop.h"
+#include "quartz/CALayer.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIView.h"
 
 std::shared_ptr<MPMoviePlayerController> MPMoviePlayerController::initWithContentURL(const std::string& url) {
   return std::shared_ptr<MPMoviePlayerController>(new MPMoviePlayerController(url));
@@ -41,6 +47,7 @@ void MPMoviePlayerController::ensureLoaded() {
     auto self = weak.lock();
     if (!self) return;
     self->frame_ = frame;
+    self->showFrame(frame);
     if (self->frameHandler_) self->frameHandler_(frame);
   });
   stream_->load(url_);
@@ -126,4 +133,37 @@ void MPMoviePlayerController::postLater(const std::string& name, const Value& us
       NSNotificationCenter::defaultCenter().postNotificationName(name, self.get(), userInfo);
     }
   });
+}
+
+std::shared_ptr<UIView> MPMoviePlayerController::view() {
+  if (!view_) {
+    view_ = UIView::create();
+    view_->setBackgroundColor(UIColor::blackColor());
+  }
+  return view_;
+}
+
+void MPMoviePlayerController::showFrame(const VideoFrame& frame) {
+  if (!view_ || frame.width <= 0 || frame.height <= 0) return;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < frame.height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+    const unsigned char* px = frame.rgba.data() + std::size_t(y) * frame.width * 4;
+    for (int x = 0; x < frame.width; ++x, px += 4) {
+      std::uint32_t a = px[3];
+      row[x] = (a << 24) | ((px[0] * a / 255) << 16) | ((px[1] * a / 255) << 8) | (px[2] * a / 255);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  auto layer = view_->layer();
+  layer->setContents(std::make_shared<UIImage>(surface, "movie"));
+  cairo_surface_destroy(surface);
+  switch (scalingMode) {
+    case MPMovieScalingModeNone: layer->setContentsGravity(kCAGravityCenter); break;
+    case MPMovieScalingModeAspectFill: layer->setContentsGravity(kCAGravityResizeAspectFill); break;
+    case MPMovieScalingModeFill: layer->setContentsGravity(kCAGravityResize); break;
+    default: layer->setContentsGravity(kCAGravityResizeAspect); break;
+  }
 }

@@ -7,7 +7,8 @@
 //   MPMoviePlayerPlaybackStateDidChangeNotification when playbackState changes
 //   MPMoviePlayerPlaybackDidFinishNotification  at the end, after an error, or after stop(), with
 //     userInfo {MPMoviePlayerPlaybackDidFinishReasonUserInfoKey: reason} (and "error" on errors)
-// Video pictures arrive through setFrameHandler for whoever shows the player's view.
+// The player's view shows the newest video picture as its layer's contents, fitted by
+// scalingMode; setFrameHandler also hands each picture to whoever wants it.
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,6 +57,8 @@ enum MPMovieControlStyle {
   MPMovieControlStyleDefault = MPMovieControlStyleEmbedded,
 };
 
+class UIView;
+
 class MPMoviePlayerController : public std::enable_shared_from_this<MPMoviePlayerController> {
  public:
   static std::shared_ptr<MPMoviePlayerController> initWithContentURL(const std::string& url);
@@ -76,6 +79,9 @@ class MPMoviePlayerController : public std::enable_shared_from_this<MPMoviePlaye
   MPMoviePlaybackState playbackState() const { return playbackState_; }
   int loadState() const { return loadState_; }
 
+  // Made on first use; black until the first picture.
+  std::shared_ptr<UIView> view();
+
   MPMovieScalingMode scalingMode = MPMovieScalingModeAspectFit;
   MPMovieControlStyle controlStyle = MPMovieControlStyleDefault;
   bool shouldAutoplay = true;
@@ -91,6 +97,7 @@ class MPMoviePlayerController : public std::enable_shared_from_this<MPMoviePlaye
   void setPlaybackState(MPMoviePlaybackState state);
   void setLoadState(int state);
   void postLater(const std::string& name, const Value& userInfo = nullptr);
+  void showFrame(const VideoFrame& frame);
 
   std::string url_;
   std::shared_ptr<AudioStream> stream_;
@@ -98,5 +105,6 @@ class MPMoviePlayerController : public std::enable_shared_from_this<MPMoviePlaye
   int loadState_ = MPMovieLoadStateUnknown;
   bool durationTold_ = false;
   VideoFrame frame_;
+  std::shared_ptr<UIView> view_;
   std::function<void(const VideoFrame&)> frameHandler_;
 };

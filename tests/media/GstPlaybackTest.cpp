@@ -1,6 +1,7 @@
 // The real GStreamer path, into a null sink that keeps real timing: a sound of the app package
 // plays to its end, and a clip served over loopback http streams to its end.
 #include <gtest/gtest.h>
+#include <gst/gst.h>
 #include <httplib.h>
 
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include "media/AVPlayer.h"
 #include "media/GstAudioBackend.h"
 #include "media/MPMoviePlayerController.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIView.h"
 
 namespace {
 
@@ -145,6 +148,44 @@ TEST_F(GstPlaybackTest, MoviePlayerStreamsAndFinishes) {
   ASSERT_TRUE(runUntil([&] { return reason >= 0; }, 30));
   EXPECT_EQ(reason, MPMovieFinishReasonPlaybackEnded);
   EXPECT_TRUE(durationKnown);
+}
+
+// A short MJPEG clip made with GStreamer's own test source.
+bool makeClip(const std::string& path) {
+  std::string description = "videotestsrc num-buffers=5 ! video/x-raw,width=64,height=48,framerate=10/1 ! jpegenc ! "
+                            "avimux ! filesink location=\"" + path + "\"";
+  GError* error = nullptr;
+  GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
+  if (error) g_error_free(error);
+  if (!pipeline) return false;
+  gst_element_set_state(pipeline, GST_STATE_PLAYING);
+  GstBus* bus = gst_element_get_bus(pipeline);
+  GstMessage* msg = gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+  bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
+  if (msg) gst_message_unref(msg);
+  gst_object_unref(bus);
+  gst_element_set_state(pipeline, GST_STATE_NULL);
+  gst_object_unref(pipeline);
+  return ok;
+}
+
+TEST_F(GstPlaybackTest, MoviePlayerShowsVideoPicturesInItsView) {
+  std::string clip = dataDir->file("clip.avi");
+  ASSERT_TRUE(makeClip(clip));
+  auto movie = MPMoviePlayerController::initWithContentURL(clip);
+  auto view = movie->view();
+  int frames = 0;
+  movie->setFrameHandler([&](const VideoFrame&) { ++frames; });
+  bool finished = false;
+  auto token = NSNotificationCenter::defaultCenter().addObserverForName(
+      MPMoviePlayerPlaybackDidFinishNotification, movie.get(), [&](const NSNotification&) { finished = true; });
+  movie->play();
+  ASSERT_TRUE(runUntil([&] { return finished; }, 30));
+  EXPECT_GT(frames, 0);
+  EXPECT_EQ(movie->currentFrame().width, 64);
+  EXPECT_EQ(movie->currentFrame().height, 48);
+  ASSERT_TRUE(view->layer()->contents());
+  EXPECT_EQ(view->layer()->contents()->size(), CGSizeMake(64, 48));
 }
 
 }  // namespace

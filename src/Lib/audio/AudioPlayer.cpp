@@ -12,6 +12,7 @@
 #include "media/MPMoviePlayerController.h"
 #include "net/HTTPClient.h"
 #include "net/NSURL.h"
+#include "uikit/UIView.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ void AudioPlayer::playClip(const std::string& clip) {
   }
   current_ = MPMoviePlayerController::initWithContentURL(source);
   current_->controlStyle = MPMovieControlStyleNone;
+  current_->view()->setFrame(CGRectMake(-1, -1, 1, 1));  // never on screen: sound only
   std::weak_ptr<AudioPlayer> weak = weak_from_this();
   NSNotificationCenter::defaultCenter().addObserver(
       weak, MPMoviePlayerPlaybackDidFinishNotification,
