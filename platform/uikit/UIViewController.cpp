@@ -157,8 +157,8 @@ void UIViewController::presentViewController(std::shared_ptr<UIViewController> v
     vc->beginAppearanceTransition(true, animated);
     vc->view()->setFrame(window->bounds());
     window->addSubview(vc->view());
-    vc->endAppearanceTransition();
     if (covers) presenter->endAppearanceTransition();
+    vc->endAppearanceTransition();
   }
   if (completion) completion();
 }

@@ -1,0 +1,10 @@
+#pragma once
+// A button class with one empty method. Nothing in the app makes one.
+#include "uikit/UIButton.h"
+
+class KpZButton : public UIButton {
+ public:
+  using UIButton::UIButton;
+  std::string className() const override { return "KpZButton"; }
+  void buttonFunc() {}
+};

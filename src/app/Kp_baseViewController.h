@@ -1,0 +1,9 @@
+#pragma once
+// Base screen of the study-plan and free-study tabs: a full-size "jiaocaiBack" picture.
+#include "uikit/UIViewController.h"
+
+class Kp_baseViewController : public UIViewController {
+ public:
+  std::string className() const override { return "Kp_baseViewController"; }
+  void viewDidLoad() override;
+};

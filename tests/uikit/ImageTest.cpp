@@ -1,0 +1,67 @@
+// Images: names with or without ".png", missing names, PNG/JPEG bytes, resizing and encoding.
+#include <gtest/gtest.h>
+
+#include "UikitTest.h"
+#include "classify/KpUtil_Image.h"
+#include "classify/UIColor_Hex.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIImage.h"
+
+namespace {
+
+class ImageTest : public UikitTest {};
+
+TEST_F(ImageTest, NamedImagesWithOrWithoutExtensionAndMissingOnes) {
+  auto a = UIImage::imageNamed("14");
+  auto b = UIImage::imageNamed("14.png");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a, b);  // one cached image
+  EXPECT_EQ(a->name(), "14");
+  for (const char* missing : {"no-such-image", "", "../config/kp", "14.jpg"}) EXPECT_EQ(UIImage::imageNamed(missing), nullptr) << missing;
+  EXPECT_EQ(UIImage::imageWithData("not an image"), nullptr);
+  EXPECT_EQ(UIImage::imageWithContentsOfFile("/nonexistent.png"), nullptr);
+}
+
+TEST_F(ImageTest, ResizeStretchesAndEncodingsRoundTrip) {
+  auto red = UIImage::imageWithColor(UIColor_Hex::colorWithHex("#FF0000"), {4, 2});
+  auto resized = KpUtil_Image::reSizeImage(red, {200, 200});
+  ASSERT_NE(resized, nullptr);
+  EXPECT_EQ(resized->size(), CGSizeMake(200, 200));
+  for (auto [x, y] : {std::pair{0, 0}, {199, 199}, {100, 3}}) {
+    auto px = resized->pixelAt(x, y);
+    EXPECT_EQ(px.r, 255);
+    EXPECT_EQ(px.g, 0);
+    EXPECT_EQ(px.a, 255);
+  }
+  auto fromPng = UIImage::imageWithData(resized->pngData());
+  ASSERT_NE(fromPng, nullptr);
+  EXPECT_EQ(fromPng->size(), CGSizeMake(200, 200));
+  auto fromJpeg = UIImage::imageWithData(UIImageJPEGRepresentation(resized, 1.0));
+  ASSERT_NE(fromJpeg, nullptr);
+  EXPECT_EQ(fromJpeg->size(), CGSizeMake(200, 200));
+  EXPECT_GT(fromJpeg->pixelAt(100, 100).r, 240);
+  EXPECT_LT(fromJpeg->pixelAt(100, 100).g, 15);
+
+  auto dot = KpUtil_Image::createImageWithColor(UIColor::colorWithRed(0, 0, 1, 0.5));
+  EXPECT_EQ(dot->size(), CGSizeMake(1, 1));
+  EXPECT_EQ(dot->pixelAt(0, 0).a, 128);
+  EXPECT_EQ(KpUtil_Image::reSizeImage(nullptr, {10, 10}), nullptr);
+}
+
+TEST_F(ImageTest, HexColoursAndStretchableCaps) {
+  auto c = UIColor_Hex::colorWithHex("#538802");
+  EXPECT_DOUBLE_EQ(c->red(), 0x53 / 255.0);
+  EXPECT_DOUBLE_EQ(c->green(), 0x88 / 255.0);
+  EXPECT_DOUBLE_EQ(c->blue(), 0x02 / 255.0);
+  EXPECT_DOUBLE_EQ(c->alpha(), 1);
+  EXPECT_DOUBLE_EQ(UIColor_Hex::colorWithHex("#538802", 0.5)->alpha(), 0.5);
+  for (const char* bad : {"538802", "#53880", "#5388zz", ""}) EXPECT_DOUBLE_EQ(UIColor_Hex::colorWithHex(bad)->alpha(), 0) << bad;
+
+  auto base = UIImage::emptyImage({32, 20});
+  auto stretch = base->stretchableImageWithLeftCapWidth(16, 10);
+  ASSERT_TRUE(stretch->capInsets().has_value());
+  EXPECT_EQ(*stretch->capInsets(), UIEdgeInsetsMake(10, 16, 9, 15));
+  EXPECT_EQ(stretch->size(), base->size());
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The order of the appearance calls through push, pop, present, dismiss, tab switch and root
+// replacement, with a child controller inside the root screen.
+#include <gtest/gtest.h>
+
+#include "UikitTest.h"
+#include "foundation/Log.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UITabBar.h"
+#include "uikit/UITabBarController.h"
+#include "uikit/UIWindow.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class Screen : public UIViewController {
+ public:
+  Screen(std::string name, Calls& log) : name_(std::move(name)), log_(log) {}
+  ~Screen() override { log_.push_back(name_ + ".dealloc"); }
+  void viewDidLoad() override { log_.push_back(name_ + ".load"); }
+  void viewWillAppear(bool) override { log_.push_back(name_ + ".willAppear"); }
+  void viewDidAppear(bool) override { log_.push_back(name_ + ".didAppear"); }
+  void viewWillDisappear(bool) override { log_.push_back(name_ + ".willDisappear"); }
+  void viewDidDisappear(bool) override { log_.push_back(name_ + ".didDisappear"); }
+
+ private:
+  std::string name_;
+  Calls& log_;
+};
+
+// A screen that hosts a child controller's view, as the side-menu shell does.
+class Shell : public Screen {
+ public:
+  Shell(Calls& log) : Screen("A", log), child(std::make_shared<Screen>("C", log)) {}
+  void viewDidLoad() override {
+    Screen::viewDidLoad();
+    addChildViewController(child);
+    view()->addSubview(child->view());
+    child->didMoveToParentViewController(sharedAs<UIViewController>());
+  }
+  std::shared_ptr<Screen> child;
+};
+
+class LifecycleTest : public UikitTest {};
+
+Calls split(const std::string& text) {
+  Calls out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+TEST_F(LifecycleTest, NavigationPresentationAndRootReplacement) {
+  Calls log;
+  auto window = UIWindow::create();
+  window->makeKeyAndVisible();
+  auto shell = std::make_shared<Shell>(log);
+  std::weak_ptr<Screen> weakShell = shell, weakChild = shell->child;
+  auto nav = UINavigationController::initWithRootViewController(shell);
+  shell.reset();
+  std::shared_ptr<Screen> b, m;
+  bool dismissed = false;
+
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    const char* expected;
+  };
+  const Step steps[] = {
+      {"root", [&] { window->setRootViewController(nav); },
+       "A.load C.load A.willAppear C.willAppear A.didAppear C.didAppear"},
+      {"push", [&] { b = std::make_shared<Screen>("B", log); nav->pushViewController(b, true); },
+       "A.willDisappear C.willDisappear B.load B.willAppear A.didDisappear C.didDisappear B.didAppear"},
+      {"pop", [&] { nav->popViewControllerAnimated(true); b.reset(); },
+       "B.willDisappear A.willAppear C.willAppear B.didDisappear A.didAppear C.didAppear B.dealloc"},
+      {"push again without animation", [&] { nav->pushViewController(std::make_shared<Screen>("B", log), false); },
+       "A.willDisappear C.willDisappear B.load B.willAppear A.didDisappear C.didDisappear B.didAppear"},
+      {"pop to root", [&] { nav->popToRootViewControllerAnimated(true); },
+       "B.willDisappear A.willAppear C.willAppear B.didDisappear A.didAppear C.didAppear B.dealloc"},
+      {"present", [&] { m = std::make_shared<Screen>("M", log); weakShell.lock()->presentViewController(m, true); },
+       "A.willDisappear C.willDisappear M.load M.willAppear A.didDisappear C.didDisappear M.didAppear"},
+      {"second presentation refused",
+       [&] { weakShell.lock()->presentViewController(std::make_shared<Screen>("N", log), true, [&] { log.push_back("N.shown"); }); },
+       "N.dealloc"},
+      {"dismiss", [&] { m->dismissViewControllerAnimated(true, [&] { dismissed = true; log.push_back("completion"); }); m.reset(); },
+       "M.willDisappear A.willAppear C.willAppear M.didDisappear A.didAppear C.didAppear completion M.dealloc"},
+      {"replace root", [&] { window->setRootViewController(std::make_shared<Screen>("X", log)); nav.reset(); },
+       "A.willDisappear C.willDisappear X.load X.willAppear A.didDisappear C.didDisappear X.didAppear A.dealloc C.dealloc"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    log.clear();
+    step.act();
+    EXPECT_EQ(log, split(step.expected));
+  }
+  EXPECT_TRUE(dismissed);
+  EXPECT_TRUE(weakShell.expired());
+  EXPECT_TRUE(weakChild.expired());
+  EXPECT_TRUE(Log::shared().contains("Warning: Attempt to present"));
+}
+
+TEST_F(LifecycleTest, TabSwitchAndTabBarHiddenWhilePushedScreensAskForIt) {
+  Calls log;
+  auto window = UIWindow::create();
+  window->makeKeyAndVisible();
+  auto t1 = std::make_shared<Screen>("T1", log);
+  auto nav = UINavigationController::initWithRootViewController(t1);
+  auto t2 = std::make_shared<Screen>("T2", log);
+  auto tabs = UITabBarController::create();
+  tabs->setViewControllers({nav, t2});
+  window->setRootViewController(tabs);
+  EXPECT_EQ(log, split("T1.load T1.willAppear T1.didAppear"));
+
+  log.clear();
+  auto pushed = std::make_shared<Screen>("P", log);
+  pushed->hidesBottomBarWhenPushed = true;
+  nav->pushViewController(pushed, true);
+  EXPECT_TRUE(tabs->tabBar()->isHidden());
+  EXPECT_EQ(pushed->tabBarController(), tabs);
+  nav->popViewControllerAnimated(true);
+  EXPECT_FALSE(tabs->tabBar()->isHidden());
+
+  log.clear();
+  tabs->setSelectedIndex(1);
+  EXPECT_EQ(log, split("T1.willDisappear T2.load T2.willAppear T1.didDisappear T2.didAppear"));
+  log.clear();
+  tabs->setSelectedIndex(7);  // out of range: nothing happens
+  tabs->setSelectedIndex(0);
+  EXPECT_EQ(log, split("T2.willDisappear T1.willAppear T2.didDisappear T1.didAppear"));
+  EXPECT_EQ(tabs->selectedIndex(), 0);
+
+  // The item buttons are controls; removing them leaves a custom subview in place.
+  auto custom = UIView::create(CGRectMake(0, 0, 10, 10));
+  tabs->tabBar()->addSubview(custom);
+  for (auto& sub : std::vector<std::shared_ptr<UIView>>(tabs->tabBar()->subviews()))
+    if (sub->isControl()) sub->removeFromSuperview();
+  ASSERT_EQ(tabs->tabBar()->subviews().size(), 1u);
+  EXPECT_EQ(tabs->tabBar()->subviews()[0], custom);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// Text measurement relations (the numbers depend on the font; the relations do not) and styled
+// text over UTF-16 ranges.
+#include <gtest/gtest.h>
+
+#include "UikitTest.h"
+#include "classify/UILabel_stringFrame.h"
+#include "uikit/NSAttributedString.h"
+#include "uikit/TextLayout.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
+#include "uikit/UILabel.h"
+
+namespace {
+
+class TextTest : public UikitTest {};
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST_F(TextTest, WrappedLabelGrowsWithItsTextAndStaysInsideItsWidth) {
+  for (const std::string unit : {"word ", "汉字"}) {
+    SCOPED_TRACE(unit);
+    auto label = UILabel::create(CGRectMake(0, 0, 120, 20));
+    label->setFont(UIFont::systemFontOfSize(12));
+    label->setNumberOfLines(0);
+    double lastHeight = 0;
+    for (int n : {1, 10, 40}) {
+      label->setText(repeat(unit, n));
+      CGSize s = label->sizeThatFits({120, 0});
+      EXPECT_LE(s.width, 120);
+      EXPECT_GT(s.height, 0);
+      if (n > 1) {
+        EXPECT_GT(s.height, lastHeight);
+      }
+      lastHeight = s.height;
+    }
+    // One line does not wrap: sizeToFit gives the whole line.
+    label->setNumberOfLines(1);
+    label->sizeToFit();
+    EXPECT_GT(label->frame().size.width, 120);
+    EXPECT_LT(label->frame().size.height, lastHeight);
+  }
+}
+
+TEST_F(TextTest, BoundingRectHeightZeroIsUnlimitedAndALimitCutsWholeLines) {
+  auto label = UILabel::create();
+  label->setFont(UIFont::systemFontOfSize(13));
+  label->setText(repeat("Listen and repeat 听一听说一说 ", 12));
+  CGSize unlimited = UILabel_stringFrame::boundingRectWithSize(*label, {150, 0});
+  CGSize huge = UILabel_stringFrame::boundingRectWithSize(*label, {150, 3.4e38});
+  EXPECT_EQ(unlimited, huge);
+  EXPECT_LE(unlimited.width, 150);
+  double line = UILabel_stringFrame::boundingRectWithSize(*label, {10000, 0}).height;
+  EXPECT_GT(unlimited.height, 5 * line);
+
+  CGSize limited = UILabel_stringFrame::boundingRectWithSize(*label, {150, 3.5 * line});
+  EXPECT_LE(limited.height, 3.5 * line);
+  EXPECT_GE(limited.height, 2.5 * line);
+  EXPECT_LE(limited.width, 150);
+  // A limit smaller than one line still gives one (truncated) line.
+  EXPECT_NEAR(UILabel_stringFrame::boundingRectWithSize(*label, {150, 1}).height, line, 0.5);
+  EXPECT_EQ(UILabel_stringFrame::boundingRectWithSize(*UILabel::create(), {150, 0}), CGSizeMake(0, 0));
+}
+
+TEST_F(TextTest, CharacterWrappingFillsLinesAtLeastAsFullAsWordWrapping) {
+  NSTextAttributes attrs;
+  attrs.font = UIFont::systemFontOfSize(14);
+  const std::string text = "internationalisation makes long words; they still fit the width";
+  for (auto mode : {NSLineBreakMode::ByWordWrapping, NSLineBreakMode::ByCharWrapping}) {
+    auto style = std::make_shared<NSParagraphStyle>();
+    style->lineBreakMode = mode;
+    attrs.paragraphStyle = style;
+    CGRect r = boundingRectWithSize(text, {60, 0}, NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingUsesFontLeading, attrs);
+    EXPECT_LE(r.size.width, 60);
+  }
+  auto word = std::make_shared<NSParagraphStyle>(), chars = std::make_shared<NSParagraphStyle>();
+  chars->lineBreakMode = NSLineBreakMode::ByCharWrapping;
+  attrs.paragraphStyle = word;
+  double wordHeight = boundingRectWithSize(text, {60, 0}, NSStringDrawingUsesLineFragmentOrigin, attrs).size.height;
+  attrs.paragraphStyle = chars;
+  double charHeight = boundingRectWithSize(text, {60, 0}, NSStringDrawingUsesLineFragmentOrigin, attrs).size.height;
+  EXPECT_LE(charHeight, wordHeight);
+  // Without the line-fragment origin the text is one line, whatever the width.
+  double oneLine = boundingRectWithSize(text, {60, 0}, 0, attrs).size.height;
+  EXPECT_LT(oneLine, charHeight);
+}
+
+TEST_F(TextTest, AttributesFollowUtf16RangesThroughChineseAndNonBmpText) {
+  // "中文" = 2 units, the emoji = 2 units (a surrogate pair), "ab" = 2 units.
+  NSAttributedString text("中文😀ab");
+  ASSERT_EQ(text.length(), 6u);
+  NSTextAttributes red;
+  red.foregroundColor = UIColor::redColor();
+  text.addAttributes(red, NSMakeRange(4, 2));
+  NSTextAttributes big;
+  big.font = UIFont::systemFontOfSize(15);
+  text.addAttributes(big, NSMakeRange(0, 4));
+  EXPECT_EQ(text.attributedSubstringFromRange(NSMakeRange(4, 2)).string(), "ab");
+  EXPECT_EQ(text.attributedSubstringFromRange(NSMakeRange(2, 2)).string(), "😀");
+  EXPECT_EQ(text.attributesAtIndex(3).foregroundColor, nullptr);
+  EXPECT_EQ(text.attributesAtIndex(3).font, big.font);
+  EXPECT_EQ(text.attributesAtIndex(4).foregroundColor, red.foregroundColor);
+  EXPECT_EQ(text.attributesAtIndex(5).font, nullptr);
+
+  // Ranges shift with edits before them; a range past the end is clamped.
+  text.replaceCharactersInRange(NSMakeRange(0, 2), "x");
+  EXPECT_EQ(text.string(), "x😀ab");
+  EXPECT_EQ(text.attributesAtIndex(3).foregroundColor, red.foregroundColor);
+  EXPECT_EQ(text.attributesAtIndex(2).foregroundColor, nullptr);
+  text.addAttributes(red, NSMakeRange(4, 100));
+  EXPECT_EQ(text.length(), 5u);
+  EXPECT_EQ(text.attributedSubstringFromRange(NSMakeRange(3, 100)).string(), "ab");
+
+  // The bigger font on the first characters makes the measured text taller.
+  NSTextAttributes small;
+  small.font = UIFont::systemFontOfSize(10);
+  NSAttributedString plain("中文😀ab", small);
+  NSAttributedString styled = plain;
+  NSTextAttributes huge;
+  huge.font = UIFont::systemFontOfSize(30);
+  styled.addAttributes(huge, NSMakeRange(2, 2));
+  TextLayoutOptions o;
+  EXPECT_GT(TextLayout::measure(styled, o).height, TextLayout::measure(plain, o).height);
+}
+
+TEST_F(TextTest, LabelShrinksItsFontToFitButNotBelowTheMinimumScale) {
+  auto label = UILabel::create(CGRectMake(0, 0, 80, 20));
+  label->setFont(UIFont::systemFontOfSize(20));
+  label->setText("a rather long title");
+  EXPECT_EQ(label->effectiveFontSize(), 20);
+  label->adjustsFontSizeToFitWidth = true;
+  label->minimumScaleFactor = 0.3;
+  double shrunk = label->effectiveFontSize();
+  EXPECT_LT(shrunk, 20);
+  EXPECT_GE(shrunk, 6);
+  label->setText("a");
+  EXPECT_EQ(label->effectiveFontSize(), 20);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// View geometry, the Extension accessors, tags and the shared view/layer z-order.
+#include <gtest/gtest.h>
+
+#include "UikitTest.h"
+#include "classify/UIViewController_BackgroundImage.h"
+#include "quartz/CALayer.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIViewController.h"
+
+namespace {
+
+class ViewTreeTest : public UikitTest {};
+
+void expectRect(CGRect r, double x, double y, double w, double h) {
+  EXPECT_NEAR(r.origin.x, x, 1e-9);
+  EXPECT_NEAR(r.origin.y, y, 1e-9);
+  EXPECT_NEAR(r.size.width, w, 1e-9);
+  EXPECT_NEAR(r.size.height, h, 1e-9);
+}
+
+TEST_F(ViewTreeTest, FrameOfATransformedViewIsTheBoundingBoxAndSettingItMovesTheCentre) {
+  auto v = UIView::create(CGRectMake(100, 100, 100, 50));  // centre (150, 125)
+  v->setTransform(CGAffineTransformMakeScale(2, 2));
+  expectRect(v->frame(), 50, 75, 200, 100);
+  v->setTransform(CGAffineTransformMakeRotation(M_PI / 2));
+  expectRect(v->frame(), 125, 75, 50, 100);
+
+  v->setTransform(CGAffineTransformTranslate(CGAffineTransformMakeScale(2, 2), 10, 0));  // tx 20
+  v->setFrame(CGRectMake(0, 0, 200, 100));
+  EXPECT_EQ(v->bounds().size, CGSizeMake(100, 50));  // the scale keeps the bounds
+  EXPECT_EQ(v->center(), CGPointMake(80, 50));       // centre + tx is the frame's middle
+  expectRect(v->frame(), 0, 0, 200, 100);
+}
+
+TEST_F(ViewTreeTest, ExtensionSettersChangeOnlyTheirOwnComponentOnAScaledView) {
+  struct Case {
+    const char* name;
+    std::function<void(UIView&)> set;
+    CGRect frame;
+    CGAffineTransform transform;
+  };
+  // Start: bounds 100 x 50 at centre (150, 125), scale 2, tty 7 -> frame (50, 82, 200, 100).
+  const CGAffineTransform start{2, 0, 0, 2, 0, 7};
+  const Case cases[] = {
+      {"x", [](UIView& v) { v.setX(10); }, CGRectMake(10, 82, 200, 100), start},
+      {"y", [](UIView& v) { v.setY(-5); }, CGRectMake(50, -5, 200, 100), start},
+      {"width", [](UIView& v) { v.setWidth(300); }, CGRectMake(50, 82, 300, 100), start},
+      {"height", [](UIView& v) { v.setHeight(40); }, CGRectMake(50, 82, 200, 40), start},
+      {"size", [](UIView& v) { v.setSize({20, 30}); }, CGRectMake(50, 82, 20, 30), start},
+      {"centerX", [](UIView& v) { v.setCenterX(0); }, CGRectMake(-100, 82, 200, 100), start},
+      {"centerY", [](UIView& v) { v.setCenterY(0); }, CGRectMake(50, -43, 200, 100), start},
+      {"ttx", [](UIView& v) { v.setTtx(30); }, CGRectMake(80, 82, 200, 100), {2, 0, 0, 2, 30, 7}},
+      {"tty", [](UIView& v) { v.setTty(-3); }, CGRectMake(50, 72, 200, 100), {2, 0, 0, 2, 0, -3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto v = UIView::create(CGRectMake(100, 100, 100, 50));
+    v->setTransform(start);
+    expectRect(v->frame(), 50, 82, 200, 100);
+    c.set(*v);
+    expectRect(v->frame(), c.frame.origin.x, c.frame.origin.y, c.frame.size.width, c.frame.size.height);
+    EXPECT_EQ(v->transform(), c.transform);
+  }
+}
+
+TEST_F(ViewTreeTest, ViewWithTagIsDepthFirstReceiverFirst) {
+  auto root = UIView::create();
+  auto a = UIView::create(), a1 = UIView::create(), b = UIView::create(), b1 = UIView::create();
+  root->addSubview(a);
+  a->addSubview(a1);
+  root->addSubview(b);
+  b->addSubview(b1);
+  a1->setTag(5);
+  b->setTag(5);
+  b1->setTag(7);
+  EXPECT_EQ(root->viewWithTag(5), a1);  // deeper in the first subtree beats the later sibling
+  EXPECT_EQ(root->viewWithTag(7), b1);
+  EXPECT_EQ(root->viewWithTag(9), nullptr);
+  root->setTag(5);
+  EXPECT_EQ(root->viewWithTag(5), root);
+  EXPECT_EQ(b->viewWithTag(5), b);
+}
+
+TEST_F(ViewTreeTest, SubviewsAndSublayersShareOneOrder) {
+  auto root = UIView::create(CGRectMake(0, 0, 100, 100));
+  auto a = UIView::create(), b = UIView::create(), c = UIView::create();
+  root->addSubview(a);
+  root->addSubview(b);
+  auto plain = CALayer::layer();
+  root->layer()->addSublayer(plain);
+  root->insertSubview(c, 0);
+  root->bringSubviewToFront(a);
+  EXPECT_EQ(root->subviews(), (std::vector<std::shared_ptr<UIView>>{c, b, a}));
+  const auto& subs = root->layer()->sublayers();
+  ASSERT_EQ(subs.size(), 4u);
+  EXPECT_EQ(subs[0], c->layer());
+  EXPECT_EQ(subs[1], b->layer());
+  EXPECT_EQ(subs[2], plain);
+  EXPECT_EQ(subs[3], a->layer());
+  EXPECT_EQ(subs[3]->view(), a);
+  a->removeFromSuperview();
+  EXPECT_EQ(root->layer()->sublayers().size(), 3u);
+  EXPECT_EQ(a->superview(), nullptr);
+}
+
+TEST_F(ViewTreeTest, BackgroundImageLayerLiesAboveEarlierViewsAndBelowLaterOnes) {
+  auto vc = UIViewController::create();
+  auto early = UIView::create();
+  vc->view()->addSubview(early);
+  UIViewController_BackgroundImage::setBackgroundImage(*vc, "back_02");
+  auto late = UIView::create();
+  vc->view()->addSubview(late);
+  UIViewController_BackgroundImage::setBackgroundImage(*vc, "no such picture");
+
+  const auto& subs = vc->view()->layer()->sublayers();
+  ASSERT_EQ(subs.size(), 4u);
+  EXPECT_EQ(subs[0], early->layer());
+  EXPECT_EQ(subs[2], late->layer());
+  for (std::size_t i : {1u, 3u}) {
+    EXPECT_EQ(subs[i]->view(), nullptr);
+    EXPECT_EQ(subs[i]->frame(), vc->view()->bounds());
+    EXPECT_EQ(subs[i]->contentsGravity(), kCAGravityResizeAspectFill);
+  }
+  ASSERT_NE(subs[1]->contents(), nullptr);
+  EXPECT_EQ(subs[1]->contents()->name(), "back_02");
+  EXPECT_EQ(subs[3]->contents(), nullptr);  // a missing picture gives an empty layer
+}
+
+TEST_F(ViewTreeTest, ConvertRectThroughTransformsAndMovingBetweenParents) {
+  auto root = UIView::create(CGRectMake(0, 0, 320, 480));
+  auto mid = UIView::create(CGRectMake(10, 20, 100, 100));
+  mid->setTransform(CGAffineTransformMakeTranslation(50, 0));
+  auto leaf = UIView::create(CGRectMake(5, 5, 10, 10));
+  root->addSubview(mid);
+  mid->addSubview(leaf);
+  expectRect(leaf->convertRectToView(leaf->bounds(), root), 65, 25, 10, 10);
+  expectRect(root->convertRectToView(CGRectMake(65, 25, 10, 10), leaf), 0, 0, 10, 10);
+  // A view cannot be added under its own descendant; adding elsewhere moves it.
+  leaf->addSubview(mid);
+  EXPECT_EQ(mid->superview(), root);
+  root->addSubview(leaf);
+  EXPECT_EQ(leaf->superview(), root);
+  EXPECT_TRUE(mid->subviews().empty());
+}
+
+}  // namespace
