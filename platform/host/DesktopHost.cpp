@@ -178,7 +178,10 @@ bool DesktopHost::step(double maxWait) {
   }
   // Run what the app has to do; anything that ran may have changed the screen.
   if (NSRunLoop::main().runOnce(maxWait)) dirty_ = true;
-  while (NSRunLoop::main().runOnce(0)) dirty_ = true;
+  // Whatever else is ready, within a few milliseconds so input and frames keep flowing even when
+  // the app keeps posting work.
+  std::uint64_t budgetEnd = SDL_GetTicks64() + 8;
+  while (SDL_GetTicks64() < budgetEnd && NSRunLoop::main().runOnce(0)) dirty_ = true;
   if (dirty_) {
     // At most one frame per display refresh (vsync paces presents where it is available).
     std::uint64_t now = SDL_GetTicks64();
