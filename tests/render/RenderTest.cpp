@@ -10,6 +10,7 @@
 #include "support/TestEnv.h"
 #include "render/ViewRenderer.h"
 #include "uikit/UIApplication.h"
+#include "uikit/NSShadow.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
@@ -314,6 +315,37 @@ TEST_F(RenderTest, WrappedLabelStaysInsideTheSizeItMeasured) {
   EXPECT_GE(ink.minY, 10);
   EXPECT_LE(ink.maxY, 10 + fit.height);
   EXPECT_GT(fit.height, 2 * UIFont::systemFontOfSize(14)->lineHeight() - 1);  // it did wrap
+}
+
+TEST_F(RenderTest, AttributedTextShowsItsColoursAndShadow) {
+  // White text with a red shadow 6 points down and right: red shows beside the white glyphs.
+  NSTextAttributes attrs;
+  attrs.font = UIFont::boldSystemFontOfSize(30);
+  attrs.foregroundColor = UIColor::whiteColor();
+  auto shadow = NSShadow::create();
+  shadow->shadowOffset = CGSizeMake(6, 6);
+  shadow->shadowColor = rgb(kRed.r, kRed.g, kRed.b);
+  attrs.shadow = shadow;
+  auto text = std::make_shared<NSAttributedString>("IIII", attrs);
+  // The last letter green: colours follow their UTF-16 ranges.
+  NSTextAttributes green;
+  green.foregroundColor = rgb(kGreen.r, kGreen.g, kGreen.b);
+  text->addAttributes(green, NSMakeRange(3, 1));
+  auto label = UILabel::create(CGRectMake(10, 10, 180, 60));
+  label->setAttributedText(text);
+  window->addSubview(label);
+  Picture p = render();
+  int white = 0, red = 0, green3 = 0;
+  for (int y = 10; y < 80; ++y)
+    for (int x = 10; x < 190; ++x) {
+      Rgb c = p.at(x, y);
+      white += c.near({255, 255, 255}, 10);
+      red += c.near(kRed, 10);
+      green3 += c.near(kGreen, 10);
+    }
+  EXPECT_GT(white, 30);
+  EXPECT_GT(red, 30);
+  EXPECT_GT(green3, 10);
 }
 
 TEST_F(RenderTest, StretchableImageKeepsItsCaps) {
