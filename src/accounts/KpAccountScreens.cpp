@@ -1,0 +1,23 @@
+#include "accounts/KpAccountScreens.h"
+
+#include "accounts/DetailUserInfoViewController.h"
+#include "accounts/Kp_BindViewController.h"
+#include "accounts/Kp_ForgetController.h"
+#include "accounts/Kp_PersonController.h"
+#include "accounts/Kp_RegistController.h"
+#include "accounts/Kp_SuggetViewController.h"
+#include "app/KpScreenSlots.h"
+
+void KpAccountScreens::registerAll() {
+  DetailUserInfoViewController::registerNib();
+  Kp_SuggetViewController::registerNib();
+  KpScreenSlots::set("Kp_RegistController", [](const Value&) { return std::make_shared<Kp_RegistController>(); });
+  KpScreenSlots::set("Kp_ForgetController", [](const Value&) { return std::make_shared<Kp_ForgetController>(); });
+  KpScreenSlots::set("Kp_BindViewController", [](const Value& args) {
+    auto bind = std::make_shared<Kp_BindViewController>();
+    bind->nickName = stringValue(valueFor(args, "nickName"));
+    bind->data = valueFor(args, "data");
+    return bind;
+  });
+  KpScreenSlots::set("Kp_PersonController", [](const Value&) { return std::make_shared<Kp_PersonController>(); });
+}
