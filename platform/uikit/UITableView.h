@@ -1,0 +1,205 @@
+#pragma once
+// A vertical list of sections and rows on a scroll view. Only the rows inside the bounds have
+// cells: when a row scrolls out its cell leaves the table and, when it has a reuse identifier,
+// waits in the reuse pool, where dequeueReusableCellWithIdentifier hands it out again as it
+// was (subviews kept). Row counts and heights are asked for on reloadData (and on the first
+// layout) and kept until the next one; row updates are checked against the data source and a
+// mismatch is logged and answered with a full reload instead of a crash or a corrupt table.
+// Editing: swipe-to-delete (a left swipe on an editable row shows the confirmation button with
+// the delegate's title), delete controls and reorder handles in editing mode, and a drag on a
+// handle moves the row and then tells the data source.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "uikit/NSIndexPath.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UITableViewCell.h"
+#include "uikit/UITableViewDataSource.h"
+#include "uikit/UITableViewDelegate.h"
+
+class UINib;
+class UIColor;
+class UISwipeGestureRecognizer;
+
+enum class UITableViewStyle { Plain = 0, Grouped = 1 };
+enum class UITableViewCellSeparatorStyle { None = 0, SingleLine = 1, SingleLineEtched = 2 };
+enum class UITableViewRowAnimation { Fade, Right, Left, Top, Bottom, None, Middle, Automatic = 100 };
+enum class UITableViewScrollPosition { None, Top, Middle, Bottom };
+
+class UITableView : public UIScrollView {
+ public:
+  UITableView();
+  explicit UITableView(CGRect frame, UITableViewStyle style = UITableViewStyle::Plain);
+  ~UITableView() override;
+  // initWithFrame:style:
+  static std::shared_ptr<UITableView> create(CGRect frame = {}, UITableViewStyle style = UITableViewStyle::Plain) {
+    return std::make_shared<UITableView>(frame, style);
+  }
+  std::string className() const override { return "UITableView"; }
+  UITableViewStyle style() const { return style_; }
+
+  std::shared_ptr<UITableViewDataSource> dataSource() const { return dataSource_.lock(); }
+  void setDataSource(const std::shared_ptr<UITableViewDataSource>& ds);
+  std::shared_ptr<UITableViewDelegate> delegate() const { return tableDelegate_.lock(); }
+  void setDelegate(const std::shared_ptr<UITableViewDelegate>& d);
+
+  double rowHeight = 44;
+  // Used when the delegate gives no height: plain tables show a header only with a title or
+  // view (22 points); grouped tables leave this much between sections.
+  double sectionHeaderHeight = UITableViewAutomaticDimension;
+  double sectionFooterHeight = UITableViewAutomaticDimension;
+  double estimatedRowHeight = 0;
+  UITableViewCellSeparatorStyle separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
+  std::shared_ptr<UIColor> separatorColor;
+  UIEdgeInsets separatorInset{0, 15, 0, 0};
+  bool allowsSelection = true;
+  bool allowsSelectionDuringEditing = false;
+  bool allowsMultipleSelection = false;
+
+  // Behind the rows, filling the bounds.
+  std::shared_ptr<UIView> backgroundView() const { return backgroundView_; }
+  void setBackgroundView(std::shared_ptr<UIView> v);
+  // Above the first section and below the last; as wide as the table, their own height.
+  std::shared_ptr<UIView> tableHeaderView() const { return tableHeaderView_; }
+  void setTableHeaderView(std::shared_ptr<UIView> v);
+  std::shared_ptr<UIView> tableFooterView() const { return tableFooterView_; }
+  void setTableFooterView(std::shared_ptr<UIView> v);
+
+  // ---- Data.
+  void reloadData();
+  // Asks the data source again for the cells (and heights) of these rows.
+  void reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation);
+  void reloadSections(const std::vector<long>& sections, UITableViewRowAnimation animation);
+  // Updates between begin and end are checked and applied together at the end.
+  void beginUpdates();
+  void endUpdates();
+  // Deletes/inserts rows: the data source must already count the new number of rows.
+  void deleteRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation);
+  void insertRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation);
+  // Moves a row in the table (the data source is not told).
+  void moveRowAtIndexPath(const NSIndexPath& from, const NSIndexPath& to);
+  // The message of the last rejected update ("" when the last one was applied).
+  const std::string& lastUpdateError() const { return lastUpdateError_; }
+
+  long numberOfSections();
+  long numberOfRowsInSection(long section);
+  CGRect rectForRowAtIndexPath(const NSIndexPath& indexPath);
+  CGRect rectForHeaderInSection(long section);
+  CGRect rectForFooterInSection(long section);
+  std::optional<NSIndexPath> indexPathForRowAtPoint(CGPoint p);
+  std::optional<NSIndexPath> indexPathForCell(const std::shared_ptr<UITableViewCell>& cell) const;
+  std::vector<NSIndexPath> indexPathsForVisibleRows();
+  std::vector<std::shared_ptr<UITableViewCell>> visibleCells();
+  // The cell of a row on screen; null when the row is not visible.
+  std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(const NSIndexPath& indexPath);
+  std::shared_ptr<UIView> headerViewForSection(long section);
+  void scrollToRowAtIndexPath(const NSIndexPath& indexPath, UITableViewScrollPosition position, bool animated);
+
+  // ---- Selection (these calls do not tell the delegate; a tap does).
+  void selectRowAtIndexPath(const NSIndexPath& indexPath, bool animated, UITableViewScrollPosition position);
+  void deselectRowAtIndexPath(const NSIndexPath& indexPath, bool animated);
+  std::optional<NSIndexPath> indexPathForSelectedRow() const;
+  std::vector<NSIndexPath> indexPathsForSelectedRows() const;
+
+  // ---- Editing.
+  bool isEditing() const { return editing_; }
+  void setEditing(bool editing) { setEditing(editing, false); }
+  virtual void setEditing(bool editing, bool animated);
+
+  // ---- Cells by identifier.
+  using CellFactory = std::function<std::shared_ptr<UITableViewCell>()>;
+  void registerNib(const std::shared_ptr<UINib>& nib, const std::string& identifier);
+  void registerClass(CellFactory factory, const std::string& identifier);
+  template <class Cell>
+  void registerClass(const std::string& identifier) {
+    registerClass([identifier] { return std::make_shared<Cell>(UITableViewCellStyle::Default, identifier); }, identifier);
+  }
+  // A waiting cell with that identifier, else a new one from the registered nib or class, else
+  // null.
+  std::shared_ptr<UITableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
+  // The same, but a missing registration is logged (the result is then null).
+  std::shared_ptr<UITableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier, const NSIndexPath& indexPath);
+
+  void layoutSubviews() override;
+  void didMoveToSuperview() override;
+  void didMoveToWindow() override;
+  void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
+  void touchesMoved(const UITouchSet& touches, UIEvent* event) override;
+  void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+  void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
+
+  // ---- Called by the table's cells and recognisers.
+  void cellEditControlTapped(const std::shared_ptr<UITableViewCell>& cell);
+  void cellDeleteConfirmed(const std::shared_ptr<UITableViewCell>& cell);
+  void reorderTouch(const std::shared_ptr<UITableViewCell>& cell, UITouchPhase phase, CGPoint windowPoint);
+  bool canSwipeToDeleteAtPoint(CGPoint p);
+  void swipeToDeleteAtPoint(CGPoint p);
+
+ protected:
+  void contentOffsetDidChange() override;
+  bool touchShouldBeginScrolling(const std::shared_ptr<UIView>& view) override;
+
+ private:
+  struct Section {
+    long rows = 0;
+    double header = 0;
+    double footer = 0;
+    std::vector<double> heights;
+    std::vector<double> tops;  // rows + 1 entries, from the section's first row
+    double top = 0;            // the section's header
+    std::shared_ptr<UIView> headerView;
+    std::shared_ptr<UIView> footerView;
+  };
+  // new row -> old row (nullopt: inserted), per section.
+  using RowMap = std::vector<std::vector<std::optional<NSIndexPath>>>;
+
+  void ensureLoaded();
+  void loadSection(long s, Section& sec, bool rowsOnly = false);
+  void computeGeometry();
+  void layoutCells();
+  void installCell(const NSIndexPath& ip);
+  void configureEditing(const std::shared_ptr<UITableViewCell>& cell, const NSIndexPath& ip);
+  void enqueue(const std::shared_ptr<UITableViewCell>& cell);
+  void applyUpdates(const std::vector<NSIndexPath>& deletes, const std::vector<NSIndexPath>& inserts);
+  void remap(const RowMap& map, bool requery);
+  void hideDeleteConfirmations();
+  bool anyDeleteConfirmation() const;
+  void ensureRecognizers();
+  bool validIndexPath(const NSIndexPath& ip) const;
+
+  UITableViewStyle style_ = UITableViewStyle::Plain;
+  std::weak_ptr<UITableViewDataSource> dataSource_;
+  std::weak_ptr<UITableViewDelegate> tableDelegate_;
+  std::shared_ptr<UIView> backgroundView_;
+  std::shared_ptr<UIView> tableHeaderView_;
+  std::shared_ptr<UIView> tableFooterView_;
+  std::vector<Section> sections_;
+  bool needsReload_ = true;
+  bool loading_ = false;
+  std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> visible_;
+  std::map<std::string, std::vector<std::shared_ptr<UITableViewCell>>> pool_;
+  std::map<std::string, CellFactory> registered_;
+  std::set<NSIndexPath> selected_;
+  bool editing_ = false;
+  int updateDepth_ = 0;
+  std::vector<NSIndexPath> pendingDeletes_;
+  std::vector<NSIndexPath> pendingInserts_;
+  std::string lastUpdateError_;
+  std::shared_ptr<UISwipeGestureRecognizer> swipe_;
+  // A touch on a row: the row pressed, and whether the touch only dismissed a confirmation.
+  std::optional<NSIndexPath> pressed_;
+  CGPoint pressPoint_{};
+  bool pressDismissed_ = false;
+  struct Reorder {
+    bool active = false;
+    NSIndexPath from;
+    std::shared_ptr<UITableViewCell> cell;
+    double startY = 0;
+    double cellY = 0;
+  } reorder_;
+};

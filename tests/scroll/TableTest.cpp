@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScrollFixture.h"
+#include "foundation/Log.h"
+#include "uikit/UIButton.h"
+#include "uikit/UILabel.h"
+#include "uikit/UIStoryboard.h"
+#include "uikit/UISwipeGestureRecognizer.h"
+#include "uikit/UITableView.h"
+#include "uikit/UITableViewCell.h"
+#include "uikit/UITapGestureRecognizer.h"
+
+namespace {
+
+// A list of texts: counts the cells it had to make, marks every cell it configures with one
+// more label (so a reused cell shows what it kept), and logs what the table tells it.
+class Rows : public UITableViewDataSource, public UITableViewDelegate {
+ public:
+  explicit Rows(int n) {
+    for (int i = 0; i < n; ++i) items.push_back("item " + std::to_string(i));
+  }
+  long tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) override {
+    return static_cast<long>(items.size());
+  }
+  std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(const std::shared_ptr<UITableView>& tv,
+                                                                   const NSIndexPath& ip) override {
+    auto cell = tv->dequeueReusableCellWithIdentifier("cell");
+    if (!cell) {
+      cell = UITableViewCell::initWithStyle(UITableViewCellStyle::Default, "cell");
+      ++built;
+    }
+    cell->textLabel()->setText(items[static_cast<std::size_t>(ip.row())]);
+    auto mark = UILabel::create(CGRectMake(200, 0, 40, 20));
+    mark->setTag(77);
+    cell->contentView()->addSubview(mark);
+    return cell;
+  }
+  bool tableView_canEditRowAtIndexPath(const std::shared_ptr<UITableView>&, const NSIndexPath&) override { return editable; }
+  void tableView_commitEditingStyle(const std::shared_ptr<UITableView>& tv, UITableViewCellEditingStyle,
+                                    const NSIndexPath& ip) override {
+    log.push_back("commit " + std::to_string(ip.row()));
+    items.erase(items.begin() + ip.row());
+    tv->deleteRowsAtIndexPaths({ip}, UITableViewRowAnimation::Automatic);
+  }
+  bool tableView_canMoveRowAtIndexPath(const std::shared_ptr<UITableView>&, const NSIndexPath&) override { return movable; }
+  void tableView_moveRowAtIndexPath(const std::shared_ptr<UITableView>& tv, const NSIndexPath& from,
+                                    const NSIndexPath& to) override {
+    // What the table shows at the destination when it tells us.
+    auto cell = tv->cellForRowAtIndexPath(to);
+    log.push_back("move " + std::to_string(from.row()) + "->" + std::to_string(to.row()) + " showing " +
+                  (cell ? cell->textLabel()->text() : "nothing"));
+    auto item = items[static_cast<std::size_t>(from.row())];
+    items.erase(items.begin() + from.row());
+    items.insert(items.begin() + to.row(), item);
+  }
+  std::string tableView_titleForDeleteConfirmationButtonForRowAtIndexPath(const std::shared_ptr<UITableView>&,
+                                                                          const NSIndexPath&) override {
+    return "移除";
+  }
+  UITableViewCellEditingStyle tableView_editingStyleForRowAtIndexPath(const std::shared_ptr<UITableView>&,
+                                                                      const NSIndexPath&) override {
+    return editingStyle;
+  }
+  void tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>&, const NSIndexPath& ip) override {
+    log.push_back("select " + std::to_string(ip.row()));
+  }
+
+  std::vector<std::string> items;
+  std::vector<std::string> log;
+  int built = 0;
+  bool editable = false;
+  bool movable = false;
+  UITableViewCellEditingStyle editingStyle = UITableViewCellEditingStyle::Delete;
+};
+
+class TableTest : public ScrollFixture {
+ protected:
+  std::shared_ptr<UITableView> makeTable(int rows) {
+    data = std::make_shared<Rows>(rows);
+    table = UITableView::create(CGRectMake(0, 0, 320, 480));
+    table->setDataSource(data);
+    table->setDelegate(data);
+    window->addSubview(table);
+    window->layoutTree();
+    return table;
+  }
+  // The texts of the rows on screen, top to bottom.
+  std::vector<std::string> shownTexts() {
+    std::vector<std::string> out;
+    for (const auto& ip : table->indexPathsForVisibleRows()) out.push_back(table->cellForRowAtIndexPath(ip)->textLabel()->text());
+    return out;
+  }
+  static int marks(const std::shared_ptr<UITableViewCell>& cell) {
+    int n = 0;
+    for (const auto& v : cell->contentView()->subviews()) n += v->tag() == 77;
+    return n;
+  }
+
+  std::shared_ptr<Rows> data;
+  std::shared_ptr<UITableView> table;
+};
+
+TEST_F(TableTest, OnlyVisibleRowsHaveCellsWhileScrollingAThousandRows) {
+  makeTable(1000);
+  // 480 points of 44-point rows: rows 0 to 10.
+  EXPECT_EQ(data->built, 11);
+  EXPECT_EQ(table->visibleCells().size(), 11u);
+  EXPECT_DOUBLE_EQ(table->contentSize().height, 44000);
+
+  // A finger drag scrolls by the distance moved; a far jump rebuilds nothing new.
+  driver->drag({160, 400}, {160, 100}, 0.5, 10, true);
+  settle();
+  EXPECT_DOUBLE_EQ(table->contentOffset().y, 300);
+  table->setContentOffset({0, 20000});
+  EXPECT_EQ(table->indexPathsForVisibleRows().front(), NSIndexPath(0, 454));
+  EXPECT_EQ(table->visibleCells().size(), 12u);  // 20000 is not on a row boundary
+  EXPECT_LE(data->built, 13);
+  EXPECT_EQ(table->cellForRowAtIndexPath(NSIndexPath(0, 0)), nullptr);
+  ASSERT_NE(table->cellForRowAtIndexPath(NSIndexPath(0, 460)), nullptr);
+  EXPECT_EQ(table->cellForRowAtIndexPath(NSIndexPath(0, 460))->textLabel()->text(), "item 460");
+}
+
+TEST_F(TableTest, ReusedCellsKeepTheirOldSubviews) {
+  makeTable(100);
+  auto first = table->cellForRowAtIndexPath(NSIndexPath(0, 0));
+  EXPECT_EQ(marks(first), 1);
+  table->setContentOffset({0, 44 * 50});
+  table->setContentOffset({0, 0});
+  // Every cell on screen came back from the pool and got one more mark on top of its old one.
+  for (const auto& cell : table->visibleCells()) EXPECT_GE(marks(cell), 2);
+  table->reloadData();
+  window->layoutTree();
+  EXPECT_EQ(data->built, 11);
+  EXPECT_GE(marks(table->cellForRowAtIndexPath(NSIndexPath(0, 0))), 3);
+}
+
+TEST_F(TableTest, DequeueIsNullUntilSomethingIsReusableOrRegistered) {
+  auto tv = UITableView::create(CGRectMake(0, 0, 320, 480));
+  EXPECT_EQ(tv->dequeueReusableCellWithIdentifier("CELL"), nullptr);
+  UINib::registerNib("ScrollTestCell", [](const std::shared_ptr<void>&) {
+    std::vector<std::shared_ptr<UIView>> top{UIView::create(), std::make_shared<UITableViewCell>()};
+    return top;
+  });
+  tv->registerNib(UINib::nibWithName("ScrollTestCell"), "CELL");
+  auto cell = tv->dequeueReusableCellWithIdentifier("CELL");
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->reuseIdentifier(), "CELL");
+  EXPECT_EQ(tv->dequeueReusableCellWithIdentifier("other", NSIndexPath(0, 0)), nullptr);
+  EXPECT_TRUE(Log::shared().contains("unable to dequeue a cell with identifier \"other\""));
+}
+
+// A menu row whose content starts 50 points in, whatever frame it is given.
+class IndentedCell : public UITableViewCell {
+ public:
+  using UITableViewCell::UITableViewCell;
+  void setFrame(CGRect f) override {
+    f.origin.x = 50;
+    UITableViewCell::setFrame(f);
+  }
+};
+
+class IndentedRows : public Rows {
+ public:
+  IndentedRows() : Rows(6) {}
+  std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(const std::shared_ptr<UITableView>&,
+                                                                   const NSIndexPath& ip) override {
+    auto cell = std::make_shared<IndentedCell>(UITableViewCellStyle::Default, "");
+    cell->textLabel()->setText(items[static_cast<std::size_t>(ip.row())]);
+    return cell;
+  }
+};
+
+TEST_F(TableTest, ACellsOwnSetFrameDecidesWhereItSits) {
+  auto rows = std::make_shared<IndentedRows>();
+  auto tv = UITableView::create(CGRectMake(0, 119, 320, 361));
+  tv->rowHeight = 45;
+  tv->setDataSource(rows);
+  tv->setDelegate(rows);
+  window->addSubview(tv);
+  window->layoutTree();
+  auto cell = tv->cellForRowAtIndexPath(NSIndexPath(0, 2));
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->frame(), CGRectMake(50, 90, 320, 45));
+  // A tap still finds the row.
+  ASSERT_TRUE(driver->tap(UILocator::text("item 2")));
+  EXPECT_EQ(rows->log, std::vector<std::string>{"select 2"});
+}
+
+TEST_F(TableTest, DeleteWithAWrongRowCountIsReportedAndTheTableFollowsTheData) {
+  makeTable(5);
+  // The data still has five rows: the update is refused, logged, and the table stays whole.
+  table->deleteRowsAtIndexPaths({NSIndexPath(0, 1)}, UITableViewRowAnimation::Automatic);
+  EXPECT_NE(table->lastUpdateError().find("invalid number of rows in section 0"), std::string::npos);
+  EXPECT_TRUE(Log::shared().contains("Invalid update"));
+  EXPECT_EQ(table->numberOfRowsInSection(0), 5);
+  EXPECT_EQ(shownTexts(), (std::vector<std::string>{"item 0", "item 1", "item 2", "item 3", "item 4"}));
+
+  // Data removed after the table was told: still refused, and the table shows the data as it is.
+  data->items.erase(data->items.begin() + 3, data->items.end());
+  table->deleteRowsAtIndexPaths({NSIndexPath(0, 0)}, UITableViewRowAnimation::Automatic);
+  EXPECT_FALSE(table->lastUpdateError().empty());
+  EXPECT_EQ(shownTexts(), (std::vector<std::string>{"item 0", "item 1", "item 2"}));
+
+  // A matching update is applied, the rows below move up.
+  data->items.erase(data->items.begin());
+  table->deleteRowsAtIndexPaths({NSIndexPath(0, 0)}, UITableViewRowAnimation::Automatic);
+  EXPECT_EQ(table->lastUpdateError(), "");
+  EXPECT_EQ(shownTexts(), (std::vector<std::string>{"item 1", "item 2"}));
+  EXPECT_DOUBLE_EQ(table->cellForRowAtIndexPath(NSIndexPath(0, 1))->frame().origin.y, 44);
+}
+
+TEST_F(TableTest, SwipeLeftOnAnEditableRowOffersTheDeleteButton) {
+  makeTable(5);
+  data->editable = true;
+  ASSERT_TRUE(driver->swipe(SwipeDirection::Left, UILocator::text("item 2")));
+  ASSERT_TRUE(driver->hasText("移除"));
+  // A tap elsewhere only puts the button away; a second swipe and a tap on it deletes.
+  driver->tap(UILocator::text("item 4"));
+  EXPECT_FALSE(driver->hasText("移除"));
+  EXPECT_TRUE(data->log.empty());
+  driver->swipe(SwipeDirection::Left, UILocator::text("item 2"));
+  ASSERT_TRUE(driver->tap(UILocator::text("移除")));
+  EXPECT_EQ(data->log, std::vector<std::string>{"commit 2"});
+  EXPECT_EQ(shownTexts(), (std::vector<std::string>{"item 0", "item 1", "item 3", "item 4"}));
+}
+
+TEST_F(TableTest, SwipeOnARowThatCannotBeDeletedGoesToTheAncestorsSwipe) {
+  int swipes = 0;
+  auto stage = UIView::create(CGRectMake(0, 0, 320, 480));
+  auto swipe = UISwipeGestureRecognizer::withBlock([&](const auto&) { ++swipes; });
+  swipe->direction = UISwipeGestureRecognizerDirectionLeft;
+  stage->addGestureRecognizer(swipe);
+  window->addSubview(stage);
+  data = std::make_shared<Rows>(5);
+  table = UITableView::create(CGRectMake(0, 0, 320, 480));
+  table->setDataSource(data);
+  table->setDelegate(data);
+  stage->addSubview(table);
+  window->layoutTree();
+
+  driver->swipe(SwipeDirection::Left, UILocator::text("item 1"));
+  EXPECT_EQ(swipes, 1);
+  data->editable = true;
+  driver->swipe(SwipeDirection::Left, UILocator::text("item 1"));
+  EXPECT_EQ(swipes, 1);
+  EXPECT_TRUE(driver->hasText("移除"));
+}
+
+TEST_F(TableTest, DraggingAReorderHandleMovesTheRowBeforeTellingTheDataSource) {
+  makeTable(4);
+  data->movable = true;
+  data->editingStyle = UITableViewCellEditingStyle::None;
+  EXPECT_EQ(driver->findAll(UILocator::className("UITableViewCellReorderControl")).size(), 0u);
+  table->setEditing(true, true);
+  window->layoutTree();
+  auto handles = driver->findAll(UILocator::className("UITableViewCellReorderControl"));
+  ASSERT_EQ(handles.size(), 4u);
+  // Editing style none: no delete control and no indentation.
+  auto cell0 = table->cellForRowAtIndexPath(NSIndexPath(0, 0));
+  EXPECT_DOUBLE_EQ(cell0->contentView()->frame().origin.x, 0);
+
+  CGRect grip = driver->visibleRect(cell0->reorderControl());
+  CGPoint start{CGRectGetMidX(grip), CGRectGetMidY(grip)};
+  // Dropped where it was: nothing to tell.
+  driver->drag(start, {start.x, start.y + 8}, 0.3, 3, true);
+  EXPECT_TRUE(data->log.empty());
+  // Dragged below the third row: the first row becomes the third.
+  driver->drag(start, {start.x, start.y + 2 * 44 + 10}, 0.5, 10, true);
+  EXPECT_EQ(data->log, std::vector<std::string>{"move 0->2 showing item 0"});
+  EXPECT_EQ(shownTexts(), (std::vector<std::string>{"item 1", "item 2", "item 0", "item 3"}));
+  EXPECT_DOUBLE_EQ(table->contentOffset().y, 0);  // the list itself did not scroll
+
+  // A move back by the program restores the order without telling the data source.
+  table->moveRowAtIndexPath(NSIndexPath(0, 2), NSIndexPath(0, 0));
+  EXPECT_EQ(shownTexts(), (std::vector<std::string>{"item 0", "item 1", "item 2", "item 3"}));
+  EXPECT_EQ(data->log.size(), 1u);
+}
+
+TEST_F(TableTest, ATapOnARowUnderAnAncestorsTapRecogniser) {
+  struct Case {
+    bool cancelsTouches;
+    bool rowSelected;
+  };
+  for (auto c : {Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(c.cancelsTouches);
+    auto stage = UIView::create(CGRectMake(0, 0, 320, 480));
+    int taps = 0;
+    auto tap = UITapGestureRecognizer::withBlock([&](const auto&) { ++taps; });
+    tap->cancelsTouchesInView = c.cancelsTouches;
+    stage->addGestureRecognizer(tap);
+    window->addSubview(stage);
+    data = std::make_shared<Rows>(3);
+    table = UITableView::create(CGRectMake(0, 0, 320, 480));
+    table->setDataSource(data);
+    table->setDelegate(data);
+    stage->addSubview(table);
+    window->layoutTree();
+    driver->tap(UILocator::text("item 1"));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(data->log.size(), c.rowSelected ? 1u : 0u);
+    EXPECT_EQ(table->indexPathForSelectedRow().has_value(), c.rowSelected);
+    stage->removeFromSuperview();
+  }
+}
+
+}  // namespace
