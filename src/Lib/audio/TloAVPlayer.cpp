@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/NSNotificationCenter.h"
 #include "media/AVPlayer.h"
+#include "net/WebImage.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
@@ -201,7 +202,7 @@ void TloAVPlayer::addTimeObserve() {
     if (self->playerImage && self->tapCount >= 0 && self->tapCount < long(self->imageArr.size())) {
       const std::string& art = self->imageArr[std::size_t(self->tapCount)];
       if (art.size() <= 4 || art.rfind("http", 0) != 0) self->playerImage->setImage(UIImage::imageNamed(art));
-      else self->playerImage->setImage(UIImage::imageNamed("radioBG"));  // remote artwork: the placeholder
+      else WebImage::setImageWithURL(self->playerImage, art, UIImage::imageNamed("radioBG"));
     }
     double total = self->songItem ? self->songItem->duration() : 0;
     if (self->delegate) {
