@@ -115,7 +115,6 @@ std::shared_ptr<UILabel> UIButton::titleLabel() {
     titleLabel_->setLineBreakMode(NSLineBreakMode::ByTruncatingMiddle);
     titleLabel_->accessibilityIdentifier = "titleLabel";
     if (imageView_) insertSubviewAbove(titleLabel_, imageView_);
-    else if (backgroundView_) insertSubviewAbove(titleLabel_, backgroundView_);
     else addSubview(titleLabel_);
     refresh();
   }
@@ -127,7 +126,6 @@ std::shared_ptr<UIImageView> UIButton::imageView() {
     imageView_ = UIImageView::create();
     imageView_->accessibilityIdentifier = "imageView";
     if (titleLabel_) insertSubviewBelow(imageView_, titleLabel_);
-    else if (backgroundView_) insertSubviewAbove(imageView_, backgroundView_);
     else addSubview(imageView_);
     refresh();
   }
@@ -140,8 +138,8 @@ void UIButton::stateChanged() {
 }
 
 void UIButton::refresh() {
-  // The parts are real subviews so the renderer and the driver see them; they are made when
-  // something is there to show.
+  // Title and image are real subviews so the renderer and the driver see them; they are made
+  // when something is there to show. The background image is the button's own content.
   auto title = currentTitle();
   auto attributed = currentAttributedTitle();
   if ((!title.empty() || attributed) && !titleLabel_) titleLabel();
@@ -150,16 +148,6 @@ void UIButton::refresh() {
     else titleLabel_->setText(title);
     titleLabel_->setTextColor(currentTitleColor());
     titleLabel_->setHidden(title.empty() && !attributed);
-  }
-  auto background = currentBackgroundImage();
-  if (background && !backgroundView_) {
-    backgroundView_ = UIImageView::create(bounds());
-    backgroundView_->accessibilityIdentifier = "backgroundImageView";
-    insertSubview(backgroundView_, 0);
-  }
-  if (backgroundView_) {
-    backgroundView_->setImage(background);
-    backgroundView_->setHidden(!background);
   }
   auto image = currentImage();
   if (image && !imageView_) imageView();
@@ -226,7 +214,6 @@ CGRect UIButton::titleRectForContentRect(CGRect content) const {
 
 void UIButton::layoutSubviews() {
   CGRect content = UIEdgeInsetsInsetRect(bounds(), contentEdgeInsets);
-  if (backgroundView_) backgroundView_->setFrame(backgroundRectForBounds(bounds()));
   if (imageView_) imageView_->setFrame(imageRectForContentRect(content));
   if (titleLabel_) titleLabel_->setFrame(titleRectForContentRect(content));
 }

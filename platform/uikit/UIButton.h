@@ -46,8 +46,8 @@ class UIButton : public UIControl {
   std::shared_ptr<UIImage> currentBackgroundImage() const;
   std::shared_ptr<NSAttributedString> currentAttributedTitle() const;
 
-  // Subviews that show the title and image (made on first use). The background image is shown
-  // by a third image view kept below them.
+  // Subviews that show the title and image (made on first use). The background image is drawn
+  // as the button's own content, in backgroundRectForBounds.
   std::shared_ptr<UILabel> titleLabel();
   std::shared_ptr<UIImageView> imageView();
 
@@ -88,5 +88,4 @@ class UIButton : public UIControl {
   std::map<UIControlState, StateContent> content_;
   std::shared_ptr<UILabel> titleLabel_;
   std::shared_ptr<UIImageView> imageView_;
-  std::shared_ptr<UIImageView> backgroundView_;
 };
