@@ -560,7 +560,8 @@ void UITableView::hideDeleteConfirmations() {
 }
 
 bool UITableView::canSwipeToDeleteAtPoint(CGPoint p) {
-  if (editing_ || !scrollEnabled) return false;
+  // Works on a table that does not scroll too.
+  if (editing_) return false;
   auto ip = indexPathForRowAtPoint(p);
   if (!ip) return false;
   auto self = sharedAs<UITableView>();

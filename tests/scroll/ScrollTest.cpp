@@ -53,7 +53,7 @@ TEST_F(ScrollTest, PagingEndsOnAPageAfterDragsAndFlings) {
       {"slow drag under half a page stays", 0, -150, 0.5, true, 0},
       {"slow drag past half a page turns", 0, -170, 0.5, true, 1},
       {"short fling turns", 1, -60, 0.1, false, 2},
-      {"long fling turns one page only", 1, -300, 0.1, false, 2},
+      {"a fling longer than a page turns one page only", 1, -400, 0.1, false, 2},
       {"fling back", 2, 80, 0.1, false, 1},
       {"fling past the first page bounces back", 0, 120, 0.1, false, 0},
       {"fling past the last page bounces back", 4, -120, 0.1, false, 4},

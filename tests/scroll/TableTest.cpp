@@ -215,6 +215,7 @@ TEST_F(TableTest, DeleteWithAWrongRowCountIsReportedAndTheTableFollowsTheData) {
 TEST_F(TableTest, SwipeLeftOnAnEditableRowOffersTheDeleteButton) {
   makeTable(5);
   data->editable = true;
+  table->scrollEnabled = false;
   ASSERT_TRUE(driver->swipe(SwipeDirection::Left, UILocator::text("item 2")));
   ASSERT_TRUE(driver->hasText("移除"));
   // A tap elsewhere only puts the button away; a second swipe and a tap on it deletes.
@@ -298,6 +299,8 @@ TEST_F(TableTest, ATapOnARowUnderAnAncestorsTapRecogniser) {
     table->setDelegate(data);
     stage->addSubview(table);
     window->layoutTree();
+    // A recogniser's delegate sees the row's content view as the touched view.
+    EXPECT_EQ(window->hitTest({300, 66}, nullptr)->className(), "UITableViewCellContentView");
     driver->tap(UILocator::text("item 1"));
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(data->log.size(), c.rowSelected ? 1u : 0u);
