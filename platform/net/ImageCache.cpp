@@ -3,6 +3,9 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "foundation/DispatchQueue.h"
 #include "foundation/NSFileManager.h"
@@ -26,8 +29,37 @@ std::string sha256Hex(const std::string& text) {
   return out;
 }
 
-// The picture under the URL as its name, so dumps and tests can tell where it came from.
+// Width and height from a PNG or JPEG header, without decoding; nullopt when not found.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> pictureSize(const std::string& b) {
+  auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[i])); };
+  if (b.size() >= 24 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 && b.compare(12, 4, "IHDR") == 0) {
+    auto be32 = [&](std::size_t i) { return byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3); };
+    return std::make_pair(be32(16), be32(20));
+  }
+  if (b.size() >= 4 && byte(0) == 0xFF && byte(1) == 0xD8) {
+    std::size_t i = 2;
+    while (i + 9 < b.size()) {
+      if (byte(i) != 0xFF) return std::nullopt;
+      std::uint32_t marker = byte(i + 1);
+      std::uint32_t length = byte(i + 2) << 8 | byte(i + 3);
+      bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+      if (frame) return std::make_pair(byte(i + 7) << 8 | byte(i + 8), byte(i + 5) << 8 | byte(i + 6));
+      if (length < 2) return std::nullopt;
+      i += 2 + length;
+    }
+  }
+  return std::nullopt;
+}
+
+// The picture under the URL as its name, so dumps and tests can tell where it came from. Pictures
+// whose header claims a huge size are refused before any pixel memory is taken.
 std::shared_ptr<UIImage> decode(const std::string& bytes, const std::string& url) {
+  auto size = pictureSize(bytes);
+  if (!size) return nullptr;
+  constexpr std::uint64_t kMaxSide = 8192, kMaxPixels = 40'000'000;
+  if (size->first == 0 || size->second == 0 || size->first > kMaxSide || size->second > kMaxSide ||
+      std::uint64_t{size->first} * size->second > kMaxPixels)
+    return nullptr;
   auto image = UIImage::imageWithData(bytes);
   if (!image || !image->surface()) return nullptr;
   return std::make_shared<UIImage>(image->surface(), url);

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr CGFloat kMargin = 8;
+// Larger pages are refused rather than laid out.
+constexpr std::size_t kMaxPageBytes = 8 * 1024 * 1024;
 
 bool isWebScheme(const std::optional<NSURL>& url) {
   return url && (url->scheme() == "http" || url->scheme() == "https") && !url->host().empty();
@@ -84,8 +86,13 @@ void UIWebView::loadRequest(const NSURLRequest& request) {
   double timeout = request.timeoutInterval;
   DispatchQueue::global()->async([weak, generation, url, timeout] {
     auto body = HTTPClient::dataWithContentsOfURL(url, timeout);
-    dispatch_async_main([weak, generation, url, body] {
-      if (auto self = weak.lock()) self->finishLoad(generation, body, body ? "" : "could not load " + url);
+    std::string error = body ? "" : "could not load " + url;
+    if (body && body->size() > kMaxPageBytes) {
+      body.reset();
+      error = "page too large: " + url;
+    }
+    dispatch_async_main([weak, generation, body, error] {
+      if (auto self = weak.lock()) self->finishLoad(generation, body, error);
     });
   });
 }
@@ -135,6 +142,8 @@ void UIWebView::stopLoading() {
 std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
   static const std::regex fontSize(
       R"(^\s*document\s*\.\s*getElementsByTagName\s*\(\s*(['"])body\1\s*\)\s*\[\s*0\s*\]\s*\.\s*style\s*\.\s*fontSize\s*=\s*(['"])\s*([0-9]+(?:\.[0-9]+)?)\s*px\s*\2\s*;?\s*$)");
+  // The statement is short; anything long is not it (and the matcher recurses per character).
+  if (script.size() > 256) return "";
   std::smatch m;
   if (!std::regex_match(script, m, fontSize)) return "";
   double size = std::atof(m[3].str().c_str());

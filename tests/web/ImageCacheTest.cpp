@@ -1,6 +1,7 @@
 // Remote pictures into views through the image cache, against a real loopback server and the
 // real disk store.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "PageServer.h"
 #include "support/TestEnv.h"
@@ -14,6 +15,28 @@
 #include "uikit/UIImageView.h"
 
 namespace {
+
+// A valid PNG of 8200 x 8200 one-bit pixels: a few kilobytes that would take a quarter of a
+// gigabyte once decoded.
+std::string hugePng() {
+  const std::uint32_t side = 8200;
+  auto be32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  auto chunk = [&](const std::string& type, const std::string& data) {
+    std::string body = type + data;
+    auto crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    return be32(static_cast<std::uint32_t>(data.size())) + body + be32(static_cast<std::uint32_t>(crc));
+  };
+  std::string header = be32(side) + be32(side) + std::string{1, 0, 0, 0, 0};  // 1-bit grey
+  std::string raw(static_cast<std::size_t>(side) * (side / 8 + 1 + 1), '\0');
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+           static_cast<uLong>(raw.size()));
+  packed.resize(packedSize);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
 
 class ImageCacheTest : public KpTest {
  protected:
@@ -85,6 +108,7 @@ TEST_F(ImageCacheTest, PlaceholderAtOnceThenThePictureFromMemoryDiskAndNetwork) 
 TEST_F(ImageCacheTest, FailedOrRefusedLoadsKeepThePlaceholder) {
   server.serve("/text", "hello", "text/plain");
   server.serve("/broken.png", "\x89PNG not really", "image/png");
+  server.serve("/huge.png", hugePng(), "image/png");
   struct Case {
     std::string url;
     bool reachesServer;
@@ -92,6 +116,7 @@ TEST_F(ImageCacheTest, FailedOrRefusedLoadsKeepThePlaceholder) {
       {server.url("/missing.png"), true},
       {server.url("/text"), true},
       {server.url("/broken.png"), true},
+      {server.url("/huge.png"), true},
       {"file:///etc/passwd", false},
       {"ftp://127.0.0.1/a.png", false},
       {"javascript:alert(1)", false},
