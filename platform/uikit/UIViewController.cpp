@@ -75,8 +75,11 @@ void UIViewController::endAppearanceTransition() {
   forwardedTo_.clear();
   if (appearState_ == AppearState::Appearing) {
     appearState_ = AppearState::Appeared;
-    // Lay out before the did-appear calls; children are laid out with their parent's tree.
-    if (!parentViewController() && view_) view_->layoutIfNeeded();
+    // Lay out (the whole window when on screen) before the did-appear call.
+    if (view_) {
+      if (auto w = view_->window()) w->layoutTree();
+      else view_->layoutIfNeeded();
+    }
     viewDidAppear(transitionAnimated_);
   } else if (appearState_ == AppearState::Disappearing) {
     appearState_ = AppearState::Disappeared;

@@ -143,4 +143,31 @@ TEST_F(LifecycleTest, TabSwitchAndTabBarHiddenWhilePushedScreensAskForIt) {
   EXPECT_EQ(tabs->tabBar()->subviews()[0], custom);
 }
 
+// Lays out on every appearance and asks for another layout from inside it, as a table reload
+// does; that must not loop.
+class Relayout : public UIViewController {
+ public:
+  int will = 0, did = 0;
+  void viewWillLayoutSubviews() override { ++will; }
+  void viewDidLayoutSubviews() override {
+    ++did;
+    view()->setNeedsLayout();
+  }
+};
+
+TEST_F(LifecycleTest, LayoutCallsRunOnAppearanceWithoutLooping) {
+  auto window = UIWindow::create();
+  window->makeKeyAndVisible();
+  auto screen = std::make_shared<Relayout>();
+  auto nav = UINavigationController::initWithRootViewController(screen);
+  window->setRootViewController(nav);
+  EXPECT_GE(screen->will, 1);
+  EXPECT_EQ(screen->will, screen->did);
+  int before = screen->did;
+  nav->pushViewController(UIViewController::create(), false);
+  nav->popViewControllerAnimated(false);
+  EXPECT_GT(screen->did, before);
+  EXPECT_LT(screen->did, before + 5);
+}
+
 }  // namespace

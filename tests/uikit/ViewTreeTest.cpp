@@ -143,4 +143,16 @@ TEST_F(ViewTreeTest, ConvertRectThroughTransformsAndMovingBetweenParents) {
   EXPECT_TRUE(mid->subviews().empty());
 }
 
+TEST_F(ViewTreeTest, ResponderChainGoesFromViewToSuperviewAndFromARootViewToItsController) {
+  auto vc = UIViewController::create();
+  auto child = UIView::create();
+  vc->view()->addSubview(child);
+  EXPECT_EQ(child->nextResponder(), vc->view());
+  EXPECT_EQ(vc->view()->nextResponder(), vc);
+  auto holder = UIView::create();
+  holder->addSubview(vc->view());
+  EXPECT_EQ(vc->view()->nextResponder(), vc);  // still its controller's
+  EXPECT_EQ(vc->nextResponder(), holder);
+}
+
 }  // namespace
