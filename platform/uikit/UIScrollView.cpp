@@ -360,6 +360,8 @@ void UIScrollView::setZoomScale(double scale, bool animated) {
     zoomScale_ = scale;
     return;
   }
+  // An unchanged scale leaves the view where it is (a viewer may centre it at scale 1).
+  if (scale == zoomScale_ && view->transform() == CGAffineTransformMakeScale(scale, scale)) return;
   CGSize size = view->bounds().size;
   view->setTransform(CGAffineTransformMakeScale(scale, scale));
   view->setCenter({size.width * scale / 2, size.height * scale / 2});

@@ -77,8 +77,8 @@ class UIScrollView : public UIView {
   double maximumZoomScale = 1;
   bool bouncesZoom = true;
   double zoomScale() const { return zoomScale_; }
-  // Clamped to min...max; the zooming view is scaled about its origin and the content size
-  // follows it; scrollViewDidZoom is told.
+  // Clamped to min...max; the zooming view is scaled and placed at the content's origin, the
+  // content size follows it, and scrollViewDidZoom is told. The same scale again does nothing.
   void setZoomScale(double scale);
   void setZoomScale(double scale, bool animated);
   // Zooms so the rectangle (in the zooming view's own coordinates) fills the bounds, as far as
