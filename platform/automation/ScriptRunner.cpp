@@ -213,8 +213,10 @@ bool ScriptRunner::runCommand(const ScriptCommand& c, std::string& error, Script
     return true;
   }
   if (n == "press") {
-    if (!needArgs(1, "press \"button title\"")) return false;
-    if (!driver_.pressAlertButton(a[0])) {
+    if (!needArgs(1, "press \"button title\" | press INDEX")) return false;
+    double index = -1;
+    bool byIndex = !c.quoted[0] && toNumber(a[0], index);
+    if (byIndex ? !driver_.pressAlertButton(static_cast<long>(index)) : !driver_.pressAlertButton(a[0])) {
       error = "no alert button \"" + a[0] + "\" (alert shows " + joinTexts(driver_.alertTexts()) + ")";
       return false;
     }
@@ -235,12 +237,18 @@ bool ScriptRunner::runCommand(const ScriptCommand& c, std::string& error, Script
     return true;
   }
   if (n == "screenshot" || n == "dump") {
-    if (!needArgs(1, "screenshot FILE.png")) return false;
+    if (!needArgs(1, n == "screenshot" ? "screenshot FILE.png [scale]" : "dump FILE.json")) return false;
+    double scale = 1;
+    if (n == "screenshot" && !number(1, 1, scale)) return false;
+    if (scale <= 0 || scale > 4) {
+      error = "the scale goes from above 0 to 4";
+      return false;
+    }
     std::string path = outputPath(a[0]);
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    bool ok = n == "screenshot" ? driver_.screenshot(path) : driver_.dumpTree(path);
+    bool ok = n == "screenshot" ? driver_.screenshot(path, scale) : driver_.dumpTree(path);
     if (!ok) {
       error = "cannot write " + path;
       return false;

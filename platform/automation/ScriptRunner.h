@@ -8,9 +8,9 @@
 //   type "13800000000"        clear        return        delete [count]
 //   expect "..."              expect-not "..."     expect-toast "..."
 //   wait "..." [seconds]      (real time: network replies; default 5 s)
-//   press "确定"               (an alert's or sheet's button)
+//   press "确定" | press 1     (an alert's or sheet's button, by title or index)
 //   advance 0.7               (the run-loop clock) idle (run what is queued)
-//   screenshot out.png        dump tree.json      echo "..."
+//   screenshot out.png [scale]    dump tree.json      echo "..."
 //
 // A LOCATOR is a quoted visible text, optionally followed by which match (1 = first), or one of
 // the words label/class/tag/at with its value. A command that fails (an expectation not met, a

@@ -10,7 +10,9 @@
 
 #include "foundation/NSRunLoop.h"
 #include "render/ViewRenderer.h"
+#include "uikit/UIAlertBox.h"
 #include "uikit/UIApplication.h"
+#include "uikit/UIButton.h"
 #include "uikit/UIControl.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIResponder.h"
@@ -35,11 +37,6 @@ std::function<bool(const UIView&)>& toastClassifier() {
     return c.find("HUD") != std::string::npos || c.find("Toast") != std::string::npos;
   };
   return hook;
-}
-
-bool isAlertLike(const UIView& v) {
-  std::string c = v.className();
-  return c.find("Alert") != std::string::npos || c.find("ActionSheet") != std::string::npos;
 }
 
 bool isEmpty(CGRect r) { return !(r.size.width > 0 && r.size.height > 0); }
@@ -257,13 +254,11 @@ std::vector<std::string> UIDriver::alertTexts() const {
       out.insert(out.end(), more.begin(), more.end());
       continue;
     }
-    walk(w, [&](const std::shared_ptr<UIView>& v) {
-      if (!isAlertLike(*v) || !isVisible(v)) return;
-      walk(v, [&](const std::shared_ptr<UIView>& inner) {
-        std::string s = inner->visibleText();
-        if (!s.empty() && !repeatsParent(inner, s) && isVisible(inner)) out.push_back(s);
-      });
-    });
+    auto box = UIAlertBox::topmostOnWindow(w.get());
+    if (box && isVisible(box)) {
+      auto more = box->texts();
+      out.insert(out.end(), more.begin(), more.end());
+    }
   }
   return out;
 }
@@ -481,17 +476,34 @@ bool UIDriver::pressAlertButton(const std::string& title) {
     }
     return false;
   }
-  // Without a hook: the front-most alert-like view with a control titled so.
-  std::shared_ptr<UIView> button;
-  for (const auto& w : windows) {
-    walk(w, [&](const std::shared_ptr<UIView>& v) {
-      if (!isAlertLike(*v) || !isVisible(v)) return;
-      walk(v, [&](const std::shared_ptr<UIView>& inner) {
-        if (inner->visibleText() == title && !repeatsParent(inner, title) && isVisible(inner)) button = inner;
-      });
-    });
+  // The front-most alert or sheet: its button titled so takes a real tap.
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    auto box = UIAlertBox::topmostOnWindow(it->get());
+    if (!box || !isVisible(box)) continue;
+    const auto& choices = box->choices();
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      if (choices[i].title != title) continue;
+      auto button = box->buttonAtIndex(static_cast<long>(i));
+      return pressAlertButton(static_cast<long>(i));
+    }
+    return false;  // only the front-most box takes presses
   }
-  return button && tap(button);
+  return false;
+}
+
+bool UIDriver::pressAlertButton(long index) {
+  auto windows = screenWindows(window_);
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    auto box = UIAlertBox::topmostOnWindow(it->get());
+    if (!box || !isVisible(box)) continue;
+    if (index < 0 || index >= static_cast<long>(box->choices().size())) return false;
+    std::shared_ptr<UIView> button = box->buttonAtIndex(index);
+    if (button && tap(button)) return true;
+    bool ok = box->pressButtonAtIndex(index);
+    NSRunLoop::main().runUntilIdle();
+    return ok;
+  }
+  return false;
 }
 
 void UIDriver::advance(double seconds) { NSRunLoop::main().advance(seconds); }

@@ -92,8 +92,9 @@ class UIDriver {
   bool pressReturn();
   std::shared_ptr<UIView> firstResponderView() const;
 
-  // ---- Alerts: presses the button titled `title` of the front-most alert or sheet.
+  // ---- Alerts: presses a button of the front-most alert or sheet, by title or by index.
   bool pressAlertButton(const std::string& title);
+  bool pressAlertButton(long index);
 
   // ---- Time: moves the run-loop clock on (fires due timers), or runs what is queued.
   void advance(double seconds);
@@ -110,8 +111,8 @@ class UIDriver {
   bool dumpTree(const std::string& path) const;
   bool screenshot(const std::string& path, double scale = 1) const;
 
-  // ---- Hooks for the parts of the platform that come later.
-  // Alert support: a finder of the texts shown by alerts, and a presser by title.
+  // ---- Hooks. Alerts: replace how alert texts are read and buttons pressed (by default the
+  // platform's alert boxes).
   static void setAlertHooks(std::function<std::vector<std::string>(UIWindow*)> texts,
                             std::function<bool(UIWindow*, const std::string&)> press);
   // Which views are toasts (default: progress views).

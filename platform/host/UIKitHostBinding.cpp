@@ -3,12 +3,14 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "foundation/NSRunLoop.h"
 #include "render/ViewRenderer.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIResponder.h"
+#include "uikit/UIScrollView.h"
 #include "uikit/UITextField.h"
 #include "uikit/UIWindow.h"
 
@@ -77,6 +79,42 @@ void key(DesktopHost::Key k) {
   }
 }
 
+// The wheel scrolls the innermost scroll view under the pointer that can move that way; a paging
+// one turns one page per notch.
+bool scrollUnder(CGPoint point, double dx, double dy) {
+  auto windows = visibleWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    CGPoint local{point.x - (*it)->frame().origin.x, point.y - (*it)->frame().origin.y};
+    auto hit = (*it)->hitTest(local, nullptr);
+    if (!hit) continue;
+    for (auto v = hit; v; v = v->superview()) {
+      auto scroll = std::dynamic_pointer_cast<UIScrollView>(v);
+      if (!scroll || !scroll->scrollEnabled) continue;
+      bool horizontal = std::fabs(dx) > std::fabs(dy);
+      if (horizontal ? !scroll->canScrollHorizontally() : !scroll->canScrollVertically()) continue;
+      CGPoint offset = scroll->contentOffset();
+      CGPoint lo = scroll->minimumContentOffset(), hi = scroll->maximumContentOffset();
+      CGSize page = scroll->bounds().size;
+      if (horizontal) {
+        double step = scroll->pagingEnabled && page.width > 0 ? std::copysign(page.width, dx) : dx;
+        double x = offset.x + step;
+        if (scroll->pagingEnabled && page.width > 0) x = std::round(x / page.width) * page.width;
+        offset.x = std::clamp(x, lo.x, std::max(lo.x, hi.x));
+      } else {
+        double step = scroll->pagingEnabled && page.height > 0 ? std::copysign(page.height, dy) : dy;
+        double y = offset.y + step;
+        if (scroll->pagingEnabled && page.height > 0) y = std::round(y / page.height) * page.height;
+        offset.y = std::clamp(y, lo.y, std::max(lo.y, hi.y));
+      }
+      if (offset == scroll->contentOffset()) continue;  // at its end: let an outer one move
+      scroll->setContentOffset(offset);
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 void UIKitHostBinding::drawApplication(cairo_t* cr, CGSize points) {
@@ -102,7 +140,8 @@ void UIKitHostBinding::bind(DesktopHost& host) {
   };
   host.onKey = [](DesktopHost::Key k) { key(k); };
   host.onWheel = [](CGPoint point, double dx, double dy) {
-    if (wheelHandler()) wheelHandler()(point, dx, dy);
+    if (wheelHandler() && wheelHandler()(point, dx, dy)) return;
+    scrollUnder(point, dx, dy);
   };
 }
 

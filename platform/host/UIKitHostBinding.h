@@ -1,7 +1,7 @@
 #pragma once
 // Connects the desktop window to the application: it draws the application's visible windows
 // and sends mouse touches to the front-most window under the pointer, typed text and editing
-// keys to the first responder, and wheel turns to a scroll handler.
+// keys to the first responder, and wheel turns to the scroll view under the pointer.
 #include <functional>
 
 #include "host/DesktopHost.h"
@@ -11,8 +11,9 @@ class UIKitHostBinding {
   // Installs the blocks on the host; the host may outlive nothing it was given.
   static void bind(DesktopHost& host);
 
-  // Scrolling from the wheel, by the view layer that owns scrolling: given the point and the
-  // distance in points, returns whether something scrolled. None is installed by default.
+  // Replaces the wheel's default (the innermost scroll view under the pointer that can move that
+  // way; one page per notch when it pages): given the point and the distance in points, returns
+  // whether it handled the turn.
   using WheelHandler = std::function<bool(CGPoint point, double dx, double dy)>;
   static void setWheelHandler(WheelHandler handler);
 

@@ -9,6 +9,7 @@
 #include "automation/ScriptRunner.h"
 #include "support/TestEnv.h"
 #include "uikit/ProgressHUD.h"
+#include "uikit/UIAlertView.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
@@ -49,7 +50,7 @@ class WelcomeScreen : public UIViewController {
   std::string phone_;
 };
 
-class LoginScreen : public UIViewController {
+class LoginScreen : public UIViewController, public UIAlertViewDelegate {
  public:
   void viewDidLoad() override {
     view()->setBackgroundColor(UIColor::colorWithRed(0.85, 0.93, 1, 1));
@@ -67,7 +68,15 @@ class LoginScreen : public UIViewController {
     auto login = makeButton("登录", CGRectMake(20, 220, 280, 44), UIColor::colorWithRed(0.94, 0.42, 0, 1));
     login->addTarget(sharedAs<LoginScreen>(), &LoginScreen::logIn, UIControlEventTouchUpInside);
     view()->addSubview(login);
+    auto quit = makeButton("退出", CGRectMake(20, 400, 100, 44), UIColor::grayColor());
+    quit->addTarget(sharedAs<LoginScreen>(), &LoginScreen::askToQuit, UIControlEventTouchUpInside);
+    view()->addSubview(quit);
   }
+  void askToQuit() {
+    UIAlertView::initWithTitle("提示", "你确定要退出吗?", sharedAs<LoginScreen>(), "取消", {"确定"})->show();
+  }
+  void alertView_clickedButtonAtIndex(UIAlertView&, long index) override { pressed.push_back(index); }
+  std::vector<long> pressed;
   void logIn() {
     phone->resignFirstResponder();
     auto hud = ProgressHUD::showHUDAddedTo(UIApplication::sharedApplication().lastWindow(), true);
@@ -108,7 +117,7 @@ tap "登录"
 expect "欢迎 13800000000"
 expect-not "登录页"
 expect-toast "已登录"
-screenshot shots/welcome.png
+screenshot shots/welcome.png 2
 advance 0.7
 expect-not "已登录"
 dump tree.json
@@ -134,12 +143,37 @@ expect "登录页"
 
   Picture welcome = Picture::fromPNG(dataDir->file("shots/welcome.png"));
   ASSERT_TRUE(welcome.ok());
-  EXPECT_GT(welcome.colours(0, 0, 320, 480), 10u);
+  EXPECT_EQ(welcome.width(), 640);  // taken at twice the size
+  EXPECT_GT(welcome.colours(0, 0, 640, 960), 10u);
 
   std::ifstream in(dataDir->file("tree.json"));
   Value tree = Value::parse(in);
   EXPECT_NE(tree.dump().find("欢迎 13800000000"), std::string::npos);
   EXPECT_EQ(tree.dump().find("已登录"), std::string::npos);  // the toast had gone
+}
+
+TEST_F(ScriptRunnerTest, PressesAlertButtonsByTitleAndIndex) {
+  ScriptResult r = runner.run(R"(tap "退出"
+expect "你确定要退出吗?"
+screenshot alert.png
+press "确定"
+expect-not "你确定要退出吗?"
+tap "退出"
+press 0
+expect-not "你确定要退出吗?"
+press "确定"
+)");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.failedLine, 9) << r.message;  // no alert is left to press
+  auto login = std::dynamic_pointer_cast<LoginScreen>(
+      std::dynamic_pointer_cast<UINavigationController>(window->rootViewController())->viewControllers()[0]);
+  EXPECT_EQ(login->pressed, (std::vector<long>{1, 0}));
+  Picture shot = Picture::fromPNG(dataDir->file("alert.png"));
+  ASSERT_TRUE(shot.ok());
+  if (const char* keep = std::getenv("KP_KEEP_SCREENSHOTS")) {
+    std::filesystem::copy_file(dataDir->file("alert.png"), std::string(keep) + "/alert.png",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
 }
 
 TEST_F(ScriptRunnerTest, FailedExpectationNamesTheLineAndStops) {
@@ -168,6 +202,7 @@ TEST_F(ScriptRunnerTest, ReportsCommandErrors) {
       {"press \"确定\"", "no alert button"},
       {"advance x", "not a number"},
       {"advance -1", "forward"},
+      {"screenshot a.png 0", "scale"},
       {"swipe sideways", "left, right, up or down"},
       {"fly \"x\"", "unknown command"},
       {"tap sideways \"x\"", "unknown locator"},

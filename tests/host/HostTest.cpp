@@ -1,5 +1,6 @@
 // The desktop window under a private X server: a click sent to the real window reaches a
-// button, and the window's pixels show the screen. Without a display the host says so and the
+// button, typing reaches the focused field, the wheel scrolls, and the window's pixels show
+// the screen. Without a display the host says so and the
 // launcher falls back to running a script headless.
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "uikit/UIColor.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
 #include "uikit/UITextField.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
@@ -67,11 +69,16 @@ class HostTest : public KpTest {
     field = UITextField::create(CGRectMake(20, 100, 335, 44));
     field->setPlaceholder("输入");
     window->addSubview(field);
+    scroll = UIScrollView::create(CGRectMake(0, 420, 375, 200));
+    scroll->setContentSize(CGSizeMake(375, 1000));
+    scroll->setBackgroundColor(UIColor::lightGrayColor());
+    window->addSubview(scroll);
     window->makeKeyAndVisible();
   }
   std::shared_ptr<UIWindow> window;
   std::shared_ptr<UIButton> button;
   std::shared_ptr<UITextField> field;
+  std::shared_ptr<UIScrollView> scroll;
   int taps = 0;
 };
 
@@ -112,11 +119,19 @@ TEST_F(HostTest, ClickInTheRealWindowTapsTheButtonAndTheWindowShowsTheScreen) {
   EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return field->text() == "7"; }, 10))
       << "typed text did not arrive: '" << field->text() << "'";
 
+  // The wheel scrolls the scroll view under the pointer, and back.
+  x.wheel(xid, 187, 500, true);
+  EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return scroll->contentOffset().y > 0; }, 10))
+      << "the wheel did not scroll";
+  double scrolled = scroll->contentOffset().y;
+  x.wheel(xid, 187, 500, false);
+  EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return scroll->contentOffset().y < scrolled; }, 10));
+
   // What the server shows in the window: the button's blue where the button is.
   host.setNeedsDisplay();
   for (int i = 0; i < 5; ++i) host.step(0.01);
   EXPECT_EQ(x.pixel(xid, 110, 310), 0x0080ff) << std::hex << x.pixel(xid, 110, 310);
-  EXPECT_EQ(x.pixel(xid, 10, 600), 0xffffff) << std::hex << x.pixel(xid, 10, 600);
+  EXPECT_EQ(x.pixel(xid, 10, 650), 0xffffff) << std::hex << x.pixel(xid, 10, 650);
 
   std::string path = dataDir->file("window.png");
   ASSERT_TRUE(host.screenshot(path));

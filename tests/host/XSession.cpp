@@ -21,8 +21,8 @@ bool XSession::viewable(unsigned long window, int* width, int* height) {
   return attrs.map_state == IsViewable;
 }
 
-void XSession::click(unsigned long window, int x, int y) {
-  Display* d = dpy(display_);
+namespace {
+void pressAndRelease(Display* d, unsigned long window, int x, int y, unsigned int button) {
   XWarpPointer(d, None, window, 0, 0, 0, 0, x, y);
   XSync(d, False);
   for (int type : {ButtonPress, ButtonRelease}) {
@@ -35,12 +35,19 @@ void XSession::click(unsigned long window, int x, int y) {
     e.xbutton.x = x;
     e.xbutton.y = y;
     e.xbutton.same_screen = True;
-    e.xbutton.button = Button1;
-    e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    e.xbutton.button = button;
+    e.xbutton.state = type == ButtonRelease && button == Button1 ? Button1Mask : 0;
     e.xbutton.time = CurrentTime;
     XSendEvent(d, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
     XSync(d, False);
   }
+}
+}  // namespace
+
+void XSession::click(unsigned long window, int x, int y) { pressAndRelease(dpy(display_), window, x, y, Button1); }
+
+void XSession::wheel(unsigned long window, int x, int y, bool down) {
+  pressAndRelease(dpy(display_), window, x, y, down ? Button5 : Button4);
 }
 
 void XSession::key(unsigned long window, const char* keyName) {

@@ -17,6 +17,8 @@ class XSession {
   bool viewable(unsigned long window, int* width = nullptr, int* height = nullptr);
   // A left click at (x, y) in the window: the pointer moves there, the button goes down and up.
   void click(unsigned long window, int x, int y);
+  // One notch of the mouse wheel at (x, y): down shows what is further down.
+  void wheel(unsigned long window, int x, int y, bool down);
   // One key press and release by key name ("7", "a", "Return").
   void key(unsigned long window, const char* keyName);
   // 0xRRGGBB of one pixel of the window as the server shows it (-1 when unreadable).
