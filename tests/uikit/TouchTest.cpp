@@ -4,6 +4,7 @@
 
 #include "UikitTest.h"
 #include "classify/ProgressHUD_Toast.h"
+#include "uikit/CircleLoadingView.h"
 #include "uikit/ProgressHUD.h"
 #include "uikit/UIButton.h"
 #include "uikit/UITapGestureRecognizer.h"
@@ -60,6 +61,12 @@ TEST_F(TouchTest, WhatKeepsATapFromAButton) {
        },
        0},
       {"spinner message over the window", [](UIView&, UIButton&) { ProgressHUD_Toast::showMessage("正在登录"); }, 0},
+      // The circular loading view does not take touches: what is under it still works.
+      {"loading view over the button",
+       [](UIView&, UIButton& b) {
+         CircleLoadingView::showInView(std::static_pointer_cast<UIView>(b.shared_from_this()), "", true);
+       },
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
