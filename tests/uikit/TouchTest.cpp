@@ -180,6 +180,33 @@ TEST_F(TouchTest, DelegateSeesTheHitViewAndMayRefuseTheTouch) {
   EXPECT_EQ(taps, 1);
 }
 
+class Together : public UIGestureRecognizerDelegate {
+ public:
+  bool gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(UIGestureRecognizer&,
+                                                                             UIGestureRecognizer&) override {
+    return true;
+  }
+};
+
+TEST_F(TouchTest, DeepestRecogniserWinsUnlessBothMayRecogniseTogether) {
+  auto outer = UIView::create(CGRectMake(0, 0, 320, 480));
+  auto inner = UIView::create(CGRectMake(0, 0, 100, 100));
+  outer->addSubview(inner);
+  window->addSubview(outer);
+  std::vector<std::string> log;
+  auto outerTap = UITapGestureRecognizer::withBlock([&](auto&) { log.push_back("outer"); });
+  auto innerTap = UITapGestureRecognizer::withBlock([&](auto&) { log.push_back("inner"); });
+  outer->addGestureRecognizer(outerTap);
+  inner->addGestureRecognizer(innerTap);
+  window->tap({50, 50});
+  EXPECT_EQ(log, (std::vector<std::string>{"inner"}));
+  log.clear();
+  auto together = std::make_shared<Together>();
+  outerTap->delegate = together;
+  window->tap({50, 50});
+  EXPECT_EQ(log, (std::vector<std::string>{"inner", "outer"}));
+}
+
 TEST_F(TouchTest, SingleTapWaitsForTheDoubleTapToFail) {
   auto view = UIView::create(CGRectMake(0, 0, 320, 480));
   window->addSubview(view);
