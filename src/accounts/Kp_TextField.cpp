@@ -1,0 +1,13 @@
+#include "accounts/Kp_TextField.h"
+
+std::shared_ptr<Kp_TextField> Kp_TextField::initWithFrame(CGRect frame) {
+  auto field = std::make_shared<Kp_TextField>(frame);
+  field->setUp();
+  return field;
+}
+
+void Kp_TextField::setUp() {
+  setLeftView(UIView::create(CGRectMake(0, 0, 10, 25)));
+  leftViewMode = UITextFieldViewMode::Always;
+  addTarget(sharedAs<Kp_TextField>(), &Kp_TextField::textfieldclicked, UIControlEventEditingDidBegin);
+}

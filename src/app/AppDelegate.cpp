@@ -1,0 +1,125 @@
+#include "app/AppDelegate.h"
+
+#include "accounts/Kp_LoginController.h"
+#include "accounts/Kp_identitySelectController.h"
+#include "app/KpNavigationController.h"
+#include "app/Kp_SliderMainController.h"
+#include "foundation/Log.h"
+#include "foundation/NSBundle.h"
+#include "foundation/NSUserDefaults.h"
+#include "foundation/Settings.h"
+#include "network/KpNetwork.h"
+#include "network/Kp_SeversRequset.h"
+#include "sdk/SocialShareSDK.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIGestureRecognizer.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIWindow.h"
+
+std::shared_ptr<AppDelegate> AppDelegate::APP() {
+  return std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication().delegate());
+}
+
+bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, const Value& options) {
+  (void)app, (void)options;
+  auto& defaults = NSUserDefaults::standardUserDefaults();
+
+  // 1. The access token, when none is stored; nothing waits for it.
+  if (defaults.objectForKey("token").is_null()) {
+    auto request = Kp_SeversRequset::create();
+    request->requesetWithAccess_tokenAndsuccess([](const Value&) {}, [](const std::optional<HTTPError>&) {});
+  }
+  // 2. The edition is read from the bundle identifier where it is needed.
+  const std::string bundleIdentifier = NSBundle::mainBundle().bundleIdentifier();
+  (void)bundleIdentifier;
+
+  // 3. The window.
+  window = UIWindow::create(UIScreen::mainScreen().bounds());
+
+  // 4. The start-up switch; its reply comes after the root screen is in place.
+  KpNetwork::GETWithURL("/App/Init", Value::object(), [](const Value& reply) { handleInitReply(reply); });
+
+  // 5. The root screen from the stored log-in.
+  window->setRootViewController(rootControllerForStoredLogin());
+  // 6.
+  window->makeKeyAndVisible();
+  // 7.
+  registerSharingSDK();
+  // 8. Background music is off at every start.
+  defaults.setObject("0", "switchs");
+  return true;
+}
+
+bool AppDelegate::application_openURL(UIApplication& app, const std::string& url, const std::string& source) {
+  (void)app, (void)url, (void)source;
+  return true;
+}
+
+bool AppDelegate::application_handleOpenURL(UIApplication& app, const std::string& url) {
+  (void)app, (void)url;
+  return true;
+}
+
+std::shared_ptr<UIViewController> AppDelegate::rootControllerForStoredLogin() {
+  auto& defaults = NSUserDefaults::standardUserDefaults();
+  const Value userInfo = defaults.objectForKey("KpuserInfo");
+  if (!userInfo.is_null()) {
+    if (stringValue(defaults.objectForKey("ISOAuthLogin")) == "1") return makeShellRoot();
+    if (!defaults.objectForKey("KploginInfo").is_null()) {
+      return UINavigationController::initWithRootViewController(std::make_shared<Kp_LoginController>());
+    }
+  }
+  return UINavigationController::initWithRootViewController(std::make_shared<Kp_identitySelectController>());
+}
+
+std::shared_ptr<UIViewController> AppDelegate::makeShellRoot() {
+  auto nav = std::make_shared<KpNavigationController>(std::make_shared<Kp_SliderMainController>());
+  nav->interactivePopGestureRecognizer()->setEnabled(true);
+  return nav;
+}
+
+void AppDelegate::setRootViewController(std::shared_ptr<UIViewController> root) {
+  if (!window) return;
+  window->setRootViewController(std::move(root));
+}
+
+std::shared_ptr<Kp_SliderMainController> AppDelegate::sliderMainController() const {
+  if (!window) return nullptr;
+  auto nav = std::dynamic_pointer_cast<UINavigationController>(window->rootViewController());
+  if (!nav || nav->viewControllers().empty()) return nullptr;
+  return std::dynamic_pointer_cast<Kp_SliderMainController>(nav->viewControllers().front());
+}
+
+void AppDelegate::handleInitReply(const Value& reply) {
+  if (intValue(valueFor(reply, "success")) == 0) return;
+  const Value& data = valueFor(reply, "data");
+  const std::string text = describe(valueFor(data, "IsShowReferrer"));
+  auto& defaults = NSUserDefaults::standardUserDefaults();
+  if (text == "0" || text == "1") {
+    defaults.setObject(text, "IsShowReferrer");
+  } else {
+    defaults.removeObjectForKey("IsShowReferrer");
+  }
+}
+
+void AppDelegate::registerSharingSDK() {
+  auto& settings = Settings::shared();
+  SocialShareSDK::registerActivePlatforms(
+      settings.string("sharing.appKey"), {SocialPlatformTypeWechat, SocialPlatformTypeQQ},
+      [](int platformType) {
+        if (platformType == SocialPlatformTypeQQ) {
+          SocialShareSDK::connectQQ();
+        } else if (platformType == SocialPlatformTypeWechat) {
+          SocialShareSDK::connectWeChat();
+        }
+      },
+      [](int platformType, SocialPlatformSettings& appInfo) {
+        const std::string edition = KpNetwork::isPrimarySchoolEdition() ? "sharing.primary." : "sharing.middle.";
+        auto& s = Settings::shared();
+        if (platformType == SocialPlatformTypeQQ) {
+          appInfo.setupQQByAppId(s.string(edition + "qqAppId"), s.string(edition + "qqAppKey"), SocialQQAuthType::Both);
+        } else if (platformType == SocialPlatformTypeWechat) {
+          appInfo.setupWeChatByAppId(s.string(edition + "wechatAppId"), s.string(edition + "wechatAppSecret"));
+        }
+      });
+}
