@@ -1,0 +1,39 @@
+#pragma once
+// The custom bottom bar of the main tab screen: three image buttons over the tab bar, one
+// selected; a tap plays "ui_page" and reports a newly selected button's tag to the delegate.
+#include <memory>
+#include <vector>
+
+#include "uikit/UIView.h"
+
+class AVAudioPlayer;
+class UIButton;
+class Kp_BottomView;
+
+class Kp_BottomViewDelegate {
+ public:
+  virtual ~Kp_BottomViewDelegate() = default;
+  virtual void BottomView_andSelectIndex(Kp_BottomView& bottomView, int index) = 0;
+};
+
+class Kp_BottomView : public UIView {
+ public:
+  using UIView::UIView;
+  // initWithFrame: then setupsubViews.
+  static std::shared_ptr<Kp_BottomView> initWithFrame(CGRect frame);
+  std::string className() const override { return "Kp_BottomView"; }
+
+  void layoutSubviews() override;
+  void btnclick(const std::shared_ptr<UIButton>& sender);
+
+  const std::vector<std::shared_ptr<UIButton>>& buttons() const { return buttons_; }
+  std::shared_ptr<UIButton> selectedBtn;
+  std::shared_ptr<AVAudioPlayer> player;
+  std::weak_ptr<Kp_BottomViewDelegate> delegate;
+
+  static constexpr double kButtonWidth = 85;
+
+ private:
+  void setupsubViews();
+  std::vector<std::shared_ptr<UIButton>> buttons_;
+};
