@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "PageServer.h"
+#include "support/DemoServer.h"
 #include "support/TestEnv.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/Value.h"
@@ -122,6 +123,20 @@ TEST_F(WebViewTest, PageFromTheServerBecomesStyledText) {
   ASSERT_TRUE(label);
   EXPECT_GT(label->frame().size.height, 0);
   EXPECT_LE(label->frame().size.width, 320);
+}
+
+TEST_F(WebViewTest, TheDemoServersHelpPage) {
+  DemoServer demo;
+  web->loadRequest(NSURLRequest::requestWithURLString(demo.baseUrl() + "/Help/Index"));
+  runUntil([&] { return delegate->finished + delegate->failed > 0; }, 20);
+  ASSERT_EQ(delegate->finished, 1) << delegate->error;
+  EXPECT_EQ(web->content().title, "帮助中心");
+  EXPECT_EQ(web->pageText().rfind("帮助中心\n如何开始学习?\n", 0), 0u) << web->pageText();
+  auto heading = attributesOf(*web, "帮助中心");
+  EXPECT_TRUE(heading.font->isBold());
+  EXPECT_DOUBLE_EQ(heading.font->pointSize(), 32);
+  EXPECT_FALSE(attributesOf(*web, "每日签到").font->isBold());
+  EXPECT_TRUE(labelWith(web, "能量块有什么用?"));
 }
 
 TEST_F(WebViewTest, ScriptsNeverRun) {
