@@ -23,6 +23,8 @@
 #include "uikit/UISlider.h"
 #include "uikit/UISwitch.h"
 #include "uikit/UITabBar.h"
+#include "uikit/UITableView.h"
+#include "uikit/UITableViewCell.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITextView.h"
 #include "uikit/UIView.h"
@@ -360,6 +362,19 @@ CGSize ViewContentDrawing::drawText(cairo_t* cr, const NSAttributedString& text,
   }
   cairo_restore(cr);
   return {w, h};
+}
+
+void ViewContentDrawing::drawOver(cairo_t* cr, UIView& view) {
+  auto* cell = dynamic_cast<UITableViewCell*>(&view);
+  if (!cell) return;
+  auto table = cell->tableView();
+  if (!table || table->separatorStyle == UITableViewCellSeparatorStyle::None) return;
+  // The hairline along the cell's bottom, from the table's separator inset.
+  CGRect b = cell->bounds();
+  double left = table->separatorInset.left, right = table->separatorInset.right;
+  auto colour = table->separatorColor ? table->separatorColor : rgb(0.78, 0.78, 0.8);
+  CairoPaint::fillRect(cr, CGRectMake(b.origin.x + left, CGRectGetMaxY(b) - 0.5, b.size.width - left - right, 0.5),
+                       colour);
 }
 
 void ViewContentDrawing::draw(cairo_t* cr, UIView& view) {

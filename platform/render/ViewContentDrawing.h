@@ -14,6 +14,8 @@ class NSAttributedString;
 class ViewContentDrawing {
  public:
   static void draw(cairo_t* cr, UIView& view);
+  // What goes over a view's subviews (table cell separators).
+  static void drawOver(cairo_t* cr, UIView& view);
 
   // Lays the text out with the text service and draws it in `rect`; vertically centred when
   // `centreVertically`, else from the top. Shadows and strokes of the first run apply to the

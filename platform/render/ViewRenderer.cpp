@@ -69,6 +69,7 @@ void drawLayerInOwnSpace(cairo_t* cr, CALayer& layer) {
   // Copy: drawing may run app code (drawRect) that must not invalidate the iteration.
   std::vector<std::shared_ptr<CALayer>> subs = layer.sublayers();
   for (const auto& sub : subs) ViewRenderer::drawLayer(cr, sub);
+  if (auto view = layer.view()) ViewContentDrawing::drawOver(cr, *view);
   cairo_restore(cr);
 
   CairoPaint::strokeInside(cr, bounds, layer.borderWidth(), layer.borderColor(), radius);

@@ -18,6 +18,9 @@
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
+#include "uikit/UITableView.h"
+#include "uikit/UITableViewCell.h"
+#include "uikit/UITableViewDataSource.h"
 #include "uikit/UIWindow.h"
 
 namespace {
@@ -346,6 +349,36 @@ TEST_F(RenderTest, AttributedTextShowsItsColoursAndShadow) {
   EXPECT_GT(white, 30);
   EXPECT_GT(red, 30);
   EXPECT_GT(green3, 10);
+}
+
+class ThreeRows : public UITableViewDataSource {
+ public:
+  long tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) override { return 3; }
+  std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(const std::shared_ptr<UITableView>&,
+                                                                   const NSIndexPath&) override {
+    auto cell = UITableViewCell::initWithStyle(UITableViewCellStyle::Default, "cell");
+    cell->setBackgroundColor(UIColor::whiteColor());
+    return cell;
+  }
+};
+
+TEST_F(RenderTest, TableRowsShowSeparatorsUnlessTurnedOff) {
+  auto rows = std::make_shared<ThreeRows>();
+  auto table = UITableView::create(CGRectMake(0, 0, 200, 150));
+  table->rowHeight = 40;
+  table->setDataSource(rows);
+  window->addSubview(table);
+  table->reloadData();
+  Picture lined = render();
+  // Between rows 1 and 2, past the 15-point inset: a grey line; inside a row: white.
+  Rgb line = lined.at(100, 39);
+  EXPECT_LT(line.r, 240) << line;
+  EXPECT_TRUE(lined.at(5, 39).near({255, 255, 255})) << lined.at(5, 39);
+  EXPECT_TRUE(lined.at(100, 20).near({255, 255, 255})) << lined.at(100, 20);
+
+  table->separatorStyle = UITableViewCellSeparatorStyle::None;
+  Picture plain = render();
+  EXPECT_TRUE(plain.at(100, 39).near({255, 255, 255})) << plain.at(100, 39);
 }
 
 TEST_F(RenderTest, StretchableImageKeepsItsCaps) {
