@@ -1,0 +1,184 @@
+// Cold start of the app binary, as a timed command: from starting the process to its first drawn
+// frame (the screenshot file of a one-line driver script appearing), for
+//   floor   a minimal SDL + Cairo program that draws one frame,
+//   choice  kp-app --headless on a fresh data folder: the pupil/teacher choice,
+//   shell   kp-app --headless with a stored log-in: the automatic log-in against the demo server
+//           on loopback, up to the drawn side-menu shell.
+// Each is run --runs times (default 9); the median is reported beside the floor.
+//   kp-bench-coldstart [--runs N] [--keep DIR]
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& logFile) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Milliseconds from the start of the process until `frame` exists; -1 when it never came.
+double timeToFrame(const std::vector<std::string>& args, const std::string& frame, const std::string& log) {
+  fs::remove(frame);
+  const auto start = Clock::now();
+  const pid_t pid = spawn(args, log);
+  if (pid < 0) return -1;
+  double ms = -1;
+  while (true) {
+    if (exists(frame)) {
+      ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      break;
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      if (exists(frame)) ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      return ms;
+    }
+    if (Clock::now() - start > std::chrono::seconds(60)) break;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return ms;
+}
+
+double median(std::vector<double> v) {
+  v.erase(std::remove(v.begin(), v.end(), -1.0), v.end());
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+struct Server {
+  pid_t pid = -1;
+  int port = 0;
+};
+
+Server startServer(const std::string& dir) {
+  Server s;
+  const std::string out = dir + "/server.out";
+  s.pid = spawn({KP_DEMO_API_PATH, "--db", dir + "/demo.sqlite", "--port", "0"}, out);
+  for (int i = 0; i < 600 && s.port == 0; ++i) {
+    std::ifstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+      const auto at = line.find("listening on ");
+      if (at != std::string::npos) s.port = std::atoi(line.substr(line.rfind(':') + 1).c_str());
+    }
+    if (s.port == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 9;
+  std::string keep;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--keep" && i + 1 < argc) {
+      keep = argv[++i];
+    } else {
+      std::cerr << "usage: " << argv[0] << " [--runs N] [--keep DIR]\n";
+      return 2;
+    }
+  }
+  std::string dir = keep;
+  if (dir.empty()) {
+    char tmpl[] = "/tmp/kp-coldstart-XXXXXX";
+    dir = ::mkdtemp(tmpl) ? tmpl : "/tmp/kp-coldstart";
+  }
+  fs::create_directories(dir);
+  // No sound device and no window are needed.
+  ::setenv("KP_AUDIO_SINK", "fakesink", 0);
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  const std::string log = dir + "/runs.log";
+
+  Server server = startServer(dir);
+  if (server.port == 0) {
+    std::cerr << "the demo server did not start (see " << dir << "/server.out)\n";
+    return 1;
+  }
+  const std::string api = "http://127.0.0.1:" + std::to_string(server.port);
+
+  writeFile(dir + "/choice.txt", "screenshot choice.png\n");
+  writeFile(dir + "/login.txt",
+            "tap label \"学生\"\ntap \"手机号\"\ntype \"13800000001\"\ntap \"用户名\"\ntype \"xiaoming\"\n"
+            "tap \"密码\"\ntype \"123456\"\ntap \"登录\"\nwait \"学习统计\" 20\n");
+  writeFile(dir + "/shell.txt", "wait \"学习统计\" 20\nscreenshot shell.png\n");
+
+  // One log-in leaves the stored state that the shell runs start from.
+  const std::string stored = dir + "/stored";
+  fs::remove_all(stored);
+  std::vector<std::string> login = {KP_APP_PATH, "--headless", "--script", dir + "/login.txt", "--out", dir,
+                                    "--data-dir", stored, "--api", api};
+  if (const pid_t p = spawn(login, log); p > 0) {
+    int status = 0;
+    ::waitpid(p, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::cerr << "log-in run failed (see " << log << ")\n";
+  }
+
+  std::vector<double> floor, choice, shell;
+  for (int i = 0; i < runs; ++i) {
+    floor.push_back(timeToFrame({KP_FLOOR_PATH, dir + "/floor.png"}, dir + "/floor.png", log));
+    const std::string fresh = dir + "/fresh";
+    fs::remove_all(fresh);
+    choice.push_back(timeToFrame({KP_APP_PATH, "--headless", "--script", dir + "/choice.txt", "--out", dir,
+                                  "--data-dir", fresh, "--api", api},
+                                 dir + "/choice.png", log));
+    shell.push_back(timeToFrame({KP_APP_PATH, "--headless", "--script", dir + "/shell.txt", "--out", dir,
+                                 "--data-dir", stored, "--api", api},
+                                dir + "/shell.png", log));
+  }
+  ::kill(server.pid, SIGTERM);
+  int status = 0;
+  ::waitpid(server.pid, &status, 0);
+
+  const double f = median(floor), c = median(choice), s = median(shell);
+  std::printf("cold start, median of %d runs (ms)\n", runs);
+  std::printf("  floor  (SDL + Cairo, one frame)        %8.1f\n", f);
+  std::printf("  choice (first frame, fresh data)       %8.1f   %.2fx floor   target < 2x and < 400 ms: %s\n", c,
+              f > 0 ? c / f : 0, (f > 0 && c >= 0 && c < 2 * f && c < 400) ? "met" : "not met");
+  std::printf("  shell  (automatic log-in, loopback)    %8.1f   %.2fx floor   target < 2x: %s\n", s,
+              f > 0 ? s / f : 0, (f > 0 && s >= 0 && s < 2 * f) ? "met" : "not met");
+  if (keep.empty()) fs::remove_all(dir);
+  return (f < 0 || c < 0 || s < 0) ? 1 : 0;
+}
