@@ -14,6 +14,7 @@
 #include "foundation/NSRunLoop.h"
 #include "support/TestEnv.h"
 #include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
 #include "uikit/UIWindow.h"
 
 namespace {
@@ -78,11 +79,11 @@ class QrCodeScanTest : public KpTest {
 
 TEST_F(QrCodeScanTest, ACodeIsReportedOnceToDelegateThenBlockAndTheScreenCloses) {
   const std::string text = "http://127.0.0.1:8780/class/join?code=班级42";
-  AVCaptureDevice::queueFrameFromFile(qrPicture(text));
   present();
   ASSERT_EQ(root->presentedViewController(), scanner);
   EXPECT_TRUE(driver->hasText("扫一扫"));
   EXPECT_TRUE(driver->hasText("打开照明"));
+  AVCaptureDevice::queueFrameFromFile(qrPicture(text));
 
   ASSERT_TRUE(runUntil([&] { return !results->texts.empty(); }));
   EXPECT_EQ(order, (std::vector<std::string>{"delegate " + text, "block " + text}));
