@@ -196,7 +196,15 @@ TEST_F(AppTest, WrongPasswordShowsTheServersMessageAndStoresNothing) {
 TEST_F(AppTest, RightPasswordStoresTheRecordsAndOpensTheShell) {
   launch();
   ASSERT_TRUE(waitForDefault("token"));
-  logInAsPupil();
+  ASSERT_TRUE(driver.tap(UILocator::label("学生")));
+  fillField("手机号", "13800000001");
+  fillField("用户名", "xiaoming");
+  fillField("密码", "123456");
+  auto login = topAs<Kp_LoginController>();
+  ASSERT_TRUE(driver.tap(UILocator::text("登录")));
+  // What the field holds when the reply comes is not what was sent: the sent one is kept.
+  login->passWardText->setText("typed-meanwhile");
+  ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
 
   const Value record = defaults("KploginInfo");
   EXPECT_EQ(record, (Value{{"Mobile", "13800000001"}, {"UserName", "xiaoming"}, {"Password", ""}, {"UserType", "Student-"}}));
@@ -272,7 +280,9 @@ TEST_F(AppTest, KeyboardLiftMovesTheScreenOnASmallPhone) {
   EXPECT_DOUBLE_EQ(login->view()->y(), -111);
   login->view()->endEditing(true);
   EXPECT_DOUBLE_EQ(login->view()->y(), 0);
-  // Text starts 30 points in on this screen.
+  // Text starts 10 points in, 30 on this screen.
+  auto field = Kp_TextField::initWithFrame(CGRectMake(0, 0, 270, 40));
+  EXPECT_DOUBLE_EQ(field->textRectForBounds(field->bounds()).origin.x, 10);
   EXPECT_DOUBLE_EQ(login->phoneText->textRectForBounds(login->phoneText->bounds()).origin.x, 30);
   UIScreen::mainScreen().setSize(UIScreen::kDefaultSize);
 }

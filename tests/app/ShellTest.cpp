@@ -9,6 +9,8 @@
 #include "app/Kp_MainController.h"
 #include "app/Kp_SliderMainController.h"
 #include "app/Kp_SliderView.h"
+#include "foundation/Log.h"
+#include "foundation/NSBundle.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
@@ -159,6 +161,19 @@ TEST_F(ShellTest, MenuRowsAreIndentedAndTheHelpRowOpensTheHelpPage) {
   EXPECT_FALSE(web->navigationController()->isNavigationBarHidden());
   ASSERT_TRUE(runUntil([web] { return web->webview->pageText().find("如何开始学习") != std::string::npos; }, 15));
 
+  // Coming back to the page loads it again.
+  struct Loads : UIWebViewDelegate {
+    int started = 0;
+    void webViewDidStartLoad(UIWebView&) override { ++started; }
+  };
+  auto loads = std::make_shared<Loads>();
+  web->webview->delegate = loads;
+  auto nav = web->navigationController();
+  nav->pushViewController(std::make_shared<UIViewController>(), false);
+  nav->popViewControllerAnimated(false);
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_EQ(loads->started, 1);
+
   ASSERT_TRUE(driver.tap(UILocator::label("返回")));
   NSRunLoop::main().runUntilIdle();
   EXPECT_TRUE(std::dynamic_pointer_cast<Kp_SliderMainController>(topScreen()));
@@ -224,6 +239,14 @@ TEST_F(ShellTest, BottomBarSwitchesTabsWithItsSound) {
   ASSERT_TRUE(driver.tap(UILocator::label("随意学")));
   EXPECT_EQ(main->selectedIndex(), 2);
   EXPECT_EQ(main->viewControllers()[2]->title(), "随意学");
+}
+
+TEST_F(ShellTest, ATabSwitchesEvenWhenItsSoundCannotBeLoaded) {
+  TempDir emptyPackage;
+  NSBundle::mainBundle().setResourcePath(emptyPackage.path());
+  ASSERT_TRUE(driver.tap(UILocator::label("随意学")));
+  EXPECT_EQ(shell()->mainVC->selectedIndex(), 2);
+  EXPECT_TRUE(Log::shared().contains("fail to play audio :("));
 }
 
 TEST_F(ShellTest, SwappingTheMainTabScreenWhileOpenPutsAnUntransformedOneInFront) {
