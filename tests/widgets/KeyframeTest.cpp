@@ -37,11 +37,11 @@ class Stops : public CAAnimationDelegate {
   std::string name_;
 };
 
-using AnimationTest = WidgetTest;
+using KeyframeTest = WidgetTest;
 
 }  // namespace
 
-TEST_F(AnimationTest, KeyframeFollowsAQuadraticPathAndStaysAtItsEnd) {
+TEST_F(KeyframeTest, KeyframeFollowsAQuadraticPathAndStaysAtItsEnd) {
   // The coin flight: from the answer to the board along a raised curve, easing in, kept at the end.
   const CGPoint start{30, 400}, end{187.5, 100};
   const CGPoint control{(187.5 - 30) / 3 + 30, start.y + (end.y - start.y) / 2 - 130};
@@ -72,7 +72,7 @@ TEST_F(AnimationTest, KeyframeFollowsAQuadraticPathAndStaysAtItsEnd) {
   EXPECT_TRUE(CAAnimationEvaluator::valueAt(*coin, -0.1).is_null());
 }
 
-TEST_F(AnimationTest, ValuesAtMomentsForBasicAndKeyframeAnimations) {
+TEST_F(KeyframeTest, ValuesAtMomentsForBasicAndKeyframeAnimations) {
   auto linear = [](auto a) {
     a->timingFunction = kCAMediaTimingFunctionLinear;
     a->duration = 2;
@@ -128,7 +128,7 @@ TEST_F(AnimationTest, ValuesAtMomentsForBasicAndKeyframeAnimations) {
   }
 }
 
-TEST_F(AnimationTest, CompletionsComeInClockOrderAndEarlyRemovalSaysNo) {
+TEST_F(KeyframeTest, CompletionsComeInClockOrderAndEarlyRemovalSaysNo) {
   std::vector<std::string> log;
   auto layer = CALayer::layer();
   auto buy = CAKeyframeAnimation::animationWithKeyPath("position");
@@ -163,7 +163,7 @@ TEST_F(AnimationTest, CompletionsComeInClockOrderAndEarlyRemovalSaysNo) {
   EXPECT_FALSE(layer->animationForKey("fade"));
 }
 
-TEST_F(AnimationTest, PathGeometry) {
+TEST_F(KeyframeTest, PathGeometry) {
   CGPath hump;
   hump.moveTo({0, 0});
   hump.quadCurveTo({50, 100}, {100, 0});
@@ -198,7 +198,7 @@ TEST_F(AnimationTest, PathGeometry) {
   EXPECT_FALSE(rounded->containsPoint({1, 1}));
 }
 
-TEST_F(AnimationTest, PathsDrawIntoTheCurrentContext) {
+TEST_F(KeyframeTest, PathsDrawIntoTheCurrentContext) {
   UIGraphicsBeginImageContextWithOptions({20, 20}, false, 1);
   UIBezierPath::bezierPathWithOvalInRect({{0, 0}, {20, 20}})->fill(UIColor::redColor());
   auto line = UIBezierPath::bezierPath();
@@ -218,7 +218,7 @@ TEST_F(AnimationTest, PathsDrawIntoTheCurrentContext) {
   UIBezierPath::bezierPathWithRect({{0, 0}, {5, 5}})->fill(UIColor::redColor());
 }
 
-TEST_F(AnimationTest, TimingCurves) {
+TEST_F(KeyframeTest, TimingCurves) {
   auto get = [](const std::string& name) { return CAMediaTimingFunction::functionWithName(name); };
   EXPECT_NEAR(get(kCAMediaTimingFunctionLinear)->evaluate(0.3), 0.3, 1e-6);
   for (const auto& name : {kCAMediaTimingFunctionEaseIn, kCAMediaTimingFunctionEaseOut, kCAMediaTimingFunctionEaseInEaseOut,
