@@ -32,10 +32,8 @@ CGPoint UIPanGestureRecognizer::translationInView(const std::shared_ptr<UIView>&
 
 void UIPanGestureRecognizer::setTranslation(CGPoint translation, const std::shared_ptr<UIView>& view) {
   CGPoint w = vectorToWindow(translation, view);
+  // The velocity follows the finger and does not change with the origin.
   origin_ = {current_.x - w.x, current_.y - w.y};
-  // A new origin starts a new velocity measurement too.
-  samples_.clear();
-  record(current_);
 }
 
 CGPoint UIPanGestureRecognizer::velocityInView(const std::shared_ptr<UIView>& view) const {

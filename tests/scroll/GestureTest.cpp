@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,8 @@ TEST_F(GestureTest, PanStatesWithTranslationsThatAccumulateUntilReset) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {false, {"began 20", "changed 40", "changed 60", "changed 80", "changed 100", "ended 100"}},
-      {true, {"began 20", "changed 20", "changed 20", "changed 20", "changed 20", "ended 0"}},
+      {false, {"began 20", "changed 40", "changed 60", "changed 80", "changed 100", "ended 100 at 200/s"}},
+      {true, {"began 20", "changed 20", "changed 20", "changed 20", "changed 20", "ended 0 at 200/s"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.resetEachTime);
@@ -73,7 +74,11 @@ TEST_F(GestureTest, PanStatesWithTranslationsThatAccumulateUntilReset) {
     std::vector<std::string> log;
     auto pan = UIPanGestureRecognizer::withBlock([&](const std::shared_ptr<UIGestureRecognizer>& gr) {
       auto p = std::static_pointer_cast<UIPanGestureRecognizer>(gr);
-      log.push_back(stateName(p->state()) + " " + std::to_string(static_cast<int>(p->translationInView(view).x)));
+      std::string line = stateName(p->state()) + " " + std::to_string(static_cast<int>(p->translationInView(view).x));
+      // Resetting the translation does not reset the speed.
+      if (p->state() == UIGestureRecognizerState::Ended)
+        line += " at " + std::to_string(std::lround(p->velocityInView(view).x)) + "/s";
+      log.push_back(line);
       if (c.resetEachTime) p->setTranslation({0, 0}, view);
     });
     view->addGestureRecognizer(pan);
@@ -101,7 +106,7 @@ TEST_F(GestureTest, PanVelocityLocationAndRefusal) {
   auto pan = UIPanGestureRecognizer::withBlock([&](const std::shared_ptr<UIGestureRecognizer>& gr) {
     auto p = std::static_pointer_cast<UIPanGestureRecognizer>(gr);
     if (p->state() != UIGestureRecognizerState::Ended) return;
-    log.push_back(std::to_string(static_cast<int>(p->velocityInView(view).x)) + " " +
+    log.push_back(std::to_string(std::lround(p->velocityInView(view).x)) + " " +
                   std::to_string(static_cast<int>(p->translationInView(half).x)) + " " +
                   std::to_string(static_cast<int>(p->locationInView(view).x)));
   });
