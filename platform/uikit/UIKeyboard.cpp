@@ -50,8 +50,9 @@ UIKeyboard::UIKeyboard() : UIView(CGRect{}) {
 }
 
 std::shared_ptr<UIKeyboard> UIKeyboard::shared() {
-  static std::shared_ptr<UIKeyboard> keyboard = std::make_shared<UIKeyboard>();
-  return keyboard;
+  // Kept for the life of the process (never destroyed at exit, after the run loop is gone).
+  static auto* keyboard = new std::shared_ptr<UIKeyboard>(std::make_shared<UIKeyboard>());
+  return *keyboard;
 }
 
 void UIKeyboard::firstResponderChanged() {
