@@ -18,7 +18,8 @@ void Kp_UIWebViewController::registerNib() {
     const CGRect screen = UIScreen::mainScreen().bounds();
     auto root = UIView::create(screen);
     root->setBackgroundColor(UIColor::whiteColor());
-    auto web = UIWebView::create(screen);
+    // The page starts below the status and navigation bars (64 points).
+    auto web = UIWebView::create(CGRectMake(0, 64, screen.size.width, screen.size.height - 64));
     root->addSubview(web);
     if (auto vc = std::static_pointer_cast<Kp_UIWebViewController>(owner)) vc->webview = web;
     return std::vector<std::shared_ptr<UIView>>{root};
