@@ -21,6 +21,8 @@ struct ArtLine {
   int height = 0;
   double r = 0, g = 0, b = 0, a = 1;
   std::string caption;
+  // The picture sits behind a title or other content: caption small in the top-left corner.
+  bool corner = false;
 };
 
 bool parseColour(const std::string& text, ArtLine& line) {
@@ -69,7 +71,15 @@ bool parseLine(const std::string& raw, ArtLine& line, std::string& error) {
   }
   std::getline(in, line.caption);
   auto first = line.caption.find_first_not_of(" \t");
-  line.caption = first == std::string::npos ? line.name : line.caption.substr(first);
+  line.caption = first == std::string::npos ? std::string() : line.caption.substr(first);
+  static const std::string kCorner = "[corner]";
+  if (line.caption.compare(0, kCorner.size(), kCorner) == 0) {
+    line.corner = true;
+    line.caption = line.caption.substr(kCorner.size());
+    first = line.caption.find_first_not_of(" \t");
+    line.caption = first == std::string::npos ? std::string() : line.caption.substr(first);
+  }
+  if (line.caption.empty()) line.caption = line.name;
   return true;
 }
 
@@ -85,7 +95,11 @@ bool draw(const ArtLine& line, const std::string& path) {
   cairo_paint(cr);
 
   // Border: the fill colour darkened, opaque enough to show on a transparent fill.
-  double border = std::max(1.0, std::min(line.width, line.height) / 40.0);
+  double border = std::clamp(std::min(line.width, line.height) / 40.0, 1.0, 3.0);
+  // Screen-sized pictures are backgrounds: their caption goes small to the bottom edge, out of
+  // the way of what the screen puts on them.
+  const bool background = line.width >= 300 && line.height >= 300;
+  const bool corner = line.corner && !background;
   if (line.width > 4 && line.height > 4) {
     cairo_set_source_rgba(cr, line.r * 0.55, line.g * 0.55, line.b * 0.55, std::max(line.a, 0.6));
     cairo_set_line_width(cr, border);
@@ -97,10 +111,10 @@ bool draw(const ArtLine& line, const std::string& path) {
   if (line.height >= 8 && line.width >= 8) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
     pango_layout_set_text(layout, line.caption.c_str(), -1);
-    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    pango_layout_set_alignment(layout, corner ? PANGO_ALIGN_LEFT : PANGO_ALIGN_CENTER);
     pango_layout_set_width(layout, static_cast<int>((line.width - 2 * border) * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    double size = std::min(18.0, line.height * 0.6);
+    double size = background ? 12.0 : corner ? std::min(9.0, line.height * 0.5) : std::min(18.0, line.height * 0.6);
     int tw = 0, th = 0;
     for (; size >= 5; size -= 1) {
       PangoFontDescription* font = pango_font_description_new();
@@ -114,9 +128,11 @@ bool draw(const ArtLine& line, const std::string& path) {
     }
     double lum = 0.299 * line.r + 0.587 * line.g + 0.114 * line.b;
     bool darkText = line.a < 0.5 ? false : lum > 0.55;
-    if (darkText) cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, 0.9);
-    else cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
-    cairo_move_to(cr, border, (line.height - th) / 2.0);
+    double ink = corner ? 0.55 : 0.92;  // a corner caption stays in the background
+    if (darkText) cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, ink);
+    else cairo_set_source_rgba(cr, 1, 1, 1, ink);
+    double y = background ? line.height - th - 4 * border : corner ? border + 1 : (line.height - th) / 2.0;
+    cairo_move_to(cr, corner ? border + 2 : border, y);
     pango_cairo_show_layout(cr, layout);
     g_object_unref(layout);
   }
