@@ -118,6 +118,11 @@ TEST_F(HostTest, ClickInTheRealWindowTapsTheButtonAndTheWindowShowsTheScreen) {
   x.key(xid, "7");
   EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return field->text() == "7"; }, 10))
       << "typed text did not arrive: '" << field->text() << "'";
+  x.key(xid, "8");
+  ASSERT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return field->text() == "78"; }, 10));
+  x.key(xid, "BackSpace");
+  EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return field->text() == "7"; }, 10))
+      << "backspace did not arrive: '" << field->text() << "'";
 
   // The wheel scrolls the scroll view under the pointer, and back.
   x.wheel(xid, 187, 500, true);
