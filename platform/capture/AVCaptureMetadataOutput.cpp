@@ -71,19 +71,25 @@ void AVCaptureMetadataOutput::captureFrame(const std::shared_ptr<const PixelImag
   }
   std::weak_ptr<AVCaptureOutput> weakSelf = weak_from_this();
   queue->async([weakSelf, frame, types, roi] {
-    auto self = std::static_pointer_cast<AVCaptureMetadataOutput>(weakSelf.lock());
-    if (!self) return;
+    // The output owns this queue and the delegate may be a screen: whatever this block ends up
+    // holding last is let go on the main queue, never on the queue's own worker.
+    struct ReleaseOnMain {
+      std::shared_ptr<AVCaptureMetadataOutput> output;
+      std::shared_ptr<AVCaptureMetadataOutputObjectsDelegate> delegate;
+      ~ReleaseOnMain() {
+        if (output || delegate) dispatch_async_main([o = std::move(output), d = std::move(delegate)] {});
+      }
+    } held;
+    held.output = std::static_pointer_cast<AVCaptureMetadataOutput>(weakSelf.lock());
+    if (!held.output) return;
     auto codes = CodeReader::read(*frame, types, roi);
     if (codes.empty()) return;
-    std::shared_ptr<AVCaptureMetadataOutputObjectsDelegate> delegate;
     {
-      std::lock_guard<std::mutex> lock(self->mutex_);
-      delegate = self->delegate_.lock();
+      std::lock_guard<std::mutex> lock(held.output->mutex_);
+      held.delegate = held.output->delegate_.lock();
     }
-    if (!delegate) return;
+    if (!held.delegate) return;
     std::vector<std::shared_ptr<AVMetadataObject>> objects(codes.begin(), codes.end());
-    delegate->captureOutput_didOutputMetadataObjects(*self, objects, self->connection());
-    // The last references to main-thread objects go back to the main queue.
-    dispatch_async_main([delegate = std::move(delegate), self = std::move(self)] {});
+    held.delegate->captureOutput_didOutputMetadataObjects(*held.output, objects, held.output->connection());
   });
 }

@@ -53,7 +53,9 @@ struct GstStreamCore {
   double duration = 0;
   // Posts an event for the stream to the main queue (holds the stream weakly).
   std::function<void(AudioEvent, std::string)> emit;
-  // Video: the newest picture and whether the main queue has been told about it.
+  // Video: the newest picture and whether the main queue has been told about it. A lock of its
+  // own: streaming threads take it, and a flushing seek made under `mutex` waits for them.
+  std::mutex frameMutex;
   VideoFrame frame;
   bool framePosted = false;
   std::function<void()> frameReady;
@@ -161,7 +163,7 @@ GstFlowReturn onNewSample(GstAppSink* sink, gpointer data) {
     std::size_t stride = map.size / std::size_t(h);
     std::function<void()> notify;
     {
-      std::lock_guard<std::mutex> lock(core->mutex);
+      std::lock_guard<std::mutex> lock(core->frameMutex);
       core->frame.width = w;
       core->frame.height = h;
       core->frame.rgba.resize(std::size_t(w) * h * 4);
@@ -197,6 +199,9 @@ void GstAudioStream::teardown() {
     watch = core_->watch;
     core_->pipeline = nullptr;
     core_->watch = nullptr;
+  }
+  {
+    std::lock_guard<std::mutex> lock(core_->frameMutex);
     core_->frameReady = nullptr;
   }
   GstBusWatcher::shared().remove(watch);
@@ -365,7 +370,7 @@ void GstAudioStream::setFrameHandler(FrameHandler handler) {
   if (!core_) return;
   std::weak_ptr<AudioStream> weak = weak_from_this();
   std::weak_ptr<GstStreamCore> weakCore = core_;
-  std::lock_guard<std::mutex> lock(core_->mutex);
+  std::lock_guard<std::mutex> lock(core_->frameMutex);
   core_->frameReady = [weak, weakCore] {
     dispatch_async_main([weak, weakCore] {
       auto self = std::static_pointer_cast<GstAudioStream>(weak.lock());
@@ -373,7 +378,7 @@ void GstAudioStream::setFrameHandler(FrameHandler handler) {
       if (!self || !core || self->core_ != core) return;
       VideoFrame frame;
       {
-        std::lock_guard<std::mutex> lock(core->mutex);
+        std::lock_guard<std::mutex> lock(core->frameMutex);
         frame = core->frame;
         core->framePosted = false;
       }
