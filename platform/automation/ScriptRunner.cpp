@@ -70,8 +70,9 @@ bool parseLocator(const ScriptCommand& c, size_t from, UILocator& out, size_t& u
   else if (kind == "class") out = UILocator::className(a[from + 1]);
   else if (kind == "tag") out = UILocator::tagPath(a[from + 1]);
   else if (kind == "text") out = UILocator::text(a[from + 1]);
+  else if (kind == "image") out = UILocator::image(a[from + 1]);
   else {
-    error = "unknown locator '" + kind + "' (quote a text, or use label, class, tag or at)";
+    error = "unknown locator '" + kind + "' (quote a text, or use label, class, tag, image or at)";
     return false;
   }
   out.index = index(from + 2);
@@ -189,6 +190,16 @@ bool ScriptRunner::runCommand(const ScriptCommand& c, std::string& error, Script
     }
     if (n == "expect-not" && shown) {
       error = "\"" + a[0] + "\" is on the screen";
+      return false;
+    }
+    return true;
+  }
+  if (n == "expect-image" || n == "expect-not-image") {
+    if (!needArgs(1, "expect-image NAME")) return false;
+    driver_.runUntilIdle();
+    bool shown = driver_.find(UILocator::image(a[0])) != nullptr;
+    if (shown != (n == "expect-image")) {
+      error = "the image " + a[0] + (shown ? " is on the screen" : " is not on the screen");
       return false;
     }
     return true;

@@ -2,18 +2,20 @@
 // Runs driver scripts (see ScriptParser): one command a line.
 //
 //   tap "登录"                 tap label "back" | tap class UIButton 2 | tap tag 10/3 | tap at 20 40
+//                             tap image 03 (a view showing that picture)
 //   double-tap LOCATOR        long-press LOCATOR [seconds]
 //   swipe left|right|up|down [LOCATOR]
 //   drag X1 Y1 X2 Y2 [seconds]     (pan is the same)
 //   type "13800000000"        clear        return        delete [count]
 //   expect "..."              expect-not "..."     expect-toast "..."
+//   expect-image NAME         expect-not-image NAME
 //   wait "..." [seconds]      (real time: network replies; default 5 s)
 //   press "确定" | press 1     (an alert's or sheet's button, by title or index)
 //   advance 0.7               (the run-loop clock) idle (run what is queued)
 //   screenshot out.png [scale]    dump tree.json      echo "..."
 //
 // A LOCATOR is a quoted visible text, optionally followed by which match (1 = first), or one of
-// the words label/class/tag/at with its value. A command that fails (an expectation not met, a
+// the words label/class/tag/image/at with its value. A command that fails (an expectation not met, a
 // view not found) stops the run; the result names the line.
 #include <functional>
 #include <string>

@@ -69,6 +69,20 @@ bool repeatsParent(const std::shared_ptr<UIView>& view, const std::string& text)
   return parent && parent->visibleText() == text;
 }
 
+// Image names are compared without a ".png" ending ("14" is "14.png").
+bool sameImageName(std::string a, std::string b) {
+  for (auto* s : {&a, &b}) {
+    if (s->size() > 4 && s->compare(s->size() - 4, 4, ".png") == 0) s->resize(s->size() - 4);
+  }
+  return a == b;
+}
+
+// A button's image view shows the button's image; only the button matches.
+bool repeatsParentImage(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIImage>& image) {
+  auto parent = view->superview();
+  return parent && parent->visibleImage() == image;
+}
+
 std::vector<int> parseTagPath(const std::string& path) {
   std::vector<int> tags;
   std::stringstream in(path);
@@ -106,6 +120,7 @@ std::string UILocator::describe() const {
     case Kind::AccessibilityLabel: out << "label \"" << value << "\""; break;
     case Kind::ClassName: out << "class " << value; break;
     case Kind::TagPath: out << "tag " << value; break;
+    case Kind::ImageName: out << "image " << value; break;
     case Kind::Point: out << "point (" << point.x << ", " << point.y << ")"; break;
   }
   if (index > 0) out << " #" << (index + 1);
@@ -185,6 +200,12 @@ std::vector<std::shared_ptr<UIView>> UIDriver::findAll(const UILocator& locator)
         case UILocator::Kind::ClassName:
           if (v->className() == locator.value) exact.push_back(v);
           break;
+        case UILocator::Kind::ImageName: {
+          auto image = v->visibleImage();
+          if (!image || repeatsParentImage(v, image)) return;
+          if (sameImageName(image->name(), locator.value)) exact.push_back(v);
+          break;
+        }
         default:
           break;
       }

@@ -22,9 +22,11 @@ class UIWindow;
 // that text, a view whose text contains it matches. `index` picks among the matches (0-based,
 // in tree order, front-most last).
 struct UILocator {
-  enum class Kind { Text, AccessibilityLabel, ClassName, TagPath, Point };
+  enum class Kind { Text, AccessibilityLabel, ClassName, TagPath, Point, ImageName };
   Kind kind = Kind::Text;
-  std::string value;   // the text, label, class name or tag path ("10/3": tag 3 under tag 10)
+  // The text, label, class name, tag path ("10/3": tag 3 under tag 10) or image name (with or
+  // without ".png"; a view's image, else its background image).
+  std::string value;
   CGPoint point{};     // for Point
   std::size_t index = 0;
 
@@ -36,6 +38,9 @@ struct UILocator {
     return {Kind::ClassName, std::move(c), {}, index};
   }
   static UILocator tagPath(std::string p) { return {Kind::TagPath, std::move(p), {}, 0}; }
+  static UILocator image(std::string name, std::size_t index = 0) {
+    return {Kind::ImageName, std::move(name), {}, index};
+  }
   static UILocator at(CGPoint p) { return {Kind::Point, {}, p, 0}; }
   std::string describe() const;
 };

@@ -110,12 +110,14 @@ class ScriptRunnerTest : public KpTest {
 TEST_F(ScriptRunnerTest, DrivesAStackOfScreens) {
   ScriptResult r = runner.run(R"(# log in with a phone number
 expect "登录页"
+expect-image 02
 tap "手机号"
 type "13800000000"
 screenshot login.png
 tap "登录"
 expect "欢迎 13800000000"
 expect-not "登录页"
+expect-not-image 02.png
 expect-toast "已登录"
 screenshot shots/welcome.png 2
 advance 0.7
@@ -125,7 +127,7 @@ tap "返回"
 expect "登录页"
 )");
   ASSERT_TRUE(r.ok) << r.message;
-  EXPECT_EQ(r.log.size(), 14u);
+  EXPECT_EQ(r.log.size(), 16u);
   ASSERT_EQ(r.files.size(), 3u);
   if (const char* keep = std::getenv("KP_KEEP_SCREENSHOTS")) {
     for (const char* f : {"login.png", "shots/welcome.png"})
@@ -205,6 +207,7 @@ TEST_F(ScriptRunnerTest, ReportsCommandErrors) {
       {"screenshot a.png 0", "scale"},
       {"swipe sideways", "left, right, up or down"},
       {"fly \"x\"", "unknown command"},
+      {"expect-image 14", "not on the screen"},
       {"tap sideways \"x\"", "unknown locator"},
       {"wait \"不会出现\" 0.05", "did not show"},
       {"expect \"a", "unterminated"},

@@ -100,7 +100,10 @@ TEST_F(UIDriverTest, LocatesByTextLabelClassAndTagPath) {
   panel->addSubview(inner);
   auto button = UIButton::create(CGRectMake(0, 300, 80, 30));
   button->setTitle("按钮", UIControlStateNormal);
-  for (auto v : std::vector<std::shared_ptr<UIView>>{a, b, c, panel, button}) window->addSubview(v);
+  button->setImage(UIImage::imageNamed("09d"), UIControlStateNormal);
+  auto picture = UIImageView::create(CGRectMake(100, 300, 30, 30));
+  picture->setImage(UIImage::imageNamed("14.png"));
+  for (auto v : std::vector<std::shared_ptr<UIView>>{a, b, c, panel, button, picture}) window->addSubview(v);
 
   // An exact match wins over views that only contain the text.
   EXPECT_EQ(driver.find(UILocator::text("确定")), a);
@@ -114,9 +117,15 @@ TEST_F(UIDriverTest, LocatesByTextLabelClassAndTagPath) {
   EXPECT_EQ(driver.find(UILocator::tagPath("10/3")), inner);
   EXPECT_FALSE(driver.find(UILocator::tagPath("3/10")));
   EXPECT_FALSE(driver.find(UILocator::tagPath("x")));
-  // A button's title label repeats the button's text; the button is the match.
+  // A button's title label repeats the button's text, its image view its image: the button is
+  // the match.
   EXPECT_EQ(driver.find(UILocator::text("按钮")), button);
   EXPECT_EQ(driver.findAll(UILocator::text("按钮")).size(), 1u);
+  EXPECT_EQ(driver.findAll(UILocator::image("09d")), std::vector<std::shared_ptr<UIView>>{button});
+  // Image names match with or without their extension.
+  EXPECT_EQ(driver.find(UILocator::image("14")), picture);
+  EXPECT_EQ(driver.find(UILocator::image("14.png")), picture);
+  EXPECT_FALSE(driver.find(UILocator::image("1")));
 }
 
 TEST_F(UIDriverTest, TapGoesThroughHitTestingToTheButton) {
