@@ -99,6 +99,14 @@ TEST_F(QrCodeScanTest, ACodeIsReportedOnceToDelegateThenBlockAndTheScreenCloses)
   EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
+TEST_F(QrCodeScanTest, MadeCodeIsA300PointPictureAndNothingForEmptyText) {
+  auto image = QrCode::makeQRCodeForString("KP");
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), CGSizeMake(300, 300));
+  EXPECT_EQ(image->pixelAt(0, 0).r, 255) << "white quiet zone";
+  EXPECT_EQ(QrCode::makeQRCodeForString(""), nullptr);
+}
+
 TEST_F(QrCodeScanTest, OnlyQRCodesWithTextAreReported) {
   scanner->delegate.reset();
   present();
