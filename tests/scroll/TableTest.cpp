@@ -228,6 +228,25 @@ TEST_F(TableTest, SwipeLeftOnAnEditableRowOffersTheDeleteButton) {
   EXPECT_EQ(shownTexts(), (std::vector<std::string>{"item 0", "item 1", "item 3", "item 4"}));
 }
 
+TEST_F(TableTest, InEditingModeTheDeleteControlAsksForConfirmation) {
+  makeTable(3);
+  data->editable = true;
+  table->setEditing(true, false);
+  window->layoutTree();
+  auto cell = table->cellForRowAtIndexPath(NSIndexPath(0, 1));
+  EXPECT_DOUBLE_EQ(cell->contentView()->frame().origin.x, UITableViewCell::kEditControlWidth);
+  auto controls = driver->findAll(UILocator::className("UITableViewCellEditControl"));
+  ASSERT_EQ(controls.size(), 3u);
+  driver->tap(controls[1]);
+  EXPECT_TRUE(data->log.empty());
+  ASSERT_TRUE(driver->tap(UILocator::text("移除")));
+  EXPECT_EQ(data->log, std::vector<std::string>{"commit 1"});
+  EXPECT_EQ(shownTexts(), (std::vector<std::string>{"item 0", "item 2"}));
+  // Leaving editing mode takes the controls away.
+  table->setEditing(false, false);
+  EXPECT_TRUE(driver->findAll(UILocator::className("UITableViewCellEditControl")).empty());
+}
+
 TEST_F(TableTest, SwipeOnARowThatCannotBeDeletedGoesToTheAncestorsSwipe) {
   int swipes = 0;
   auto stage = UIView::create(CGRectMake(0, 0, 320, 480));
