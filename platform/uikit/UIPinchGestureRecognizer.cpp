@@ -10,6 +10,8 @@ void UIPinchGestureRecognizer::pinchTo(double scale) {
   scale_ = scale;
   lastTime_ = now;
   setState(first ? UIGestureRecognizerState::Began : UIGestureRecognizerState::Changed);
+  // No touch event decides this one: it wins as it begins.
+  if (first && !hasWon()) win();
 }
 
 void UIPinchGestureRecognizer::endPinch() {

@@ -8,6 +8,7 @@
 #include "uikit/UIButton.h"
 #include "uikit/UILongPressGestureRecognizer.h"
 #include "uikit/UIPanGestureRecognizer.h"
+#include "uikit/UIPinchGestureRecognizer.h"
 #include "uikit/UITapGestureRecognizer.h"
 
 namespace {
@@ -153,6 +154,24 @@ TEST_F(GestureTest, ALongPressActsWhenItBegins) {
   advance(1.5);
   window->sendTouch(UITouchPhase::Ended, {150, 160});
   EXPECT_TRUE(log.empty());
+}
+
+TEST_F(GestureTest, APinchFedByTheHostReportsItsScale) {
+  auto view = UIView::create(CGRectMake(0, 0, 320, 480));
+  window->addSubview(view);
+  std::vector<std::string> log;
+  auto pinch = UIPinchGestureRecognizer::withBlock([&](const std::shared_ptr<UIGestureRecognizer>& gr) {
+    auto p = std::static_pointer_cast<UIPinchGestureRecognizer>(gr);
+    log.push_back(stateName(p->state()) + " " + std::to_string(p->scale()).substr(0, 3));
+  });
+  view->addGestureRecognizer(pinch);
+  pinch->pinchTo(1.5);
+  advance(0.1);
+  pinch->pinchTo(2.0);
+  EXPECT_NEAR(pinch->velocity(), 5.0, 1e-3);
+  pinch->endPinch();
+  EXPECT_EQ(log, (std::vector<std::string>{"began 1.5", "changed 2.0", "ended 2.0"}));
+  EXPECT_EQ(pinch->state(), UIGestureRecognizerState::Possible);
 }
 
 TEST_F(GestureTest, AButtonUnderAnAncestorsTapRecogniserKeepsItsTap) {
