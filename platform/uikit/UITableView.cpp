@@ -280,7 +280,10 @@ void UITableView::installCell(const NSIndexPath& ip) {
 }
 
 void UITableView::layoutCells() {
+  // A data source that asks for the visible cells while making one gets those made so far.
+  if (layingOut_) return;
   ensureLoaded();
+  layingOut_ = true;
   CGRect b = bounds();
   double top = b.origin.y, bottom = b.origin.y + b.size.height;
   std::set<NSIndexPath> want;
@@ -314,6 +317,7 @@ void UITableView::layoutCells() {
       if (it->second->frame() != r) it->second->setFrame(r);
     }
   }
+  layingOut_ = false;
 }
 
 void UITableView::layoutSubviews() {

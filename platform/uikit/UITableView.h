@@ -181,6 +181,7 @@ class UITableView : public UIScrollView {
   std::vector<Section> sections_;
   bool needsReload_ = true;
   bool loading_ = false;
+  bool layingOut_ = false;
   std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> visible_;
   std::map<std::string, std::vector<std::shared_ptr<UITableViewCell>>> pool_;
   std::map<std::string, CellFactory> registered_;
