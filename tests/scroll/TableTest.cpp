@@ -33,6 +33,7 @@ class Rows : public UITableViewDataSource, public UITableViewDelegate {
       ++built;
     }
     cell->textLabel()->setText(items[static_cast<std::size_t>(ip.row())]);
+    if (askVisible) seenVisible.push_back(tv->visibleCells().size());
     auto mark = UILabel::create(CGRectMake(200, 0, 40, 20));
     mark->setTag(77);
     cell->contentView()->addSubview(mark);
@@ -71,6 +72,8 @@ class Rows : public UITableViewDataSource, public UITableViewDelegate {
   std::vector<std::string> items;
   std::vector<std::string> log;
   int built = 0;
+  bool askVisible = false;
+  std::vector<std::size_t> seenVisible;
   bool editable = false;
   bool movable = false;
   UITableViewCellEditingStyle editingStyle = UITableViewCellEditingStyle::Delete;
@@ -135,6 +138,17 @@ TEST_F(TableTest, ReusedCellsKeepTheirOldSubviews) {
   window->layoutTree();
   EXPECT_EQ(data->built, 11);
   EXPECT_GE(marks(table->cellForRowAtIndexPath(NSIndexPath(0, 0))), 3);
+}
+
+TEST_F(TableTest, ADataSourceMayAskForTheVisibleCellsWhileMakingOne) {
+  data = std::make_shared<Rows>(3);
+  data->askVisible = true;
+  table = UITableView::create(CGRectMake(0, 0, 320, 480));
+  table->setDataSource(data);
+  window->addSubview(table);
+  window->layoutTree();
+  EXPECT_EQ(data->seenVisible, (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(table->visibleCells().size(), 3u);
 }
 
 TEST_F(TableTest, DequeueIsNullUntilSomethingIsReusableOrRegistered) {
