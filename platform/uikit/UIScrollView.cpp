@@ -83,7 +83,11 @@ void UIScrollView::didMoveToWindow() {
   ensurePan();
 }
 
-void UIScrollView::setContentSize(CGSize size) { contentSize_ = size; }
+void UIScrollView::setContentSize(CGSize size) {
+  contentSize_ = size;
+  // Also here, for subclasses whose tree hooks do not call ours.
+  if (!pan_ && !weak_from_this().expired()) ensurePan();
+}
 
 CGPoint UIScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
 

@@ -61,6 +61,7 @@ UITableView::~UITableView() = default;
 
 void UITableView::setDataSource(const std::shared_ptr<UITableViewDataSource>& ds) {
   dataSource_ = ds;
+  if (!weak_from_this().expired()) ensureRecognizers();
   needsReload_ = true;
   setNeedsLayout();
 }
