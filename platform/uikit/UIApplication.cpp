@@ -1,4 +1,5 @@
 #include "uikit/UIApplication.h"
+#include "uikit/UIKeyboard.h"
 
 #include <algorithm>
 #include <cctype>
@@ -75,6 +76,12 @@ bool UIApplication::openURL(const std::string& url) {
   for (auto& [s, h] : handlers_)
     if (s == scheme && h) return h(url);
   return false;
+}
+
+UIApplication::~UIApplication() { reset(); }
+
+void UIApplication::setFirstResponder(const std::shared_ptr<UIResponder>& r) {
+  firstResponder_ = r;
 }
 
 void UIApplication::reset() {

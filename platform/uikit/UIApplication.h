@@ -54,7 +54,8 @@ class UIApplication : public UIResponder {
 
   // First responder (one per app; held weakly).
   std::shared_ptr<UIResponder> firstResponder() const { return firstResponder_.lock(); }
-  void setFirstResponder(const std::shared_ptr<UIResponder>& r) { firstResponder_ = r; }
+  // Also tells the keyboard, which follows the first responder.
+  void setFirstResponder(const std::shared_ptr<UIResponder>& r);
 
   // Status bar state.
   bool statusBarHidden = false;
@@ -80,6 +81,12 @@ class UIApplication : public UIResponder {
 
  private:
   UIApplication() = default;
+
+ public:
+  // The delegate (and the window it holds) goes before the window list it unregisters from.
+  ~UIApplication() override;
+
+ private:
   std::shared_ptr<UIApplicationDelegate> delegate_;
   std::vector<std::weak_ptr<UIWindow>> windows_;
   std::weak_ptr<UIWindow> key_;
