@@ -284,6 +284,14 @@ std::vector<std::string> UIDriver::alertTexts() const {
   return out;
 }
 
+bool UIDriver::reachable(const std::shared_ptr<UIView>& view) const {
+  auto win = view ? view->window() : nullptr;
+  if (!win || !isVisible(view)) return false;
+  CGPoint p = tapPoint(view);
+  auto hit = win->hitTest(p, nullptr);
+  return hit && (hit == view || hit->isDescendantOfView(view));
+}
+
 CGPoint UIDriver::tapPoint(const std::shared_ptr<UIView>& view) const {
   CGRect r = visibleRect(view);
   CGPoint centre{CGRectGetMidX(r), CGRectGetMidY(r)};
@@ -518,8 +526,13 @@ bool UIDriver::pressAlertButton(long index) {
     auto box = UIAlertBox::topmostOnWindow(it->get());
     if (!box || !isVisible(box)) continue;
     if (index < 0 || index >= static_cast<long>(box->choices().size())) return false;
+    // A real tap on the button when it can be reached; an alert stays in front of everything on
+    // the phone, so when something was added over it the choice is pressed directly.
     std::shared_ptr<UIView> button = box->buttonAtIndex(index);
-    if (button && tap(button)) return true;
+    if (button && reachable(button)) {
+      tapAt(tapPoint(button));
+      return true;
+    }
     bool ok = box->pressButtonAtIndex(index);
     NSRunLoop::main().runUntilIdle();
     return ok;

@@ -125,6 +125,8 @@ class UIDriver {
 
  private:
   CGPoint tapPoint(const std::shared_ptr<UIView>& view) const;
+  // Whether a tap on the view's visible part reaches the view (nothing covers all of it).
+  bool reachable(const std::shared_ptr<UIView>& view) const;
   void touch(int phase, CGPoint point);
   std::shared_ptr<UIWindow> window_;
 };
