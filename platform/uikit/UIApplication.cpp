@@ -1,9 +1,9 @@
 #include "uikit/UIApplication.h"
-#include "uikit/UIKeyboard.h"
 
 #include <algorithm>
 #include <cctype>
 
+#include "uikit/UIKeyboard.h"
 #include "uikit/UIWindow.h"
 
 UIApplication& UIApplication::sharedApplication() {
@@ -82,6 +82,7 @@ UIApplication::~UIApplication() { reset(); }
 
 void UIApplication::setFirstResponder(const std::shared_ptr<UIResponder>& r) {
   firstResponder_ = r;
+  UIKeyboard::firstResponderChanged();
 }
 
 void UIApplication::reset() {

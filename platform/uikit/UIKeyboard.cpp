@@ -60,6 +60,11 @@ void UIKeyboard::firstResponderChanged() {
 }
 
 void UIKeyboard::update() {
+  // A keyboard whose window has gone went with it.
+  if (visible_ && window_.expired()) {
+    visible_ = false;
+    responder_.reset();
+  }
   auto responder = UIResponder::currentFirstResponder();
   auto view = std::dynamic_pointer_cast<UIView>(responder);
   auto field = std::dynamic_pointer_cast<UITextField>(view);

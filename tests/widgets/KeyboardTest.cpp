@@ -23,11 +23,8 @@ class KeyboardTest : public WidgetTest {
       }));
     }
   }
-  // A change of first responder reaches the keyboard through firstResponderChanged.
-  void settle() {
-    UIKeyboard::firstResponderChanged();
-    NSRunLoop::main().runUntilIdle();
-  }
+  // The keyboard follows a change of first responder on the next turn of the main queue.
+  void settle() { NSRunLoop::main().runUntilIdle(); }
   std::shared_ptr<UITextField> field(CGRect frame, UIKeyboardType type) {
     auto f = UITextField::create(frame);
     f->keyboardType = type;
