@@ -23,13 +23,9 @@ void UILongPressGestureRecognizer::touchesBegan(const UITouch& touch) {
     self->timer_ = 0;
     if (self->state() != UIGestureRecognizerState::Possible || !self->isEnabled()) return;
     self->setState(UIGestureRecognizerState::Began);
-    // The window arbitrates on touch events: hand it one at the same place so the press wins
-    // (and acts) now rather than at the lift.
-    if (auto v = self->view()) {
-      if (auto w = v->window()) {
-        if (auto t = w->currentTouch()) w->sendTouch(UITouchPhase::Moved, t->windowLocation);
-      }
-    }
+    // The press wins (and acts) now rather than at the lift.
+    if (auto v = self->view())
+      if (auto w = v->window()) w->recognizerStateChanged(*self);
   });
 }
 

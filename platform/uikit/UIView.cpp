@@ -163,6 +163,7 @@ void UIView::insertSubviewAt(std::shared_ptr<UIView> view, std::size_t index) {
     if (index < subviews_.size()) layer_->insertSublayerBelow(view->layer_, subviews_[index]->layer_);
     else layer_->addSublayer(view->layer_);
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
+    subviewsReordered();
     return;
   }
   auto oldWindow = view->window();
@@ -184,6 +185,7 @@ void UIView::insertSubviewAt(std::shared_ptr<UIView> view, std::size_t index) {
   didAddSubview(view);
   view->didMoveToSuperview();
   if (oldWindow != newWindow) view->notifyWindowChange(newWindow, false);
+  if (view->superview().get() == this) subviewsReordered();
 }
 
 void UIView::addSubview(std::shared_ptr<UIView> view) {
@@ -211,6 +213,7 @@ void UIView::insertSubviewAbove(std::shared_ptr<UIView> view, const std::shared_
     subviews_.erase(cur);
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
     layer_->insertSublayerAbove(view->layer_, sibling->layer_);
+    subviewsReordered();
     return;
   }
   insertSubviewAt(view, index);
@@ -222,6 +225,7 @@ void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view) {
   subviews_.erase(std::remove(subviews_.begin(), subviews_.end(), view), subviews_.end());
   subviews_.push_back(view);
   layer_->addSublayer(view->layer_);
+  subviewsReordered();
 }
 
 void UIView::sendSubviewToBack(const std::shared_ptr<UIView>& view) {
@@ -229,6 +233,7 @@ void UIView::sendSubviewToBack(const std::shared_ptr<UIView>& view) {
   subviews_.erase(std::remove(subviews_.begin(), subviews_.end(), view), subviews_.end());
   subviews_.insert(subviews_.begin(), view);
   layer_->insertSublayer(view->layer_, 0);
+  subviewsReordered();
 }
 
 void UIView::exchangeSubviewAtIndex(std::size_t a, std::size_t b) {
@@ -238,6 +243,7 @@ void UIView::exchangeSubviewAtIndex(std::size_t a, std::size_t b) {
   auto ia = std::find(subs.begin(), subs.end(), va->layer_), ib = std::find(subs.begin(), subs.end(), vb->layer_);
   if (ia != subs.end() && ib != subs.end()) std::iter_swap(ia, ib);
   std::swap(subviews_[a], subviews_[b]);
+  subviewsReordered();
 }
 
 void UIView::removeFromSuperview() {

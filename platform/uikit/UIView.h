@@ -216,6 +216,8 @@ class UIView : public UIResponder {
  protected:
   // Called when the bounds size changed (marks layout by default).
   virtual void boundsSizeChanged() { setNeedsLayout(); }
+  // Called after a subview was added, inserted or moved within the subview order.
+  virtual void subviewsReordered() {}
   // Subclasses making their own layer class override this (called once, from the constructor
   // path via layer creation on first use).
   void setLayer(std::shared_ptr<CALayer> layer);

@@ -11,6 +11,21 @@
 #include "uikit/UIView.h"
 #include "uikit/UIWindow.h"
 
+namespace {
+
+std::shared_ptr<UIViewController> topAncestor(std::shared_ptr<UIViewController> vc) {
+  while (auto p = vc->parentViewController()) vc = p;
+  return vc;
+}
+
+std::shared_ptr<UIWindow> windowFor(const std::shared_ptr<UIViewController>& vc) {
+  if (auto v = vc->viewIfLoaded())
+    if (auto w = v->window()) return w;
+  return nullptr;
+}
+
+}  // namespace
+
 UIViewController::UIViewController() = default;
 
 UIViewController::~UIViewController() {
@@ -88,6 +103,15 @@ void UIViewController::endAppearanceTransition() {
     return;
   }
   for (auto& child : children) child->endAppearanceTransition();
+  if (pendingPresentation_ && appearState_ == AppearState::Appeared) {
+    auto self = std::static_pointer_cast<UIViewController>(shared_from_this());
+    if (auto w = windowFor(self)) {
+      auto completion = std::move(pendingCompletion_);
+      pendingCompletion_ = nullptr;
+      showPresented(w, false);
+      if (completion) completion();
+    }
+  }
 }
 
 void UIViewController::addChildViewController(std::shared_ptr<UIViewController> child) {
@@ -124,21 +148,6 @@ std::shared_ptr<UITabBarController> UIViewController::tabBarController() const {
   return nullptr;
 }
 
-namespace {
-
-std::shared_ptr<UIViewController> topAncestor(std::shared_ptr<UIViewController> vc) {
-  while (auto p = vc->parentViewController()) vc = p;
-  return vc;
-}
-
-std::shared_ptr<UIWindow> windowFor(const std::shared_ptr<UIViewController>& vc) {
-  if (auto v = vc->viewIfLoaded())
-    if (auto w = v->window()) return w;
-  return nullptr;
-}
-
-}  // namespace
-
 bool UIViewController::isInWindow() const { return view_ && view_->window(); }
 
 void UIViewController::presentViewController(std::shared_ptr<UIViewController> vc, bool animated, std::function<void()> completion) {
@@ -154,16 +163,28 @@ void UIViewController::presentViewController(std::shared_ptr<UIViewController> v
   auto window = windowFor(presenter);
   presenter->presented_ = vc;
   vc->presenting_ = presenter;
-  bool covers = vc->modalPresentationStyle == UIModalPresentationStyle::FullScreen;
-  if (window) {
-    if (covers) presenter->beginAppearanceTransition(false, animated);
-    vc->beginAppearanceTransition(true, animated);
-    vc->view()->setFrame(window->bounds());
-    window->addSubview(vc->view());
-    if (covers) presenter->endAppearanceTransition();
-    vc->endAppearanceTransition();
+  if (!window) {
+    // The presenter is not on a window yet (a screen presenting from its viewDidLoad): the
+    // presentation goes on screen, completion included, once the presenter has appeared.
+    presenter->pendingPresentation_ = true;
+    presenter->pendingCompletion_ = std::move(completion);
+    return;
   }
+  presenter->showPresented(window, animated);
   if (completion) completion();
+}
+
+void UIViewController::showPresented(const std::shared_ptr<UIWindow>& window, bool animated) {
+  pendingPresentation_ = false;
+  auto vc = presented_;
+  if (!vc) return;
+  bool covers = vc->modalPresentationStyle == UIModalPresentationStyle::FullScreen;
+  if (covers) beginAppearanceTransition(false, animated);
+  vc->beginAppearanceTransition(true, animated);
+  vc->view()->setFrame(window->bounds());
+  window->addSubview(vc->view());
+  if (covers) endAppearanceTransition();
+  vc->endAppearanceTransition();
 }
 
 void UIViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
@@ -192,6 +213,8 @@ void UIViewController::doDismiss(bool animated, std::function<void()> completion
   if (auto v = target->viewIfLoaded()) v->removeFromSuperview();
   presented_.reset();
   target->presenting_.reset();
+  pendingPresentation_ = false;
+  pendingCompletion_ = nullptr;
   if (shown) {
     target->endAppearanceTransition();
     if (covers) endAppearanceTransition();

@@ -11,6 +11,7 @@
 #include "uikit/UIResponder.h"
 
 class UIView;
+class UIWindow;
 class UINavigationController;
 class UITabBarController;
 class UINavigationItem;
@@ -113,6 +114,8 @@ class UIViewController : public UIResponder {
  private:
   enum class AppearState { Disappeared, Appearing, Appeared, Disappearing };
   void doDismiss(bool animated, std::function<void()> completion);
+  // Puts presented_ on the window over this controller, with the appearance calls.
+  void showPresented(const std::shared_ptr<UIWindow>& window, bool animated);
 
   std::shared_ptr<UIView> view_;
   bool loadingView_ = false;
@@ -123,6 +126,9 @@ class UIViewController : public UIResponder {
   std::weak_ptr<UIViewController> parent_;
   std::shared_ptr<UIViewController> presented_;
   std::weak_ptr<UIViewController> presenting_;
+  // A presentation asked for before this controller was on a window.
+  bool pendingPresentation_ = false;
+  std::function<void()> pendingCompletion_;
   AppearState appearState_ = AppearState::Disappeared;
   bool transitionAnimated_ = false;
   std::vector<std::shared_ptr<UIViewController>> forwardedTo_;

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "foundation/NSRunLoop.h"
+#include "uikit/UIAlertBox.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIGestureRecognizer.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UINavigationBar.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIViewController.h"
@@ -81,6 +83,24 @@ void UIWindow::layoutTree() {
   auto self = std::static_pointer_cast<UIView>(shared_from_this());
   refreshBars(self);
   layoutIfNeeded();
+}
+
+void UIWindow::subviewsReordered() {
+  if (keepingOverlaysInFront_) return;
+  keepingOverlaysInFront_ = true;
+  std::vector<std::shared_ptr<UIView>> keyboards, boxes;
+  for (const auto& v : subviews()) {
+    if (std::dynamic_pointer_cast<UIKeyboard>(v)) keyboards.push_back(v);
+    else if (std::dynamic_pointer_cast<UIAlertBox>(v)) boxes.push_back(v);
+  }
+  // Only what is out of place moves, so the boxes keep their own order (the newest on top).
+  std::vector<std::shared_ptr<UIView>> front = keyboards;
+  front.insert(front.end(), boxes.begin(), boxes.end());
+  const auto& subs = subviews();
+  bool inPlace = subs.size() >= front.size() && std::equal(front.begin(), front.end(), subs.end() - static_cast<std::ptrdiff_t>(front.size()));
+  if (!inPlace)
+    for (const auto& v : front) bringSubviewToFront(v);
+  keepingOverlaysInFront_ = false;
 }
 
 std::shared_ptr<UIView> UIWindow::tap(CGPoint point) {
@@ -220,6 +240,15 @@ void UIWindow::resolveRecognizers(bool touchEnded) {
       if (req.lock() == winner) waitsForIt = true;
     if (!together || waitsForIt) gr->setState(UIGestureRecognizerState::Failed);
   }
+}
+
+void UIWindow::recognizerStateChanged(UIGestureRecognizer& recognizer) {
+  if (!touch_) return;
+  auto it = std::find_if(touchRecognizers_.begin(), touchRecognizers_.end(),
+                         [&](const std::shared_ptr<UIGestureRecognizer>& gr) { return gr.get() == &recognizer; });
+  if (it == touchRecognizers_.end()) return;
+  auto keep = shared_from_this();
+  resolveRecognizers(false);
 }
 
 void UIWindow::finishTouch() {

@@ -40,9 +40,16 @@ class UIWindow : public UIView {
   // A whole tap (Began then Ended at the point).
   std::shared_ptr<UIView> tap(CGPoint point);
   const std::shared_ptr<UITouch>& currentTouch() const { return touch_; }
+  // A recogniser of the live touch changed state between touch events (a long press on its
+  // timer): the arbitration runs again now, so a winner acts without waiting for the finger.
+  void recognizerStateChanged(UIGestureRecognizer& recognizer);
 
   // Lays out the whole tree (before drawing, hit testing and dumps).
   void layoutTree();
+
+ protected:
+  // The keyboard, then alerts and action sheets, stay above whatever else is added.
+  void subviewsReordered() override;
 
  private:
   void deliver(UITouchPhase phase);
@@ -55,4 +62,5 @@ class UIWindow : public UIView {
   std::vector<std::shared_ptr<UIGestureRecognizer>> touchRecognizers_;
   bool viewTouchCancelled_ = false;
   bool viewGetsTouch_ = true;
+  bool keepingOverlaysInFront_ = false;
 };

@@ -125,8 +125,9 @@ TEST_F(GestureTest, ALongPressActsWhenItBegins) {
   auto view = UIView::create(CGRectMake(0, 0, 320, 480));
   window->addSubview(view);
   auto button = UIButton::create(CGRectMake(100, 100, 100, 40));
-  int buttonTaps = 0;
+  int buttonTaps = 0, buttonDrags = 0;
   button->addAction([&](const auto&) { ++buttonTaps; }, UIControlEventTouchUpInside);
+  button->addAction([&](const auto&) { ++buttonDrags; }, UIControlEventTouchDragInside);
   view->addSubview(button);
   std::vector<std::string> log;
   auto press = UILongPressGestureRecognizer::withBlock(
@@ -135,10 +136,11 @@ TEST_F(GestureTest, ALongPressActsWhenItBegins) {
   view->addGestureRecognizer(press);
 
   // Held long enough: the action runs while the finger is still down, and the button under
-  // the finger loses its touch.
+  // the finger loses its touch (without being shown a move the finger never made).
   window->sendTouch(UITouchPhase::Began, {150, 120});
   advance(1.6);
   EXPECT_EQ(log, std::vector<std::string>{"began"});
+  EXPECT_EQ(buttonDrags, 0);
   window->sendTouch(UITouchPhase::Ended, {150, 120});
   EXPECT_EQ(log, (std::vector<std::string>{"began", "ended"}));
   EXPECT_EQ(buttonTaps, 0);

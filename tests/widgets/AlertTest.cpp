@@ -178,3 +178,58 @@ TEST_F(AlertTest, HandlerMayReplaceTheWholeScreen) {
   EXPECT_TRUE(weakAlert.expired());
   EXPECT_TRUE(driver.alertTexts().empty());
 }
+
+namespace {
+
+// A screen that puts up an alert while it loads, before its view is on the window.
+class AlertsWhileLoading : public UIViewController {
+ public:
+  explicit AlertsWhileLoading(bool useController) : useController_(useController) {}
+  void viewDidLoad() override {
+    UIViewController::viewDidLoad();
+    auto cover = UIButton::create(view()->bounds());
+    cover->addAction([taps = screenTaps](const std::shared_ptr<UIControl>&) { ++*taps; }, UIControlEventTouchUpInside);
+    view()->addSubview(cover);
+    if (!useController_) {
+      UIAlertView::initWithTitle("提示", "没有摄像头或摄像头不可用", {}, "确定", {})->show();
+      return;
+    }
+    auto alert = UIAlertController::alertControllerWithTitle("提示", "加载失败", UIAlertControllerStyle::Alert);
+    alert->addAction(UIAlertAction::actionWithTitle("确定", UIAlertActionStyle::Default,
+                                                    [log = handled](const std::shared_ptr<UIAlertAction>&) { ++*log; }));
+    presentViewController(alert, true);
+  }
+  std::shared_ptr<int> screenTaps = std::make_shared<int>(0);
+  std::shared_ptr<int> handled = std::make_shared<int>(0);
+
+ private:
+  bool useController_;
+};
+
+}  // namespace
+
+TEST_F(AlertTest, AnAlertPutUpWhileAScreenLoadsLiesOverThatScreen) {
+  for (bool useController : {false, true}) {
+    SCOPED_TRACE(useController ? "alert controller" : "alert view");
+    auto screen = std::make_shared<AlertsWhileLoading>(useController);
+    root->presentViewController(screen, false);
+    auto box = UIAlertBox::topmostOnWindow(window.get());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(window->subviews().back(), box);
+    // Views added to the window later stay under it too.
+    auto later = UIView::create(window->bounds());
+    window->addSubview(later);
+    EXPECT_EQ(window->subviews().back(), box);
+    later->removeFromSuperview();
+
+    // A real tap reaches the alert's button, not the screen beneath.
+    tapCentre(box->buttonAtIndex(0));
+    EXPECT_FALSE(UIAlertBox::topmostOnWindow(window.get()));
+    EXPECT_EQ(*screen->screenTaps, 0);
+    EXPECT_EQ(*screen->handled, useController ? 1 : 0);
+    EXPECT_FALSE(screen->presentedViewController());
+    window->tap({100, 300});
+    EXPECT_EQ(*screen->screenTaps, 1);
+    root->dismissViewControllerAnimated(false);
+  }
+}
