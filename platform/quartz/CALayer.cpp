@@ -1,9 +1,11 @@
 #include "quartz/CALayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/NSRunLoop.h"
 #include "quartz/CAAnimation.h"
+#include "quartz/CAAnimationEvaluator.h"
 
 CATransform3D CATransform3DMakeScale(CGFloat sx, CGFloat sy, CGFloat sz) {
   CATransform3D t;
@@ -139,6 +141,7 @@ void CALayer::addAnimation(std::shared_ptr<CAAnimation> animation, const std::st
   Running running;
   running.animation = animation;
   running.serial = nextSerial_++;
+  running.beginTime = NSRunLoop::main().now();
   double total = animation->totalDuration();
   if (total >= 0) {
     std::weak_ptr<CALayer> weak = weak_from_this();
@@ -149,6 +152,55 @@ void CALayer::addAnimation(std::shared_ptr<CAAnimation> animation, const std::st
   }
   animations_[key] = running;
   if (animation->delegate) animation->delegate->animationDidStart(*animation);
+}
+
+std::optional<double> CALayer::animationBeginTime(const std::string& key) const {
+  auto it = animations_.find(key);
+  if (it == animations_.end()) return std::nullopt;
+  return it->second.beginTime;
+}
+
+Value CALayer::modelValueForKeyPath(const std::string& keyPath) const {
+  const CGAffineTransform& t = transform_;
+  if (keyPath == "position") return Value::array({position_.x, position_.y});
+  if (keyPath == "position.x") return position_.x;
+  if (keyPath == "position.y") return position_.y;
+  if (keyPath == "anchorPoint") return Value::array({anchorPoint_.x, anchorPoint_.y});
+  if (keyPath == "bounds") return Value::array({bounds_.origin.x, bounds_.origin.y, bounds_.size.width, bounds_.size.height});
+  if (keyPath == "bounds.size") return Value::array({bounds_.size.width, bounds_.size.height});
+  if (keyPath == "opacity") return opacity_;
+  if (keyPath == "cornerRadius") return cornerRadius_;
+  if (keyPath == "borderWidth") return borderWidth_;
+  if (keyPath == "shadowOpacity") return shadowOpacity_;
+  if (keyPath == "shadowRadius") return shadowRadius_;
+  if (keyPath == "transform.rotation" || keyPath == "transform.rotation.z") return std::atan2(t.b, t.a);
+  if (keyPath == "transform.scale.x") return std::hypot(t.a, t.b);
+  if (keyPath == "transform.scale.y") return std::hypot(t.c, t.d);
+  if (keyPath == "transform.scale") return (std::hypot(t.a, t.b) + std::hypot(t.c, t.d)) / 2;
+  if (keyPath == "transform.translation") return Value::array({t.tx, t.ty});
+  if (keyPath == "transform.translation.x") return t.tx;
+  if (keyPath == "transform.translation.y") return t.ty;
+  return nullptr;
+}
+
+Value CALayer::presentationValueForKeyPath(const std::string& keyPath, double now) const {
+  Value model = modelValueForKeyPath(keyPath);
+  const Running* latest = nullptr;
+  Value shown;
+  for (const auto& [key, running] : animations_) {
+    auto property = std::dynamic_pointer_cast<CAPropertyAnimation>(running.animation);
+    if (!property || property->keyPath != keyPath) continue;
+    if (latest && latest->serial > running.serial) continue;
+    Value v = CAAnimationEvaluator::valueAt(*property, now - running.beginTime, model);
+    if (v.is_null()) continue;
+    latest = &running;
+    shown = std::move(v);
+  }
+  return latest ? shown : model;
+}
+
+Value CALayer::presentationValueForKeyPath(const std::string& keyPath) const {
+  return presentationValueForKeyPath(keyPath, NSRunLoop::main().now());
 }
 
 void CALayer::animationEnded(const std::string& key, std::uint64_t serial) {

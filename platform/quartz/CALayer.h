@@ -5,9 +5,11 @@
 // view's subviews are sublayers of its layer: subviews and plain sublayers share one z-order.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/Value.h"
 #include "quartz/CGGeometry.h"
 
 class UIColor;
@@ -106,6 +108,20 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   std::vector<std::string> animationKeys() const;
   void removeAnimationForKey(const std::string& key);
   void removeAllAnimations();
+  // The run-loop time at which the animation under `key` was added (nullopt when none is).
+  std::optional<double> animationBeginTime(const std::string& key) const;
+
+  // Presentation values for the renderer. The model value of a key path, as an animation of it
+  // sees it: numbers, or arrays of numbers for points, sizes and rects ("position" [x, y],
+  // "bounds" [x, y, w, h]). Known key paths: position(.x/.y), anchorPoint, bounds(.size),
+  // opacity, cornerRadius, borderWidth, shadowOpacity, shadowRadius, transform.rotation(.z),
+  // transform.scale(.x/.y), transform.translation(.x/.y). Null for any other.
+  Value modelValueForKeyPath(const std::string& keyPath) const;
+  // What the layer shows for the key path at run-loop time `now`: the value of the latest added
+  // animation of that key path that shows anything then, else the model value.
+  Value presentationValueForKeyPath(const std::string& keyPath, double now) const;
+  // The same at the run loop's current time.
+  Value presentationValueForKeyPath(const std::string& keyPath) const;
 
   // Converts a point in the superlayer's space into this layer's bounds space, and back.
   CGPoint convertFromSuperlayer(CGPoint p) const;
@@ -145,6 +161,7 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
     std::shared_ptr<CAAnimation> animation;
     std::uint64_t timer = 0;
     std::uint64_t serial = 0;
+    double beginTime = 0;
   };
   std::map<std::string, Running> animations_;
   std::uint64_t nextSerial_ = 1;

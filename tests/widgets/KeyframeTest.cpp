@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "WidgetTest.h"
+#include "foundation/NSRunLoop.h"
 #include "quartz/CAAnimationEvaluator.h"
 #include "quartz/CABasicAnimation.h"
 #include "quartz/CAKeyframeAnimation.h"
@@ -161,6 +162,40 @@ TEST_F(KeyframeTest, CompletionsComeInClockOrderAndEarlyRemovalSaysNo) {
   EXPECT_EQ(layer->animationForKey("buy"), buy);
   EXPECT_FALSE(layer->animationForKey("rotationAnimation"));
   EXPECT_FALSE(layer->animationForKey("fade"));
+}
+
+TEST_F(KeyframeTest, ALayerShowsItsLatestAnimationOfAKeyPathOnTheClock) {
+  const double added = NSRunLoop::main().now();
+  auto layer = CALayer::layer();
+  layer->setPosition({40, 60});
+  layer->setAffineTransform(CGAffineTransformMakeRotation(M_PI / 2));
+  auto fade = CABasicAnimation::animationWithKeyPath("opacity");
+  fade->toValue = 0;
+  fade->duration = 2;
+  fade->timingFunction = kCAMediaTimingFunctionLinear;
+  layer->addAnimation(fade, "fade");
+  EXPECT_DOUBLE_EQ(*layer->animationBeginTime("fade"), added);
+  EXPECT_FALSE(layer->animationBeginTime("none"));
+
+  advance(0.5);
+  EXPECT_NEAR(floatValue(layer->presentationValueForKeyPath("opacity")), 0.75, 1e-9);
+  EXPECT_DOUBLE_EQ(layer->opacity(), 1);
+  // A later animation of the same key path shows over the earlier one while it runs.
+  auto flash = CABasicAnimation::animationWithKeyPath("opacity");
+  flash->fromValue = 0.2;
+  flash->toValue = 0.2;
+  flash->duration = 1;
+  layer->addAnimation(flash, "flash");
+  EXPECT_NEAR(floatValue(layer->presentationValueForKeyPath("opacity")), 0.2, 1e-9);
+  advance(1);
+  EXPECT_NEAR(floatValue(layer->presentationValueForKeyPath("opacity")), 0.25, 1e-9);
+  advance(1);
+  EXPECT_DOUBLE_EQ(floatValue(layer->presentationValueForKeyPath("opacity")), 1);
+
+  // Without an animation: the model value, read from the layer's geometry.
+  EXPECT_EQ(layer->presentationValueForKeyPath("position"), Value::array({40.0, 60.0}));
+  EXPECT_NEAR(floatValue(layer->presentationValueForKeyPath("transform.rotation.z")), M_PI / 2, 1e-9);
+  EXPECT_TRUE(layer->presentationValueForKeyPath("no.such.path").is_null());
 }
 
 TEST_F(KeyframeTest, PathGeometry) {
