@@ -1,6 +1,7 @@
 #include "accounts/KpAccountScreens.h"
 
 #include "accounts/DetailUserInfoViewController.h"
+#include "accounts/KpStudyPlanController.h"
 #include "accounts/Kp_BindViewController.h"
 #include "accounts/Kp_ForgetController.h"
 #include "accounts/Kp_PersonController.h"
@@ -11,6 +12,7 @@
 void KpAccountScreens::registerAll() {
   DetailUserInfoViewController::registerNib();
   Kp_SuggetViewController::registerNib();
+  KpStudyPlanController::registerNib();
   KpScreenSlots::set("Kp_RegistController", [](const Value&) { return std::make_shared<Kp_RegistController>(); });
   KpScreenSlots::set("Kp_ForgetController", [](const Value&) { return std::make_shared<Kp_ForgetController>(); });
   KpScreenSlots::set("Kp_BindViewController", [](const Value& args) {
@@ -20,4 +22,6 @@ void KpAccountScreens::registerAll() {
     return bind;
   });
   KpScreenSlots::set("Kp_PersonController", [](const Value&) { return std::make_shared<Kp_PersonController>(); });
+  KpScreenSlots::set("KpStudyPlanController",
+                     [](const Value&) { return KpStudyPlanController::initWithNibName("KpStudyPlanController"); });
 }
