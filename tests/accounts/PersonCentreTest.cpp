@@ -199,6 +199,29 @@ TEST_F(PersonCentreTest, NicknameChangeTellsTheMenuAndTheCentre) {
   EXPECT_EQ(defaults("KpuserInfo")["Mobile"], "13800000001");
 }
 
+TEST_F(PersonCentreTest, ARefusedChangeSaysWhyAndAShortMobileKeepsThePanel) {
+  openRow("账号信息完善");
+  auto info = topAs<DetailUserInfoViewController>();
+  ASSERT_TRUE(info);
+  openRow("用户昵称");
+  ASSERT_TRUE(driver.tap(info->input));
+  driver.clearText();
+  ASSERT_TRUE(driver.type("   "));
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  EXPECT_TRUE(waitForToast("昵称不能为空"));
+  EXPECT_EQ(defaults("KpuserInfo")["NickName"], "小明");
+
+  openRow("手机号");
+  ASSERT_FALSE(info->inputView->isHidden());
+  ASSERT_TRUE(driver.tap(info->input));
+  driver.clearText();
+  ASSERT_TRUE(driver.type("1380000000"));
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  EXPECT_TRUE(waitForToast("请输入正确的手机号"));
+  EXPECT_FALSE(info->inputView->isHidden());
+  EXPECT_EQ(sentTo("/User/Update").size(), 1u);
+}
+
 TEST_F(PersonCentreTest, ScanningAnotherUsersCodeBindsThem) {
   // The teacher's referral picture, as the server makes it, held up to the camera.
   auto qr = serverGet("/media/referrer/KP2001.png");
