@@ -182,10 +182,11 @@ bool DesktopHost::step(double maxWait) {
   // the app keeps posting work.
   std::uint64_t budgetEnd = SDL_GetTicks64() + 8;
   while (SDL_GetTicks64() < budgetEnd && NSRunLoop::main().runOnce(0)) dirty_ = true;
+  if (!dirty_ && animating && animating()) dirty_ = true;
   if (dirty_) {
     // At most one frame per display refresh (vsync paces presents where it is available).
     std::uint64_t now = SDL_GetTicks64();
-    if (now - lastFrameTicks_ >= 8 || frames_ == 0) redraw();
+    if (now - lastFrameTicks_ >= 15 || frames_ == 0) redraw();
   }
   return !quit_;
 }

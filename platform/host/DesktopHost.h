@@ -51,6 +51,9 @@ class DesktopHost {
   std::function<void(CGPoint point, double dx, double dy)> onWheel;  // dx/dy in points
   std::function<void(const std::string& utf8)> onText;
   std::function<void(Key key)> onKey;
+  // Whether something on the screen moves by itself now (layer animations): frames keep coming
+  // while it answers true.
+  std::function<bool()> animating;
   // Called when the user closes the window (default: stop()).
   std::function<void()> onQuit;
 

@@ -79,6 +79,14 @@ void key(DesktopHost::Key k) {
   }
 }
 
+bool layerAnimating(const CALayer& layer) {
+  if (layer.isHidden()) return false;
+  if (!layer.animationKeys().empty()) return true;
+  for (const auto& sub : layer.sublayers())
+    if (layerAnimating(*sub)) return true;
+  return false;
+}
+
 // The wheel scrolls the innermost scroll view under the pointer that can move that way; a paging
 // one turns one page per notch.
 bool scrollUnder(CGPoint point, double dx, double dy) {
@@ -139,6 +147,11 @@ void UIKitHostBinding::bind(DesktopHost& host) {
     if (auto responder = UIResponder::currentFirstResponder()) responder->insertText(text);
   };
   host.onKey = [](DesktopHost::Key k) { key(k); };
+  host.animating = [] {
+    for (const auto& w : visibleWindows())
+      if (layerAnimating(*w->layer())) return true;
+    return false;
+  };
   host.onWheel = [](CGPoint point, double dx, double dy) {
     if (wheelHandler() && wheelHandler()(point, dx, dy)) return;
     scrollUnder(point, dx, dy);

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "foundation/NSRunLoop.h"
+#include "quartz/CAAnimation.h"
 #include "render/CairoPaint.h"
 #include "render/ViewContentDrawing.h"
 #include "uikit/UIColor.h"
@@ -41,9 +45,87 @@ void drawShadow(cairo_t* cr, const CALayer& layer, CGRect bounds) {
   cairo_restore(cr);
 }
 
-void drawLayerInOwnSpace(cairo_t* cr, CALayer& layer) {
+// What a layer shows while animations run: its presentation values; the model values otherwise.
+struct Shown {
+  CGAffineTransform toSuper;
+  double opacity;
+  double cornerRadius;
+  double borderWidth;
+};
+
+double number(const Value& v, double fallback) { return v.is_number() ? v.get<double>() : fallback; }
+
+Shown shownValues(const CALayer& layer) {
+  Shown out{layer.transformToSuperlayer(), layer.opacity(), layer.cornerRadius(), layer.borderWidth()};
+  auto keys = layer.animationKeys();
+  if (keys.empty()) return out;
+  std::set<std::string> paths;
+  for (const auto& key : keys) {
+    if (auto property = std::dynamic_pointer_cast<CAPropertyAnimation>(layer.animationForKey(key)))
+      paths.insert(property->keyPath);
+  }
+  const double now = NSRunLoop::main().now();
+  auto has = [&](const char* path) { return paths.count(path) > 0; };
+  auto hasPrefix = [&](const std::string& prefix) {
+    for (const auto& p : paths)
+      if (p.rfind(prefix, 0) == 0) return true;
+    return false;
+  };
+  auto shown = [&](const char* path) { return layer.presentationValueForKeyPath(path, now); };
+  if (has("opacity")) out.opacity = number(shown("opacity"), out.opacity);
+  if (has("cornerRadius")) out.cornerRadius = number(shown("cornerRadius"), out.cornerRadius);
+  if (has("borderWidth")) out.borderWidth = number(shown("borderWidth"), out.borderWidth);
+  if (!hasPrefix("position") && !hasPrefix("transform") && !hasPrefix("bounds") && !has("anchorPoint")) return out;
+
+  // The layer's mapping (anchor, transform, position) rebuilt from what it shows. Each value
+  // comes from the key path an animation drives, else from the model.
+  CGPoint position = layer.position();
+  if (has("position")) {
+    Value p = shown("position");
+    position = {number(p[0], position.x), number(p[1], position.y)};
+  }
+  if (has("position.x")) position.x = number(shown("position.x"), position.x);
+  if (has("position.y")) position.y = number(shown("position.y"), position.y);
+  CGPoint anchorPoint = layer.anchorPoint();
+  if (has("anchorPoint")) {
+    Value a = shown("anchorPoint");
+    anchorPoint = {number(a[0], anchorPoint.x), number(a[1], anchorPoint.y)};
+  }
   CGRect bounds = layer.bounds();
-  const double radius = layer.cornerRadius();
+  if (has("bounds")) {
+    Value b = shown("bounds");
+    if (b.is_array() && b.size() == 4)
+      bounds = CGRectMake(number(b[0], 0), number(b[1], 0), number(b[2], 0), number(b[3], 0));
+  }
+  if (has("bounds.size")) {
+    Value b = shown("bounds.size");
+    if (b.is_array() && b.size() == 2) bounds.size = {number(b[0], bounds.size.width), number(b[1], bounds.size.height)};
+  }
+  CGAffineTransform t = layer.affineTransform();
+  if (hasPrefix("transform")) {
+    double r = number(shown(has("transform.rotation") ? "transform.rotation" : "transform.rotation.z"), 0);
+    double sx = number(shown(has("transform.scale") ? "transform.scale" : "transform.scale.x"), 1);
+    double sy = number(shown(has("transform.scale") ? "transform.scale" : "transform.scale.y"), 1);
+    double tx = t.tx, ty = t.ty;
+    if (has("transform.translation")) {
+      Value tr = shown("transform.translation");
+      tx = number(tr[0], tx);
+      ty = number(tr[1], ty);
+    }
+    if (has("transform.translation.x")) tx = number(shown("transform.translation.x"), tx);
+    if (has("transform.translation.y")) ty = number(shown("transform.translation.y"), ty);
+    t = CGAffineTransformMake(sx * std::cos(r), sx * std::sin(r), -sy * std::sin(r), sy * std::cos(r), tx, ty);
+  }
+  CGPoint anchor{bounds.origin.x + anchorPoint.x * bounds.size.width, bounds.origin.y + anchorPoint.y * bounds.size.height};
+  CGAffineTransform m = CGAffineTransformMakeTranslation(-anchor.x, -anchor.y);
+  m = CGAffineTransformConcat(m, t);
+  out.toSuper = CGAffineTransformConcat(m, CGAffineTransformMakeTranslation(position.x, position.y));
+  return out;
+}
+
+void drawLayerInOwnSpace(cairo_t* cr, CALayer& layer, const Shown& look) {
+  CGRect bounds = layer.bounds();
+  const double radius = look.cornerRadius;
 
   drawShadow(cr, layer, bounds);
   CairoPaint::fillRect(cr, bounds, layer.backgroundColor(), radius);
@@ -72,20 +154,21 @@ void drawLayerInOwnSpace(cairo_t* cr, CALayer& layer) {
   if (auto view = layer.view()) ViewContentDrawing::drawOver(cr, *view);
   cairo_restore(cr);
 
-  CairoPaint::strokeInside(cr, bounds, layer.borderWidth(), layer.borderColor(), radius);
+  CairoPaint::strokeInside(cr, bounds, look.borderWidth, layer.borderColor(), radius);
 }
 
-void drawLayerWith(cairo_t* cr, CALayer& layer, const CGAffineTransform& toParent) {
+void drawLayerWith(cairo_t* cr, CALayer& layer, const CGAffineTransform* toParent) {
   if (layer.isHidden()) return;
-  double opacity = std::clamp(layer.opacity(), 0.0, 1.0);
+  Shown look = shownValues(layer);
+  double opacity = std::clamp(look.opacity, 0.0, 1.0);
   if (opacity < 0.001) return;
-  const CGAffineTransform& t = toParent;
+  const CGAffineTransform& t = toParent ? *toParent : look.toSuper;
   // A degenerate transform (scale 0) shows nothing.
   if (std::fabs(t.a * t.d - t.b * t.c) < 1e-12) return;
   cairo_save(cr);
   CairoPaint::concat(cr, t);
   if (opacity < 0.999) cairo_push_group(cr);
-  drawLayerInOwnSpace(cr, layer);
+  drawLayerInOwnSpace(cr, layer, look);
   if (opacity < 0.999) {
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, opacity);
@@ -97,7 +180,7 @@ void drawLayerWith(cairo_t* cr, CALayer& layer, const CGAffineTransform& toParen
 
 void ViewRenderer::drawLayer(cairo_t* cr, const std::shared_ptr<CALayer>& layer) {
   if (!layer) return;
-  drawLayerWith(cr, *layer, layer->transformToSuperlayer());
+  drawLayerWith(cr, *layer, nullptr);
 }
 
 void ViewRenderer::drawView(cairo_t* cr, const std::shared_ptr<UIView>& view) {
@@ -117,7 +200,7 @@ void ViewRenderer::drawRoot(cairo_t* cr, const std::shared_ptr<UIView>& root) {
   CGRect frame = layer->frame();
   full.tx -= frame.origin.x;
   full.ty -= frame.origin.y;
-  drawLayerWith(cr, *layer, full);
+  drawLayerWith(cr, *layer, &full);
 }
 
 cairo_surface_t* ViewRenderer::renderToSurface(const std::shared_ptr<UIView>& root, double scale) {

@@ -139,7 +139,7 @@ expect "登录页"
   ASSERT_TRUE(login.ok());
   EXPECT_EQ(login.width(), 320);
   Rgb loginBackground{217, 237, 255};
-  EXPECT_TRUE(login.at(5, 470).near(loginBackground, 3)) << login.at(5, 470);
+  EXPECT_TRUE(login.at(5, 120).near(loginBackground, 3)) << login.at(5, 120);
   EXPECT_GT(login.ink(20, 150, 280, 44, loginBackground).count, 100);  // the field with the typed number
   EXPECT_GT(login.ink(20, 220, 280, 44, {240, 107, 0}).count, 20);     // the button's title
 

@@ -124,6 +124,11 @@ TEST_F(HostTest, ClickInTheRealWindowTapsTheButtonAndTheWindowShowsTheScreen) {
   EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return field->text() == "7"; }, 10))
       << "backspace did not arrive: '" << field->text() << "'";
 
+  // Escape ends editing, so the on-screen keyboard no longer covers the lower part.
+  x.key(xid, "Escape");
+  ASSERT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return !field->isFirstResponder(); }, 10));
+  for (int i = 0; i < 3; ++i) host.step(0.01);
+
   // The wheel scrolls the scroll view under the pointer, and back.
   x.wheel(xid, 187, 500, true);
   EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return scroll->contentOffset().y > 0; }, 10))

@@ -10,6 +10,7 @@
 #include "support/TestEnv.h"
 #include "render/ViewRenderer.h"
 #include "uikit/UIApplication.h"
+#include "quartz/CABasicAnimation.h"
 #include "uikit/NSShadow.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
@@ -379,6 +380,44 @@ TEST_F(RenderTest, TableRowsShowSeparatorsUnlessTurnedOff) {
   table->separatorStyle = UITableViewCellSeparatorStyle::None;
   Picture plain = render();
   EXPECT_TRUE(plain.at(100, 39).near({255, 255, 255})) << plain.at(100, 39);
+}
+
+// Layer animations show their values in between; the model values stay, and return when the
+// animation is over.
+TEST_F(RenderTest, RunningLayerAnimationsShowTheirPresentValues) {
+  struct Row {
+    const char* keyPath;
+    Value from, to;
+    int x, y;          // probed at half time
+    Rgb halfway;
+    Rgb afterwards;    // once the animation has ended and gone
+  };
+  const Row rows[] = {
+      // A bar across the middle turns about its centre: at half time it lies on the diagonal.
+      {"transform.rotation.z", 0.0, M_PI / 2, 140, 75, kBlue, kRed},
+      {"opacity", 0.0, 1.0, 100, 75, kHalfRedOnBlue, kRed},
+      {"position", Value::array({20.0, 75.0}), Value::array({180.0, 75.0}), 100, 75, kRed, kRed},
+      {"position", Value::array({20.0, 75.0}), Value::array({180.0, 75.0}), 20, 75, kBlue, kBlue},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.keyPath) + " at " + std::to_string(row.x));
+    freshWindow();
+    auto bar = box(CGRectMake(50, 70, 100, 10), kRed);  // centre (100, 75)
+    window->addSubview(bar);
+    auto animation = CABasicAnimation::animationWithKeyPath(row.keyPath);
+    animation->fromValue = row.from;
+    animation->toValue = row.to;
+    animation->duration = 2;
+    animation->timingFunction = kCAMediaTimingFunctionLinear;
+    bar->layer()->addAnimation(animation, "test");
+    advance(1);
+    EXPECT_TRUE(render().at(row.x, row.y).near(row.halfway, 8)) << render().at(row.x, row.y);
+    if (std::string(row.keyPath) == "transform.rotation.z") {
+      EXPECT_TRUE(render().at(121, 96).near(kRed, 8)) << render().at(121, 96);  // on the 45-degree line
+    }
+    advance(1.5);
+    EXPECT_TRUE(render().at(row.x, row.y).near(row.afterwards, 8)) << render().at(row.x, row.y);
+  }
 }
 
 TEST_F(RenderTest, StretchableImageKeepsItsCaps) {
