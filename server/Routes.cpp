@@ -1,6 +1,7 @@
 #include "Routes.h"
 
 #include "AccountScreens.h"
+#include "MediaRoutes.h"
 
 void registerAllRoutes(Api& api) {
   registerTokenRoutes(api);
@@ -11,4 +12,5 @@ void registerAllRoutes(Api& api) {
   registerAccountScreens(api);
   registerOAuthRoutes(api);
   registerPageRoutes(api);
+  registerMediaRoutes(api);
 }

@@ -1,12 +1,11 @@
 // The real GStreamer path, into a null sink that keeps real timing: a sound of the app package
-// plays to its end, and a clip served over loopback http streams to its end.
+// plays to its end, and word audio of the demo server streams to its end.
 #include <gtest/gtest.h>
 #include <gst/gst.h>
-#include <httplib.h>
 
 #include <cstdlib>
-#include <thread>
 
+#include "support/DemoServer.h"
 #include "support/TestEnv.h"
 #include "foundation/NSBundle.h"
 #include "foundation/NSFileManager.h"
@@ -78,35 +77,9 @@ TEST_F(GstPlaybackTest, FilesThatAreNoSoundGiveNoPlayer) {
   EXPECT_NE(AVAudioPlayer::initWithData(*bytes), nullptr);
 }
 
-class LoopbackServer {
- public:
-  explicit LoopbackServer(std::string body) : body_(std::move(body)) {
-    server_.Get("/clip.wav", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(body_, "audio/wav");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::yield();
-  }
-  ~LoopbackServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
- private:
-  std::string body_;
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-};
-
-TEST_F(GstPlaybackTest, HttpStreamPlaysToItsEnd) {
-  auto bytes = NSFileManager::defaultManager().contentsAtPath(packageSound("ui_yes"));
-  ASSERT_TRUE(bytes);
-  LoopbackServer server(*bytes);
-
-  auto item = AVPlayerItem::playerItemWithURL(server.url("/clip.wav"));
+TEST_F(GstPlaybackTest, WordAudioFromTheDemoServerStreamsToItsEnd) {
+  DemoServer server;
+  auto item = AVPlayerItem::playerItemWithURL(server.baseUrl() + "/media/audio/apple.wav");
   auto player = AVPlayer::playerWithPlayerItem(item);
   auto observer = std::make_shared<int>(0);
   item->addObserver(observer, "status", [observer = observer.get()](const std::string&) { ++*observer; });
@@ -117,10 +90,10 @@ TEST_F(GstPlaybackTest, HttpStreamPlaysToItsEnd) {
   ASSERT_TRUE(runUntil([&] { return ended; }, 30));
   EXPECT_EQ(*observer, 1);
   EXPECT_EQ(item->status(), AVPlayerItemStatusReadyToPlay);
-  EXPECT_GT(item->duration(), 0.2);
+  EXPECT_GT(item->duration(), 0.3);
 
-  // A missing clip fails; the movie player reports it as a playback error.
-  auto movie = MPMoviePlayerController::initWithContentURL(server.url("/missing.wav"));
+  // A clip the server does not have fails; the movie player reports it as a playback error.
+  auto movie = MPMoviePlayerController::initWithContentURL(server.baseUrl() + "/media/audio/missing.mp3");
   int reason = -1;
   auto finish = NSNotificationCenter::defaultCenter().addObserverForName(
       MPMoviePlayerPlaybackDidFinishNotification, movie.get(), [&](const NSNotification& n) {
@@ -132,10 +105,8 @@ TEST_F(GstPlaybackTest, HttpStreamPlaysToItsEnd) {
 }
 
 TEST_F(GstPlaybackTest, MoviePlayerStreamsAndFinishes) {
-  auto bytes = NSFileManager::defaultManager().contentsAtPath(packageSound("ui_click_in"));
-  ASSERT_TRUE(bytes);
-  LoopbackServer server(*bytes);
-  auto movie = MPMoviePlayerController::initWithContentURL(server.url("/clip.wav"));
+  DemoServer server;
+  auto movie = MPMoviePlayerController::initWithContentURL(server.baseUrl() + "/media/audio/pear.wav");
   int reason = -1;
   bool durationKnown = false;
   auto finish = NSNotificationCenter::defaultCenter().addObserverForName(
