@@ -1,4 +1,8 @@
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "foundation/NSFileManager.h"
 #include "foundation/NSUserDefaults.h"
@@ -38,6 +42,21 @@ TEST_F(UserDefaultsTest, SettingNullRemovesTheKey) {
 TEST_F(UserDefaultsTest, InterruptedWriteLeavesThePreviousFile) {
   auto& d = NSUserDefaults::standardUserDefaults();
   d.setObject("first", "token");
+  // A process whose write is cut off part-way: the file-size limit stops it after 64 bytes.
+  pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    rlimit limit{64, 64};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_IGN);
+    d.setObject(std::string(4096, 'x'), "big");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  d.reload();
+  EXPECT_EQ(d.stringForKey("token"), "first");
+  EXPECT_TRUE(d.objectForKey("big").is_null());
   // A crash in the middle of a write leaves only a stray temporary file behind.
   auto& fm = NSFileManager::defaultManager();
   ASSERT_TRUE(fm.createFileAtPath(d.path() + ".tmp.999.0", "{\"token\": \"tor", 0600));
