@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "accounts/KpAccountScreens.h"
 #include "accounts/Kp_LoginController.h"
 #include "accounts/Kp_identitySelectController.h"
 #include "app/KpNavigationController.h"
@@ -23,6 +24,8 @@ std::shared_ptr<AppDelegate> AppDelegate::APP() {
 bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, const Value& options) {
   (void)app, (void)options;
   auto& defaults = NSUserDefaults::standardUserDefaults();
+  // The screens that the log-in screen and the shell open by class name.
+  KpAccountScreens::registerAll();
 
   // 1. The access token, when none is stored; nothing waits for it.
   if (defaults.objectForKey("token").is_null()) {

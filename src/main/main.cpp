@@ -1,4 +1,6 @@
-// kp-app: the app in a desktop window, or headless running a driver script.
+// kp-app: the app in a desktop window, or headless running a driver script. With no display
+// and no script it runs the built-in tour headless, on a fresh data folder, and says where the
+// screenshots went.
 //   kp-app [--headless --script FILE] [--out DIR] [--screen WxH] [--data-dir DIR]
 //          [--config FILE] [--api scheme://host:port] [--scale N]
 #include <cstdlib>
@@ -6,9 +8,10 @@
 #include <string>
 
 #include "app/AppDelegate.h"
-#include "foundation/NSBundle.h"
-#include "foundation/Settings.h"
+#include "app/KpHeadlessTour.h"
+#include "foundation/NSFileManager.h"
 #include "host/AppLauncher.h"
+#include "host/DesktopHost.h"
 #include "uikit/UIApplication.h"
 
 namespace {
@@ -18,6 +21,26 @@ std::string defaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/kp-app";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/kp-app";
   return "kp-app-data";
+}
+
+// Turns a windowed run without a display into a headless run of the tour. False when the tour
+// cannot be set up.
+bool useTourInstead(AppOptions& options, const std::string& why) {
+  const std::string folder = KpHeadlessTour::makeFolder();
+  const std::string script = folder + "/tour.script";
+  if (folder.empty() || !NSFileManager::defaultManager().createFileAtPath(script, KpHeadlessTour::script())) {
+    std::cerr << "kp-app: " << why << "\nkp-app: cannot make a folder for the headless tour\n";
+    return false;
+  }
+  options.headless = true;
+  options.script = script;
+  if (options.outputDir.empty()) options.outputDir = folder;
+  // The tour starts from a fresh install, whatever the usual data folder holds.
+  options.dataDir = folder + "/data";
+  std::cout << "kp-app: " << why << "\n"
+            << "kp-app: running the tour of the first screens without a window; screenshots go to "
+            << options.outputDir << std::endl;
+  return true;
 }
 
 }  // namespace
@@ -34,6 +57,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.dataDir.empty()) options.dataDir = defaultDataDir();
+  std::string why;
+  if (!options.headless && options.script.empty() && !DesktopHost::displayAvailable(&why)) {
+    if (!useTourInstead(options, why)) return 2;
+  }
 
   const int code = AppLauncher::run(options, [] {
     auto& app = UIApplication::sharedApplication();

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include "AppFixture.h"
+#include "accounts/Kp_ForgetController.h"
 #include "accounts/Kp_LoginController.h"
+#include "accounts/Kp_RegistController.h"
 #include "accounts/Kp_TextField.h"
 #include "accounts/Kp_identitySelectController.h"
 #include "app/AppDelegate.h"
@@ -146,6 +148,20 @@ TEST_F(AppTest, ChoiceStoresTheUserTypeAndKeepsTheRestOfTheLogInRecord) {
   ASSERT_TRUE(driver.tap(UILocator::label("学生")));
   EXPECT_EQ(defaults("loginType"), "Student-");
   EXPECT_EQ(defaults("KploginInfo")["UserType"], "Student-");
+}
+
+TEST_F(AppTest, LogInScreenOpensRegistrationAndPasswordReset) {
+  launch();
+  ASSERT_TRUE(driver.tap(UILocator::label("学生")));
+  auto login = topAs<Kp_LoginController>();
+  ASSERT_TRUE(login);
+  ASSERT_TRUE(driver.tap(UILocator::text("注册")));
+  advance(0.5);
+  EXPECT_TRUE(topAs<Kp_RegistController>());
+  login->navigationController()->popToViewController(login, false);
+  ASSERT_TRUE(driver.tap(UILocator::text("忘记密码?")));
+  advance(0.5);
+  EXPECT_TRUE(topAs<Kp_ForgetController>());
 }
 
 TEST_F(AppTest, LogInChecksRunInOrderAndSendNothing) {

@@ -2,9 +2,9 @@
 // platform user in at the demo server, whose "/Account/OAuthLogin" accepts the identity only
 // with the credential it issued for it.
 #include "AppFixture.h"
+#include "accounts/Kp_BindViewController.h"
 #include "accounts/Kp_LoginController.h"
 #include "app/AppDelegate.h"
-#include "app/KpScreenSlots.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
 #include "network/KpNetwork.h"
@@ -21,10 +21,6 @@ class OAuthLoginTest : public AppTest {
     ASSERT_TRUE(driver.tap(UILocator::label("学生")));
     login = topAs<Kp_LoginController>();
     ASSERT_TRUE(login);
-  }
-  void TearDown() override {
-    KpScreenSlots::remove("Kp_BindViewController");
-    AppTest::TearDown();
   }
   // The platform user as the SDK reports it (signing in at the platform).
   std::optional<SocialUser> platformUser(int platform) {
@@ -74,19 +70,14 @@ TEST_F(OAuthLoginTest, BoundQQAccountLogsInAndTheNextStartOpensTheShellAtOnce) {
 }
 
 TEST_F(OAuthLoginTest, UnboundWeChatAccountOpensTheBindingAndStoresNothing) {
-  Value given;
-  KpScreenSlots::set("Kp_BindViewController", [&given](const Value& args) {
-    given = args;
-    return std::make_shared<UIViewController>();
-  });
   SocialShareSDK::setAccount(SocialPlatformTypeWechat, "wx-newpupil-01", "wx123456");
   login->weChatBtnClick();
   EXPECT_TRUE(ProgressHUD::HUDForView(login->view()));
-  ASSERT_TRUE(runUntil([&given] { return !given.is_null(); }, 20));
+  ASSERT_TRUE(runUntil([this] { return topAs<Kp_BindViewController>() != nullptr; }, 20));
   NSRunLoop::main().runUntilIdle();
-  EXPECT_EQ(given["nickName"], "微信新同学");
-  EXPECT_EQ(given["data"]["NickName"], "微信新同学");
-  EXPECT_EQ(topScreen()->className(), "UIViewController");
+  auto bind = topAs<Kp_BindViewController>();
+  EXPECT_EQ(bind->nickName, "微信新同学");
+  EXPECT_EQ(bind->data["NickName"], "微信新同学");
   EXPECT_TRUE(defaults("KpuserInfo").is_null());
   EXPECT_TRUE(defaults("ISOAuthLogin").is_null());
   EXPECT_FALSE(shell());

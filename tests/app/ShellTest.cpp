@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "AppFixture.h"
+#include "accounts/Kp_PersonController.h"
 #include "accounts/Kp_UIWebViewController.h"
 #include "accounts/Kp_identitySelectController.h"
 #include "app/AppDelegate.h"
@@ -180,6 +181,14 @@ TEST_F(ShellTest, MenuRowsAreIndentedAndTheHelpRowOpensTheHelpPage) {
   EXPECT_TRUE(shell()->navigationController()->isNavigationBarHidden());
   // Nothing closed the menu on the way.
   EXPECT_DOUBLE_EQ(mainView()->ttx(), 0.75 * W);
+}
+
+TEST_F(ShellTest, TheAvatarOpensThePersonalCentre) {
+  post("slideaction");
+  advance(0.3);
+  ASSERT_TRUE(driver.tap(UILocator::label("头像")));
+  advance(0.5);
+  EXPECT_TRUE(topAs<Kp_PersonController>());
 }
 
 TEST_F(ShellTest, LogOutAsksFirstThenClearsTheStoredLogIn) {
