@@ -9,6 +9,7 @@
 #include "sdk/SocialShareSDK.h"
 #include "study/KpZ_Button.h"
 #include "uikit/UIImage.h"
+#include "uikit/UINavigationController.h"
 
 namespace {
 
@@ -148,6 +149,30 @@ TEST(CountDownText, ModuloSixtyOneWithTwoDigits) {
   EXPECT_EQ(UIButton_CountDown::countText(5, "s"), "05s");
   EXPECT_EQ(UIButton_CountDown::countText(61, "s"), "00s");
   EXPECT_EQ(UIButton_CountDown::countText(75, "秒"), "14秒");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CodeButtonTest, TheCountOutlivesItsScreen) {
+  open(Screen::Reset);
+  fillField("  请输入手机号", "13800000001");
+  hideKeyboard();
+  std::weak_ptr<UIViewController> screen = topScreen();
+  auto button = codeButton(false);
+  ASSERT_TRUE(driver.tap(button));
+  ASSERT_TRUE(runUntil([&] { return button->currentTitle() == "60s"; }, 15));
+  ASSERT_TRUE(waitForToast("验证码已发送"));
+  ASSERT_TRUE(driver.tap(UILocator::label("返回")));
+  NSRunLoop::main().runUntilIdle();
+  // Only the count holds the button now.
+  std::weak_ptr<KpZ_Button> weakButton = button;
+  button.reset();
+  EXPECT_TRUE(screen.expired());
+  ASSERT_FALSE(weakButton.expired());
+  advance(61);
+  ASSERT_TRUE(runUntil([&] { return weakButton.expired(); }, 15));
 }
 
 }  // namespace
