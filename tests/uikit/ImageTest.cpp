@@ -1,9 +1,12 @@
-// Images: names with or without ".png", missing names, PNG/JPEG bytes, resizing and encoding.
+// Images: names with or without ".png", missing names, PNG/JPEG bytes, resizing and encoding,
+// saving to the photo album.
 #include <gtest/gtest.h>
 
 #include "UikitTest.h"
 #include "classify/KpUtil_Image.h"
 #include "classify/UIColor_Hex.h"
+#include "foundation/NSRunLoop.h"
+#include "uikit/PHPhotoLibrary.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIImage.h"
 
@@ -62,6 +65,37 @@ TEST_F(ImageTest, HexColoursAndStretchableCaps) {
   ASSERT_TRUE(stretch->capInsets().has_value());
   EXPECT_EQ(*stretch->capInsets(), UIEdgeInsetsMake(10, 16, 9, 15));
   EXPECT_EQ(stretch->size(), base->size());
+}
+
+TEST_F(ImageTest, SavingToThePhotoAlbumReportsOnTheMainQueue) {
+  auto& loop = NSRunLoop::main();
+  std::vector<std::string> results;
+  auto record = [&](const std::shared_ptr<UIImage>&, const std::string& error) { results.push_back(error); };
+  auto picture = UIImage::imageWithColor(UIColor::redColor(), {30, 20});
+
+  UIImageWriteToSavedPhotosAlbum(picture, record);
+  UIImageWriteToSavedPhotosAlbum(picture, record);
+  EXPECT_TRUE(results.empty());  // reported afterwards, never from inside the call
+  loop.runUntilIdle();
+  ASSERT_EQ(results, (std::vector<std::string>{"", ""}));
+  auto saved = PHPhotoLibrary::savedPhotoPaths();
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_NE(saved[0], saved[1]);
+  auto back = UIImage::imageWithContentsOfFile(saved[1]);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->size(), CGSizeMake(30, 20));
+
+  // Refused access or nothing to save: an error and no file.
+  results.clear();
+  PHPhotoLibrary::setAuthorizationStatus(PHAuthorizationStatus::Denied);
+  UIImageWriteToSavedPhotosAlbum(picture, record);
+  PHPhotoLibrary::setAuthorizationStatus(PHAuthorizationStatus::Authorized);
+  UIImageWriteToSavedPhotosAlbum(nullptr, record);
+  loop.runUntilIdle();
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_FALSE(results[0].empty());
+  EXPECT_FALSE(results[1].empty());
+  EXPECT_EQ(PHPhotoLibrary::savedPhotoPaths().size(), 2u);
 }
 
 }  // namespace
