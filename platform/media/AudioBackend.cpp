@@ -39,3 +39,9 @@ std::string AudioBackend::audioSinkSetting() {
   std::string s = Settings::shared().string("media.audioSink");
   return s.empty() ? "auto" : s;
 }
+
+// Test fixtures reach this without a link-time dependency on the media library: they refer to
+// it weakly and call it when the test binary has the library in.
+extern "C" void kp_media_install_recording_backend() {
+  AudioBackend::setShared(std::make_shared<RecordingAudioBackend>());
+}

@@ -11,6 +11,12 @@
 #include "foundation/NSUserDefaults.h"
 #include "foundation/Settings.h"
 
+// Defined by the media and capture libraries. Referred to weakly, so that suites which do not
+// link them build as before; in those that do, every test starts with a recording audio
+// backend (no sound device is ever opened) and a camera stand-in in its default state.
+extern "C" void kp_media_install_recording_backend() __attribute__((weak));
+extern "C" void kp_capture_reset_stand_in() __attribute__((weak));
+
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "kp-test-XXXXXX").string();
   char* made = ::mkdtemp(tmpl.data());
@@ -36,6 +42,8 @@ void KpTest::SetUp() {
   Settings::shared().load(Settings::defaultPath());
   Log::shared().setEcho(false);
   Log::shared().clear();
+  if (kp_media_install_recording_backend) kp_media_install_recording_backend();
+  if (kp_capture_reset_stand_in) kp_capture_reset_stand_in();
 }
 
 void KpTest::TearDown() {
