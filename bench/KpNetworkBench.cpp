@@ -16,7 +16,9 @@
 #include "foundation/NSRunLoop.h"
 #include "foundation/Settings.h"
 #include "foundation/Log.h"
+#include "net/HTTPClient.h"
 #include "net/HTTPRequestSerializer.h"
+#include "net/HTTPTransport.h"
 #include "network/KpNetwork.h"
 
 namespace {
@@ -136,24 +138,52 @@ void BM_BareCurlGET(benchmark::State& state) {
 }
 BENCHMARK(BM_BareCurlGET)->UseRealTime();
 
-// Both in turn, so that both see the same machine state; reports each mean and the ratio.
+// The client's own exchange of the same request: on the calling thread, and on a network worker
+// with the completion posted to the main queue (the two thread hand-offs, nothing else).
+HTTPRequest sameRequest() {
+  return HTTPClient::client()->requestWithMethod("GET", KpNetwork::getURLWithURL(kPath),
+                                                 KpNetwork::getDictionaryWithDictionary(nullptr));
+}
+
+void transportOnWorker(const HTTPRequest& request) {
+  bool done = false;
+  HTTPTransport::enqueue([&] {
+    HTTPTransport::perform(request, HTTPSecurityPolicy(), HTTPTransport::Options{});
+    dispatch_async_main([&] { done = true; });
+  });
+  NSRunLoop::main().runUntil([&] { return done; }, 10);
+}
+
+// All in turn, so that all see the same machine state; reports each mean and the ratio of the
+// client to bare libcurl. transport_us against curl_us is the cost of the transport's own
+// settings, worker_us against transport_us the cost of the two hand-offs.
 void BM_GETRoundTripRatio(benchmark::State& state) {
   if (!setUp(state)) return;
   using clock = std::chrono::steady_clock;
+  auto us = [](clock::time_point a, clock::time_point b) { return std::chrono::duration<double, std::micro>(b - a).count(); };
   const std::string url = sameURL();
-  double kp = 0, bare = 0;
+  const HTTPRequest request = sameRequest();
+  double kp = 0, bare = 0, transport = 0, worker = 0;
   for (auto _ : state) {
     auto t0 = clock::now();
     kpGet();
     auto t1 = clock::now();
     curlGet(url);
     auto t2 = clock::now();
-    kp += std::chrono::duration<double, std::micro>(t1 - t0).count();
-    bare += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    HTTPTransport::perform(request, HTTPSecurityPolicy(), HTTPTransport::Options{});
+    auto t3 = clock::now();
+    transportOnWorker(request);
+    auto t4 = clock::now();
+    kp += us(t0, t1);
+    bare += us(t1, t2);
+    transport += us(t2, t3);
+    worker += us(t3, t4);
   }
   double n = static_cast<double>(state.iterations());
   state.counters["kp_us"] = kp / n;
   state.counters["curl_us"] = bare / n;
+  state.counters["transport_us"] = transport / n;
+  state.counters["worker_us"] = worker / n;
   state.counters["ratio"] = bare > 0 ? kp / bare : 0;
 }
 BENCHMARK(BM_GETRoundTripRatio)->UseRealTime();
