@@ -9,7 +9,7 @@
 inline const std::string AVMetadataObjectTypeQRCode = "org.iso.QRCode";
 inline const std::string AVMetadataObjectTypeEAN13Code = "org.gs1.EAN-13";
 inline const std::string AVMetadataObjectTypeEAN8Code = "org.gs1.EAN-8";
-inline const std::string AVMetadataObjectTypeCode128Code = "com.apple.Code128";
+inline const std::string AVMetadataObjectTypeCode128Code = "org.iso.Code128";
 inline const std::string AVMetadataObjectTypeFace = "face";
 
 class AVMetadataObject {

@@ -2,7 +2,7 @@
 
 std::shared_ptr<DispatchQueue> DispatchQueue::global() {
   // Lives for the whole process: its workers may still be finishing when statics are torn down.
-  static auto* queue = new std::shared_ptr<DispatchQueue>(new DispatchQueue("com.apple.root.default-qos", 4));
+  static auto* queue = new std::shared_ptr<DispatchQueue>(new DispatchQueue("kp.global.default", 4));
   return *queue;
 }
 

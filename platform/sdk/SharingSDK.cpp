@@ -1,4 +1,4 @@
-#include "sdk/SocialShareSDK.h"
+#include "sdk/SharingSDK.h"
 
 #include <mutex>
 
@@ -18,8 +18,8 @@ std::mutex& stateMutex() {
   static std::mutex m;
   return m;
 }
-SocialShareSDK::Registration& state() {
-  static SocialShareSDK::Registration r;
+SharingSDK::Registration& state() {
+  static SharingSDK::Registration r;
   return r;
 }
 std::map<int, Account>& testAccounts() {
@@ -43,7 +43,7 @@ std::optional<Account> accountFor(int platformType) {
   return Account{openid, stringValue(valueFor(v, "password"))};
 }
 
-void answer(SocialShareSDK::UserInfoHandler handler, SocialResponseState s, std::optional<SocialUser> user,
+void answer(SharingSDK::UserInfoHandler handler, SocialResponseState s, std::optional<SocialUser> user,
             std::string error) {
   dispatch_async_main([handler = std::move(handler), s, user = std::move(user), error = std::move(error)] {
     if (handler) handler(s, user ? &*user : nullptr, error);
@@ -52,7 +52,7 @@ void answer(SocialShareSDK::UserInfoHandler handler, SocialResponseState s, std:
 
 }  // namespace
 
-void SocialShareSDK::registerActivePlatforms(const std::string& appKey, const std::vector<int>& platforms,
+void SharingSDK::registerActivePlatforms(const std::string& appKey, const std::vector<int>& platforms,
                                              const ImportHandler& onImport,
                                              const ConfigurationHandler& onConfiguration) {
   {
@@ -80,17 +80,17 @@ void SocialShareSDK::registerActivePlatforms(const std::string& appKey, const st
   }
 }
 
-void SocialShareSDK::connectQQ() {
+void SharingSDK::connectQQ() {
   std::lock_guard<std::mutex> hold(stateMutex());
   state().connectors.push_back("QQ");
 }
 
-void SocialShareSDK::connectWeChat() {
+void SharingSDK::connectWeChat() {
   std::lock_guard<std::mutex> hold(stateMutex());
   state().connectors.push_back("WeChat");
 }
 
-void SocialShareSDK::getUserInfo(int platformType, UserInfoHandler handler) {
+void SharingSDK::getUserInfo(int platformType, UserInfoHandler handler) {
   const Registration r = registration();
   if (!r.registered || !r.setups.count(platformType)) {
     answer(std::move(handler), SocialResponseState::Fail, std::nullopt, "platform not set up");
@@ -130,28 +130,28 @@ void SocialShareSDK::getUserInfo(int platformType, UserInfoHandler handler) {
       });
 }
 
-void SocialShareSDK::setAccount(int platformType, const std::string& openid, const std::string& password) {
+void SharingSDK::setAccount(int platformType, const std::string& openid, const std::string& password) {
   std::lock_guard<std::mutex> hold(stateMutex());
   testAccounts()[platformType] = Account{openid, password};
 }
 
-void SocialShareSDK::clearAccount(int platformType) {
+void SharingSDK::clearAccount(int platformType) {
   std::lock_guard<std::mutex> hold(stateMutex());
   testAccounts().erase(platformType);
 }
 
-SocialShareSDK::Registration SocialShareSDK::registration() {
+SharingSDK::Registration SharingSDK::registration() {
   std::lock_guard<std::mutex> hold(stateMutex());
   return state();
 }
 
-void SocialShareSDK::reset() {
+void SharingSDK::reset() {
   std::lock_guard<std::mutex> hold(stateMutex());
   state() = Registration{};
   testAccounts().clear();
 }
 
-std::string SocialShareSDK::authorizeURL() {
+std::string SharingSDK::authorizeURL() {
   auto& s = Settings::shared();
   return s.string("api.scheme", "http") + "://" + s.string("api.host") + "/api/OAuthPlatform/Authorize";
 }

@@ -18,7 +18,7 @@
 #include "sdk/SocialPlatformSettings.h"
 #include "sdk/SocialUser.h"
 
-class SocialShareSDK {
+class SharingSDK {
  public:
   using ImportHandler = std::function<void(int platformType)>;
   using ConfigurationHandler = std::function<void(int platformType, SocialPlatformSettings& appInfo)>;

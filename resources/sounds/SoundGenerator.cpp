@@ -91,7 +91,6 @@ double note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 
 bool writePlaylist(const std::string& path, const std::vector<std::string>& names) {
   std::ofstream out(path);
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
       << "<plist version=\"1.0\">\n<array>\n";
   for (const auto& name : names) out << "\t<string>" << name << "</string>\n";
   out << "</array>\n</plist>\n";

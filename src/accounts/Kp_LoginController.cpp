@@ -12,7 +12,7 @@
 #include "media/AVAudioPlayer.h"
 #include "net/Reachability.h"
 #include "network/KpNetwork.h"
-#include "sdk/SocialShareSDK.h"
+#include "sdk/SharingSDK.h"
 #include "uikit/ProgressHUD.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
@@ -299,7 +299,7 @@ void Kp_LoginController::weChatBtnClick() {
 
 void Kp_LoginController::platformLogin(int platformType) {
   auto self = sharedAs<Kp_LoginController>();
-  SocialShareSDK::getUserInfo(platformType, [self, platformType](SocialResponseState state, const SocialUser* user,
+  SharingSDK::getUserInfo(platformType, [self, platformType](SocialResponseState state, const SocialUser* user,
                                                                  const std::string& error) {
     self->handlePlatformUser(platformType, state, user, error);
   });

@@ -11,7 +11,7 @@
 #include "foundation/Settings.h"
 #include "network/KpNetwork.h"
 #include "network/Kp_SeversRequset.h"
-#include "sdk/SocialShareSDK.h"
+#include "sdk/SharingSDK.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIScreen.h"
@@ -107,13 +107,13 @@ void AppDelegate::handleInitReply(const Value& reply) {
 
 void AppDelegate::registerSharingSDK() {
   auto& settings = Settings::shared();
-  SocialShareSDK::registerActivePlatforms(
+  SharingSDK::registerActivePlatforms(
       settings.string("sharing.appKey"), {SocialPlatformTypeWechat, SocialPlatformTypeQQ},
       [](int platformType) {
         if (platformType == SocialPlatformTypeQQ) {
-          SocialShareSDK::connectQQ();
+          SharingSDK::connectQQ();
         } else if (platformType == SocialPlatformTypeWechat) {
-          SocialShareSDK::connectWeChat();
+          SharingSDK::connectWeChat();
         }
       },
       [](int platformType, SocialPlatformSettings& appInfo) {

@@ -6,7 +6,7 @@
 #include "accounts/Kp_LoginController.h"
 #include "accounts/UIButton_CountDown.h"
 #include "foundation/NSRunLoop.h"
-#include "sdk/SocialShareSDK.h"
+#include "sdk/SharingSDK.h"
 #include "study/KpZ_Button.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
@@ -34,7 +34,7 @@ class CodeButtonTest : public AccountsTest {
         ASSERT_TRUE(driver.tap(UILocator::text("忘记密码?")));
         break;
       case Screen::Bind:
-        SocialShareSDK::setAccount(SocialPlatformTypeWechat, "wx-newpupil-01", "wx123456");
+        SharingSDK::setAccount(SocialPlatformTypeWechat, "wx-newpupil-01", "wx123456");
         login->weChatBtnClick();
         ASSERT_TRUE(runUntil([this] { return topAs<Kp_BindViewController>() != nullptr; }, 20));
         break;

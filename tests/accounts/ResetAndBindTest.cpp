@@ -6,7 +6,7 @@
 #include "accounts/Kp_TextField.h"
 #include "uikit/UINavigationController.h"
 #include "foundation/NSRunLoop.h"
-#include "sdk/SocialShareSDK.h"
+#include "sdk/SharingSDK.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST_F(ResetAndBindTest, ResetEndToEndAndTheNewPasswordLogsIn) {
 }
 
 TEST_F(ResetAndBindTest, BindingThroughTheCodeThreeRoad) {
-  SocialShareSDK::setAccount(SocialPlatformTypeWechat, "wx-newpupil-01", "wx123456");
+  SharingSDK::setAccount(SocialPlatformTypeWechat, "wx-newpupil-01", "wx123456");
   login->weChatBtnClick();
   ASSERT_TRUE(runUntil([this] { return topAs<Kp_BindViewController>() != nullptr; }, 20));
   auto bind = topAs<Kp_BindViewController>();
@@ -114,7 +114,7 @@ TEST_F(ResetAndBindTest, BindingThroughTheCodeThreeRoad) {
 }
 
 TEST_F(ResetAndBindTest, BindingBackGoesToTheFirstScreen) {
-  SocialShareSDK::setAccount(SocialPlatformTypeWechat, "wx-newpupil-01", "wx123456");
+  SharingSDK::setAccount(SocialPlatformTypeWechat, "wx-newpupil-01", "wx123456");
   login->weChatBtnClick();
   ASSERT_TRUE(runUntil([this] { return topAs<Kp_BindViewController>() != nullptr; }, 20));
   auto nav = rootNav();

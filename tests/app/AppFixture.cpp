@@ -12,7 +12,7 @@
 #include "net/HTTPClient.h"
 #include "network/KpNetwork.h"
 #include "net/Reachability.h"
-#include "sdk/SocialShareSDK.h"
+#include "sdk/SharingSDK.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
@@ -26,7 +26,7 @@ void AppTest::SetUp() {
   audio = std::make_shared<RecordingAudioBackend>();
   AudioBackend::setShared(audio);
   Reachability::reachabilityForInternetConnection().setStatusOverride(Reachability::NetworkStatus::ReachableViaWiFi);
-  SocialShareSDK::reset();
+  SharingSDK::reset();
   Kp_MainController::page = 0;
   UIApplication::sharedApplication().reset();
   // The client's own header hook first, so the record shows the headers as they leave.
@@ -48,7 +48,7 @@ void AppTest::TearDown() {
   UIApplication::sharedApplication().reset();
   NSRunLoop::main().runUntilIdle();
   Reachability::reachabilityForInternetConnection().setStatusOverride(std::nullopt);
-  SocialShareSDK::reset();
+  SharingSDK::reset();
   AudioBackend::setShared(nullptr);
   UIScreen::mainScreen().setSize(UIScreen::kDefaultSize);
   NSBundle::mainBundle().setResourcePath("");

@@ -16,7 +16,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "foundation/Settings.h"
 #include "net/Reachability.h"
-#include "sdk/SocialShareSDK.h"
+#include "sdk/SharingSDK.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
 
@@ -57,7 +57,7 @@ TEST_F(AppTest, SharingSDKIsRegisteredWithTheEditionsCredentials) {
     Settings::shared().set("bundle.identifier", c.bundleIdentifier);
     UIApplication::sharedApplication().reset();
     launch();
-    auto r = SocialShareSDK::registration();
+    auto r = SharingSDK::registration();
     auto& s = Settings::shared();
     EXPECT_EQ(r.appKey, s.string("sharing.appKey"));
     EXPECT_EQ(r.platforms, (std::vector<int>{997, 998}));

@@ -8,7 +8,7 @@
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
 #include "network/KpNetwork.h"
-#include "sdk/SocialShareSDK.h"
+#include "sdk/SharingSDK.h"
 #include "uikit/ProgressHUD.h"
 #include "uikit/UIButton.h"
 
@@ -26,7 +26,7 @@ class OAuthLoginTest : public AppTest {
   std::optional<SocialUser> platformUser(int platform) {
     std::optional<SocialUser> user;
     bool done = false;
-    SocialShareSDK::getUserInfo(platform, [&](SocialResponseState s, const SocialUser* u, const std::string&) {
+    SharingSDK::getUserInfo(platform, [&](SocialResponseState s, const SocialUser* u, const std::string&) {
       if (s == SocialResponseState::Success && u) user = *u;
       done = true;
     });
@@ -54,7 +54,7 @@ TEST_F(OAuthLoginTest, TheButtonsAreHidden) {
 
 TEST_F(OAuthLoginTest, BoundQQAccountLogsInAndTheNextStartOpensTheShellAtOnce) {
   const Value recordBefore = defaults("KploginInfo");
-  SocialShareSDK::setAccount(SocialPlatformTypeQQ, "qq-xiaoming-1001", "qq123456");
+  SharingSDK::setAccount(SocialPlatformTypeQQ, "qq-xiaoming-1001", "qq123456");
   login->qqBtnClick();
   ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
   EXPECT_EQ(defaults("KpuserInfo")["UserId"], "1001");
@@ -70,7 +70,7 @@ TEST_F(OAuthLoginTest, BoundQQAccountLogsInAndTheNextStartOpensTheShellAtOnce) {
 }
 
 TEST_F(OAuthLoginTest, UnboundWeChatAccountOpensTheBindingAndStoresNothing) {
-  SocialShareSDK::setAccount(SocialPlatformTypeWechat, "wx-newpupil-01", "wx123456");
+  SharingSDK::setAccount(SocialPlatformTypeWechat, "wx-newpupil-01", "wx123456");
   login->weChatBtnClick();
   EXPECT_TRUE(ProgressHUD::HUDForView(login->view()));
   ASSERT_TRUE(runUntil([this] { return topAs<Kp_BindViewController>() != nullptr; }, 20));
@@ -84,7 +84,7 @@ TEST_F(OAuthLoginTest, UnboundWeChatAccountOpensTheBindingAndStoresNothing) {
 }
 
 TEST_F(OAuthLoginTest, APlatformThatRefusesTheSignInLeavesEverythingAsItWas) {
-  SocialShareSDK::setAccount(SocialPlatformTypeWechat, "wx-newpupil-01", "not-the-password");
+  SharingSDK::setAccount(SocialPlatformTypeWechat, "wx-newpupil-01", "not-the-password");
   login->weChatBtnClick();
   ASSERT_TRUE(runUntil([this] { return !ProgressHUD::HUDForView(login->view()) ||
                                        !ProgressHUD::HUDForView(login->view())->isShown(); }, 20));
@@ -94,8 +94,8 @@ TEST_F(OAuthLoginTest, APlatformThatRefusesTheSignInLeavesEverythingAsItWas) {
 }
 
 TEST_F(OAuthLoginTest, AnIdentityIsAcceptedOnlyWithItsOwnUnusedCredential) {
-  SocialShareSDK::setAccount(SocialPlatformTypeWechat, "wx-newpupil-01", "wx123456");
-  SocialShareSDK::setAccount(SocialPlatformTypeQQ, "qq-xiaoming-1001", "qq123456");
+  SharingSDK::setAccount(SocialPlatformTypeWechat, "wx-newpupil-01", "wx123456");
+  SharingSDK::setAccount(SocialPlatformTypeQQ, "qq-xiaoming-1001", "qq123456");
   auto wx = platformUser(SocialPlatformTypeWechat);
   auto qq = platformUser(SocialPlatformTypeQQ);
   ASSERT_TRUE(wx && qq);
