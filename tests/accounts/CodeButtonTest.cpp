@@ -108,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(EveryButton, CodeButtonCountDown,
                                            CodeCase{Screen::Reset, false, "3", "13800000001", ""},
                                            CodeCase{Screen::Reset, true, "9", "13800000001", "重新获取"},
                                            CodeCase{Screen::Bind, false, "5", "13700000005", ""},
-                                           CodeCase{Screen::Bind, true, "11", "13700000006", "重新获取"}));
+                                           CodeCase{Screen::Bind, true, "11", "13700000006", "重新获取"}),
+                         [](const ::testing::TestParamInfo<CodeCase>& info) {
+                           return "Type" + std::string(info.param.type);
+                         });
 
 TEST_F(CodeButtonTest, RefusedRequestShowsTheMessageAndLeavesTheButton) {
   open(Screen::Register);
