@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace {
-
-std::uint32_t crc32(const std::string& bytes) {
+std::uint32_t PngWriter::crc32(const std::string& bytes) {
   static const auto table = [] {
     std::array<std::uint32_t, 256> t{};
     for (std::uint32_t n = 0; n < 256; ++n) {
@@ -19,6 +17,8 @@ std::uint32_t crc32(const std::string& bytes) {
   for (unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
 }
+
+namespace {
 
 std::uint32_t adler32(const std::string& bytes) {
   std::uint32_t a = 1, b = 0;
@@ -37,7 +37,7 @@ void chunk(std::string& png, const char* type, const std::string& data) {
   putBE32(png, static_cast<std::uint32_t>(data.size()));
   const std::string typed = std::string(type, 4) + data;
   png += typed;
-  putBE32(png, crc32(typed));
+  putBE32(png, PngWriter::crc32(typed));
 }
 
 std::string zlibStored(const std::string& raw) {
@@ -61,17 +61,27 @@ std::string zlibStored(const std::string& raw) {
 }  // namespace
 
 std::string PngWriter::grey(int width, int height, const std::vector<std::uint8_t>& pixels) {
+  return encode(width, height, 1, pixels);
+}
+
+std::string PngWriter::rgba(int width, int height, const std::vector<std::uint8_t>& pixels) {
+  return encode(width, height, 4, pixels);
+}
+
+std::string PngWriter::encode(int width, int height, int channels, const std::vector<std::uint8_t>& pixels) {
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
   std::string raw;
-  raw.reserve(static_cast<std::size_t>(height) * (width + 1));
+  raw.reserve(static_cast<std::size_t>(height) * (rowBytes + 1));
   for (int y = 0; y < height; ++y) {
     raw.push_back(0);  // filter: none
-    raw.append(reinterpret_cast<const char*>(pixels.data()) + static_cast<std::size_t>(y) * width, width);
+    raw.append(reinterpret_cast<const char*>(pixels.data()) + static_cast<std::size_t>(y) * rowBytes, rowBytes);
   }
   std::string png = "\x89PNG\r\n\x1a\n";
   std::string ihdr;
   putBE32(ihdr, static_cast<std::uint32_t>(width));
   putBE32(ihdr, static_cast<std::uint32_t>(height));
-  ihdr += std::string("\x08\x00\x00\x00\x00", 5);  // 8 bits, grey, deflate, no filter, no interlace
+  // 8 bits, grey (0) or RGBA (6), deflate, no filter, no interlace
+  ihdr += std::string(channels == 4 ? "\x08\x06\x00\x00\x00" : "\x08\x00\x00\x00\x00", 5);
   chunk(png, "IHDR", ihdr);
   chunk(png, "IDAT", zlibStored(raw));
   chunk(png, "IEND", "");
