@@ -11,15 +11,15 @@ std::shared_ptr<DispatchQueue> DispatchQueue::serial(const std::string& label) {
 }
 
 DispatchQueue::DispatchQueue(std::string label, int workers) : label_(std::move(label)), workerCount_(workers) {
-  for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+  for (int i = 0; i < workers; ++i) workers_.emplace_back([state = state_] { work(state); });
 }
 
 DispatchQueue::~DispatchQueue() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->stopping = true;
   }
-  cv_.notify_all();
+  state_->cv.notify_all();
   for (auto& t : workers_) {
     if (t.get_id() == std::this_thread::get_id()) t.detach();
     else if (t.joinable()) t.join();
@@ -29,36 +29,36 @@ DispatchQueue::~DispatchQueue() {
 void DispatchQueue::async(Block block) {
   if (!block) return;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    blocks_.push_back(std::move(block));
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->blocks.push_back(std::move(block));
   }
-  cv_.notify_one();
+  state_->cv.notify_one();
 }
 
-void DispatchQueue::work() {
+void DispatchQueue::work(const std::shared_ptr<State>& state) {
   for (;;) {
     Block block;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      cv_.wait(lock, [&] { return stopping_ || !blocks_.empty(); });
-      if (blocks_.empty()) return;
-      block = std::move(blocks_.front());
-      blocks_.pop_front();
-      ++running_;
+      std::unique_lock<std::mutex> lock(state->mutex);
+      state->cv.wait(lock, [&] { return state->stopping || !state->blocks.empty(); });
+      if (state->blocks.empty()) return;
+      block = std::move(state->blocks.front());
+      state->blocks.pop_front();
+      ++state->running;
     }
     block();
     block = nullptr;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      --running_;
+      std::lock_guard<std::mutex> lock(state->mutex);
+      --state->running;
     }
-    idleCv_.notify_all();
+    state->idleCv.notify_all();
   }
 }
 
 void DispatchQueue::waitIdle() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  idleCv_.wait(lock, [&] { return blocks_.empty() && running_ == 0; });
+  std::unique_lock<std::mutex> lock(state_->mutex);
+  state_->idleCv.wait(lock, [&] { return state_->blocks.empty() && state_->running == 0; });
 }
 
 bool DispatchQueue::isCurrent() const {

@@ -29,17 +29,23 @@ class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
   bool isCurrent() const;
 
  private:
+  // What the workers use, shared with them: a queue released by the last block it runs is
+  // destroyed on its own worker, which then still needs the lock and the list to finish.
+  struct State {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::condition_variable idleCv;
+    std::deque<Block> blocks;
+    int running = 0;
+    bool stopping = false;
+  };
+
   DispatchQueue(std::string label, int workers);
-  void work();
+  static void work(const std::shared_ptr<State>& state);
 
   std::string label_;
   int workerCount_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::condition_variable idleCv_;
-  std::deque<Block> blocks_;
-  int running_ = 0;
-  bool stopping_ = false;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
   std::vector<std::thread> workers_;
 };
 

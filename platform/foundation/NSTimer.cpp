@@ -53,7 +53,8 @@ void NSTimer::schedule() {
 void NSTimer::fire() {
   if (!valid_) return;
   auto keep = shared_from_this();
-  if (block_) block_(*this);
+  // A copy runs: the block may invalidate its timer, which lets go of block_ (and its captures).
+  if (auto block = block_) block(*this);
   if (!repeats_) invalidate();
 }
 

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -74,6 +75,42 @@ TEST_F(RunLoopTest, SerialQueueKeepsOrder) {
   queue->waitIdle();
   ASSERT_EQ(seen.size(), 50u);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(seen[i], i);
+}
+
+TEST_F(RunLoopTest, TimerBlockKeepsItsCapturesAfterInvalidatingItsTimer) {
+  auto payload = std::make_shared<std::string>("still here");
+  std::string seen;
+  auto timer = NSTimer::scheduledTimerWithTimeInterval(1.0, true, [payload, &seen](NSTimer& t) {
+    t.invalidate();
+    seen = *payload;
+  });
+  payload.reset();
+  advance(1.5);
+  EXPECT_EQ(seen, "still here");
+  EXPECT_FALSE(timer->isValid());
+}
+
+TEST_F(RunLoopTest, SerialQueueReleasedByItsOwnLastBlockFinishesCleanly) {
+  std::atomic<bool> ran{false};
+  std::atomic<bool> after{false};
+  std::promise<void> released;
+  {
+    auto queue = DispatchQueue::serial("released.from.inside");
+    // Once the caller has let go, the queue's only owner is the block it runs: dropping the block
+    // destroys the queue on its own worker.
+    queue->async([queue, &ran, done = released.get_future().share()] {
+      done.wait();
+      ran = true;
+    });
+    queue.reset();
+    released.set_value();
+  }
+  ASSERT_TRUE(runUntil([&] { return ran.load(); }));
+  // Another queue's worker runs after the destroyed one's has gone back to its loop.
+  auto other = DispatchQueue::serial("other");
+  other->async([&after] { after = true; });
+  other->waitIdle();
+  EXPECT_TRUE(after);
 }
 
 TEST_F(RunLoopTest, DispatchTimerSourceRunsHandlerOnItsQueue) {
