@@ -136,12 +136,23 @@ HTTPError transportError(CURLcode code, const char* detail) {
   error.localizedDescription = (detail && *detail) ? detail : curl_easy_strerror(code);
   return error;
 }
+
+
+// Header lines go to the wire as they are: a line break in a name or value (a token from a reply,
+// say) would start a header or a request of its own.
+bool safeHeaderText(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
 }  // namespace
 
 HTTPTransport::Result HTTPTransport::perform(const HTTPRequest& request, const HTTPSecurityPolicy& policy,
                                              const Options& options) {
   globalInit();
   Result result;
+  for (const auto& [name, value] : request.headers) {
+    if (name.empty() || name.find(':') != std::string::npos || !safeHeaderText(name) || !safeHeaderText(value)) {
+      result.error = transportError(CURLE_BAD_FUNCTION_ARGUMENT, "a request header holds a line break or a bad name");
+      return result;
+    }
+  }
   CURL* curl = curl_easy_init();
   if (!curl) {
     result.error = transportError(CURLE_FAILED_INIT, nullptr);

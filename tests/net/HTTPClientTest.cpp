@@ -130,6 +130,15 @@ TEST_F(HTTPClientTest, TransportFailuresReachTheFailureBlock) {
   ASSERT_FALSE(slow.succeeded);
   EXPECT_TRUE(slow.error->isTimeout());
 
+  // A header value with a line break would smuggle in a header of its own: nothing is sent.
+  auto smuggling = HTTPClient::client();
+  smuggling->setValue("T0K3N\r\nX-Injected: 1", "access_token");
+  const auto before = server.count();
+  auto refusedHeader = run(smuggling, "GET", server.url("/json"));
+  ASSERT_FALSE(refusedHeader.succeeded);
+  EXPECT_EQ(refusedHeader.error->kind, HTTPError::Kind::Transport);
+  EXPECT_EQ(server.count(), before);
+
   for (const char* bad : {"not a url", "ftp://127.0.0.1/x", "file:///etc/passwd"}) {
     auto out = run(HTTPClient::client(), "GET", bad);
     ASSERT_FALSE(out.succeeded) << bad;
