@@ -103,9 +103,12 @@ void Kp_SeversRequset::POSTRequsetWithURL(const std::string& url, const Value& p
   auto tool = Kp_CountTool::create();
   tool->getAccess_tokenfinishBlock([self, url, params, success, fail](const std::optional<std::string>& token) {
     auto manager = self->manager();
-    if (token && !token->empty()) manager->setValue(*token, "access_token");
-    manager->POST(
-        url, params,
+    // The token rides on this request alone: a header set on the client would go with every later
+    // request of this instance, to other hosts too.
+    HTTPRequest request = manager->requestWithMethod("POST", url, params);
+    if (token && !token->empty()) request.setValue(*token, "access_token");
+    manager->send(
+        std::move(request),
         [self, success, fail](const HTTPResponse& response, const Value&) {
           const Value reply = decodeBody(response);
           NSLog(std::string(kPostName) + " - response: " + describe(redactedForLog(reply)));

@@ -184,6 +184,22 @@ TEST_F(TokenRequestTest, ReadyMadeRequestsSendTheirFields) {
   EXPECT_EQ(server.last().param("Password"), KpUtil::encryptPassWord("pw"));
 }
 
+TEST_F(TokenRequestTest, PostTokenStaysWithItsRequest) {
+  LoopbackServer other;
+  other.get("/elsewhere", LoopbackServer::reply(200, "application/json", R"({"code":0})"));
+  other.start();
+  auto request = Kp_SeversRequset::create();
+  auto login = outcome();
+  request->RequestWithLogin("", "xiaoming", "13800000001", "123456", onSuccess(login), onFail(login));
+  runUntil([login] { return login->done; });
+  ASSERT_EQ(server.last().header("access_token"), "T0K3N");
+  auto later = outcome();
+  request->GETRequsetWithURL("http://" + other.host() + "/elsewhere", nullptr, onSuccess(later), onFail(later));
+  runUntil([later] { return later->done; });
+  ASSERT_EQ(other.count(), 1u);
+  EXPECT_FALSE(other.last().hasHeader("access_token"));
+}
+
 TEST_F(TokenRequestTest, RefusedPostsToastTheMessageAndFailWithoutAnError) {
   {
     std::lock_guard<std::mutex> lock(mutex);
