@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "foundation/NSRunLoop.h"
@@ -87,17 +88,24 @@ bool setUp(benchmark::State& state) {
 
 const char* kPath = "/App/Init";
 
+// The outcome is shared with the blocks: a reply that comes after the wait has given up must not
+// write into a finished call's frame.
+struct Outcome {
+  bool done = false;
+  bool ok = false;
+};
+
 bool kpGet() {
-  bool done = false, ok = false;
+  auto out = std::make_shared<Outcome>();
   KpNetwork::GETWithURL(
       kPath, nullptr,
-      [&](const Value& reply) {
-        ok = reply.is_object();
-        done = true;
+      [out](const Value& reply) {
+        out->ok = reply.is_object();
+        out->done = true;
       },
-      [&](const Value&, const std::string&) { done = true; });
-  NSRunLoop::main().runUntil([&] { return done; }, 10);
-  return ok;
+      [out](const Value&, const std::string&) { out->done = true; });
+  NSRunLoop::main().runUntil([out] { return out->done; }, 10);
+  return out->ok;
 }
 
 size_t sink(char* p, size_t size, size_t count, void* out) {
@@ -146,12 +154,12 @@ HTTPRequest sameRequest() {
 }
 
 void transportOnWorker(const HTTPRequest& request) {
-  bool done = false;
-  HTTPTransport::enqueue([&] {
+  auto out = std::make_shared<Outcome>();
+  HTTPTransport::enqueue([out, request] {
     HTTPTransport::perform(request, HTTPSecurityPolicy(), HTTPTransport::Options{});
-    dispatch_async_main([&] { done = true; });
+    dispatch_async_main([out] { out->done = true; });
   });
-  NSRunLoop::main().runUntil([&] { return done; }, 10);
+  NSRunLoop::main().runUntil([out] { return out->done; }, 10);
 }
 
 // All in turn, so that all see the same machine state; reports each mean and the ratio of the
