@@ -7,12 +7,6 @@ namespace {
 
 const char* const kWrongLogin = "手机号、用户名或密码错误";
 
-// "Student-" / "Teacher-" as the app stores them, or without the hyphen.
-std::string normaliseUserType(std::string type) {
-  if (!type.empty() && type.back() == '-') type.pop_back();
-  return type;
-}
-
 Reply login(Api& api, ApiRequest& req) {
   auto& ctx = api.context();
   auto& auth = ctx.auth();
@@ -20,7 +14,7 @@ Reply login(Api& api, ApiRequest& req) {
 
   const std::string mobile = req.fields.trimmed("Mobile");
   const std::string userName = req.fields.trimmed("UserName");
-  const std::string userType = normaliseUserType(req.fields.trimmed("UserType"));
+  const std::string userType = UserRecord::userTypeOf(req.fields.trimmed("UserType"));
   const auto password = auth.decipherPassword(req.field("Password"));
 
   auto user = ctx.db().queryOne(

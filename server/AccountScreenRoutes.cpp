@@ -14,11 +14,6 @@ constexpr std::size_t kMinPassword = 6;
 constexpr std::size_t kMaxUserName = 20;
 const char* const kWrongCode = "验证码错误或已过期";
 
-std::string normaliseUserType(std::string type) {
-  if (!type.empty() && type.back() == '-') type.pop_back();
-  return type;
-}
-
 // The referral id of a new account, from its row id.
 std::string referralIdFor(long long userId) { return "KP" + std::to_string(userId); }
 
@@ -43,7 +38,7 @@ Reply registerAccount(Api& api, ApiRequest& req) {
   const std::string mobile = req.fields.trimmed("Mobile");
   const std::string regionCode = req.fields.trimmed("RegionCode");
   const std::string referrer = req.fields.trimmed("Referrer");
-  std::string userType = normaliseUserType(req.fields.trimmed("UserType"));
+  std::string userType = UserRecord::userTypeOf(req.fields.trimmed("UserType"));
   if (userType.empty()) userType = "Student";
   if (userType != "Student" && userType != "Teacher") return Reply::fail("用户类型不正确");
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-// Optional minus sign and 1 to 19 digits.
+// Optional minus sign and 1 to 18 digits (no overflow).
 std::optional<long long> parseSeconds(const std::string& text) {
   std::size_t i = (!text.empty() && text[0] == '-') ? 1 : 0;
   const std::size_t digits = text.size() - i;

@@ -30,11 +30,6 @@ std::string openTypeOfPlatform(const std::string& platform) {
   return {};
 }
 
-std::string normaliseUserType(std::string type) {
-  if (!type.empty() && type.back() == '-') type.pop_back();
-  return type;
-}
-
 void oauthSchema(Database& db) {
   db.script(R"SQL(
 CREATE TABLE IF NOT EXISTS oauth_platform_accounts (
@@ -156,7 +151,7 @@ Reply oauthLogin(Api& api, ApiRequest& req) {
 
   const std::string openType = req.fields.trimmed("openType");
   const std::string openid = req.fields.trimmed("openid");
-  const std::string userType = normaliseUserType(req.fields.trimmed("UserType"));
+  const std::string userType = UserRecord::userTypeOf(req.fields.trimmed("UserType"));
   if (openType != "QQ" && openType != "WeChat") return Reply::fail("不支持的登录方式");
   if (!redeemGrant(db, req.field("openToken"), openType, openid, ctx.now())) {
     return Reply::fail("第三方授权无效，请重新授权");

@@ -31,3 +31,9 @@ std::optional<Value> UserRecord::build(ServerContext& context, long long userId,
       {"UserType", u["user_type"]},
   };
 }
+
+std::string UserRecord::userTypeOf(const std::string& field) {
+  std::string type = field;
+  if (!type.empty() && type.back() == '-') type.pop_back();
+  return type;
+}
