@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 
-#include <cmath>
 #include <vector>
 
 #include "uikit/UIImage.h"
@@ -28,8 +27,7 @@ void UIGraphicsPopContext() {
 
 void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, double scale) {
   (void)opaque, (void)scale;
-  int w = std::max(0, static_cast<int>(std::ceil(size.width))), h = std::max(0, static_cast<int>(std::ceil(size.height)));
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_t* s = cairo_surface_reference(UIImage::emptyImage(size)->surface());
   stack().push_back({cairo_create(s), s});
 }
 
@@ -63,7 +61,8 @@ void UIImageDrawInRect(const std::shared_ptr<UIImage>& image, CGRect rect) {
   cairo_t* cr = UIGraphicsGetCurrentContext();
   if (!cr || !image) return;
   CGSize s = image->size();
-  if (s.width <= 0 || s.height <= 0) return;
+  // An empty rectangle would scale by zero, which leaves the context unusable for the rest of it.
+  if (s.width <= 0 || s.height <= 0 || rect.size.width == 0 || rect.size.height == 0) return;
   cairo_save(cr);
   cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
   cairo_clip(cr);

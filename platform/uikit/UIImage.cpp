@@ -4,6 +4,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <fstream>
@@ -77,15 +78,23 @@ cairo_surface_t* decodeJpeg(const std::string& bytes) {
   jpeg_start_decompress(&info);
   int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
   surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  // The header's size comes from outside: one cairo cannot hold gives an error surface with no pixels.
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    jpeg_destroy_decompress(&info);
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
   int stride = cairo_image_surface_get_stride(surface);
-  std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
+  // The row buffer lives in the decoder's own pool, so a failure that jumps back frees it too.
+  JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                              static_cast<JDIMENSION>(w) * 3, 1);
   while (info.output_scanline < info.output_height) {
     int y = static_cast<int>(info.output_scanline);
-    unsigned char* rows[1] = {row.data()};
     jpeg_read_scanlines(&info, rows, 1);
-    auto* out = reinterpret_cast<uint32_t*>(data + y * stride);
+    const unsigned char* row = rows[0];
+    auto* out = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < w; ++x)
       out[x] = 0xFF000000u | (uint32_t(row[x * 3]) << 16) | (uint32_t(row[x * 3 + 1]) << 8) | row[x * 3 + 2];
   }
@@ -195,7 +204,9 @@ std::shared_ptr<UIImage> UIImage::imageWithData(const std::string& bytes) {
 }
 
 std::shared_ptr<UIImage> UIImage::emptyImage(CGSize size) {
-  int w = std::max(0, static_cast<int>(std::ceil(size.width))), h = std::max(0, static_cast<int>(std::ceil(size.height)));
+  // Whole pixels, none for a negative or NaN side, at most what an image surface can hold.
+  auto pixels = [](double side) { return side > 0 ? static_cast<int>(std::min(std::ceil(side), 32767.0)) : 0; };
+  int w = pixels(size.width), h = pixels(size.height);
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   auto img = std::make_shared<UIImage>(s);
   cairo_surface_destroy(s);
@@ -279,9 +290,11 @@ std::string UIImage::jpegData(double quality) const {
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, static_cast<int>(std::clamp(quality, 0.0, 1.0) * 100 + 0.5), TRUE);
   jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
+  JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                              static_cast<JDIMENSION>(w) * 3, 1);
+  unsigned char* row = rows[0];
   while (info.next_scanline < info.image_height) {
-    auto* in = reinterpret_cast<const uint32_t*>(data + info.next_scanline * stride);
+    auto* in = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(info.next_scanline) * stride);
     for (int x = 0; x < w; ++x) {
       // Un-premultiply over white: transparent parts come out white.
       uint32_t px = in[x];
@@ -291,7 +304,6 @@ std::string UIImage::jpegData(double quality) const {
         row[x * 3 + c] = static_cast<unsigned char>(std::min(255, v + (255 - a)));
       }
     }
-    unsigned char* rows[1] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);
   }
   jpeg_finish_compress(&info);

@@ -274,6 +274,24 @@ TEST_F(RenderTest, DrawRectPaintsInTheViewsOwnSpaceUnderItsSubviews) {
   EXPECT_TRUE(p.at(105, 25).near(kGreen)) << p.at(105, 25); // the subview draws over it
 }
 
+// A view whose picture has no room yet (before layout gives it a size).
+class EmptyImageSlot : public UIView {
+ public:
+  using UIView::UIView;
+  bool drawsContent() const override { return true; }
+  void drawRect(CGRect) override {
+    UIImageDrawInRect(UIImage::imageWithColor(rgb(kRed.r, kRed.g, kRed.b), {4, 4}), CGRectMake(0, 0, 0, 10));
+  }
+};
+
+TEST_F(RenderTest, ImageDrawnIntoAnEmptyRectangleLeavesTheRestOfTheScreenDrawn) {
+  window->addSubview(std::make_shared<EmptyImageSlot>(CGRectMake(0, 0, 50, 50)));
+  window->addSubview(box(CGRectMake(100, 20, 40, 40), kGreen));
+  Picture p = render();
+  EXPECT_TRUE(p.at(120, 40).near(kGreen)) << p.at(120, 40);
+  EXPECT_TRUE(p.at(20, 20).near(kBlue)) << p.at(20, 20);
+}
+
 TEST_F(RenderTest, LabelAlignmentPlacesTheText) {
   struct Row {
     NSTextAlignment alignment;

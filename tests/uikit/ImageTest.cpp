@@ -51,6 +51,16 @@ TEST_F(ImageTest, ResizeStretchesAndEncodingsRoundTrip) {
   EXPECT_EQ(KpUtil_Image::reSizeImage(nullptr, {10, 10}), nullptr);
 }
 
+TEST_F(ImageTest, JpegWhoseHeaderClaimsASizeTooLargeToHoldIsNoImage) {
+  std::string jpeg = UIImageJPEGRepresentation(UIImage::imageWithColor(UIColor::redColor(), {8, 8}), 0.8);
+  auto sof = jpeg.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  // Frame header: marker, length, precision, height, width; claim 40000 pixels across.
+  jpeg[sof + 7] = static_cast<char>(0x9C);
+  jpeg[sof + 8] = static_cast<char>(0x40);
+  EXPECT_EQ(UIImage::imageWithData(jpeg), nullptr);
+}
+
 TEST_F(ImageTest, HexColoursAndStretchableCaps) {
   auto c = UIColor_Hex::colorWithHex("#538802");
   EXPECT_DOUBLE_EQ(c->red(), 0x53 / 255.0);
