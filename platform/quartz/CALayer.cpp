@@ -98,7 +98,11 @@ void CALayer::setTransform(CATransform3D t) { setAffineTransform(CATransform3DGe
 void CALayer::addSublayer(std::shared_ptr<CALayer> layer) { insertSublayer(std::move(layer), sublayers_.size() + 1); }
 
 void CALayer::insertSublayer(std::shared_ptr<CALayer> layer, std::size_t index) {
-  if (!layer || layer.get() == this) return;
+  if (!layer) return;
+  // A layer cannot go inside itself or one of its own sublayers: the tree would own itself.
+  if (layer.get() == this) return;
+  for (auto up = superlayer(); up; up = up->superlayer())
+    if (up == layer) return;
   auto keep = layer;
   if (auto old = layer->superlayer()) {
     auto& v = old->sublayers_;

@@ -14,7 +14,6 @@ namespace {
 // The layer behind a view: tells the view when its size changes.
 class ViewLayer : public CALayer {
  public:
-  UIView* owner = nullptr;
   std::function<void()> onSize;
 
  protected:
@@ -33,6 +32,11 @@ struct AnimationState {
   double lastDuration = 0;
 };
 
+// The size hook holds its view raw: a layer that may outlive the view, or that it gives up, loses it.
+void detachSizeHook(const std::shared_ptr<CALayer>& layer) {
+  if (auto* vl = dynamic_cast<ViewLayer*>(layer.get())) vl->onSize = nullptr;
+}
+
 AnimationState& animationState() {
   static AnimationState s;
   return s;
@@ -44,17 +48,13 @@ UIView::UIView() : UIView(CGRectZero) {}
 
 UIView::UIView(CGRect frame) {
   auto layer = std::make_shared<ViewLayer>();
-  layer->owner = this;
   layer->onSize = [this] { boundsSizeChanged(); };
   layer_ = layer;
   layer_->setFrame(frame);
 }
 
 UIView::~UIView() {
-  if (auto* vl = dynamic_cast<ViewLayer*>(layer_.get())) {
-    vl->owner = nullptr;
-    vl->onSize = nullptr;
-  }
+  detachSizeHook(layer_);
   // Subviews outlive nothing here; their layers leave this layer with them.
   for (auto& sub : subviews_) sub->superview_.reset();
 }
@@ -62,6 +62,7 @@ UIView::~UIView() {
 void UIView::setLayer(std::shared_ptr<CALayer> layer) {
   if (!layer) return;
   layer->setFrame(layer_->frame());
+  detachSizeHook(layer_);
   layer_ = std::move(layer);
 }
 

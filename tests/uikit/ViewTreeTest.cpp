@@ -103,6 +103,32 @@ TEST_F(ViewTreeTest, SubviewsAndSublayersShareOneOrder) {
   EXPECT_EQ(a->superview(), nullptr);
 }
 
+// A view class that puts its own layer in place of the one it was made with.
+class LayerSwappingView : public UIView {
+ public:
+  using UIView::UIView;
+  using UIView::setLayer;
+};
+
+TEST_F(ViewTreeTest, LayersNeverOwnTheirAncestorsAndOutliveTheirView) {
+  auto top = CALayer::layer(), middle = CALayer::layer(), bottom = CALayer::layer();
+  top->addSublayer(middle);
+  middle->addSublayer(bottom);
+  bottom->addSublayer(top);
+  middle->insertSublayer(middle, 0);
+  EXPECT_EQ(top->superlayer(), nullptr);
+  EXPECT_TRUE(bottom->sublayers().empty());
+  EXPECT_EQ(middle->sublayers(), (std::vector<std::shared_ptr<CALayer>>{bottom}));
+
+  // A layer the view gave up, still held elsewhere, no longer reaches back into the view.
+  auto view = std::make_shared<LayerSwappingView>(CGRectMake(0, 0, 10, 10));
+  auto given = view->layer();
+  view->setLayer(CALayer::layer());
+  view.reset();
+  given->setFrame(CGRectMake(0, 0, 30, 30));
+  EXPECT_EQ(given->bounds().size, CGSizeMake(30, 30));
+}
+
 TEST_F(ViewTreeTest, BackgroundImageLayerLiesAboveEarlierViewsAndBelowLaterOnes) {
   auto vc = UIViewController::create();
   auto early = UIView::create();
