@@ -1,5 +1,7 @@
 #include "ScriptRunner.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,7 +12,7 @@ bool toNumber(const std::string& text, double& out) {
   try {
     size_t used = 0;
     out = std::stod(text, &used);
-    return used == text.size();
+    return used == text.size() && std::isfinite(out);
   } catch (const std::exception&) {
     return false;
   }
@@ -29,6 +31,9 @@ std::string joinTexts(const std::vector<std::string>& texts) {
   return out.empty() ? "nothing" : out;
 }
 
+// Script numbers become counts and indexes: keep them where the conversion is defined.
+constexpr double kLargestCount = 1e6;
+
 // Reads a locator from args[from...]; `used` tells how many words it took.
 bool parseLocator(const ScriptCommand& c, size_t from, UILocator& out, size_t& used, std::string& error) {
   const auto& a = c.args;
@@ -38,7 +43,7 @@ bool parseLocator(const ScriptCommand& c, size_t from, UILocator& out, size_t& u
   }
   auto index = [&](size_t at) -> size_t {
     double n = 0;
-    if (at < a.size() && !c.quoted[at] && toNumber(a[at], n) && n >= 1) {
+    if (at < a.size() && !c.quoted[at] && toNumber(a[at], n) && n >= 1 && n <= kLargestCount) {
       ++used;
       return static_cast<size_t>(n) - 1;
     }
@@ -175,7 +180,7 @@ bool ScriptRunner::runCommand(const ScriptCommand& c, std::string& error, Script
     else {
       double count = 1;
       if (!number(0, 1, count)) return false;
-      ok = driver_.deleteBackward(static_cast<int>(count));
+      ok = driver_.deleteBackward(static_cast<int>(std::clamp(count, 0.0, kLargestCount)));
     }
     if (!ok) error = "nothing takes typing (no first responder)";
     return ok;
@@ -227,7 +232,7 @@ bool ScriptRunner::runCommand(const ScriptCommand& c, std::string& error, Script
     if (!needArgs(1, "press \"button title\" | press INDEX")) return false;
     double index = -1;
     bool byIndex = !c.quoted[0] && toNumber(a[0], index);
-    if (byIndex ? !driver_.pressAlertButton(static_cast<long>(index)) : !driver_.pressAlertButton(a[0])) {
+    if (byIndex ? !driver_.pressAlertButton(static_cast<long>(std::clamp(index, -1.0, kLargestCount))) : !driver_.pressAlertButton(a[0])) {
       error = "no alert button \"" + a[0] + "\" (alert shows " + joinTexts(driver_.alertTexts()) + ")";
       return false;
     }

@@ -203,6 +203,8 @@ TEST_F(ScriptRunnerTest, ReportsCommandErrors) {
       {"type \"1\"", "no first responder"},
       {"press \"确定\"", "no alert button"},
       {"advance x", "not a number"},
+      {"advance nan", "not a number"},
+      {"advance inf", "not a number"},
       {"advance -1", "forward"},
       {"screenshot a.png 0", "scale"},
       {"swipe sideways", "left, right, up or down"},
