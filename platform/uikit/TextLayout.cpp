@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "foundation/Value.h"
@@ -153,7 +154,8 @@ TextLayoutPtr TextLayout::makeLayout(const NSAttributedString& text, const TextL
 
   bool oneLine = o.numberOfLines == 1;
   if (o.width > 0) {
-    pango_layout_set_width(layout, static_cast<int>(o.width * PANGO_SCALE));
+    // Pango widths are ints in its own units: a huge width (an "unbounded" one) stops at the largest.
+    pango_layout_set_width(layout, static_cast<int>(std::min(o.width * PANGO_SCALE, double(INT_MAX))));
     if (oneLine) {
       // One line: no wrapping; truncating modes cut with an ellipsis, clipping just clips.
       if (truncating(o.lineBreakMode)) pango_layout_set_ellipsize(layout, ellipsizeFor(o.lineBreakMode));

@@ -63,6 +63,8 @@ TEST_F(TextTest, BoundingRectHeightZeroIsUnlimitedAndALimitCutsWholeLines) {
   // A limit smaller than one line still gives one (truncated) line.
   EXPECT_NEAR(UILabel_stringFrame::boundingRectWithSize(*label, {150, 1}).height, line, 0.5);
   EXPECT_EQ(UILabel_stringFrame::boundingRectWithSize(*UILabel::create(), {150, 0}), CGSizeMake(0, 0));
+  // A width too large to wrap at measures like no width at all.
+  EXPECT_EQ(TextLayout::measure(label->text(), label->font(), 3.4e38, 0), TextLayout::measure(label->text(), label->font(), 0, 0));
 }
 
 TEST_F(TextTest, CharacterWrappingFillsLinesAtLeastAsFullAsWordWrapping) {
