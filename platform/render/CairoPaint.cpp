@@ -162,23 +162,6 @@ void CairoPaint::drawImage(cairo_t* cr, const std::shared_ptr<UIImage>& image, C
   cairo_restore(cr);
 }
 
-void CairoPaint::drawImageTinted(cairo_t* cr, const std::shared_ptr<UIImage>& image, CGRect rect,
-                                 const std::shared_ptr<UIColor>& tint, double alpha) {
-  if (!image || !image->surface()) return;
-  if (!tint) {
-    drawImage(cr, image, rect, ImagePlacement::ScaleToFill, alpha);
-    return;
-  }
-  CGSize size = image->size();
-  if (size.width <= 0 || size.height <= 0) return;
-  cairo_save(cr);
-  cairo_translate(cr, rect.origin.x, rect.origin.y);
-  cairo_scale(cr, rect.size.width / size.width, rect.size.height / size.height);
-  cairo_set_source_rgba(cr, tint->red(), tint->green(), tint->blue(), tint->alpha() * alpha);
-  cairo_mask_surface(cr, image->surface(), 0, 0);
-  cairo_restore(cr);
-}
-
 void CairoPaint::concat(cairo_t* cr, const CGAffineTransform& t) {
   cairo_matrix_t m;
   cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);

@@ -44,9 +44,6 @@ class CairoPaint {
   static CGRect placedRect(CGSize size, CGRect rect, ImagePlacement placement);
   // Layer contentsGravity names ("resize", "resizeAspect", "resizeAspectFill", "center", ...).
   static ImagePlacement placementForGravity(const std::string& gravity);
-  // The image tinted with a colour where it is opaque (template images).
-  static void drawImageTinted(cairo_t* cr, const std::shared_ptr<UIImage>& image, CGRect rect,
-                              const std::shared_ptr<UIColor>& tint, double alpha = 1);
   // Applies an affine transform to the current matrix.
   static void concat(cairo_t* cr, const CGAffineTransform& t);
 };

@@ -1,6 +1,5 @@
 #include "uikit/CLLocationManager.h"
 
-#include <mutex>
 
 #include "foundation/NSRunLoop.h"
 
