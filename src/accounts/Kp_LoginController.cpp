@@ -149,16 +149,16 @@ void Kp_LoginController::fillFromLoginRecord() {
   Value record = defaults.objectForKey("KploginInfo");
   if (!record.is_object()) return;
   auto& store = KpCredentialStore::shared();
-  // A record written with the password in it moves the password to the credential store.
+  // A record written with the password in it moves the password to the credential store. The
+  // record gives it up only once the store holds it; until then the record's copy is used.
   const std::string inRecord = stringValue(valueFor(record, "Password"));
-  if (!inRecord.empty()) {
-    store.setLoginPassword(inRecord);
+  if (!inRecord.empty() && store.setLoginPassword(inRecord)) {
     record["Password"] = "";
     defaults.setObject(record, "KploginInfo");
   }
   phoneText->setText(stringValue(valueFor(record, "Mobile")));
   userNameText->setText(stringValue(valueFor(record, "UserName")));
-  const std::string password = store.loginPassword();
+  const std::string password = inRecord.empty() ? store.loginPassword() : inRecord;
   passWardText->setText(password);
   if (hasKey(record, "UserType")) type = stringValue(valueFor(record, "UserType"));
   if (!password.empty()) {

@@ -284,6 +284,22 @@ TEST_F(AppTest, AnOlderRecordWithThePasswordInItMovesItToTheCredentialStore) {
   ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
 }
 
+TEST_F(AppTest, AnOlderRecordKeepsItsPasswordWhileTheCredentialStoreCannotTakeIt) {
+  launch();
+  ASSERT_TRUE(waitForDefault("token"));
+  setDefault("KpuserInfo", {{"UserId", "1001"}});
+  setDefault("ISOAuthLogin", "0");
+  setDefault("KploginInfo", {{"Mobile", "13800000001"}, {"UserName", "xiaoming"}, {"Password", "123456"}, {"UserType", "Student-"}});
+  // A folder where the credentials file belongs: the store cannot be written.
+  ASSERT_EQ(::mkdir(KpCredentialStore::path().c_str(), 0700), 0);
+  restart();
+  EXPECT_EQ(defaults("KploginInfo")["Password"], "123456");
+  auto login = topAs<Kp_LoginController>();
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->passWardText->text(), "123456");
+  ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
+}
+
 TEST_F(AppTest, KeyboardLiftMovesTheScreenOnASmallPhone) {
   UIScreen::mainScreen().setSize({320, 480});
   launch();
