@@ -291,8 +291,6 @@ void Kp_PersonController::upLoadUserLogoWithImage(const std::shared_ptr<UIImage>
   std::weak_ptr<Kp_PersonController> weak = sharedAs<Kp_PersonController>();
   KpNetwork::POSTWithURL("/User/UpdateAvatar", fields, [weak](const Value& reply) {
     NSLog("dic   success=" + describe(valueFor(reply, "success")));
-    auto self = weak.lock();
-    if (!self) return;
     const Value& data = valueFor(reply, "data");
     // Only a reply that names the new picture changes the avatar.
     if (intValue(valueFor(reply, "success")) != 1 || !data.is_string() || data.get<std::string>().empty()) {
@@ -300,12 +298,17 @@ void Kp_PersonController::upLoadUserLogoWithImage(const std::shared_ptr<UIImage>
       ProgressHUD_Toast::showError(intValue(valueFor(reply, "success")) == 1 ? Value("修改头像失败") : message);
       return;
     }
+    // The server has the new picture now: the stored record follows it even when this screen
+    // has gone meanwhile, so the menu and the next visit show the same avatar.
     const std::string avatar = data.get<std::string>();
-    WebImage::setImageWithURL(self->headView, avatar, UIImage::imageNamed("userIcon"));
-    self->datadict = storedUserRecord();
-    self->datadict["Avatar"] = avatar;
+    Value record = storedUserRecord();
+    record["Avatar"] = avatar;
     auto& defaults = NSUserDefaults::standardUserDefaults();
-    defaults.setObject(self->datadict, "KpuserInfo");
+    defaults.setObject(record, "KpuserInfo");
+    if (auto self = weak.lock()) {
+      self->datadict = record;
+      WebImage::setImageWithURL(self->headView, avatar, UIImage::imageNamed("userIcon"));
+    }
     ProgressHUD_Toast::showSuccess("修改头像成功");
     NSNotificationCenter::defaultCenter().postNotificationName("AvatarChanged");
     defaults.synchronize();

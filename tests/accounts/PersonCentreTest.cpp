@@ -118,6 +118,21 @@ TEST_F(PersonCentreTest, AvatarUploadChangesOnlyTheAvatar) {
   EXPECT_EQ(served->size().height, 200);
 }
 
+TEST_F(PersonCentreTest, AnAvatarAcceptedAfterTheScreenHasGoneIsStillStored) {
+  auto posts = countPosts("AvatarChanged");
+  const Value before = defaults("KpuserInfo");
+  person->upLoadUserLogoWithImage(UIImage::imageWithColor(UIColor::blueColor(), CGSizeMake(200, 200)));
+  std::weak_ptr<Kp_PersonController> gone = person;
+  person->navigationController()->popViewControllerAnimated(false);
+  person.reset();
+  ASSERT_TRUE(gone.expired());
+
+  ASSERT_TRUE(runUntil([&] { return defaults("KpuserInfo")["Avatar"] != before["Avatar"]; }, 20));
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_FALSE(stringValue(defaults("KpuserInfo")["Avatar"]).empty());
+  EXPECT_EQ(*posts, 1);
+}
+
 TEST_F(PersonCentreTest, CancelSendsNothingAndAMissingCameraIsSaidSo) {
   ASSERT_TRUE(driver.tap(UILocator::label("头像")));
   ASSERT_TRUE(driver.pressAlertButton("相册"));
