@@ -144,4 +144,23 @@ TEST_F(TloAVPlayerTest, ProgressCallbackEverySecondAppliesTheVolume) {
   EXPECT_EQ(progress->lines.size(), 1u);
 }
 
+TEST_F(TloAVPlayerTest, ProgressCanBeFollowedAgainAfterThePlayerIsMadeAnew) {
+  auto player = TloAVPlayer::initWithFrame_andSongUrlIMG(CGRectMake(0, 0, 10, 10), url);
+  backend->streamForUrl(url)->fireReady(80);
+  drain();
+  auto progress = std::make_shared<Progress>();
+  player->delegate = progress;
+  player->addTimeObserve();
+  // A finished clip tapped again gets a new player; following its progress must work again.
+  player->end = 2;
+  player->soundClicks(nullptr);
+  auto stream = backend->streamForUrl(url);
+  stream->fireReady(80);
+  drain();
+  player->addTimeObserve();
+  stream->setPosition(10);
+  advance(1.0);
+  EXPECT_EQ(progress->lines, std::vector<std::string>{"00:10/01:20 12 0"});
+}
+
 }  // namespace

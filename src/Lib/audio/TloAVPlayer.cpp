@@ -51,6 +51,8 @@ std::shared_ptr<TloAVPlayer> TloAVPlayer::initWithFrame_andSongUrlIMG(CGRect fra
 }
 
 void TloAVPlayer::makePlayer(const std::string& url) {
+  // A time observer belongs to the player it was added to, which is about to be replaced.
+  removeTimeObserver();
   songItem = AVPlayerItem::playerItemWithURL(url);
   player = AVPlayer::playerWithPlayerItem(songItem);
   volume = 0.5;
