@@ -3,12 +3,12 @@
 std::shared_ptr<AVCaptureDeviceInput> AVCaptureDeviceInput::deviceInputWithDevice(
     const std::shared_ptr<AVCaptureDevice>& device, std::string* error) {
   if (!device) {
-    if (error) *error = "Error Domain=AVFoundationErrorDomain Code=-11814 \"Cannot Record\" (no camera)";
+    if (error) *error = "cannot record: no camera";
     return nullptr;
   }
   std::string reason = AVCaptureDevice::openError();
   if (!reason.empty()) {
-    if (error) *error = "Error Domain=AVFoundationErrorDomain Code=-11852 \"" + reason + "\"";
+    if (error) *error = "cannot open the camera: " + reason;
     return nullptr;
   }
   if (error) error->clear();
