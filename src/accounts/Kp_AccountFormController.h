@@ -29,6 +29,8 @@ class Kp_AccountFormController : public UIViewController, public UITextFieldDele
   void textFieldDidEndEditing(UITextField& textField) override;
   // The lift for a field at `fieldY` on a view `viewHeight` high (0 when it does not move).
   static int keyboardLift(double fieldY, double viewHeight);
+  // Toggles the field's secure entry and shows "eye" / "lighteye" on the button.
+  static void toggleSecure(UITextField& field, UIButton& eye);
 
   // Requests a code for the tapped button's `registType` (GET "/SMS/Send"), then counts down.
   void sendVerifyClick(const std::shared_ptr<KpZ_Button>& button);
@@ -50,8 +52,6 @@ class Kp_AccountFormController : public UIViewController, public UITextFieldDele
                                            std::shared_ptr<UIView>* container = nullptr);
   // The show-password button of a password field.
   std::shared_ptr<KpZ_Button> makeEyeButton();
-  // Toggles the field's secure entry and shows "eye" / "lighteye" on the button.
-  static void toggleSecure(UITextField& field, UIButton& eye);
   // A tap anywhere ends editing; controls keep their taps.
   void addTapToEndEditing();
 

@@ -1,5 +1,6 @@
 #include "accounts/Kp_LoginController.h"
 
+#include "accounts/Kp_AccountFormController.h"
 #include "accounts/Kp_TextField.h"
 #include "app/AppDelegate.h"
 #include "app/KpCredentialStore.h"
@@ -254,13 +255,7 @@ void Kp_LoginController::forgertbtnClicked() {
   if (next && navigationController()) navigationController()->pushViewController(next, true);
 }
 
-void Kp_LoginController::eyeclick() {
-  passWardText->setSecureTextEntry(!passWardText->isSecureTextEntry());
-  const std::string text = passWardText->text();
-  passWardText->setText(" ");
-  passWardText->setText(text);
-  eye->setImage(UIImage::imageNamed(passWardText->isSecureTextEntry() ? "eye" : "lighteye"), UIControlStateNormal);
-}
+void Kp_LoginController::eyeclick() { Kp_AccountFormController::toggleSecure(*passWardText, *eye); }
 
 void Kp_LoginController::doBack() {
   if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
@@ -272,7 +267,7 @@ void Kp_LoginController::scrollViewDidScroll(const std::shared_ptr<UIScrollView>
 
 void Kp_LoginController::textFieldDidBeginEditing(UITextField& textField) {
   auto v = view();
-  const int offset = static_cast<int>((textField.frame().origin.y + 70) - (v->height() - 216));
+  const int offset = Kp_AccountFormController::keyboardLift(textField.frame().origin.y, v->height());
   UIView::beginAnimations("ResizeForKeyboard");
   UIView::setAnimationDuration(0.5);
   if (offset >= 1) v->setFrame(CGRectMake(0, -offset, v->width(), v->height()));
