@@ -1,6 +1,7 @@
 #include "accounts/DetailUserInfoViewController.h"
 
 #include "accounts/DetailUserInfoTableViewCell.h"
+#include "accounts/KpUserRecord.h"
 #include "accounts/RecommendController.h"
 #include "app/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
@@ -29,16 +30,6 @@ namespace {
 
 const char* const kNickCaption = "修改昵称";
 const char* const kMobileCaption = "修改手机号";
-
-Value storedUserRecord() {
-  Value record = NSUserDefaults::standardUserDefaults().objectForKey("KpuserInfo");
-  return record.is_object() ? record : Value::object();
-}
-
-std::string displayName(const Value& record) {
-  const std::string nick = stringValue(valueFor(record, "NickName"));
-  return nick.empty() ? stringValue(valueFor(record, "UserName")) : nick;
-}
 
 bool isPupil() {
   return stringValue(NSUserDefaults::standardUserDefaults().objectForKey("loginType")).find("Student") !=
@@ -167,7 +158,7 @@ void DetailUserInfoViewController::viewDidLoad() {
 }
 
 void DetailUserInfoViewController::initNavigationBar() {
-  NSLog("用户信息 UserId=" + stringValue(valueFor(storedUserRecord(), "UserId")));
+  NSLog("用户信息 UserId=" + stringValue(valueFor(KpUserRecord::stored(), "UserId")));
   setTitle("完善信息");
   auto back = UIButton::buttonWithType(UIButtonType::Custom);
   back->setFrame(CGRectMake(0, 0, 32, 32));
@@ -183,11 +174,11 @@ void DetailUserInfoViewController::goBack(const std::shared_ptr<UIButton>&) {
 }
 
 void DetailUserInfoViewController::initData() {
-  datadict = storedUserRecord();
+  datadict = KpUserRecord::stored();
   if (usericon) {
     WebImage::setImageWithURL(usericon, stringValue(valueFor(datadict, "Avatar")), UIImage::imageNamed("userIcon"));
   }
-  if (username) username->setText(displayName(datadict));
+  if (username) username->setText(KpUserRecord::displayName(datadict));
   const std::string type = isPupil() ? "学生" : "教师";
   if (usertype) usertype->setText(type);
   NSLog("身份====" + type);
@@ -335,7 +326,7 @@ void DetailUserInfoViewController::upLoadUserInfoWithDict(const Value& dict, int
         NSLog("修改成功");
         // The record as stored now, with only the edited key changed: keys that changed
         // elsewhere while this screen was open (the avatar, the energy) are kept.
-        Value record = storedUserRecord();
+        Value record = KpUserRecord::stored();
         const char* key = type == 1 ? "NickName" : "Mobile";
         record[key] = valueFor(dict, key);
         auto& defaults = NSUserDefaults::standardUserDefaults();
@@ -345,7 +336,7 @@ void DetailUserInfoViewController::upLoadUserInfoWithDict(const Value& dict, int
         auto self = weak.lock();
         if (self) {
           self->datadict = record;
-          if (self->username) self->username->setText(displayName(record));
+          if (self->username) self->username->setText(KpUserRecord::displayName(record));
         }
         auto& center = NSNotificationCenter::defaultCenter();
         center.postNotificationName("NicknameChanged");

@@ -1,6 +1,7 @@
 #include "accounts/Kp_PersonController.h"
 
 #include "accounts/DetailUserInfoViewController.h"
+#include "accounts/KpUserRecord.h"
 #include "accounts/Kp_SuggetViewController.h"
 #include "accounts/Kp_UIWebViewController.h"
 #include "app/KpScreenSound.h"
@@ -34,16 +35,6 @@
 #include "uikit/UITapGestureRecognizer.h"
 
 namespace {
-
-Value storedUserRecord() {
-  Value record = NSUserDefaults::standardUserDefaults().objectForKey("KpuserInfo");
-  return record.is_object() ? record : Value::object();
-}
-
-std::string displayName(const Value& record) {
-  const std::string nick = stringValue(valueFor(record, "NickName"));
-  return nick.empty() ? stringValue(valueFor(record, "UserName")) : nick;
-}
 
 std::shared_ptr<UIImage> stretchedFromCentre(const std::string& name) {
   auto image = UIImage::imageNamed(name);
@@ -91,7 +82,7 @@ void Kp_PersonController::viewDidLoad() {
   board->setCenterX(screenWidth / 2);
   v->addSubview(board);
 
-  datadict = storedUserRecord();
+  datadict = KpUserRecord::stored();
 
   headView = UIImageView::create(CGRectMake(0, 20, 70, 70));
   headView->setCenterX(board->width() / 2 - 30);
@@ -108,7 +99,7 @@ void Kp_PersonController::viewDidLoad() {
   nameLable->setCenterY(headView->centerY() - 15);
   nameLable->setFont(UIFont::systemFontOfSize(13));
   nameLable->setNumberOfLines(0);
-  nameLable->setText(displayName(datadict));
+  nameLable->setText(KpUserRecord::displayName(datadict));
   board->addSubview(nameLable);
   center.addObserver(std::weak_ptr<const void>(self), "NicknameChangeds", [weak](const NSNotification&) {
     if (auto s = weak.lock()) s->resetNicknames();
@@ -215,8 +206,8 @@ void Kp_PersonController::setAudioPlay() {
 }
 
 void Kp_PersonController::resetNicknames() {
-  datadict = storedUserRecord();
-  nameLable->setText(displayName(datadict));
+  datadict = KpUserRecord::stored();
+  nameLable->setText(KpUserRecord::displayName(datadict));
 }
 
 // ---- Avatar
@@ -301,7 +292,7 @@ void Kp_PersonController::upLoadUserLogoWithImage(const std::shared_ptr<UIImage>
     // The server has the new picture now: the stored record follows it even when this screen
     // has gone meanwhile, so the menu and the next visit show the same avatar.
     const std::string avatar = data.get<std::string>();
-    Value record = storedUserRecord();
+    Value record = KpUserRecord::stored();
     record["Avatar"] = avatar;
     auto& defaults = NSUserDefaults::standardUserDefaults();
     defaults.setObject(record, "KpuserInfo");

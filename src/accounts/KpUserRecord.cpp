@@ -1,0 +1,13 @@
+#include "accounts/KpUserRecord.h"
+
+#include "foundation/NSUserDefaults.h"
+
+Value KpUserRecord::stored() {
+  Value record = NSUserDefaults::standardUserDefaults().objectForKey("KpuserInfo");
+  return record.is_object() ? record : Value::object();
+}
+
+std::string KpUserRecord::displayName(const Value& record) {
+  const std::string nick = stringValue(valueFor(record, "NickName"));
+  return nick.empty() ? stringValue(valueFor(record, "UserName")) : nick;
+}
