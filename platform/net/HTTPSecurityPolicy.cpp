@@ -3,12 +3,13 @@
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <openssl/sha.h>
 #include <openssl/x509.h>
 
 #include <memory>
 #include <vector>
 
+#include "crypto/Base64.h"
+#include "crypto/Digest.h"
 #include "foundation/Log.h"
 #include "foundation/NSFileManager.h"
 
@@ -35,11 +36,8 @@ std::optional<std::string> HTTPSecurityPolicy::publicKeyPinForCertificate(const 
   unsigned char* out = der.data();
   i2d_PUBKEY(key, &out);
 
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(der.data(), der.size(), digest);
-  unsigned char b64[4 * ((SHA256_DIGEST_LENGTH + 2) / 3) + 1];
-  int written = EVP_EncodeBlock(b64, digest, SHA256_DIGEST_LENGTH);
-  return "sha256//" + std::string(reinterpret_cast<char*>(b64), static_cast<std::size_t>(written));
+  const std::string_view derBytes(reinterpret_cast<const char*>(der.data()), der.size());
+  return "sha256//" + Base64::encode(Digest::sha256(derBytes));
 }
 
 HTTPSecurityPolicy HTTPSecurityPolicy::policyPinningCertificateAtPath(const std::optional<std::string>& path) {

@@ -1,12 +1,12 @@
 #include "net/ImageCache.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
+#include "crypto/Digest.h"
+#include "crypto/Hex.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSRunLoop.h"
@@ -15,19 +15,6 @@
 #include "uikit/UIImage.h"
 
 namespace {
-
-std::string sha256Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 15];
-  }
-  return out;
-}
 
 // Width and height from a PNG or JPEG header, without decoding; nullopt when not found.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> pictureSize(const std::string& b) {
@@ -81,7 +68,7 @@ bool ImageCache::isLoadableURL(const std::string& url) {
 std::string ImageCache::diskPath() const { return stringByAppendingPathComponent(NSCachesDirectory(), "ImageCache"); }
 
 std::string ImageCache::cachePathForURL(const std::string& url) const {
-  return stringByAppendingPathComponent(diskPath(), sha256Hex(url));
+  return stringByAppendingPathComponent(diskPath(), Hex::lower(Digest::sha256(url)));
 }
 
 std::shared_ptr<UIImage> ImageCache::imageFromMemory(const std::string& url) const {
