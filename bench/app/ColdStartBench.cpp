@@ -67,7 +67,10 @@ double timeToFrame(const std::vector<std::string>& args, const std::string& fram
       if (exists(frame)) ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       return ms;
     }
-    if (Clock::now() - start > std::chrono::seconds(60)) break;
+    if (Clock::now() - start > std::chrono::seconds(60)) {
+      ::kill(pid, SIGKILL);  // a run that never draws must not hold the benchmark up
+      break;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   int status = 0;
@@ -135,6 +138,11 @@ int main(int argc, char** argv) {
   Server server = startServer(dir);
   if (server.port == 0) {
     std::cerr << "the demo server did not start (see " << dir << "/server.out)\n";
+    if (server.pid > 0) {
+      ::kill(server.pid, SIGTERM);
+      int status = 0;
+      ::waitpid(server.pid, &status, 0);
+    }
     return 1;
   }
   const std::string api = "http://127.0.0.1:" + std::to_string(server.port);
