@@ -31,7 +31,9 @@ Api::Api(httplib::Server& server, ServerContext& context) : server_(server), con
 
 void Api::sendEnvelope(httplib::Response& res, const Reply& reply, int status) {
   res.status = status;
-  res.set_content(reply.toJSON().dump(), "application/json");
+  // Text that came in as bytes that are no UTF-8 (a nickname, say) goes out with U+FFFD in their
+  // place: a strict dump would throw on every later reply that carries it.
+  res.set_content(reply.toJSON().dump(-1, ' ', false, Value::error_handler_t::replace), "application/json");
 }
 
 httplib::Server::Handler Api::wrap(Access access, Handler handler) {

@@ -283,6 +283,16 @@ TEST_F(DemoApi, UserPathsAnswerOnlyTheTokensUser) {
   }
 }
 
+TEST_F(DemoApi, BytesThatAreNoUtf8StillGiveAReplyAndALaterLogin) {
+  const std::string token = loggedInToken(kPupil);
+  httplib::MultipartFormDataItems form = {{"NickName", "xiao\xC3(ming", "", ""}, {"Mobile", kPupil.mobile, "", ""}};
+  Value update = envelope(client->Post("/api/User/Update", {{"access_token", token}}, form));
+  EXPECT_EQ(update["success"], true) << update.dump();
+  EXPECT_EQ(update["data"]["NickName"], "xiao\uFFFD(ming");
+  Value again = login(kPupil, freshToken());
+  EXPECT_EQ(again["success"], true) << again.dump();
+}
+
 TEST_F(DemoApi, FootPrintIsRecordedForTheTokensUser) {
   const std::string token = loggedInToken(kPupil);
   Value reply = userGet("/api/TeachingTask/TeachingTaskItemFootPrint", token,
