@@ -21,7 +21,9 @@ void NSUserDefaults::ensureLoaded() const {
 }
 
 bool NSUserDefaults::writeLocked() const {
-  return NSFileManager::defaultManager().createFileAtPath(path_, values_.dump(2), 0600);
+  // Bytes that are no UTF-8 are written as U+FFFD: a strict dump would throw and lose the write.
+  return NSFileManager::defaultManager().createFileAtPath(
+      path_, values_.dump(2, ' ', false, Value::error_handler_t::replace), 0600);
 }
 
 Value NSUserDefaults::objectForKey(const std::string& key) const {

@@ -124,7 +124,7 @@ std::string describe(const Value& v) {
       return buf;
     }
     case Value::value_t::string: return v.get<std::string>();
-    default: return v.dump();
+    default: return v.dump(-1, ' ', false, Value::error_handler_t::replace);
   }
 }
 

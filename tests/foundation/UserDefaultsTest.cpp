@@ -32,6 +32,16 @@ TEST_F(UserDefaultsTest, ValuesSurviveARestart) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(UserDefaultsTest, TextThatIsNoUtf8IsKeptAsReplacementCharacters) {
+  auto& d = NSUserDefaults::standardUserDefaults();
+  d.setObject("kept", "before");
+  d.setObject(Value{{"NickName", "xiao\xC3(ming"}}, "KpuserInfo");
+  EXPECT_EQ(describe(d.objectForKey("KpuserInfo")), "{\"NickName\":\"xiao\uFFFD(ming\"}");
+  d.reload();
+  EXPECT_EQ(d.stringForKey("before"), "kept");
+  EXPECT_EQ(d.objectForKey("KpuserInfo"), (Value{{"NickName", "xiao\uFFFD(ming"}}));
+}
+
 TEST_F(UserDefaultsTest, SettingNullRemovesTheKey) {
   auto& d = NSUserDefaults::standardUserDefaults();
   d.setObject("x", "k");
