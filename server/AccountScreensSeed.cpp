@@ -1,5 +1,6 @@
 // Tables of the account screens, and more regions for the registration and region lists.
 #include "AccountScreens.h"
+#include "Seed.h"
 #include "SmsCodes.h"
 
 namespace {
@@ -31,13 +32,7 @@ CREATE TABLE IF NOT EXISTS feedback (
 }
 
 void moreRegions(Database& db) {
-  struct Region {
-    const char* code;
-    const char* name;
-    const char* parent;
-    long long level;
-  };
-  const Region regions[] = {
+  insertRegions(db, {
       {"310000", "上海市", nullptr, 1},   {"310100", "上海市", "310000", 2},
       {"310104", "徐汇区", "310100", 3},  {"310115", "浦东新区", "310100", 3},
       {"320000", "江苏省", nullptr, 1},   {"320100", "南京市", "320000", 2},
@@ -45,12 +40,7 @@ void moreRegions(Database& db) {
       {"320506", "吴中区", "320500", 3},  {"420000", "湖北省", nullptr, 1},
       {"420100", "武汉市", "420000", 2},  {"420106", "武昌区", "420100", 3},
       {"440106", "天河区", "440100", 3},
-  };
-  for (const auto& r : regions) {
-    db.run("INSERT OR IGNORE INTO regions (code, name, parent_code, level) VALUES (?, ?, ?, ?)",
-           {std::string(r.code), std::string(r.name),
-            r.parent ? SqlParam(std::string(r.parent)) : SqlParam(nullptr), r.level});
-  }
+  });
 }
 
 }  // namespace

@@ -51,24 +51,13 @@ CREATE TABLE IF NOT EXISTS footprints (
 }
 
 void accountsSample(Database& db) {
-  struct Region {
-    const char* code;
-    const char* name;
-    const char* parent;
-    long long level;
-  };
-  const Region regions[] = {
+  insertRegions(db, {
       {"110000", "北京市", nullptr, 1},   {"110100", "北京市", "110000", 2},
       {"110105", "朝阳区", "110100", 3},  {"110108", "海淀区", "110100", 3},
       {"440000", "广东省", nullptr, 1},   {"440100", "广州市", "440000", 2},
       {"440106", "天河区", "440100", 3},  {"440300", "深圳市", "440000", 2},
       {"440305", "南山区", "440300", 3},
-  };
-  for (const auto& r : regions) {
-    db.run("INSERT INTO regions (code, name, parent_code, level) VALUES (?, ?, ?, ?)",
-           {std::string(r.code), std::string(r.name),
-            r.parent ? SqlParam(std::string(r.parent)) : SqlParam(nullptr), r.level});
-  }
+  });
 
   struct Account {
     long long id;
@@ -98,6 +87,14 @@ void accountsSample(Database& db) {
 }
 
 }  // namespace
+
+void insertRegions(Database& db, std::initializer_list<SeedRegion> regions) {
+  for (const auto& r : regions) {
+    db.run("INSERT OR IGNORE INTO regions (code, name, parent_code, level) VALUES (?, ?, ?, ?)",
+           {std::string(r.code), std::string(r.name),
+            r.parent ? SqlParam(std::string(r.parent)) : SqlParam(nullptr), r.level});
+  }
+}
 
 void seedAccounts(Database& db) {
   accountsSchema(db);

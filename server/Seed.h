@@ -4,6 +4,18 @@
 // made by an older build gains the tables and sample of areas added since.
 #include "Database.h"
 
+#include <initializer_list>
+
+// One row of the region tree; a province has no parent.
+struct SeedRegion {
+  const char* code;
+  const char* name;
+  const char* parent;
+  long long level;
+};
+// Adds the regions a sample step brings; a region already there is kept as it is.
+void insertRegions(Database& db, std::initializer_list<SeedRegion> regions);
+
 // Regions, accounts, tokens, sign-ins, foot-prints; the demo pupil and teacher.
 void seedAccounts(Database& db);
 

@@ -103,3 +103,14 @@ void AccountsTest::hideKeyboard() {
 std::shared_ptr<UIButton> AccountsTest::buttonTitled(const std::string& title) {
   return std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text(title)));
 }
+
+std::string multipartField(const std::string& body, const std::string& name) {
+  const std::string marker = "name=\"" + name + "\"";
+  auto at = body.find(marker);
+  if (at == std::string::npos) return {};
+  auto start = body.find("\r\n\r\n", at);
+  if (start == std::string::npos) return {};
+  start += 4;
+  auto end = body.find("\r\n--", start);
+  return body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}

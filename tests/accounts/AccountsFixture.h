@@ -12,6 +12,9 @@ class Kp_LoginController;
 class UIButton;
 class UINavigationController;
 
+// The value of one field of a multipart form body ("" when absent).
+std::string multipartField(const std::string& body, const std::string& name);
+
 class AccountsTest : public AppTest {
  protected:
   void SetUp() override;

@@ -16,18 +16,6 @@
 
 namespace {
 
-// The value of one field of a multipart form body ("" when absent).
-std::string multipartField(const std::string& body, const std::string& name) {
-  const std::string marker = "name=\"" + name + "\"";
-  auto at = body.find(marker);
-  if (at == std::string::npos) return {};
-  auto start = body.find("\r\n\r\n", at);
-  if (start == std::string::npos) return {};
-  start += 4;
-  auto end = body.find("\r\n--", start);
-  return body.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
 class RegistrationTest : public AccountsTest {
  protected:
   void openStep1() {
