@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../render/Pixels.h"
+#include "Pixels.h"
 #include "automation/ScriptRunner.h"
 #include "support/TestEnv.h"
 #include "uikit/ProgressHUD.h"

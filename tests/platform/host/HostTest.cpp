@@ -9,7 +9,7 @@
 #include <fstream>
 #include <tuple>
 
-#include "../render/Pixels.h"
+#include "Pixels.h"
 #include "XSession.h"
 #include "XvfbServer.h"
 #include "foundation/NSRunLoop.h"
