@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ObjectClass.h"
 #include "uikit/CLLocation.h"
 #include "uikit/CLPlacemark.h"
 
 class CLGeocoder : public std::enable_shared_from_this<CLGeocoder> {
  public:
+  OBJECT_CLASS(CLGeocoder)
   using CompletionHandler = std::function<void(const std::vector<CLPlacemark>& placemarks, const std::string& error)>;
-  static std::shared_ptr<CLGeocoder> create() { return std::make_shared<CLGeocoder>(); }
 
   // The completion runs even when the geocoder object has been released meanwhile.
   void reverseGeocodeLocation(const CLLocation& location, CompletionHandler completionHandler);

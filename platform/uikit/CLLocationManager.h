@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/ObjectClass.h"
 #include "uikit/CLLocation.h"
 
 class CLLocationManager;
@@ -32,7 +33,7 @@ class CLLocationManagerDelegate {
 
 class CLLocationManager : public std::enable_shared_from_this<CLLocationManager> {
  public:
-  static std::shared_ptr<CLLocationManager> create() { return std::make_shared<CLLocationManager>(); }
+  OBJECT_CLASS(CLLocationManager)
   ~CLLocationManager();
 
   std::weak_ptr<CLLocationManagerDelegate> delegate;

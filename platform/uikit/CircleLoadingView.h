@@ -11,7 +11,7 @@ class UILabel;
 class CircleLoadingView : public UIView {
  public:
   explicit CircleLoadingView(CGRect frame);
-  std::string className() const override { return "CircleLoadingView"; }
+  OBJECT_CLASS(CircleLoadingView)
 
   // Shows one over the view (replacing one already there).
   static std::shared_ptr<CircleLoadingView> showInView(const std::shared_ptr<UIView>& view, const std::string& title, bool animated);

@@ -24,8 +24,7 @@ enum class PagedFlowViewOrientation { Horizontal = 0, Vertical = 1 };
 class PagedFlowView : public UIView, public UIScrollViewDelegate {
  public:
   using UIView::UIView;
-  static std::shared_ptr<PagedFlowView> create(CGRect frame = {}) { return std::make_shared<PagedFlowView>(frame); }
-  std::string className() const override { return "PagedFlowView"; }
+  OBJECT_CLASS(PagedFlowView)
 
   std::shared_ptr<PagedFlowViewDataSource> dataSource() const { return dataSource_.lock(); }
   void setDataSource(const std::shared_ptr<PagedFlowViewDataSource>& ds) { dataSource_ = ds; }

@@ -21,7 +21,7 @@ class ProgressHUD : public UIView {
  public:
   explicit ProgressHUD(CGRect frame);
   static std::shared_ptr<ProgressHUD> initWithView(const std::shared_ptr<UIView>& view);
-  std::string className() const override { return "ProgressHUD"; }
+  OBJECT_CLASS(ProgressHUD)
 
   // Makes one over the view, adds it on top and shows it.
   static std::shared_ptr<ProgressHUD> showHUDAddedTo(const std::shared_ptr<UIView>& view, bool animated);

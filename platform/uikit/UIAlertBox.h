@@ -27,7 +27,7 @@ class UIAlertBox : public UIView {
   };
 
   explicit UIAlertBox(Style style);
-  std::string className() const override { return "UIAlertBox"; }
+  OBJECT_CLASS(UIAlertBox)
 
   Style style() const { return style_; }
   const std::string& alertTitle() const { return title_; }

@@ -18,10 +18,8 @@ UICollectionView::UICollectionView(CGRect frame, std::shared_ptr<UICollectionVie
 
 UICollectionView::~UICollectionView() = default;
 
-std::shared_ptr<UICollectionView> UICollectionView::create(CGRect frame, std::shared_ptr<UICollectionViewLayout> layout) {
-  auto cv = std::make_shared<UICollectionView>(frame, std::move(layout));
-  if (cv->layout_) cv->layout_->setCollectionView(cv);
-  return cv;
+void UICollectionView::didCreate() {
+  if (layout_) layout_->setCollectionView(self());
 }
 
 void UICollectionView::setDataSource(const std::shared_ptr<UICollectionViewDataSource>& ds) {

@@ -32,11 +32,10 @@ inline constexpr UICollectionViewScrollPosition UICollectionViewScrollPositionRi
 
 class UICollectionView : public UIScrollView {
  public:
+  // initWithFrame:collectionViewLayout:
   UICollectionView(CGRect frame, std::shared_ptr<UICollectionViewLayout> layout);
   ~UICollectionView() override;
-  // initWithFrame:collectionViewLayout:
-  static std::shared_ptr<UICollectionView> create(CGRect frame, std::shared_ptr<UICollectionViewLayout> layout);
-  std::string className() const override { return "UICollectionView"; }
+  OBJECT_CLASS(UICollectionView)
 
   std::shared_ptr<UICollectionViewDataSource> dataSource() const { return dataSource_.lock(); }
   void setDataSource(const std::shared_ptr<UICollectionViewDataSource>& ds);
@@ -87,6 +86,8 @@ class UICollectionView : public UIScrollView {
   void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
 
  protected:
+  // Tells the layout its collection view (create() calls it).
+  void didCreate();
   void contentOffsetDidChange() override;
   CGPoint targetContentOffsetForDrag(CGPoint proposed, CGPoint velocity) override;
 

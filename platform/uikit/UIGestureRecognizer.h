@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ObjectClass.h"
 #include "quartz/CGGeometry.h"
 #include "uikit/UITargetAction.h"
 #include "uikit/UITouch.h"
@@ -39,7 +40,7 @@ class UIGestureRecognizer : public std::enable_shared_from_this<UIGestureRecogni
   using Action = UITargetAction<UIGestureRecognizer>;
   UIGestureRecognizer() = default;
   virtual ~UIGestureRecognizer() = default;
-  virtual std::string className() const { return "UIGestureRecognizer"; }
+  OBJECT_CLASS(UIGestureRecognizer)
 
   template <class Tgt, class M>
   void addTarget(const std::shared_ptr<Tgt>& target, M action) { actions_.emplace_back(target, action); }

@@ -39,7 +39,7 @@ class UIKeyboard : public UIView {
   static const char* const kSpaceKey;
 
   UIKeyboard();
-  std::string className() const override { return "UIKeyboard"; }
+  OBJECT_CLASS(UIKeyboard)
 
   // The one keyboard of the application.
   static std::shared_ptr<UIKeyboard> shared();

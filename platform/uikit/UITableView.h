@@ -34,13 +34,10 @@ enum class UITableViewScrollPosition { None, Top, Middle, Bottom };
 class UITableView : public UIScrollView {
  public:
   UITableView();
+  // initWithFrame:style:
   explicit UITableView(CGRect frame, UITableViewStyle style = UITableViewStyle::Plain);
   ~UITableView() override;
-  // initWithFrame:style:
-  static std::shared_ptr<UITableView> create(CGRect frame = {}, UITableViewStyle style = UITableViewStyle::Plain) {
-    return std::make_shared<UITableView>(frame, style);
-  }
-  std::string className() const override { return "UITableView"; }
+  OBJECT_CLASS(UITableView)
   UITableViewStyle style() const { return style_; }
 
   std::shared_ptr<UITableViewDataSource> dataSource() const { return dataSource_.lock(); }

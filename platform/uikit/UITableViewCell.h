@@ -30,7 +30,7 @@ class UITableViewCell : public UIView {
     return std::make_shared<UITableViewCell>(style, reuseIdentifier);
   }
   ~UITableViewCell() override;
-  std::string className() const override { return "UITableViewCell"; }
+  OBJECT_CLASS(UITableViewCell)
 
   UITableViewCellStyle style() const { return style_; }
   const std::string& reuseIdentifier() const { return reuseIdentifier_; }

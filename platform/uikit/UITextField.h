@@ -33,8 +33,7 @@ class UITextField : public UIControl {
  public:
   UITextField();
   explicit UITextField(CGRect frame);
-  static std::shared_ptr<UITextField> create(CGRect frame = {}) { return std::make_shared<UITextField>(frame); }
-  std::string className() const override { return "UITextField"; }
+  OBJECT_CLASS(UITextField)
 
   const std::string& text() const { return text_; }
   // Setting the text sends no events (as on the phone).

@@ -49,9 +49,8 @@ class UIView : public UIResponder {
   UIView();
   explicit UIView(CGRect frame);
   ~UIView() override;
-  // Views are shared objects: make them with create/make_shared.
-  static std::shared_ptr<UIView> create(CGRect frame = {}) { return std::make_shared<UIView>(frame); }
-  std::string className() const override { return "UIView"; }
+  // Views are shared objects: make them with create().
+  OBJECT_CLASS(UIView)
 
   // Geometry.
   CGRect frame() const;

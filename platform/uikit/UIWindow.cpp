@@ -17,13 +17,7 @@ UIWindow::UIWindow(CGRect frame) : UIView(frame) {}
 
 UIWindow::~UIWindow() { UIApplication::sharedApplication().unregisterWindow(this); }
 
-std::shared_ptr<UIWindow> UIWindow::create() { return create(UIScreen::mainScreen().bounds()); }
-
-std::shared_ptr<UIWindow> UIWindow::create(CGRect frame) {
-  auto w = std::make_shared<UIWindow>(frame);
-  UIApplication::sharedApplication().registerWindow(w);
-  return w;
-}
+void UIWindow::didCreate() { UIApplication::sharedApplication().registerWindow(self()); }
 
 std::shared_ptr<UIWindow> UIWindow::window() const {
   return std::static_pointer_cast<UIWindow>(std::const_pointer_cast<UIResponder>(shared_from_this()));

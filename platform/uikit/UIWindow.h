@@ -17,10 +17,9 @@ class UIWindow : public UIView {
   UIWindow();
   explicit UIWindow(CGRect frame);
   ~UIWindow() override;
-  // A window the size of the main screen, listed in the application's windows.
-  static std::shared_ptr<UIWindow> create();
-  static std::shared_ptr<UIWindow> create(CGRect frame);
-  std::string className() const override { return "UIWindow"; }
+  // create() lists the window in the application's windows; without a frame it is the size of
+  // the main screen.
+  OBJECT_CLASS(UIWindow)
   std::shared_ptr<UIWindow> window() const override;
 
   // Replacing the root removes the old root's view and drops the window's reference, so the
@@ -48,6 +47,8 @@ class UIWindow : public UIView {
   void layoutTree();
 
  protected:
+  // Registers the new window with the application (create() calls it).
+  void didCreate();
   // The keyboard, then alerts and action sheets, stay above whatever else is added.
   void subviewsReordered() override;
 

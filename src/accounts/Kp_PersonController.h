@@ -27,7 +27,7 @@ class Kp_PersonController : public UIViewController,
                             public UIImagePickerControllerDelegate {
  public:
   ~Kp_PersonController() override;
-  std::string className() const override { return "Kp_PersonController"; }
+  OBJECT_CLASS(Kp_PersonController)
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
 

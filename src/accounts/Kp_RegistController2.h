@@ -17,7 +17,7 @@ class Kp_RegistController2 : public Kp_AccountFormController,
                              public CLLocationManagerDelegate,
                              public UIGestureRecognizerDelegate {
  public:
-  std::string className() const override { return "Kp_RegistController2"; }
+  OBJECT_CLASS(Kp_RegistController2)
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
 

@@ -15,7 +15,7 @@ class UIScrollView;
 
 class RecommendController : public UIViewController {
  public:
-  std::string className() const override { return "RecommendController"; }
+  OBJECT_CLASS(RecommendController)
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
 

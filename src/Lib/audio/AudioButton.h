@@ -13,7 +13,7 @@ class AudioButton : public UIButton {
  public:
   explicit AudioButton(CGRect frame);
   static std::shared_ptr<AudioButton> initWithFrame(CGRect frame) { return std::make_shared<AudioButton>(frame); }
-  std::string className() const override { return "AudioButton"; }
+  OBJECT_CLASS(AudioButton)
 
   std::shared_ptr<UIImage> image;
   double progress() const { return progress_; }

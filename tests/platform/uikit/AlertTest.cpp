@@ -80,7 +80,7 @@ TEST_F(AlertTest, AlertViewIndicesDelegateAndTag) {
 
 TEST_F(AlertTest, OpenAlertCoversTheScreenAndTheNewestIsInFront) {
   int taps = 0;
-  auto button = UIButton::create({0, 0, 375, 667});
+  auto button = UIButton::create(CGRectMake(0, 0, 375, 667));
   button->addAction([&](const std::shared_ptr<UIControl>&) { ++taps; }, UIControlEventTouchUpInside);
   root->view()->addSubview(button);
 

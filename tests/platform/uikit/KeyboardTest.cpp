@@ -98,7 +98,7 @@ TEST_F(KeyboardTest, ShowsWithThe216PointFrameTypesAndHides) {
 TEST_F(KeyboardTest, FollowsTheFirstResponderAcrossFieldsAndTypes) {
   auto phone = field({20, 100, 335, 45}, UIKeyboardType::NumberPad);
   auto name = field({20, 160, 335, 45}, UIKeyboardType::Default);
-  auto notes = UITextView::create({20, 220, 335, 100});
+  auto notes = UITextView::create(CGRectMake(20, 220, 335, 100));
   root->view()->addSubview(notes);
   auto keyboard = UIKeyboard::shared();
 

@@ -78,7 +78,7 @@ class WebViewTest : public KpTest {
   void SetUp() override {
     KpTest::SetUp();
     UIApplication::sharedApplication().reset();
-    web = UIWebView::create({0, 0, 320, 400});
+    web = UIWebView::create(CGRectMake(0, 0, 320, 400));
     delegate = std::make_shared<Recorder>();
     web->delegate = delegate;
   }
@@ -162,7 +162,7 @@ TEST_F(WebViewTest, LinksAreNeverFollowed) {
   server.serve("/page", "<p><a href=\"javascript:location='/beacon'\">run</a> "
                         "<a href=\"http://127.0.0.2:1/elsewhere\">away</a> <a href=\"/same\">same</a></p>");
   server.serve("/same", "<p>second page</p>");
-  auto window = UIWindow::create({0, 0, 320, 480});
+  auto window = UIWindow::create(CGRectMake(0, 0, 320, 480));
   window->addSubview(web);
   window->makeKeyAndVisible();
   load("/page");
