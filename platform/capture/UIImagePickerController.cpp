@@ -73,6 +73,10 @@ bool UIImagePickerController::textFieldShouldReturn(UITextField& field) {
   return true;
 }
 
+void UIImagePickerController::textFieldDidBeginEditing(UITextField&) {
+  if (problem_) problem_->setText("");
+}
+
 void UIImagePickerController::usePhoto() {
   if (!pathField_) return;
   pathField_->resignFirstResponder();

@@ -55,6 +55,8 @@ class UIImagePickerController : public UIViewController, public UITextFieldDeleg
 
   void viewDidLoad() override;
   bool textFieldShouldReturn(UITextField& field) override;
+  // A new path is being typed: the word about the last one goes.
+  void textFieldDidBeginEditing(UITextField& field) override;
 
   // Picks the picture in the file; false (nothing reported) when it cannot be read.
   bool pickImageAtPath(const std::string& path);

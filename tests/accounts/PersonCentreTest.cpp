@@ -141,6 +141,7 @@ TEST_F(PersonCentreTest, AvatarIsPickedByHandWithTheKeyboardOnTheSmallestScreen)
 
   // Return puts the keyboard away; "使用照片" sends the picture.
   ASSERT_TRUE(driver.fill(pathField, picturePath()));
+  EXPECT_FALSE(driver.hasText("无法读取这个文件中的图片"));
   ASSERT_TRUE(driver.pressReturn());
   advance(0.5);
   EXPECT_FALSE(UIKeyboard::shared()->isVisible());
