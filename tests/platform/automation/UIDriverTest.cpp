@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "automation/ScriptRunner.h"
 #include "automation/UIDriver.h"
 #include "foundation/NSRunLoop.h"
 #include "support/TestEnv.h"
@@ -144,10 +145,24 @@ TEST_F(UIDriverTest, TapGoesThroughHitTestingToTheButton) {
   EXPECT_TRUE(driver.tap(UILocator::text("登录")));
   EXPECT_EQ(taps, 2);
 
-  // Covered completely, a person's tap lands on the cover.
-  cover->setFrame(CGRectMake(90, 90, 150, 70));
-  EXPECT_TRUE(driver.tap(UILocator::text("登录")));
+  // Covered completely, the button cannot be reached: the driver says so and touches nothing,
+  // so the cover (a keyboard's key, say) never gets a tap meant for the button.
+  auto pad = std::make_shared<TouchPad>(CGRectMake(90, 90, 150, 70));
+  window->addSubview(pad);
+  EXPECT_FALSE(driver.tap(UILocator::text("登录")));
+  EXPECT_FALSE(driver.doubleTap(UILocator::text("登录")));
+  EXPECT_FALSE(driver.longPress(UILocator::text("登录")));
   EXPECT_EQ(taps, 2);
+  EXPECT_TRUE(pad->seen.empty());
+  pad->removeFromSuperview();
+
+  // A label inside a view that takes the touches is reached through that view.
+  auto row = UIButton::create(CGRectMake(10, 300, 200, 44));
+  row->addAction([&](const std::shared_ptr<UIControl>&) { ++taps; }, UIControlEventTouchUpInside);
+  row->addSubview(label("一行", CGRectMake(10, 10, 100, 20)));
+  window->addSubview(row);
+  EXPECT_TRUE(driver.tap(UILocator::text("一行")));
+  EXPECT_EQ(taps, 3);
 
   // Not on the screen: nothing to tap.
   button->setHidden(true);
@@ -211,6 +226,32 @@ TEST_F(UIDriverTest, TypesKeyByKeyIntoTheFirstResponder) {
   EXPECT_EQ(field->text(), "");
   EXPECT_TRUE(driver.type("你好"));
   EXPECT_EQ(field->text(), "你好");
+}
+
+TEST_F(UIDriverTest, FillsATextFieldFoundByItsPlaceholder) {
+  auto mobile = UITextField::create(CGRectMake(10, 10, 200, 40));
+  mobile->setPlaceholder("  请输入手机号");
+  auto code = UITextField::create(CGRectMake(10, 60, 200, 40));
+  code->setPlaceholder("  请输入手机号验证码");
+  window->addSubview(mobile);
+  window->addSubview(code);
+
+  // The whole placeholder first, then one that holds the text.
+  EXPECT_EQ(driver.find(UILocator::placeholder("  请输入手机号")), mobile);
+  EXPECT_EQ(driver.find(UILocator::placeholder("验证码")), code);
+  EXPECT_FALSE(driver.find(UILocator::placeholder("密码")));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入手机号"), "138"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入手机号"), "13900000001"));
+  EXPECT_EQ(mobile->text(), "13900000001");
+  EXPECT_EQ(driver.firstResponderView(), mobile);
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("验证码"), ""));
+  EXPECT_EQ(driver.firstResponderView(), code);
+  EXPECT_FALSE(driver.fill(UILocator::placeholder("密码"), "x"));
+
+  // A field with text still has its placeholder to be found by.
+  ScriptRunner runner(driver);
+  EXPECT_TRUE(runner.run("tap placeholder \"验证码\"\ntype \"1234\"\n").ok);
+  EXPECT_EQ(code->text(), "1234");
 }
 
 TEST_F(UIDriverTest, DumpGivesFramesInWindowCoordinatesAndState) {

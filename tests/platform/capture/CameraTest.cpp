@@ -36,9 +36,9 @@ class CameraTest : public KpTest {
 };
 
 TEST_F(CameraTest, PresenceAndOpeningFailures) {
-  EXPECT_TRUE(UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypeCamera));
-  EXPECT_TRUE(UIImagePickerController::isCameraDeviceAvailable(UIImagePickerControllerCameraDeviceRear));
-  EXPECT_FALSE(UIImagePickerController::isCameraDeviceAvailable(UIImagePickerControllerCameraDeviceFront));
+  EXPECT_TRUE(UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType::Camera));
+  EXPECT_TRUE(UIImagePickerController::isCameraDeviceAvailable(UIImagePickerControllerCameraDevice::Rear));
+  EXPECT_FALSE(UIImagePickerController::isCameraDeviceAvailable(UIImagePickerControllerCameraDevice::Front));
   auto device = AVCaptureDevice::defaultDeviceWithMediaType(AVMediaTypeVideo);
   ASSERT_TRUE(device);
   EXPECT_EQ(AVCaptureDevice::defaultDeviceWithMediaType(AVMediaTypeAudio), nullptr);
@@ -51,7 +51,7 @@ TEST_F(CameraTest, PresenceAndOpeningFailures) {
   EXPECT_NE(error.find("camera busy"), std::string::npos);
 
   AVCaptureDevice::setCameraPresent(false);
-  EXPECT_FALSE(UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypeCamera));
+  EXPECT_FALSE(UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType::Camera));
   EXPECT_EQ(AVCaptureDevice::defaultDeviceWithMediaType(AVMediaTypeVideo), nullptr);
   EXPECT_EQ(AVCaptureDeviceInput::deviceInputWithDevice(nullptr, &error), nullptr);
   EXPECT_FALSE(error.empty());

@@ -13,6 +13,7 @@
 #include "XSession.h"
 #include "XvfbServer.h"
 #include "foundation/NSRunLoop.h"
+#include "foundation/NSTimer.h"
 #include "host/AppLauncher.h"
 #include "host/DesktopHost.h"
 #include "host/UIKitHostBinding.h"
@@ -206,6 +207,31 @@ TEST_F(HostTest, HeadlessScriptDecidesTheExitCode) {
   }
 }
 
+TEST_F(HostTest, UnderTheVirtualClockAdvanceMovesTimeAtOnce) {
+  // As in the app binary, the run starts on the real clock.
+  NSRunLoop::main().setClock(std::make_shared<RealClock>());
+  std::shared_ptr<NSTimer> timer;
+  auto launch = [&] {
+    makeScreen();
+    const bool isVirtual = NSRunLoop::main().clock()->isVirtual();
+    button->setTitle(isVirtual ? "虚拟时钟" : "真实时钟", UIControlStateNormal);
+    // An hour away: the script only reaches it when the clock is virtual.
+    if (isVirtual) {
+      timer = NSTimer::scheduledTimerWithTimeInterval(
+          3600, false, [this] { button->setTitle("一小时后", UIControlStateNormal); });
+    }
+  };
+  const std::string script = dataDir->file("hour.kps");
+  std::ofstream(script) << "expect \"虚拟时钟\"\nadvance 3599\nexpect-not \"一小时后\"\nadvance 1\nexpect \"一小时后\"\n";
+  AppOptions options;
+  options.headless = true;
+  options.virtualClock = true;
+  options.script = script;
+  std::vector<std::string> lines;
+  EXPECT_EQ(AppLauncher::run(options, launch, [&](const std::string& l) { lines.push_back(l); }), 0)
+      << (lines.empty() ? "" : lines.back());
+}
+
 TEST(AppLauncherTest, ParsesTheCommandLine) {
   struct Row {
     std::vector<const char*> args;
@@ -224,6 +250,8 @@ TEST(AppLauncherTest, ParsesTheCommandLine) {
       {{"kp-app", "--api", "ftp://host"}, false, "scheme://"},
       {{"kp-app", "--scale", "9"}, false, "--scale"},
       {{"kp-app", "--fly"}, false, "unknown option"},
+      {{"kp-app", "--headless", "--virtual-clock", "--script", "a.kps"}, true, ""},
+      {{"kp-app", "--virtual-clock"}, false, "--headless"},
   };
   for (const auto& row : rows) {
     AppOptions o;

@@ -1,5 +1,8 @@
 // The verification-code buttons of registration, password reset and binding: the request each
 // sends, the count-down in virtual time, and a refused request.
+#include <algorithm>
+#include <cmath>
+
 #include "AccountsFixture.h"
 #include "accounts/Kp_AccountFormController.h"
 #include "accounts/Kp_BindViewController.h"
@@ -8,10 +11,21 @@
 #include "foundation/NSRunLoop.h"
 #include "sdk/SharingSDK.h"
 #include "study/KpZ_Button.h"
+#include "uikit/UIColor.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
 
 namespace {
+
+// The contrast ratio of two colours (1 to 21) by their relative luminance.
+double contrast(const UIColor& a, const UIColor& b) {
+  auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  auto luminance = [&](const UIColor& c) {
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 enum class Screen { Register, Reset, Bind };
 
@@ -67,7 +81,8 @@ class CodeButtonCountDown : public CodeButtonTest, public ::testing::WithParamIn
 TEST_P(CodeButtonCountDown, SendsItsTypeAndCountsDown) {
   const CodeCase c = GetParam();
   open(c.screen);
-  fillField(c.screen == Screen::Register ? "  请输入您的手机号码" : "  请输入手机号", c.mobile);
+  const char* mobileField = c.screen == Screen::Register ? "  请输入您的手机号码" : "  请输入手机号";
+  ASSERT_TRUE(driver.fill(UILocator::placeholder(mobileField), c.mobile));
   hideKeyboard();
   auto button = codeButton(c.voice);
   ASSERT_TRUE(button);
@@ -87,6 +102,10 @@ TEST_P(CodeButtonCountDown, SendsItsTypeAndCountsDown) {
     EXPECT_EQ(background->name(), "button2");
   } else {
     EXPECT_FALSE(background);
+    // The count shows on the white code field.
+    auto colour = button->currentTitleColor();
+    ASSERT_TRUE(colour);
+    EXPECT_GE(contrast(*colour, *UIColor::whiteColor()), 4.5);
   }
   for (int left = 59; left >= 1; --left) {
     advance(1);
@@ -116,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(EveryButton, CodeButtonCountDown,
 TEST_F(CodeButtonTest, RefusedRequestShowsTheMessageAndLeavesTheButton) {
   open(Screen::Register);
   // A registered number is refused by the server.
-  fillField("  请输入您的手机号码", "13800000001");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入您的手机号码"), "13800000001"));
   hideKeyboard();
   auto button = codeButton(true);
   ASSERT_TRUE(button);
@@ -132,7 +151,7 @@ TEST_F(CodeButtonTest, RefusedRequestShowsTheMessageAndLeavesTheButton) {
 
 TEST_F(CodeButtonTest, RegistrationChecksTheNumberBeforeSending) {
   open(Screen::Register);
-  fillField("  请输入您的手机号码", "1370000000");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入您的手机号码"), "1370000000"));
   ASSERT_TRUE(driver.tap(codeButton(false)));
   EXPECT_TRUE(waitForToast("请输入正确的手机号"));
   EXPECT_TRUE(sentTo("/SMS/Send").empty());
@@ -160,7 +179,7 @@ namespace {
 
 TEST_F(CodeButtonTest, TheCountOutlivesItsScreen) {
   open(Screen::Reset);
-  fillField("  请输入手机号", "13800000001");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入手机号"), "13800000001"));
   hideKeyboard();
   std::weak_ptr<UIViewController> screen = topScreen();
   auto button = codeButton(false);

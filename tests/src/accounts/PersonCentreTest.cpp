@@ -8,15 +8,17 @@
 #include "accounts/Kp_UIWebViewController.h"
 #include "accounts/RecommendController.h"
 #include "capture/AVCaptureDevice.h"
+#include "capture/UIImagePickerController.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSRunLoop.h"
 #include "uikit/PHPhotoLibrary.h"
+#include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIImage.h"
-#include "uikit/UIImagePickerViewController.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
-#include "uikit/UIButton.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UISwitch.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITextView.h"
@@ -44,10 +46,10 @@ class PersonCentreTest : public AccountsTest {
     NSFileManager::defaultManager().createFileAtPath(path, image->pngData());
     return path;
   }
-  std::shared_ptr<UIImagePickerViewController> picker() {
+  std::shared_ptr<UIImagePickerController> picker() {
     // Presented from the top of the screen's containers, as on the phone.
     auto nav = person->navigationController();
-    return std::dynamic_pointer_cast<UIImagePickerViewController>(nav ? nav->presentedViewController() : nullptr);
+    return std::dynamic_pointer_cast<UIImagePickerController>(nav ? nav->presentedViewController() : nullptr);
   }
   void openRow(const std::string& text) {
     ASSERT_TRUE(driver.tap(UILocator::text(text)));
@@ -83,7 +85,7 @@ TEST_F(PersonCentreTest, AvatarUploadChangesOnlyTheAvatar) {
   ASSERT_TRUE(driver.pressAlertButton("相册"));
   NSRunLoop::main().runUntilIdle();
   ASSERT_TRUE(picker());
-  EXPECT_EQ(picker()->sourceType, UIImagePickerSourceType::PhotoLibrary);
+  EXPECT_EQ(picker()->sourceType, UIImagePickerControllerSourceType::PhotoLibrary);
   EXPECT_TRUE(picker()->allowsEditing);
   ASSERT_TRUE(picker()->pickImageAtPath(picturePath()));
   ASSERT_TRUE(runUntil([&] { return defaults("KpuserInfo")["Avatar"] != before["Avatar"]; }, 20));
@@ -105,6 +107,50 @@ TEST_F(PersonCentreTest, AvatarUploadChangesOnlyTheAvatar) {
   ASSERT_TRUE(served);
   EXPECT_EQ(served->size().width, 200);
   EXPECT_EQ(served->size().height, 200);
+}
+
+TEST_F(PersonCentreTest, AvatarIsPickedByHandWithTheKeyboardOnTheSmallestScreen) {
+  TearDown();
+  UIScreen::mainScreen().setSize(CGSizeMake(320, 480));
+  SetUp();
+  auto posts = countPosts("AvatarChanged");
+  const Value before = defaults("KpuserInfo");
+  auto openLibrary = [&] {
+    ASSERT_TRUE(driver.tap(UILocator::label("头像")));
+    ASSERT_TRUE(driver.pressAlertButton("相册"));
+    advance(1);
+    ASSERT_TRUE(picker());
+  };
+  const auto pathField = UILocator::placeholder("图片文件路径");
+
+  // Both buttons can be tapped while the keyboard is up.
+  openLibrary();
+  ASSERT_TRUE(driver.fill(pathField, picturePath()));
+  advance(0.5);
+  ASSERT_TRUE(UIKeyboard::shared()->isVisible());
+  ASSERT_TRUE(driver.tap(UILocator::text("取消")));
+  advance(1);
+  EXPECT_FALSE(picker());
+
+  openLibrary();
+  ASSERT_TRUE(driver.fill(pathField, dataDir->file("no-such-picture.png")));
+  advance(0.5);
+  ASSERT_TRUE(driver.tap(UILocator::text("使用照片")));
+  EXPECT_TRUE(driver.hasText("无法读取这个文件中的图片"));
+  ASSERT_TRUE(picker());
+
+  // Return puts the keyboard away; "使用照片" sends the picture.
+  ASSERT_TRUE(driver.fill(pathField, picturePath()));
+  EXPECT_FALSE(driver.hasText("无法读取这个文件中的图片"));
+  ASSERT_TRUE(driver.pressReturn());
+  advance(0.5);
+  EXPECT_FALSE(UIKeyboard::shared()->isVisible());
+  ASSERT_TRUE(driver.tap(UILocator::text("使用照片")));
+  ASSERT_TRUE(runUntil([&] { return defaults("KpuserInfo")["Avatar"] != before["Avatar"]; }, 20));
+  EXPECT_TRUE(waitForToast("修改头像成功"));
+  EXPECT_EQ(*posts, 1);
+  EXPECT_FALSE(picker());
+  EXPECT_EQ(sentTo("/User/UpdateAvatar").size(), 1u);
 }
 
 TEST_F(PersonCentreTest, AnAvatarAcceptedAfterTheScreenHasGoneIsStillStored) {
@@ -226,6 +272,48 @@ TEST_F(PersonCentreTest, ARefusedChangeSaysWhyAndAShortMobileKeepsThePanel) {
   EXPECT_EQ(sentTo("/User/Update").size(), 1u);
 }
 
+class EditPanelTest : public PersonCentreTest, public ::testing::WithParamInterface<CGSize> {
+ protected:
+  void SetUp() override {
+    UIScreen::mainScreen().setSize(GetParam());
+    PersonCentreTest::SetUp();
+  }
+};
+
+TEST_P(EditPanelTest, ButtonsStayAboveTheKeyboard) {
+  openRow("账号信息完善");
+  auto info = topAs<DetailUserInfoViewController>();
+  ASSERT_TRUE(info);
+  for (const char* row : {"用户昵称", "手机号"}) {
+    SCOPED_TRACE(row);
+    openRow(row);
+    advance(0.5);
+    auto keyboard = UIKeyboard::shared();
+    ASSERT_TRUE(keyboard->isVisible());
+    EXPECT_EQ(info->inputView->frame(), info->view()->bounds());
+    const double keyboardTop = keyboard->frameInWindow().origin.y;
+    for (const char* title : {"取消", "确定"}) {
+      auto button = buttonTitled(title);
+      ASSERT_TRUE(button) << title;
+      const CGRect whole = button->convertRectToView(button->bounds(), nullptr);
+      EXPECT_EQ(driver.visibleRect(button), whole) << title;
+      EXPECT_LE(CGRectGetMaxY(whole), keyboardTop) << title;
+    }
+    // The unchanged value closes the panel, keyboard and all.
+    ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+    advance(0.5);
+    EXPECT_TRUE(info->inputView->isHidden());
+    EXPECT_FALSE(keyboard->isVisible());
+  }
+  EXPECT_TRUE(sentTo("/User/Update").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EditPanelTest,
+                         ::testing::Values(CGSizeMake(320, 480), CGSizeMake(375, 667)),
+                         [](const ::testing::TestParamInfo<CGSize>& info) {
+                           return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+                         });
+
 TEST_F(PersonCentreTest, ScanningAnotherUsersCodeBindsThem) {
   // The teacher's referral picture, as the server makes it, held up to the camera.
   auto qr = serverGet("/media/referrer/KP2001.png");
@@ -254,6 +342,11 @@ TEST_F(PersonCentreTest, ScanningAnotherUsersCodeBindsThem) {
   ASSERT_TRUE(runUntil([&] { return referral->bindingBtn->isHidden(); }, 15));
   EXPECT_EQ(referral->recommendLable->text(), "推荐人:王老师");
   EXPECT_TRUE(referral->scanBtn->isHidden());
+  // The line was sized to the scanned id; the longer name shows whole, on one line.
+  auto line = referral->recommendLable;
+  const CGSize oneLine = line->sizeThatFits(CGSizeMake(1e6, 0));
+  EXPECT_GE(line->width(), oneLine.width);
+  EXPECT_GE(line->height(), oneLine.height);
 }
 
 class FeedbackTest : public PersonCentreTest {

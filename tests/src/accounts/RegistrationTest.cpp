@@ -11,6 +11,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "uikit/CLGeocoder.h"
 #include "uikit/CLLocationManager.h"
+#include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIView.h"
 
@@ -26,11 +27,11 @@ class RegistrationTest : public AccountsTest {
   // Step 1 with a code from the server, up to step 2.
   void throughStep1(const std::string& mobile, const std::string& password) {
     openStep1();
-    fillField("  请输入您的手机号码", mobile);
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入您的手机号码"), mobile));
     ASSERT_TRUE(driver.tap(UILocator::label("获取短信验证码")));
     ASSERT_TRUE(waitForToast("验证码已发送"));
-    fillField("  请输入验证码", lastCode(mobile));
-    fillField("  请输入您的密码", password);
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入验证码"), lastCode(mobile)));
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入您的密码"), password));
     ASSERT_TRUE(driver.tap(UILocator::text("下一步")));
 
     ASSERT_TRUE(runUntil([this] { return topAs<Kp_RegistController2>() != nullptr; }, 15));
@@ -57,16 +58,16 @@ TEST_F(RegistrationTest, StepOneChecksInOrderAndSendsNothing) {
       {"13700000011", "123456", "", "请输入验证码"},
   };
   for (const auto& c : cases) {
-    fillField("  请输入您的手机号码", c.mobile);
-    fillField("  请输入您的密码", c.password);
-    fillField("  请输入验证码", c.code);
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入您的手机号码"), c.mobile));
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入您的密码"), c.password));
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入验证码"), c.code));
     ASSERT_TRUE(driver.tap(UILocator::text("下一步")));
     EXPECT_TRUE(waitForToast(c.shown)) << c.shown;
   }
   EXPECT_TRUE(sentTo("/SMS/CheckVerificationCode").empty());
 
   // A wrong code is refused by the server and the screen stays.
-  fillField("  请输入验证码", "000000");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入验证码"), "000000"));
   ASSERT_TRUE(driver.tap(UILocator::text("下一步")));
   EXPECT_TRUE(waitForToast("验证码错误或已过期"));
   EXPECT_TRUE(topAs<Kp_RegistController>());
@@ -87,11 +88,11 @@ TEST_F(RegistrationTest, EndToEndWithTheProvinceListAndTheLocationPreset) {
   EXPECT_EQ(CLLocationManager::updatingManagers(), 0);
 
   for (const char* name : {"\xF0\x9F\x98\x80", "a\xC2\xA9" "b"}) {  // U+1F600, U+00A9
-    fillField("  请输入姓名(必填)", name);
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入姓名(必填)"), name));
     ASSERT_TRUE(driver.tap(UILocator::text("提交")));
     EXPECT_TRUE(waitForToast("请输入正确的用户名")) << name;
   }
-  fillField("  请输入姓名(必填)", "");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入姓名(必填)"), ""));
   ASSERT_TRUE(driver.tap(UILocator::text("提交")));
   EXPECT_TRUE(waitForToast("请输入用户名"));
   EXPECT_TRUE(sentTo("/Account/Register").empty());
@@ -104,7 +105,7 @@ TEST_F(RegistrationTest, EndToEndWithTheProvinceListAndTheLocationPreset) {
   EXPECT_EQ(s2->RegionId, "320000");
   EXPECT_LT(s2->areaTable->height(), 1);
 
-  fillField("  请输入姓名(必填)", "小红red");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入姓名(必填)"), "小红red"));
   ASSERT_TRUE(driver.tap(UILocator::text("提交")));
   ASSERT_TRUE(runUntil([this] { return topAs<Kp_LoginController>() != nullptr; }, 15));
   EXPECT_TRUE(waitForToast("注册成功"));
@@ -116,12 +117,30 @@ TEST_F(RegistrationTest, EndToEndWithTheProvinceListAndTheLocationPreset) {
   // Registration stores nothing on the device.
   EXPECT_TRUE(defaults("KpuserInfo").is_null());
 
-  fillField("手机号", "13700000021");
-  fillField("用户名", "小红red");
-  fillField("密码", "abcdef");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13700000021"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "小红red"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "abcdef"));
   ASSERT_TRUE(driver.tap(UILocator::text("登录")));
   ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
   EXPECT_EQ(defaults("KpuserInfo")["RegionName"], "江苏省");
+}
+
+// Needs text fields that keep a hidden right view hidden when they lay themselves out.
+TEST_F(RegistrationTest, DISABLED_TheScanButtonFollowsIsShowReferrer) {
+  ASSERT_TRUE(waitForDefault("IsShowReferrer"));  // the start-up's own answer is in
+  for (const auto& [value, shown] : {std::pair{"0", true}, std::pair{"1", false}}) {
+    SCOPED_TRACE(value);
+    NSUserDefaults::standardUserDefaults().setObject(value, "IsShowReferrer");
+    auto screen = std::make_shared<Kp_RegistController2>();
+    rootNav()->pushViewController(screen, false);
+    NSRunLoop::main().runUntilIdle();
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("推荐人编号"), "KP2001"));  // the field lays itself out
+    hideKeyboard();
+    EXPECT_EQ(driver.find(UILocator::label("扫描二维码")) != nullptr, shown);
+    if (!shown) EXPECT_FALSE(driver.tap(UILocator::label("扫描二维码")));
+    rootNav()->popToRootViewControllerAnimated(false);
+    NSRunLoop::main().runUntilIdle();
+  }
 }
 
 TEST_F(RegistrationTest, ALateLocationAnswerNeverReplacesAChosenProvince) {
@@ -148,7 +167,7 @@ TEST_F(RegistrationTest, APresetThatNoProvinceHoldsSendsNoRegion) {
   ASSERT_NO_FATAL_FAILURE(throughStep1("13700000023", "abcdef"));
   auto s2 = step2();
   ASSERT_TRUE(runUntil([&] { return s2->areaText->text() == "广东省份"; }, 15));
-  fillField("  请输入姓名(必填)", "小刚");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入姓名(必填)"), "小刚"));
   ASSERT_TRUE(driver.tap(UILocator::text("提交")));
   ASSERT_TRUE(runUntil([this] { return sentTo("/Account/Register").size() == 1; }, 15));
   EXPECT_EQ(multipartField(sentTo("/Account/Register")[0].body, "RegionCode"), "");

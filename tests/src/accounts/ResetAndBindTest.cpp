@@ -4,9 +4,9 @@
 #include "accounts/Kp_ForgetController.h"
 #include "accounts/Kp_LoginController.h"
 #include "accounts/Kp_TextField.h"
-#include "uikit/UINavigationController.h"
 #include "foundation/NSRunLoop.h"
 #include "sdk/SharingSDK.h"
+#include "uikit/UINavigationController.h"
 
 namespace {
 
@@ -34,10 +34,10 @@ TEST_F(ResetAndBindTest, ResetChecksInOrder) {
       {"xiaoming", "13800000001", "123456", "12345", "请输入6位以上新密码"},
   };
   for (const auto& c : cases) {
-    fillField("  请输入用户名", c.name);
-    fillField("  请输入手机号", c.mobile);
-    fillField("  请输入验证码", c.code);
-    fillField("  请输入您的新密码", c.password);
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入用户名"), c.name));
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入手机号"), c.mobile));
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入验证码"), c.code));
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入您的新密码"), c.password));
     ASSERT_TRUE(driver.tap(UILocator::text("确定")));
     EXPECT_TRUE(waitForToast(c.shown)) << c.shown;
   }
@@ -46,22 +46,22 @@ TEST_F(ResetAndBindTest, ResetChecksInOrder) {
 
 TEST_F(ResetAndBindTest, ResetEndToEndAndTheNewPasswordLogsIn) {
   openReset();
-  fillField("  请输入用户名", "xiaoming");
-  fillField("  请输入手机号", "13800000001");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入用户名"), "xiaoming"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入手机号"), "13800000001"));
   hideKeyboard();
   ASSERT_TRUE(driver.tap(UILocator::text("获取语音验证码")));
   ASSERT_TRUE(waitForToast("语音验证码已发送"));
-  fillField("  请输入您的新密码", "newpass1");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入您的新密码"), "newpass1"));
 
   // A wrong code is refused and the screen keeps its fields.
-  fillField("  请输入验证码", "000000");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入验证码"), "000000"));
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
   ASSERT_TRUE(waitForToast("验证码错误或已过期"));
   auto reset = topAs<Kp_ForgetController>();
   ASSERT_TRUE(reset);
   EXPECT_EQ(reset->passWordText->text(), "newpass1");
 
-  fillField("  请输入验证码", lastCode("13800000001"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入验证码"), lastCode("13800000001")));
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
   ASSERT_TRUE(runUntil([this] { return topAs<Kp_LoginController>() != nullptr; }, 15));
   EXPECT_TRUE(waitForToast("密码修改成功"));
@@ -70,12 +70,12 @@ TEST_F(ResetAndBindTest, ResetEndToEndAndTheNewPasswordLogsIn) {
   EXPECT_NE(sent[1].body.find("name=\"UserAccount\""), std::string::npos);
   EXPECT_EQ(sent[1].body.find("newpass1"), std::string::npos);  // enciphered
 
-  fillField("手机号", "13800000001");
-  fillField("用户名", "xiaoming");
-  fillField("密码", "123456");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "xiaoming"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));
   ASSERT_TRUE(driver.tap(UILocator::text("登录")));
   ASSERT_TRUE(waitForToast("手机号、用户名或密码错误"));
-  fillField("密码", "newpass1");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "newpass1"));
   ASSERT_TRUE(driver.tap(UILocator::text("登录")));
   ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
 }
@@ -87,18 +87,18 @@ TEST_F(ResetAndBindTest, BindingThroughTheCodeThreeRoad) {
   auto bind = topAs<Kp_BindViewController>();
   EXPECT_EQ(bind->nickName, "微信新同学");
 
-  fillField("  请输入手机号", "1370000003");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入手机号"), "1370000003"));
   hideKeyboard();
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
   EXPECT_TRUE(waitForToast("请输入正确的手机号"));
-  fillField("  请输入手机号", "13700000031");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入手机号"), "13700000031"));
   hideKeyboard();
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
   EXPECT_TRUE(waitForToast("请输入验证码"));
 
   ASSERT_TRUE(driver.tap(UILocator::label("获取短信验证码")));
   ASSERT_TRUE(waitForToast("验证码已发送"));
-  fillField("  请输入验证码", lastCode("13700000031"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入验证码"), lastCode("13700000031")));
   hideKeyboard();
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
   ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));

@@ -182,9 +182,9 @@ TEST_F(AppTest, LogInChecksRunInOrderAndSendNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.toast);
-    fillField("手机号", c.mobile);
-    fillField("用户名", c.user);
-    fillField("密码", c.password);
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), c.mobile));
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), c.user));
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), c.password));
     ASSERT_TRUE(driver.tap(UILocator::text("登录")));
     EXPECT_EQ(driver.toastTexts(), std::vector<std::string>{c.toast});
     advance(1);  // the toast goes
@@ -196,9 +196,9 @@ TEST_F(AppTest, WrongPasswordShowsTheServersMessageAndStoresNothing) {
   launch();
   ASSERT_TRUE(waitForDefault("token"));
   ASSERT_TRUE(driver.tap(UILocator::label("学生")));
-  fillField("手机号", "13800000001");
-  fillField("用户名", "xiaoming");
-  fillField("密码", "wrong-one");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "xiaoming"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "wrong-one"));
   ASSERT_TRUE(driver.tap(UILocator::text("登录")));
   EXPECT_TRUE(driver.hasText("正在登录"));
   ASSERT_TRUE(driver.waitForText("手机号、用户名或密码错误", 20));
@@ -213,9 +213,9 @@ TEST_F(AppTest, RightPasswordStoresTheRecordsAndOpensTheShell) {
   launch();
   ASSERT_TRUE(waitForDefault("token"));
   ASSERT_TRUE(driver.tap(UILocator::label("学生")));
-  fillField("手机号", "13800000001");
-  fillField("用户名", "xiaoming");
-  fillField("密码", "123456");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "xiaoming"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));
   auto login = topAs<Kp_LoginController>();
   ASSERT_TRUE(driver.tap(UILocator::text("登录")));
   // What the field holds when the reply comes is not what was sent: the sent one is kept.
@@ -247,9 +247,9 @@ TEST_F(AppTest, WithoutNetworkTheUserSeesBothFailures) {
   ASSERT_TRUE(driver.tap(UILocator::label("学生")));
   Reachability::reachabilityForInternetConnection().setStatusOverride(Reachability::NetworkStatus::NotReachable);
   Settings::shared().set("api.host", "127.0.0.1:1");  // nothing listens there
-  fillField("手机号", "13800000001");
-  fillField("用户名", "xiaoming");
-  fillField("密码", "123456");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "xiaoming"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));
   ASSERT_TRUE(driver.tap(UILocator::text("登录")));
   EXPECT_TRUE(driver.hasText("登录失败"));
   ASSERT_TRUE(driver.waitForText("登录失败了", 20));

@@ -141,6 +141,14 @@ TEST_F(ShellTest, MenuHeaderShowsTheUserAndFollowsItsNotifications) {
   EXPECT_EQ(fresh->energyLabel->text(), "：11");
   EXPECT_EQ(old->energyLabel->text(), "：9");
   EXPECT_FALSE(old->superview());
+
+  // Without a stored user record the name is empty, never a null's description.
+  d.removeObjectForKey("KpuserInfo");
+  post("NicknameChanged");
+  EXPECT_EQ(fresh->leftLable->text(), "");
+  auto bare = Kp_SliderView::sharedInstance(UIScreen::mainScreen().bounds());
+  bare->setupheadView();
+  EXPECT_EQ(bare->leftLable->text(), "");
 }
 
 TEST_F(ShellTest, MenuRowsAreIndentedAndTheHelpRowOpensTheHelpPage) {

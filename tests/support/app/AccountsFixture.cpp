@@ -1,12 +1,12 @@
 #include "AccountsFixture.h"
 
 #include "accounts/Kp_LoginController.h"
+#include "capture/AVCaptureAuthorization.h"
 #include "capture/AVCaptureDevice.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSRunLoop.h"
 #include "support/KpAccountScreens.h"
 #include "support/KpScreenSlots.h"
-#include "uikit/AVCaptureAuthorization.h"
 #include "uikit/CLGeocoder.h"
 #include "uikit/CLLocationManager.h"
 #include "uikit/PHPhotoLibrary.h"
@@ -80,9 +80,9 @@ std::shared_ptr<int> AccountsTest::countPosts(const std::string& name) {
 }
 
 void AccountsTest::logInAndOpen(const std::string& className) {
-  fillField("手机号", "13800000001");
-  fillField("用户名", "xiaoming");
-  fillField("密码", "123456");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "xiaoming"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));
   ASSERT_TRUE(driver.tap(UILocator::text("登录")));
   ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
   NSRunLoop::main().runUntilIdle();

@@ -16,7 +16,6 @@
 #include "uikit/UIApplication.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
-#include "uikit/UITextField.h"
 #include "uikit/UIWindow.h"
 
 void AppTest::SetUp() {
@@ -88,25 +87,11 @@ bool AppTest::waitForDefault(const std::string& key, double timeout) {
   return runUntil([key] { return !NSUserDefaults::standardUserDefaults().objectForKey(key).is_null(); }, timeout);
 }
 
-void AppTest::fillField(const std::string& placeholder, const std::string& text) {
-  std::shared_ptr<UITextField> field;
-  for (const auto& v : driver.findAll(UILocator::className("Kp_TextField"))) {
-    auto f = std::dynamic_pointer_cast<UITextField>(v);
-    if (f && f->placeholder() == placeholder) field = f;
-  }
-  ASSERT_TRUE(field) << "no field " << placeholder;
-  ASSERT_TRUE(driver.tap(field));
-  driver.clearText();
-  if (!text.empty()) {
-    ASSERT_TRUE(driver.type(text));
-  }
-}
-
 void AppTest::logInAsPupil() {
   ASSERT_TRUE(driver.tap(UILocator::label("学生")));
-  fillField("手机号", "13800000001");
-  fillField("用户名", "xiaoming");
-  fillField("密码", "123456");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "xiaoming"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));
   ASSERT_TRUE(driver.tap(UILocator::text("登录")));
   ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
   NSRunLoop::main().runUntilIdle();

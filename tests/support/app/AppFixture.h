@@ -44,8 +44,6 @@ class AppTest : public KpTest {
 
   // Waits (real time) for a value under a user-defaults key.
   bool waitForDefault(const std::string& key, double timeout = 15);
-  // Taps a text field by its placeholder and types into it.
-  void fillField(const std::string& placeholder, const std::string& text);
   // From the choice screen: pupil, then the log-in form, then "登录"; waits for the shell.
   void logInAsPupil();
 
