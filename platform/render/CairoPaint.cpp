@@ -156,15 +156,16 @@ void CairoPaint::drawImage(cairo_t* cr, const std::shared_ptr<UIImage>& image, C
     if (sh[1] <= 0) sh[1] = 1, sy[1] = std::max(0.0, std::min(t, size.height - 1));
     for (int row = 0; row < 3; ++row)
       for (int col = 0; col < 3; ++col)
-        blit(cr, image->surface(), image->scale(), sx[col], sy[row], sw[col], sh[row], dx[col], dy[row], dw[col], dh[row], alpha);
+        blit(cr, image->surface(), image->scale(), sx[col], sy[row], sw[col], sh[row], dx[col], dy[row], dw[col],
+             dh[row], alpha);
     return;
   }
   CGRect placed = placedRect(size, rect, placement);
   cairo_save(cr);
   cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
   cairo_clip(cr);
-  blit(cr, image->surface(), image->scale(), 0, 0, size.width, size.height, placed.origin.x, placed.origin.y, placed.size.width,
-       placed.size.height, alpha);
+  blit(cr, image->surface(), image->scale(), 0, 0, size.width, size.height, placed.origin.x, placed.origin.y,
+       placed.size.width, placed.size.height, alpha);
   cairo_restore(cr);
 }
 
