@@ -14,6 +14,10 @@ bool CairoPaint::setSource(cairo_t* cr, const std::shared_ptr<UIColor>& color, d
     if (!image->surface()) return false;
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image->surface());
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    // The pattern repeats every image width in points, whatever its pixels a point.
+    cairo_matrix_t toPixels;
+    cairo_matrix_init_scale(&toPixels, image->scale(), image->scale());
+    cairo_pattern_set_matrix(pattern, &toPixels);
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
     return true;
@@ -106,10 +110,12 @@ ImagePlacement CairoPaint::placementForGravity(const std::string& gravity) {
 
 namespace {
 
-// Copies the source rectangle (sx, sy, sw, sh) of the surface into the destination rectangle.
-void blit(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh, double dx, double dy,
-          double dw, double dh, double alpha) {
+// Copies the source rectangle (sx, sy, sw, sh), in points of an image of `scale` pixels a point,
+// into the destination rectangle.
+void blit(cairo_t* cr, cairo_surface_t* surface, double scale, double sx, double sy, double sw, double sh, double dx,
+          double dy, double dw, double dh, double alpha) {
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+  sx *= scale, sy *= scale, sw *= scale, sh *= scale;
   cairo_save(cr);
   cairo_rectangle(cr, dx, dy, dw, dh);
   cairo_clip(cr);
@@ -150,15 +156,16 @@ void CairoPaint::drawImage(cairo_t* cr, const std::shared_ptr<UIImage>& image, C
     if (sh[1] <= 0) sh[1] = 1, sy[1] = std::max(0.0, std::min(t, size.height - 1));
     for (int row = 0; row < 3; ++row)
       for (int col = 0; col < 3; ++col)
-        blit(cr, image->surface(), sx[col], sy[row], sw[col], sh[row], dx[col], dy[row], dw[col], dh[row], alpha);
+        blit(cr, image->surface(), image->scale(), sx[col], sy[row], sw[col], sh[row], dx[col], dy[row], dw[col],
+             dh[row], alpha);
     return;
   }
   CGRect placed = placedRect(size, rect, placement);
   cairo_save(cr);
   cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
   cairo_clip(cr);
-  blit(cr, image->surface(), 0, 0, size.width, size.height, placed.origin.x, placed.origin.y, placed.size.width,
-       placed.size.height, alpha);
+  blit(cr, image->surface(), image->scale(), 0, 0, size.width, size.height, placed.origin.x, placed.origin.y,
+       placed.size.width, placed.size.height, alpha);
   cairo_restore(cr);
 }
 
