@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "StudyFixture.h"
-#include "app/KpScreenSlots.h"
+#include "support/KpScreenSlots.h"
 #include "app/Kp_MainController.h"
 #include "app/Kp_SliderMainController.h"
 #include "foundation/NSNotificationCenter.h"
