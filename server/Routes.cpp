@@ -14,6 +14,11 @@ void registerAllRoutes(Api& api) {
   registerHelpRoutes(api);
   registerCMSRoutes(api);
   registerMediaRoutes(api);
+  registerTextBookMediaRoutes(api);
+  registerTextBookRoutes(api);
+  registerSignRoutes(api);
+  registerFreiarbeitRoutes(api);
+  registerStudentRoutes(api);
 }
 
 void seedAllSteps(Database& db) {
@@ -25,4 +30,5 @@ void seedAllSteps(Database& db) {
   seedSMS(db);
   seedFeedback(db);
   seedTeachingTask(db);
+  seedTextBook(db);
 }

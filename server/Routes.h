@@ -38,14 +38,25 @@ void registerTeachingTaskRoutes(Api& api);
 void seedTeachingTask(Database& db);
 // "/Test/..."         TestRoutes.cpp (only with --test-hooks)
 void registerTestRoutes(Api& api);
+// "/TextBook/..."     TextBookRoutes.cpp, TextBookSeed.cpp (the study course; also classes and
+//                     own textbooks, which the "/Student/..." and "/Teacher/..." paths share)
+void registerTextBookRoutes(Api& api);
+void seedTextBook(Database& db);
+// "/Sign/..."         SignRoutes.cpp
+void registerSignRoutes(Api& api);
+// "/Freiarbeit/..."   FreiarbeitRoutes.cpp
+void registerFreiarbeitRoutes(Api& api);
+// "/Student/..."      StudentRoutes.cpp
+void registerStudentRoutes(Api& api);
 
 // Pages and files outside "/api".
 // "/Help/..."         HelpRoutes.cpp
 void registerHelpRoutes(Api& api);
 // "/CMS/..."          CMSRoutes.cpp
 void registerCMSRoutes(Api& api);
-// "/media/..."        MediaRoutes.cpp
+// "/media/..."        MediaRoutes.cpp; the course's covers and unit pictures TextBookMediaRoutes.cpp
 void registerMediaRoutes(Api& api);
+void registerTextBookMediaRoutes(Api& api);
 
 // Registers every segment above.
 void registerAllRoutes(Api& api);
