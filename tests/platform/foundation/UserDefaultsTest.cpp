@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "foundation/Log.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSUserDefaults.h"
 #include "support/TestEnv.h"
@@ -74,15 +75,65 @@ TEST_F(UserDefaultsTest, InterruptedWriteLeavesThePreviousFile) {
   EXPECT_EQ(d.stringForKey("token"), "first");
 }
 
-TEST_F(UserDefaultsTest, UnreadableFileStartsEmpty) {
+TEST_F(UserDefaultsTest, AnUnreadableFileIsSetAsideAndTheAppStartsFresh) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"broken", "{not json"},
+      {"not an object", "[1,2]"},
+      // Deep enough to overflow the stack of anything that walks it.
+      {"nested too deep", "{\"token\":\"old\",\"x\":" + std::string(50000, '[') + std::string(50000, ']') + "}"},
+  };
+  auto& fm = NSFileManager::defaultManager();
   auto& d = NSUserDefaults::standardUserDefaults();
-  std::string path = d.path();
-  ASSERT_TRUE(NSFileManager::defaultManager().createFileAtPath(path, "{not json", 0600));
+  const std::string path = d.path();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log::shared().clear();
+    for (const auto& name : fm.contentsOfDirectoryAtPath(dataDir->path()))
+      if (name.rfind("defaults.json.unreadable.", 0) == 0) fm.removeItemAtPath(dataDir->file(name));
+    ASSERT_TRUE(fm.createFileAtPath(path, c.text, 0600));
+    d.reload();
+    EXPECT_TRUE(d.objectForKey("token").is_null());
+    EXPECT_TRUE(d.dictionaryRepresentation().empty());
+    // The file is kept aside, whole, for a look; the next start does not meet it again.
+    std::vector<std::string> aside;
+    for (const auto& name : fm.contentsOfDirectoryAtPath(dataDir->path()))
+      if (name.rfind("defaults.json.unreadable.", 0) == 0) aside.push_back(name);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(fm.contentsAtPath(dataDir->file(aside[0])), c.text);
+    EXPECT_FALSE(fm.fileExistsAtPath(path));
+    EXPECT_TRUE(Log::shared().contains("user defaults: unreadable file set aside"));
+    d.setObject("new", "token");
+    d.reload();
+    EXPECT_EQ(d.stringForKey("token"), "new");
+  }
+}
+
+TEST_F(UserDefaultsTest, TemporariesOfUnfinishedWritesGoAtStart) {
+  auto& fm = NSFileManager::defaultManager();
+  auto& d = NSUserDefaults::standardUserDefaults();
+  d.setObject("kept", "token");
+  const std::string path = d.path();
+  // A process that has ended (its pid is free until reused), this process, a live one.
+  pid_t ended = ::fork();
+  ASSERT_NE(ended, -1);
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string endedTmp = path + ".tmp." + std::to_string(ended) + ".3";
+  const std::string ownTmp = path + ".tmp." + std::to_string(::getpid()) + ".0";
+  const std::string liveTmp = path + ".tmp." + std::to_string(::getppid()) + ".1";
+  const std::string otherFile = path + ".tmp.notes";
+  for (const auto& f : {endedTmp, ownTmp, liveTmp, otherFile})
+    ASSERT_TRUE(fm.createFileAtPath(f, R"({"token":"secret"})", 0600));
   d.reload();
-  EXPECT_TRUE(d.objectForKey("token").is_null());
-  d.setObject("new", "token");
-  d.reload();
-  EXPECT_EQ(d.stringForKey("token"), "new");
+  EXPECT_FALSE(fm.fileExistsAtPath(endedTmp));
+  EXPECT_FALSE(fm.fileExistsAtPath(ownTmp));
+  EXPECT_TRUE(fm.fileExistsAtPath(liveTmp));  // may be a write under way in another process
+  EXPECT_TRUE(fm.fileExistsAtPath(otherFile));
+  EXPECT_EQ(d.stringForKey("token"), "kept");
 }
 
 }  // namespace

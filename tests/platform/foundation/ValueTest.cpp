@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "foundation/JSONDepth.h"
+#include "foundation/LogText.h"
+#include "foundation/Log.h"
 #include "foundation/Value.h"
 
 namespace {
@@ -74,6 +77,46 @@ TEST(ValueConversions, NullsBecomeEmptyText) {
   EXPECT_EQ(nullsToEmptyText(v), Value::parse(R"({"a":"","b":[1,"",{"c":""}],"d":"x"})"));
   EXPECT_FALSE(parseJSON("{bad").has_value());
   EXPECT_EQ(parseJSON("[1]").value(), Value::parse("[1]"));
+}
+
+TEST(ValueParsing, NestingDeeperThanTheLimitIsRefusedBeforeParsing) {
+  auto nested = [](int depth, const std::string& open, const std::string& close) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += open;
+    for (int i = 0; i < depth; ++i) s += close;
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    bool parses;
+  };
+  const Case cases[] = {
+      {"arrays at the limit", nested(kMaxJSONDepth, "[", "]"), true},
+      {"arrays one past", nested(kMaxJSONDepth + 1, "[", "]"), false},
+      {"objects one past", nested(kMaxJSONDepth / 2 + 1, "{\"a\":[", "]}"), false},
+      {"objects within", nested(kMaxJSONDepth / 2, "{\"a\":[", "]}"), true},
+      {"50,000 deep", nested(25000, "{\"k\":[", "]}"), false},
+      {"brackets in text do not count", "[\"" + std::string(1000, '[') + "\"]", true},
+      {"escaped quote stays in the text", "[\"\\\"" + std::string(1000, '{') + "\"]", true},
+      {"unclosed deep text", std::string(300, '['), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parseJSON(c.text).has_value(), c.parses);
+    EXPECT_EQ(jsonNestedTooDeep(c.text), !c.parses);
+  }
+}
+
+TEST(LogLines, LongTextIsCutAtACharacterAndMarked) {
+  EXPECT_EQ(cutForLog("short", 10), "short");
+  const std::string chinese = "\u5b57\u5b57\u5b57\u5b57";  // 12 bytes
+  EXPECT_EQ(cutForLog(chinese, 7), "\u5b57\u5b57 ...[cut: 12 bytes in all]");
+  Log::shared().clear();
+  NSLog(std::string(20 * 1024 * 1024, 'x'));
+  ASSERT_EQ(Log::shared().lines().size(), 1u);
+  EXPECT_EQ(Log::shared().lines()[0], std::string(kLogTextLimit, 'x') + " ...[cut: 20971520 bytes in all]");
+  Log::shared().clear();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "classify/KpUtil.h"
 #include "crypto/Digest.h"
 #include "crypto/Hex.h"
+#include "foundation/LogText.h"
 #include "foundation/Clock.h"
 #include "foundation/NSUserDefaults.h"
 #include "network/KpNetwork.h"
@@ -116,7 +117,10 @@ TEST_F(TokenRequestTest, ReplyHandlingStoresOrRemovesTheTokenAndToastsErrors) {
     const char* token;  // nullptr: no token stored afterwards
     std::vector<std::string> toasts;
   };
+  // 100 kB nested 50,000 deep: refused before anything walks it, so a failed request.
+  const std::string deep = std::string(50000, '[') + std::string(50000, ']');
   const Case cases[] = {
+      {"nested too deep", 200, "application/json", deep.c_str(), false, "old", {"服务器繁忙，请稍候重试"}},
       {"token", 200, "application/json", R"({"success":true,"code":0,"data":{"access_token":"T0K3N"}})", true, "T0K3N", {}},
       {"refused", 200, "application/json", R"({"success":false,"code":1,"message":"签名错误","data":null})", true,
        nullptr, {"签名错误"}},
@@ -145,6 +149,25 @@ TEST_F(TokenRequestTest, ReplyHandlingStoresOrRemovesTheTokenAndToastsErrors) {
   }
   EXPECT_TRUE(logHasPrefix("Kp_SeversRequset::GETRequsetWithURL - response: "));
   EXPECT_TRUE(logHasPrefix("Kp_SeversRequset::GETRequsetWithURL - error: "));
+}
+
+TEST_F(TokenRequestTest, AHugeReplyIsLoggedCut) {
+  std::string big = R"({"code":0,"data":{"access_token":"T0K3N","list":[)";
+  for (int i = 0; i < 50000; ++i) big += "\"字字字\",";
+  big += "1]}}";
+  tokenReply(200, "application/json", big);
+  auto o = requestToken();
+  EXPECT_EQ(o->successes, 1);
+  EXPECT_EQ(stored("token"), "T0K3N");
+  bool seen = false;
+  for (const auto& line : Log::shared().lines()) {
+    EXPECT_LE(line.size(), kLogTextLimit + 64);
+    if (line.rfind("Kp_SeversRequset::GETRequsetWithURL - response: ", 0) != 0) continue;
+    seen = true;
+    EXPECT_NE(line.find("[cut: "), std::string::npos);
+    EXPECT_EQ(line.find("T0K3N"), std::string::npos);  // still redacted
+  }
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(TokenRequestTest, ReadyMadeRequestsSendTheirFields) {
