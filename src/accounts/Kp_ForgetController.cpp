@@ -4,8 +4,8 @@
 #include "classify/KpUtil.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "network/KpNetwork.h"
+#include "progresshud/ProgressHUD.h"
 #include "study/KpZ_Button.h"
-#include "uikit/ProgressHUD.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
 

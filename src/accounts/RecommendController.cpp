@@ -6,7 +6,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "net/WebImage.h"
 #include "network/KpNetwork.h"
-#include "uikit/ProgressHUD.h"
+#include "progresshud/ProgressHUD.h"
 #include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"

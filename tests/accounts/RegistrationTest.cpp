@@ -9,8 +9,8 @@
 #include "accounts/Kp_TextField.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
-#include "uikit/CLGeocoder.h"
-#include "uikit/CLLocationManager.h"
+#include "location/CLGeocoder.h"
+#include "location/CLLocationManager.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIView.h"
 
