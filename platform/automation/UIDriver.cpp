@@ -1,7 +1,5 @@
 #include "UIDriver.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <sstream>
 
 #include "foundation/NSRunLoop.h"
+#include "render/ScreenSurface.h"
 #include "render/ViewRenderer.h"
 #include "uikit/UIAlertBox.h"
 #include "uikit/UIApplication.h"
@@ -618,23 +617,9 @@ bool UIDriver::screenshot(const std::string& path, double scale) const {
   // Every visible window in its level order, as the screen shows them.
   CGRect screen = windows.front()->frame();
   for (const auto& w : windows) screen = CGRectUnion(screen, w->frame());
-  int pw = std::max(1, static_cast<int>(std::lround(screen.size.width * scale)));
-  int ph = std::max(1, static_cast<int>(std::lround(screen.size.height * scale)));
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  cairo_scale(cr, scale, scale);
-  for (const auto& w : windows) {
-    cairo_save(cr);
-    cairo_translate(cr, w->frame().origin.x - screen.origin.x, w->frame().origin.y - screen.origin.y);
-    ViewRenderer::drawRoot(cr, w);
-    cairo_restore(cr);
-  }
-  cairo_destroy(cr);
-  bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
-  return ok;
+  ScreenSurface frame(screen.size, scale);
+  ViewRenderer::drawWindows(frame.context(), windows, screen.origin);
+  return frame.writePNG(path);
 }
 
 void UIDriver::setAlertHooks(std::function<std::vector<std::string>(UIWindow*)> texts,

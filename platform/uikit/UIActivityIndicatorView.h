@@ -10,6 +10,7 @@ class UIActivityIndicatorView : public UIView {
  public:
   explicit UIActivityIndicatorView(UIActivityIndicatorViewStyle style = UIActivityIndicatorViewStyle::White);
   OBJECT_CLASS(UIActivityIndicatorView)
+  void drawRect(CGRect rect) override;
 
   UIActivityIndicatorViewStyle activityIndicatorViewStyle() const { return style_; }
   void setActivityIndicatorViewStyle(UIActivityIndicatorViewStyle s);

@@ -28,6 +28,8 @@ class UIAlertBox : public UIView {
 
   explicit UIAlertBox(Style style);
   OBJECT_CLASS(UIAlertBox)
+  // Above the screens and the keyboard.
+  int overlayLevel() const override { return 2; }
 
   Style style() const { return style_; }
   const std::string& alertTitle() const { return title_; }

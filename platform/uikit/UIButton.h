@@ -22,6 +22,7 @@ class UIButton : public UIControl {
   explicit UIButton(CGRect frame);
   static std::shared_ptr<UIButton> buttonWithType(UIButtonType type);
   OBJECT_CLASS(UIButton)
+  void drawRect(CGRect rect) override;
 
   UIButtonType buttonType() const { return type_; }
   // For subclasses made with make_shared: the type the platform's buttonWithType would give.

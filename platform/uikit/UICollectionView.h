@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "uikit/NSIndexPath.h"
+#include "uikit/UICellReuseQueue.h"
 #include "uikit/UICollectionViewCell.h"
 #include "uikit/UICollectionViewDataSource.h"
 #include "uikit/UICollectionViewDelegate.h"
@@ -52,7 +53,7 @@ class UICollectionView : public UIScrollView {
   bool allowsSelection = true;
   bool allowsMultipleSelection = false;
 
-  using CellFactory = std::function<std::shared_ptr<UICollectionViewCell>()>;
+  using CellFactory = UICellReuseQueue<UICollectionViewCell>::Factory;
   void registerNib(const std::shared_ptr<UINib>& nib, const std::string& identifier);
   void registerClass(CellFactory factory, const std::string& identifier);
   template <class Cell>
@@ -108,8 +109,7 @@ class UICollectionView : public UIScrollView {
   bool layingOut_ = false;
   CGSize preparedSize_{};
   std::map<NSIndexPath, std::shared_ptr<UICollectionViewCell>> visible_;
-  std::map<std::string, std::vector<std::shared_ptr<UICollectionViewCell>>> pool_;
-  std::map<std::string, CellFactory> registered_;
+  UICellReuseQueue<UICollectionViewCell> cells_;
   std::set<NSIndexPath> selected_;
   std::optional<NSIndexPath> pressed_;
   CGPoint pressPoint_{};

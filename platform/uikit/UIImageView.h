@@ -17,6 +17,7 @@ class UIImageView : public UIView {
   }
   ~UIImageView() override;
   OBJECT_CLASS(UIImageView)
+  void drawRect(CGRect rect) override;
 
   std::shared_ptr<UIImage> image() const { return image_; }
   void setImage(std::shared_ptr<UIImage> image);

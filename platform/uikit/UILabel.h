@@ -12,6 +12,7 @@ class UILabel : public UIView {
   UILabel();
   explicit UILabel(CGRect frame);
   OBJECT_CLASS(UILabel)
+  void drawRect(CGRect rect) override;
 
   const std::string& text() const { return text_; }
   void setText(const std::string& t);

@@ -21,6 +21,7 @@ class UINavigationBar : public UIView {
   UINavigationBar();
   explicit UINavigationBar(CGRect frame);
   OBJECT_CLASS(UINavigationBar)
+  void drawRect(CGRect rect) override;
 
   // The appearance proxy: settings made on it apply to bars made afterwards.
   static UINavigationBar& appearance();

@@ -9,6 +9,7 @@ class UIPageControl : public UIControl {
  public:
   using UIControl::UIControl;
   OBJECT_CLASS(UIPageControl)
+  void drawRect(CGRect rect) override;
 
   int numberOfPages() const { return pages_; }
   void setNumberOfPages(int n);

@@ -13,6 +13,7 @@ class UISlider : public UIControl {
   UISlider();
   explicit UISlider(CGRect frame);
   OBJECT_CLASS(UISlider)
+  void drawRect(CGRect rect) override;
 
   float value() const { return value_; }
   // Clamped to minimum...maximum.

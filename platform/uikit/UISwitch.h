@@ -9,6 +9,7 @@ class UISwitch : public UIControl {
   UISwitch();
   explicit UISwitch(CGRect frame);
   OBJECT_CLASS(UISwitch)
+  void drawRect(CGRect rect) override;
 
   bool isOn() const { return on_; }
   void setOn(bool on, bool animated = false) { (void)animated; on_ = on; setNeedsDisplay(); }

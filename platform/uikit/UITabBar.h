@@ -33,6 +33,7 @@ class UITabBar : public UIView {
  public:
   using UIView::UIView;
   OBJECT_CLASS(UITabBar)
+  void drawRect(CGRect rect) override;
 
   bool translucent = true;
   std::shared_ptr<UIColor> barTintColor;

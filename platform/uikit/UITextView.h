@@ -25,6 +25,7 @@ class UITextView : public UIView {
   UITextView();
   explicit UITextView(CGRect frame);
   OBJECT_CLASS(UITextView)
+  void drawRect(CGRect rect) override;
 
   const std::string& text() const { return text_; }
   void setText(const std::string& t) { text_ = t; setNeedsDisplay(); }

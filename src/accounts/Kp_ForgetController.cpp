@@ -5,8 +5,8 @@
 #include "classify/ProgressHUD_Toast.h"
 #include "network/KpNetwork.h"
 #include "network/KpReply.h"
+#include "progresshud/ProgressHUD.h"
 #include "study/KpZ_Button.h"
-#include "uikit/ProgressHUD.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
 

@@ -7,7 +7,7 @@
 
 #include "accounts/Kp_AccountFormController.h"
 #include "foundation/Value.h"
-#include "uikit/CLLocationManager.h"
+#include "location/CLLocationManager.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UITableView.h"
 

@@ -9,7 +9,7 @@
 #include "net/WebImage.h"
 #include "network/KpNetwork.h"
 #include "network/KpReply.h"
-#include "uikit/ProgressHUD.h"
+#include "progresshud/ProgressHUD.h"
 #include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"

@@ -1,7 +1,7 @@
 #include "network/KpReply.h"
 
 #include "classify/ProgressHUD_Toast.h"
-#include "uikit/ProgressHUD.h"
+#include "progresshud/ProgressHUD.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIViewController.h"
 

@@ -20,7 +20,6 @@ class AudioButton : public UIButton {
   void setProgress(double progress);
   void setColourR(double red, double green, double blue, double alpha);
 
-  bool drawsContent() const override { return true; }
   void drawRect(CGRect rect) override;
 
   void startSpin();

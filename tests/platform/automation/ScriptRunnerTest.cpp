@@ -7,8 +7,8 @@
 
 #include "Pixels.h"
 #include "automation/ScriptRunner.h"
+#include "progresshud/ProgressHUD.h"
 #include "support/TestEnv.h"
-#include "uikit/ProgressHUD.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIButton.h"

@@ -8,6 +8,7 @@
 
 #include "Pixels.h"
 #include "support/TestEnv.h"
+#include "paint/CairoPaint.h"
 #include "render/ViewRenderer.h"
 #include "uikit/UIApplication.h"
 #include "quartz/CABasicAnimation.h"
@@ -250,7 +251,6 @@ INSTANTIATE_TEST_SUITE_P(
 class Painted : public UIView {
  public:
   using UIView::UIView;
-  bool drawsContent() const override { return true; }
   void drawRect(CGRect rect) override {
     cairo_t* cr = UIGraphicsGetCurrentContext();
     ASSERT_NE(cr, nullptr);
@@ -274,11 +274,33 @@ TEST_F(RenderTest, DrawRectPaintsInTheViewsOwnSpaceUnderItsSubviews) {
   EXPECT_TRUE(p.at(105, 25).near(kGreen)) << p.at(105, 25); // the subview draws over it
 }
 
+// A screen's own control built on a built-in one: the base class paints, the subclass adds.
+class UnderlinedLabel : public UILabel {
+ public:
+  using UILabel::UILabel;
+  void drawRect(CGRect rect) override {
+    UILabel::drawRect(rect);
+    CGRect b = bounds();
+    CairoPaint::fillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, b.size.height - 3, b.size.width, 3),
+                         rgb(kRed.r, kRed.g, kRed.b));
+  }
+};
+
+TEST_F(RenderTest, ASubclassPaintsOverWhatItsBuiltInClassPaints) {
+  auto label = std::make_shared<UnderlinedLabel>(CGRectMake(0, 50, 200, 40));
+  label->setText("ABC");
+  label->setFont(UIFont::systemFontOfSize(20));
+  label->setTextColor(UIColor::whiteColor());
+  window->addSubview(label);
+  Picture p = render();
+  EXPECT_GT(p.ink(0, 55, 200, 30, kBlue).count, 20);  // the label's own text
+  EXPECT_TRUE(p.at(100, 88).near(kRed)) << p.at(100, 88);
+}
+
 // A view whose picture has no room yet (before layout gives it a size).
 class EmptyImageSlot : public UIView {
  public:
   using UIView::UIView;
-  bool drawsContent() const override { return true; }
   void drawRect(CGRect) override {
     UIImageDrawInRect(UIImage::imageWithColor(rgb(kRed.r, kRed.g, kRed.b), {4, 4}), CGRectMake(0, 0, 0, 10));
   }

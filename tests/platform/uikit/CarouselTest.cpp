@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ScrollFixture.h"
-#include "uikit/PagedFlowView.h"
+#include "pagedflow/PagedFlowView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIPageControl.h"
 #include "uikit/UIScrollView.h"

@@ -96,6 +96,41 @@ TEST_F(ControlsTest, TappedTextFieldTakesTypingUntilEditingEnds) {
   EXPECT_FALSE(field->isFirstResponder());
 }
 
+TEST_F(ControlsTest, SideViewsFollowTheirModeAndStayHiddenWhenTheScreenHidesThem) {
+  auto field = UITextField::create(CGRectMake(20, 100, 280, 40));
+  window->addSubview(field);
+  auto icon = UIButton::create(CGRectMake(0, 0, 30, 40));
+  auto scan = UIButton::create(CGRectMake(0, 0, 40, 40));
+  field->setLeftView(icon);
+  field->setRightView(scan);
+  field->leftViewMode = UITextFieldViewMode::Always;
+  field->rightViewMode = UITextFieldViewMode::Always;
+  icon->setHidden(true);
+  scan->setHidden(true);
+  // Layout (and the tap's own layout pass) leaves them as the screen set them.
+  window->layoutTree();
+  EXPECT_TRUE(icon->isHidden());
+  EXPECT_TRUE(scan->isHidden());
+  EXPECT_EQ(window->tap({35, 120}), field);
+  EXPECT_EQ(window->tap({280, 120}), field);
+  EXPECT_TRUE(icon->isHidden());
+  EXPECT_TRUE(scan->isHidden());
+  field->resignFirstResponder();
+
+  // Shown ones take their taps while their mode says so.
+  icon->setHidden(false);
+  scan->setHidden(false);
+  field->rightViewMode = UITextFieldViewMode::WhileEditing;
+  field->setNeedsLayout();
+  EXPECT_EQ(window->tap({35, 120}), icon);
+  EXPECT_EQ(window->tap({280, 120}), field);  // not editing: no right view yet; the tap starts editing
+  ASSERT_TRUE(field->isEditing());
+  EXPECT_EQ(window->tap({280, 120}), scan);
+  field->resignFirstResponder();
+  EXPECT_EQ(window->tap({280, 120}), field);
+  EXPECT_FALSE(scan->isHidden());
+}
+
 class ViewDelegate : public UITextViewDelegate {
  public:
   int changes = 0;

@@ -4,7 +4,7 @@
 #include "UikitTest.h"
 #include "automation/UIDriver.h"
 #include "classify/ProgressHUD_Toast.h"
-#include "uikit/ProgressHUD.h"
+#include "progresshud/ProgressHUD.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIWindow.h"
 

@@ -1,11 +1,11 @@
 // Hit testing and touch delivery: transforms, what blocks a touch, controls under an ancestor's
-// tap recogniser, cancelling touches, double taps with a waiting single tap.
+// tap recogniser, cancelling touches, double taps with a waiting single tap, tap counts.
 #include <gtest/gtest.h>
 
 #include "UikitTest.h"
+#include "circleloading/CircleLoadingView.h"
 #include "classify/ProgressHUD_Toast.h"
-#include "uikit/CircleLoadingView.h"
-#include "uikit/ProgressHUD.h"
+#include "progresshud/ProgressHUD.h"
 #include "uikit/UIButton.h"
 #include "uikit/UITapGestureRecognizer.h"
 #include "uikit/UIWindow.h"
@@ -229,6 +229,31 @@ TEST_F(TouchTest, SingleTapWaitsForTheDoubleTapToFail) {
   window->tap({102, 101});
   advance(1);
   EXPECT_EQ(log, (std::vector<std::string>{"double"}));
+}
+
+// The tap count a touch begun at `point` gets, with the tap finished.
+int tapCountOf(UIWindow& window, CGPoint point) {
+  window.sendTouch(UITouchPhase::Began, point);
+  int count = window.currentTouch() ? window.currentTouch()->tapCount : 0;
+  window.sendTouch(UITouchPhase::Ended, point);
+  return count;
+}
+
+TEST_F(TouchTest, TapCountsAreKeptPerWindowAndAClockGoingBackStartsAfresh) {
+  EXPECT_EQ(tapCountOf(*window, {100, 100}), 1);
+  advance(0.1);
+  EXPECT_EQ(tapCountOf(*window, {104, 103}), 2);
+  // A new window's first tap is a first tap, whatever another window saw.
+  auto other = UIWindow::create(CGRectMake(0, 0, 320, 480));
+  EXPECT_EQ(tapCountOf(*other, {100, 100}), 1);
+  advance(0.1);
+  EXPECT_EQ(tapCountOf(*window, {100, 100}), 3);
+  advance(0.5);
+  EXPECT_EQ(tapCountOf(*window, {100, 100}), 1);
+  EXPECT_EQ(tapCountOf(*window, {130, 100}), 1);  // too far from the last one
+
+  clock->set(clock->now() - 60);
+  EXPECT_EQ(tapCountOf(*window, {130, 100}), 1);
 }
 
 }  // namespace

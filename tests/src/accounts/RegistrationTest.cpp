@@ -9,8 +9,8 @@
 #include "accounts/Kp_TextField.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
-#include "uikit/CLGeocoder.h"
-#include "uikit/CLLocationManager.h"
+#include "location/CLGeocoder.h"
+#include "location/CLLocationManager.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIView.h"
@@ -126,7 +126,7 @@ TEST_F(RegistrationTest, EndToEndWithTheProvinceListAndTheLocationPreset) {
 }
 
 // Needs text fields that keep a hidden right view hidden when they lay themselves out.
-TEST_F(RegistrationTest, DISABLED_TheScanButtonFollowsIsShowReferrer) {
+TEST_F(RegistrationTest, TheScanButtonFollowsIsShowReferrer) {
   ASSERT_TRUE(waitForDefault("IsShowReferrer"));  // the start-up's own answer is in
   for (const auto& [value, shown] : {std::pair{"0", true}, std::pair{"1", false}}) {
     SCOPED_TRACE(value);

@@ -8,8 +8,8 @@
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
 #include "network/KpNetwork.h"
+#include "progresshud/ProgressHUD.h"
 #include "sdk/SharingSDK.h"
-#include "uikit/ProgressHUD.h"
 #include "uikit/UIButton.h"
 
 class OAuthLoginTest : public AppTest {

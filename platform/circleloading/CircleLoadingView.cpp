@@ -1,4 +1,4 @@
-#include "uikit/CircleLoadingView.h"
+#include "circleloading/CircleLoadingView.h"
 
 #include <cairo.h>
 

@@ -1,4 +1,4 @@
-#include "uikit/CLLocationManager.h"
+#include "location/CLLocationManager.h"
 
 
 #include "foundation/NSRunLoop.h"

@@ -1,4 +1,4 @@
-#include "uikit/CLGeocoder.h"
+#include "location/CLGeocoder.h"
 
 #include "foundation/NSRunLoop.h"
 

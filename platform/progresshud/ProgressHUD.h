@@ -22,6 +22,7 @@ class ProgressHUD : public UIView {
   explicit ProgressHUD(CGRect frame);
   static std::shared_ptr<ProgressHUD> initWithView(const std::shared_ptr<UIView>& view);
   OBJECT_CLASS(ProgressHUD)
+  void drawRect(CGRect rect) override;
 
   // Makes one over the view, adds it on top and shows it.
   static std::shared_ptr<ProgressHUD> showHUDAddedTo(const std::shared_ptr<UIView>& view, bool animated);

@@ -1,4 +1,4 @@
-#include "uikit/PagedFlowView.h"
+#include "pagedflow/PagedFlowView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +15,10 @@ PagedFlowView::SettleHandler& settleHandler() {
 }
 
 // The carousel's scroll view shows the side pages outside its own frame.
-class FlowScrollView : public UIScrollView {
+class PagedFlowScrollView : public UIScrollView {
  public:
   using UIScrollView::UIScrollView;
-  std::string className() const override { return "PagedFlowScrollView"; }
+  OBJECT_CLASS(PagedFlowScrollView)
 };
 
 }  // namespace
@@ -27,7 +27,7 @@ void PagedFlowView::setSettleHandler(SettleHandler handler) { settleHandler() = 
 
 void PagedFlowView::ensureScrollView() {
   if (scrollView_) return;
-  scrollView_ = std::make_shared<FlowScrollView>(CGRectZero);
+  scrollView_ = std::make_shared<PagedFlowScrollView>(CGRectZero);
   scrollView_->pagingEnabled = true;
   scrollView_->setClipsToBounds(false);
   scrollView_->showsHorizontalScrollIndicator = false;

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "uikit/PagedFlowViewDataSource.h"
-#include "uikit/PagedFlowViewDelegate.h"
+#include "pagedflow/PagedFlowViewDataSource.h"
+#include "pagedflow/PagedFlowViewDelegate.h"
 #include "uikit/UIScrollViewDelegate.h"
 #include "uikit/UIView.h"
 

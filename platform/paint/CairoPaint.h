@@ -1,5 +1,5 @@
 #pragma once
-// Cairo drawing primitives shared by the view renderer, drawRect-style hooks and the art tools:
+// Cairo drawing primitives shared by the views' drawRect, the style painter and the renderer:
 // colours (plain and pattern), rounded rectangles, images placed by gravity with stretchable caps.
 #include <memory>
 #include <string>

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/ObjectClass.h"
-#include "uikit/CLLocation.h"
-#include "uikit/CLPlacemark.h"
+#include "location/CLLocation.h"
+#include "location/CLPlacemark.h"
 
 class CLGeocoder : public std::enable_shared_from_this<CLGeocoder> {
  public:

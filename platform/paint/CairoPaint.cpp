@@ -1,4 +1,4 @@
-#include "CairoPaint.h"
+#include "paint/CairoPaint.h"
 
 #include <cairo.h>
 

@@ -1,11 +1,13 @@
-#include "uikit/ProgressHUD.h"
+#include "progresshud/ProgressHUD.h"
 
 #include <algorithm>
 
 #include "foundation/NSRunLoop.h"
+#include "paint/StylePainter.h"
 #include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
+#include "uikit/UIGraphics.h"
 #include "uikit/UILabel.h"
 
 namespace {
@@ -200,4 +202,10 @@ std::string ProgressHUD::visibleText() const {
   if (l.empty()) return d;
   if (d.empty()) return l;
   return l + "\n" + d;
+}
+
+void ProgressHUD::drawRect(CGRect rect) {
+  (void)rect;
+  // The box behind the indicator and its texts; the dimming is the view's own colour.
+  StylePainter::drawPanel(UIGraphicsGetCurrentContext(), boxRect());
 }

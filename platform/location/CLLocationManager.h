@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/ObjectClass.h"
-#include "uikit/CLLocation.h"
+#include "location/CLLocation.h"
 
 class CLLocationManager;
 

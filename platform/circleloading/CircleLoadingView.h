@@ -21,7 +21,6 @@ class CircleLoadingView : public UIView {
 
   std::string title() const;
   bool isAnimating() const { return animating_; }
-  bool drawsContent() const override { return true; }
   void drawRect(CGRect rect) override;
   std::string visibleText() const override { return title(); }
   static constexpr double kSize = 80;
