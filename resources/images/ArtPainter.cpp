@@ -813,7 +813,7 @@ void checker(cairo_t* cr, double x, double y, double w, double h) {
   cairo_clip(cr);
   for (int row = 0; row * 8 < h; ++row)
     for (int col = 0; col * 8 < w; ++col) {
-      const double v = (row + col) % 2 ? 0.62 : 0.55;
+      const double v = (row + col) % 2 ? 0.84 : 0.7;  // white and dark pictures both show
       cairo_set_source_rgb(cr, v, v, v);
       cairo_rectangle(cr, x + col * 8, y + row * 8, 8, 8);
       cairo_fill(cr);
