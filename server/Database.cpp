@@ -74,15 +74,19 @@ Value Statement::row() const {
 
 Database::Database(const std::string& path) {
   if (sqlite3_open_v2(path.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI,
                       nullptr) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     db_ = nullptr;
     throw std::runtime_error("cannot open database " + path + ": " + message);
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, 10000);
   script("PRAGMA foreign_keys = ON;");
+  if (path != ":memory:") {
+    // WAL: commits append to the log without waiting for the disk (NORMAL), readers never wait.
+    script("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+  }
 }
 
 Database::~Database() { sqlite3_close(db_); }
@@ -122,11 +126,23 @@ std::optional<Value> Database::queryOne(const char* sql, const SqlParams& params
 long long Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 
 void Database::transaction(const std::function<void()>& body) {
+  if (!sqlite3_get_autocommit(db_)) {
+    script("SAVEPOINT nested;");
+    try {
+      body();
+    } catch (...) {
+      script("ROLLBACK TO nested; RELEASE nested;");
+      throw;
+    }
+    script("RELEASE nested;");
+    return;
+  }
   script("BEGIN IMMEDIATE;");
   try {
     body();
   } catch (...) {
-    script("ROLLBACK;");
+    // A failed statement may already have ended the transaction.
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
     throw;
   }
   script("COMMIT;");

@@ -36,7 +36,9 @@ class Statement {
 
 class Database {
  public:
-  // Opens (creating when missing) the database at `path`; ":memory:" for a private one.
+  // Opens (creating when missing) the database at `path`; ":memory:" for a private one. A file
+  // database is put in write-ahead-log mode, so that readers on other connections go on while
+  // one connection writes; a writer waits up to a few seconds for another writer to finish.
   explicit Database(const std::string& path);
   ~Database();
   Database(const Database&) = delete;
@@ -49,7 +51,9 @@ class Database {
   std::vector<Value> query(const char* sql, const SqlParams& params = {});
   std::optional<Value> queryOne(const char* sql, const SqlParams& params = {});
   long long lastInsertId() const;
-  // Runs `body` inside a transaction, rolled back when it throws.
+  // Runs `body` inside a transaction, rolled back when it throws. The write lock is taken at
+  // the start, so the reads in `body` see what its writes build on; keep `body` short (no
+  // password hashing inside). Inside another transaction it runs as a savepoint of it.
   void transaction(const std::function<void()>& body);
 
   sqlite3* handle() const { return db_; }

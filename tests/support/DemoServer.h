@@ -8,7 +8,8 @@
 
 class DemoServer {
  public:
-  explicit DemoServer(bool testHooks = true);
+  // `captureLog`: the server's log (stderr) goes to a file that log() reads, not to the test's.
+  explicit DemoServer(bool testHooks = true, bool captureLog = false);
   ~DemoServer();
   DemoServer(const DemoServer&) = delete;
   DemoServer& operator=(const DemoServer&) = delete;
@@ -17,6 +18,8 @@ class DemoServer {
   std::string hostPort() const;  // "127.0.0.1:PORT"
   std::string baseUrl() const;   // "http://127.0.0.1:PORT"
   std::string dbPath() const;
+  // What the server logged so far ("" unless captured).
+  std::string log() const;
   // Points the app's settings at this server ("api.host", "api.scheme").
   void pointAppAtIt() const;
 
