@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -19,6 +20,8 @@ using SqlParams = std::vector<SqlParam>;
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql);
+  // Borrows a prepared statement (from the connection's cache); it is reset, not finalised.
+  Statement(sqlite3* db, sqlite3_stmt* prepared);
   ~Statement();
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -32,6 +35,7 @@ class Statement {
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  bool borrowed_ = false;
 };
 
 class Database {
@@ -59,5 +63,10 @@ class Database {
   sqlite3* handle() const { return db_; }
 
  private:
+  // The prepared form of a statement text, kept for the connection's life (the texts are the
+  // constants of the calling code, so there are few).
+  sqlite3_stmt* prepared(const char* sql);
+
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };

@@ -131,7 +131,9 @@ class BenchClient {
   // Each call times one request into `s`; false when it failed.
   bool token(Samples& s) {
     const std::string ts = std::to_string(std::time(nullptr));
-    const std::string nonce = std::to_string(id_) + "n" + std::to_string(counter_++);
+    // Unique over the whole run: a nonce may be remembered for every timestamp.
+    static std::atomic<long> nonces{0};
+    const std::string nonce = "b" + std::to_string(::getpid()) + "n" + std::to_string(nonces++);
     const std::string signature =
         Hex::lower(Digest::md5(Settings::shared().string("tokenSecret") + ts + nonce));
     httplib::Params q{{"timestamp", ts}, {"nonce", nonce}, {"appid", "iphone"}, {"signature", signature}};

@@ -516,4 +516,18 @@ TEST_F(Hardening, PicturesAreCompressedPngs) {
   cairo_surface_destroy(q);
 }
 
+TEST_F(Hardening, EachSampleStepSeedsWhenItsOwnMarkerIsMissing) {
+  // The teacher is gone (the User step has run) and the Region step's marker is gone.
+  sql().exec("DELETE FROM users WHERE id = 2001; DELETE FROM regions WHERE code = '310115';"
+             "DELETE FROM seed_steps WHERE step = 'Region';");
+  server->restart();
+  client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+  // The Region step ran again and added what was missing; the User step did not.
+  EXPECT_EQ(sql().number("SELECT COUNT(*) FROM regions WHERE code = '310115'"), 1);
+  EXPECT_EQ(sql().number("SELECT COUNT(*) FROM users WHERE id = 2001"), 0);
+  EXPECT_EQ(sql().number("SELECT COUNT(*) FROM seed_steps WHERE step IN ('Region', 'User')"), 2);
+  // What the earlier run stored is still there.
+  EXPECT_EQ(login(kPupil, freshToken())["success"], true);
+}
+
 }  // namespace

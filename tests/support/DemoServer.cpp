@@ -19,7 +19,19 @@ constexpr const char* kListening = "kp-demo-api listening on ";
 
 }  // namespace
 
-DemoServer::DemoServer(bool testHooks, bool captureLog) : dir_(std::make_unique<TempDir>()) {
+DemoServer::DemoServer(bool testHooks, bool captureLog)
+    : dir_(std::make_unique<TempDir>()), testHooks_(testHooks), captureLog_(captureLog) {
+  start();
+}
+
+void DemoServer::restart() {
+  stop();
+  start();
+}
+
+void DemoServer::start() {
+  const bool testHooks = testHooks_, captureLog = captureLog_;
+  port_ = 0;
 #ifndef KP_DEMO_API_PATH
   ADD_FAILURE() << "kp-demo-api is not part of this build";
 #else
@@ -41,7 +53,7 @@ DemoServer::DemoServer(bool testHooks, bool captureLog) : dir_(std::make_unique<
   if (pid_ == 0) {
     ::dup2(fds[1], STDOUT_FILENO);  // dup2 clears close-on-exec on the copy
     if (captureLog) {
-      const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+      const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
       if (log >= 0) ::dup2(log, STDERR_FILENO);
     }
     ::execv(argv[0], argv.data());
@@ -80,7 +92,9 @@ DemoServer::DemoServer(bool testHooks, bool captureLog) : dir_(std::make_unique<
 #endif
 }
 
-DemoServer::~DemoServer() {
+DemoServer::~DemoServer() { stop(); }
+
+void DemoServer::stop() {
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
     int status = 0;
@@ -94,6 +108,7 @@ DemoServer::~DemoServer() {
       }
       ::usleep(10000);
     }
+    pid_ = -1;
   }
 }
 

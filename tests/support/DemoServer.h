@@ -14,6 +14,9 @@ class DemoServer {
   DemoServer(const DemoServer&) = delete;
   DemoServer& operator=(const DemoServer&) = delete;
 
+  // Stops the server and starts it again on the same database (on another port).
+  void restart();
+
   int port() const { return port_; }
   std::string hostPort() const;  // "127.0.0.1:PORT"
   std::string baseUrl() const;   // "http://127.0.0.1:PORT"
@@ -24,7 +27,12 @@ class DemoServer {
   void pointAppAtIt() const;
 
  private:
+  void start();
+  void stop();
+
   std::unique_ptr<TempDir> dir_;
+  bool testHooks_ = true;
+  bool captureLog_ = false;
   int pid_ = -1;
   int port_ = 0;
 };
