@@ -1,6 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include "accounts/KpAccountScreens.h"
 #include "accounts/Kp_LoginController.h"
 #include "accounts/Kp_identitySelectController.h"
 #include "app/KpNavigationController.h"
@@ -12,8 +11,9 @@
 #include "network/KpNetwork.h"
 #include "network/Kp_SeversRequset.h"
 #include "sdk/SharingSDK.h"
-#include "uikit/UINavigationController.h"
+#include "support/KpAccountScreens.h"
 #include "uikit/UIGestureRecognizer.h"
+#include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
 
