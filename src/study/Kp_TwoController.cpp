@@ -172,7 +172,11 @@ std::shared_ptr<UITableViewCell> Kp_TwoController::tableView_cellForRowAtIndexPa
   const long row = indexPath.row();
   if (!task || row >= static_cast<long>(task->taskInfosArray.size())) return cell;
   const KpTaskInfo& info = task->taskInfosArray[row];
-  if (auto label = cell->taskInfoLabel.lock()) label->setText(info.name.value_or(""));
+  if (auto label = cell->taskInfoLabel.lock()) {
+    label->setText(info.name.value_or(""));
+    // The name's label is as tall as its row, so a long name shows whole.
+    label->setHeight(tableView_heightForRowAtIndexPath(table, indexPath));
+  }
   if (auto num = cell->numLable.lock()) {
     num->setText(std::to_string(row + 1) + ".");
     num->setFont(UIFont::systemFontOfSize(15));

@@ -70,7 +70,8 @@ TEST_F(ShellTest, PanOpensPastHalfTheWidthAndClosesOtherwise) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.distance);
-    driver.drag({20, 300}, {20 + c.distance, 300}, 0.5, 10, true);
+    // Above the study plan's week carousel, which takes horizontal drags of its own.
+    driver.drag({20, 160}, {20 + c.distance, 160}, 0.5, 10, true);
     advance(0.3);
     EXPECT_DOUBLE_EQ(mainView()->ttx(), c.expectedOffset);
     EXPECT_DOUBLE_EQ(menu()->ttx(), c.expectedOffset / 3);
