@@ -13,4 +13,8 @@ void registerAllRoutes(Api& api) {
   registerOAuthRoutes(api);
   registerPageRoutes(api);
   registerMediaRoutes(api);
+  registerTextBookRoutes(api);
+  registerSignRoutes(api);
+  registerFreiarbeitRoutes(api);
+  registerStudentRoutes(api);
 }

@@ -106,5 +106,6 @@ void Seed::run(Database& db) {
     // One line per API area.
     seedAccounts(db);
     seedAccountScreens(db);
+    seedTextBooks(db);
   });
 }
