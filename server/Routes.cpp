@@ -17,4 +17,5 @@ void registerAllRoutes(Api& api) {
   registerSignRoutes(api);
   registerFreiarbeitRoutes(api);
   registerStudentRoutes(api);
+  registerTextBookTaskItemRoutes(api);
 }

@@ -14,6 +14,7 @@ void registerTextBookMediaRoutes(Api& api);  // covers and unit pictures under "
 void registerSignRoutes(Api& api);
 void registerFreiarbeitRoutes(Api& api);
 void registerStudentRoutes(Api& api);
+void registerTextBookTaskItemRoutes(Api& api);  // "/TextBook/TeachingTaskItem", item pictures
 
 // Registers every area above.
 void registerAllRoutes(Api& api);

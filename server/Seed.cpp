@@ -107,5 +107,6 @@ void Seed::run(Database& db) {
     seedAccounts(db);
     seedAccountScreens(db);
     seedTextBooks(db);
+    seedTextBookTaskItems(db);
   });
 }

@@ -21,6 +21,8 @@ void seedAccounts(Database& db);
 
 // Textbooks, units, plans and tasks, classes, own textbooks, the second pupil (TextBookSeed.cpp).
 void seedTextBooks(Database& db);
+// The task items of the course and the lesson videos (TextBookTaskItemSeed.cpp).
+void seedTextBookTaskItems(Database& db);
 
 class Seed {
  public:
