@@ -31,7 +31,6 @@ namespace {
 // The task record keeps some values as they came; these read any of its forms as request text.
 std::string text(const Value& v) { return stringValue(v); }
 std::string text(const std::optional<std::string>& v) { return v.value_or(""); }
-std::string text(const std::string& v) { return v; }
 
 CGSize screenSize() { return UIScreen::mainScreen().bounds().size; }
 
@@ -250,7 +249,6 @@ void KpTaskItemController::setAnimation(const std::shared_ptr<UIViewController>&
     slide->toValue = {end.origin.x + end.size.width / 2, end.origin.y + end.size.height / 2};
     pageView->layer()->addAnimation(slide, "slide");
   }
-  auto weak = weakAs<KpTaskItemController>();
   UIView::animateWithDuration(1.0, [&] {
     pageView->setFrame(end);
     hideProgress();
