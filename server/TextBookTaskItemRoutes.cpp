@@ -109,14 +109,13 @@ Reply taskItem(Api& api, ApiRequest& req, const std::string& direction) {
 
 // The opaque id of the user's place at one item of a module, made once per place.
 std::string placeId(Database& db, long long userId, long long unitId, long long module, long long itemId) {
+  db.run(
+      "INSERT OR IGNORE INTO free_places (id, user_id, unit_id, knowledge_module, item_id) VALUES (?, ?, ?, ?, ?)",
+      {SecureRandom::hexToken(12), userId, unitId, module, itemId});
   auto found = db.queryOne(
       "SELECT id FROM free_places WHERE user_id = ? AND unit_id = ? AND knowledge_module = ? AND item_id = ?",
       {userId, unitId, module, itemId});
-  if (found) return (*found)["id"].get<std::string>();
-  const std::string id = SecureRandom::hexToken(12);
-  db.run("INSERT INTO free_places (id, user_id, unit_id, knowledge_module, item_id) VALUES (?, ?, ?, ?, ?)",
-         {id, userId, unitId, module, itemId});
-  return id;
+  return found ? (*found)["id"].get<std::string>() : std::string();
 }
 
 Reply freeItem(Api& api, ApiRequest& req, const std::string& direction) {
