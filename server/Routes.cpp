@@ -1,21 +1,36 @@
 #include "Routes.h"
 
-#include "AccountScreens.h"
-#include "MediaRoutes.h"
-
 void registerAllRoutes(Api& api) {
   registerTokenRoutes(api);
   registerAppRoutes(api);
-  registerAccountRoutes(api);
+  registerRegionRoutes(api);
   registerUserRoutes(api);
+  registerAccountRoutes(api);
+  registerOAuthPlatformRoutes(api);
+  registerSMSRoutes(api);
+  registerFeedbackRoutes(api);
   registerTeachingTaskRoutes(api);
-  registerAccountScreens(api);
-  registerOAuthRoutes(api);
-  registerPageRoutes(api);
+  registerTestRoutes(api);
+  registerHelpRoutes(api);
+  registerCMSRoutes(api);
   registerMediaRoutes(api);
+  registerTextBookMediaRoutes(api);
   registerTextBookRoutes(api);
   registerSignRoutes(api);
   registerFreiarbeitRoutes(api);
   registerStudentRoutes(api);
   registerTextBookTaskItemRoutes(api);
+}
+
+void seedAllSteps(Database& db) {
+  seedRegion(db);
+  seedUser(db);
+  seedToken(db);
+  seedAccount(db);
+  seedOAuthPlatform(db);
+  seedSMS(db);
+  seedFeedback(db);
+  seedTeachingTask(db);
+  seedTextBook(db);
+  seedTextBookTaskItem(db);
 }

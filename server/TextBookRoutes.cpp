@@ -298,5 +298,4 @@ void registerTextBookRoutes(Api& api) {
   api.post("/TextBook/CreateMyTextBook", Access::User, route(createMyTextBook));
   api.get("/TextBook/TextBookUnitList", Access::User, route(unitList));
   api.get("/TextBook/KnowledgeModuleList", Access::User, route(knowledgeModuleList));
-  registerTextBookMediaRoutes(api);
 }

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "Routes.h"
 #include "Seed.h"
 #include "TextBookCourse.h"
 
@@ -244,9 +245,9 @@ void sample(Database& db, long long now) {
   // The second pupil has the demo pupil's password; its stored hash is reused, since hashing
   // once more would slow every start of a fresh server.
   db.run(
-      "INSERT OR IGNORE INTO users (id, user_type, mobile, user_name, nick_name, power_count, region_code,"
+      "INSERT OR IGNORE INTO users (id, user_type, mobile, user_name, nick_name, avatar, power_count, region_code,"
       " referrer, password_salt, password_hash, password_iterations)"
-      " SELECT 1002, 'Student', '13800000002', 'xiaohong', '小红', 5, '110105', 'KP1002', password_salt,"
+      " SELECT 1002, 'Student', '13800000002', 'xiaohong', '小红', '/media/avatar/a2.png', 5, '110105', 'KP1002', password_salt,"
       " password_hash, password_iterations FROM users WHERE id = 1001");
 
   db.run(
@@ -265,7 +266,7 @@ void sample(Database& db, long long now) {
 
 }  // namespace
 
-void seedTextBooks(Database& db) {
+void seedTextBook(Database& db) {
   schema(db);
-  if (!db.queryOne("SELECT 1 FROM textbooks WHERE id = 1")) sample(db, static_cast<long long>(std::time(nullptr)));
+  if (Seed::firstTime(db, "TextBook")) sample(db, static_cast<long long>(std::time(nullptr)));
 }

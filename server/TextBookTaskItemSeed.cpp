@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Routes.h"
 #include "Seed.h"
 
 namespace {
@@ -275,7 +276,7 @@ void sample(Database& db) {
 
 }  // namespace
 
-void seedTextBookTaskItems(Database& db) {
+void seedTextBookTaskItem(Database& db) {
   schema(db);
-  if (!db.queryOne("SELECT 1 FROM teaching_task_items WHERE id = 11111")) sample(db);
+  if (Seed::firstTime(db, "TextBookTaskItem")) sample(db);
 }

@@ -640,12 +640,13 @@ void UITableView::reorderTouch(const std::shared_ptr<UITableViewCell>& cell, UIT
       const Section& sec = sections_[static_cast<std::size_t>(from.section())];
       double first = sec.top + sec.header;
       double mid = CGRectGetMidY(cell->frame());
-      // The row lands after every other row whose middle it passed.
+      // The row lands after every other row whose middle it reached (a row held at the very
+      // bottom has its middle exactly on the last row's).
       long to = 0;
       for (long r = 0; r < sec.rows; ++r) {
         if (r == from.row()) continue;
         auto i = static_cast<std::size_t>(r);
-        if (first + sec.tops[i] + sec.heights[i] / 2 < mid) ++to;
+        if (first + sec.tops[i] + sec.heights[i] / 2 <= mid) ++to;
       }
       reorder_ = {};
       NSIndexPath dest(from.section(), to);

@@ -1,6 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include "accounts/KpAccountScreens.h"
 #include "accounts/Kp_LoginController.h"
 #include "accounts/Kp_identitySelectController.h"
 #include "app/KpNavigationController.h"
@@ -13,8 +12,9 @@
 #include "network/Kp_SeversRequset.h"
 #include "sdk/SharingSDK.h"
 #include "study/KpStudyScreens.h"
-#include "uikit/UINavigationController.h"
+#include "support/KpAccountScreens.h"
 #include "uikit/UIGestureRecognizer.h"
+#include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
 

@@ -12,12 +12,13 @@ void KpZMyBookListCell::registerNib() {
     const double w = UIScreen::mainScreen().bounds().size.width - 100;
     auto cell = std::make_shared<KpZMyBookListCell>(UITableViewCellStyle::Default, "cell");
     cell->setFrame(CGRectMake(0, 0, w, 60));
-    auto name = UILabel::create(CGRectMake(8, 10, w - 60, 40));
+    // Mark and delete button keep clear of the reorder grip at the right edge in edit mode.
+    auto name = UILabel::create(CGRectMake(8, 10, w - 110, 40));
     name->setNumberOfLines(2);
-    auto mark = UIImageView::create(CGRectMake(w - 52, 22, 16, 16));
+    auto mark = UIImageView::create(CGRectMake(w - 100, 22, 16, 16));
     mark->setImage(UIImage::imageNamed("error"));
     auto remove = UIButton::buttonWithType(UIButtonType::Custom);
-    remove->setFrame(CGRectMake(w - 36, 15, 30, 30));
+    remove->setFrame(CGRectMake(w - 82, 15, 40, 30));
     remove->setTitle("删除", UIControlStateNormal);
     remove->setTitleColor(UIColor::redColor(), UIControlStateNormal);
     remove->accessibilityLabel = "删除";

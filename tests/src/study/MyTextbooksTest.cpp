@@ -1,0 +1,133 @@
+// My textbooks through the driver: the edit states, deleting an own textbook, re-ordering by
+// dragging a row with the order saved at once (and restored when the save fails), closing.
+#include <gtest/gtest.h>
+
+#include "StudyFixture.h"
+#include "study/KpZJiaoCaiLieBiaoController.h"
+#include "study/KpZMyBookListCell.h"
+#include "study/Kp_PlanStudyController.h"
+#include "uikit/UINavigationController.h"
+
+namespace {
+
+class MyTextbooksTest : public StudyTest {
+ protected:
+  void SetUp() override {
+    StudyTest::SetUp();
+    logIn();
+    if (HasFatalFailure()) return;
+    waitForPlan();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(driver.tap(UILocator::image("add")));
+    books = plan()->jiaoCaiLiBiao;
+    ASSERT_TRUE(books);
+    ASSERT_TRUE(waitForRequests("/TextBook/MyTextBookList", 1));
+    ASSERT_TRUE(runUntil([this] { return books->bookArray.size() == 3; }, 15));
+    settle();
+  }
+
+  std::shared_ptr<KpZMyBookListCell> cell(long r) {
+    return std::dynamic_pointer_cast<KpZMyBookListCell>(books->tableView->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(r, 0)));
+  }
+  std::vector<std::string> itemIds() const {
+    std::vector<std::string> out;
+    for (const auto& b : books->bookArray) out.push_back(b.textBookItemId.value_or(""));
+    return out;
+  }
+  std::vector<std::string> rowsShown() {
+    std::vector<std::string> out;
+    for (long r = 0; r < books->tableView->numberOfRowsInSection(0); ++r) {
+      auto c = cell(r);
+      out.push_back(c ? c->nameLabel.lock()->text() : "");
+    }
+    return out;
+  }
+  void edit() {
+    ASSERT_TRUE(driver.tap(UILocator::text("编辑")));
+    settle(0.1);
+  }
+  // Drags the first row's grip below the last row.
+  void dragFirstBelowLast() {
+    auto first = cell(0);
+    ASSERT_TRUE(first && first->reorderControl());
+    const CGRect grip = driver.visibleRect(first->reorderControl());
+    const CGPoint start{CGRectGetMidX(grip), CGRectGetMidY(grip)};
+    driver.drag(start, {start.x, start.y + 2 * 60 + 40}, 0.6, 12, true);
+  }
+
+  std::shared_ptr<KpZJiaoCaiLieBiaoController> books;
+};
+
+TEST_F(MyTextbooksTest, EditStatesAndDeletingAnOwnTextbook) {
+  EXPECT_TRUE(driver.hasText("我的教材列表"));
+  EXPECT_EQ(books->bianJIButton->tag(), KpZJiaoCaiLieBiaoController::kNotEditing);
+  EXPECT_EQ(rowsShown()[0], "人教版PEP英语三年级上册 三年级一班");
+  for (long r = 0; r < 3; ++r) EXPECT_TRUE(cell(r)->deleteButton->isHidden()) << r;
+
+  edit();
+  EXPECT_EQ(books->bianJIButton->tag(), KpZJiaoCaiLieBiaoController::kEditing);
+  EXPECT_EQ(books->bianJIButton->titleForState(UIControlStateNormal), "保存");
+  EXPECT_TRUE(books->tableView->isEditing());
+  EXPECT_TRUE(cell(0)->deleteButton->isHidden());  // the class's textbook
+  EXPECT_FALSE(cell(1)->deleteButton->isHidden());
+  EXPECT_FALSE(cell(2)->deleteButton->isHidden());
+
+  ASSERT_TRUE(driver.tap(cell(1)->deleteButton));
+  ASSERT_TRUE(waitForAlert("您确定要删除这本教材吗？"));
+  ASSERT_TRUE(driver.pressAlertButton("确定"));
+  ASSERT_TRUE(waitForRequests("/TextBook/DeleteMyTextBook", 1));
+  EXPECT_EQ(fieldsSentTo("/TextBook/DeleteMyTextBook")[0].at("TextBookItemId"), "2");
+  ASSERT_TRUE(runUntil([this] { return books->bookArray.size() == 2; }, 10));
+  EXPECT_EQ(itemIds(), (std::vector<std::string>{"1", "3"}));
+
+  ASSERT_TRUE(driver.tap(UILocator::text("保存")));
+  settle(0.1);
+  EXPECT_EQ(books->bianJIButton->tag(), KpZJiaoCaiLieBiaoController::kNotEditing);
+  EXPECT_FALSE(books->tableView->isEditing());
+}
+
+TEST_F(MyTextbooksTest, DraggedOrderIsSavedAtOnce) {
+  edit();
+  dragFirstBelowLast();
+  ASSERT_TRUE(waitForRequests("/TextBook/SaveMyTextBookSort", 1));
+  EXPECT_EQ(fieldsSentTo("/TextBook/SaveMyTextBookSort")[0].at("TextBookItemIdWithIndex"), "2_0|3_1|1_2");
+  ASSERT_TRUE(runUntil([this] { return itemIds() == std::vector<std::string>{"2", "3", "1"}; }, 10));
+  EXPECT_TRUE(books->tableView->isUserInteractionEnabled());
+  Value list = api->get("/api/TextBook/MyTextBookList");
+  EXPECT_EQ(list["data"][0]["TextBookItemId"], 2);
+}
+
+TEST_F(MyTextbooksTest, RefusedOrFailedSaveRestoresTheOrder) {
+  const auto shown = rowsShown();
+  // The third book was deleted elsewhere meanwhile: the order no longer names every book.
+  api->sql("DELETE FROM my_textbooks WHERE id = 3");
+  edit();
+  dragFirstBelowLast();
+  ASSERT_TRUE(waitForRequests("/TextBook/SaveMyTextBookSort", 1));
+  EXPECT_TRUE(waitForToast("教材排序不正确"));
+  EXPECT_EQ(itemIds(), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(rowsShown(), shown);
+  EXPECT_TRUE(books->tableView->isUserInteractionEnabled());
+
+  api.reset();
+  server.reset();
+  dragFirstBelowLast();
+  ASSERT_TRUE(runUntil([this] { return countSentTo("/TextBook/SaveMyTextBookSort") == 2; }, 10));
+  ASSERT_TRUE(runUntil([this] { return books->tableView->isUserInteractionEnabled(); }, 20));
+  settle();
+  EXPECT_EQ(itemIds(), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(rowsShown(), shown);
+}
+
+TEST_F(MyTextbooksTest, ClosingPostsLoadOnce) {
+  auto loads = countPosts("load");
+  edit();
+  driver.tapAt({10, 40});  // the dimmed area above the panel
+  settle();
+  EXPECT_EQ(*loads, 1);
+  EXPECT_FALSE(books->parentViewController());
+  EXPECT_FALSE(books->view()->superview());
+  EXPECT_FALSE(driver.hasText("我的教材列表"));
+}
+
+}  // namespace

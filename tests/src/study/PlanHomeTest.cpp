@@ -1,0 +1,157 @@
+// The study plan home through the driver against the demo server: owner pages on their default
+// weeks, the week check, the unlock of the tapped week, the daily sign-in and the "load" reload.
+#include <gtest/gtest.h>
+
+#include "StudyFixture.h"
+#include "foundation/NSNotificationCenter.h"
+#include "study/KpZ_Button.h"
+#include "study/Kp_PlanStudyController.h"
+#include "study/Kp_TwoController.h"
+#include "uikit/PagedFlowView.h"
+#include "uikit/UIButton.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UINavigationItem.h"
+
+namespace {
+
+class PlanHomeTest : public StudyTest {
+ protected:
+  void SetUp() override {
+    StudyTest::SetUp();
+    logIn();
+    if (HasFatalFailure()) return;
+    waitForPlan();
+    if (HasFatalFailure()) return;
+  }
+
+  std::shared_ptr<PagedFlowView> carousel(int owner) {
+    return std::dynamic_pointer_cast<PagedFlowView>(plan()->view()->viewWithTag(Kp_PlanStudyController::kCarouselTag + owner));
+  }
+  // Shows the week's card in the middle of the owner's carousel and taps it.
+  void tapWeek(int owner, int week) {
+    auto c = carousel(owner);
+    ASSERT_TRUE(c);
+    c->scrollToPage(week, false);
+    settle(0.1);
+    auto page = c->pageViewAtIndex(week);
+    ASSERT_TRUE(page);
+    std::shared_ptr<KpZ_Button> card;
+    for (const auto& v : page->subviews()) {
+      if (auto b = std::dynamic_pointer_cast<KpZ_Button>(v)) card = b;
+    }
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->tag(), Kp_PlanStudyController::kWeekTag + week);
+    EXPECT_EQ(card->newTag, Kp_PlanStudyController::kCarouselTag + owner);
+    ASSERT_TRUE(driver.tap(card));
+  }
+  std::shared_ptr<Kp_TwoController> waitForTaskList() {
+    runUntil([this] { return topAs<Kp_TwoController>() != nullptr; }, 15);
+    settle();
+    return topAs<Kp_TwoController>();
+  }
+  void popToPlan() {
+    if (auto nav = topScreen()->navigationController()) nav->popToRootViewControllerAnimated(false);
+    settle();
+  }
+};
+
+TEST_F(PlanHomeTest, OwnerPagesOpenOnTheirDefaultWeeks) {
+  ASSERT_EQ(plan()->classArray.size(), 3u);
+  EXPECT_TRUE(driver.hasText("三年级一班"));
+  EXPECT_TRUE(driver.hasText("人教版PEP英语三年级上册"));
+  ASSERT_TRUE(carousel(0) && carousel(1));
+  EXPECT_EQ(carousel(0)->currentPageIndex(), 1);  // DefaultWeekIndex 2
+  EXPECT_EQ(carousel(1)->currentPageIndex(), 0);
+  EXPECT_EQ(carousel(0)->numberOfPages(), 4);
+  EXPECT_TRUE(driver.hasText("第2周"));
+  EXPECT_TRUE(driver.findText("规划学习"));
+
+  // An open week: the check, then the week task list with the week's fields.
+  tapWeek(0, 1);
+  auto list = waitForTaskList();
+  ASSERT_TRUE(list);
+  const auto check = fieldsSentTo("/TextBook/BeforeGoTeachingTaskList");
+  ASSERT_EQ(check.size(), 1u);
+  EXPECT_EQ(check[0].at("ClassTextBookIdOrMyTextBookId"), "1");
+  EXPECT_EQ(check[0].at("WeekIndex"), "2");
+  EXPECT_EQ(list->teachingPlanId, "11");
+  EXPECT_EQ(list->teachingPlanWeekId, "11");
+  EXPECT_EQ(list->weekId, "2");
+  EXPECT_EQ(list->ClassTextBookIdOrMyTextBookId, "1");
+  EXPECT_TRUE(list->hidesBottomBarWhenPushed);
+  EXPECT_EQ(list->navigationItem()->title, "任务列表");
+}
+
+TEST_F(PlanHomeTest, LockedWeekUnlocksTheWeekTapped) {
+  tapWeek(0, 2);
+  ASSERT_TRUE(waitForAlert("解锁本周需要消耗3个能量块,是否进行解锁"));
+  ASSERT_TRUE(driver.pressAlertButton("不解锁"));
+  settle();
+  EXPECT_EQ(countSentTo("/TextBook/TeachingTaskWeekUnlock"), 0u);
+  EXPECT_FALSE(topAs<Kp_TwoController>());
+
+  tapWeek(0, 2);
+  ASSERT_TRUE(waitForAlert("是否进行解锁"));
+  // Another owner's carousel builds its pages meanwhile (as a deceleration does): the unlock
+  // still goes to the week that was tapped.
+  carousel(1)->reloadData();
+  EXPECT_EQ(plan()->ViewIndex, 1);
+  const std::size_t energyBefore = countSentTo("/User/GetPowerQuantity");
+  ASSERT_TRUE(driver.pressAlertButton("立即解锁"));
+  auto list = waitForTaskList();
+  ASSERT_TRUE(list);
+  const auto unlock = fieldsSentTo("/TextBook/TeachingTaskWeekUnlock");
+  ASSERT_EQ(unlock.size(), 1u);
+  EXPECT_EQ(unlock[0].at("ClassTextBookIdOrMyTextBookId"), "1");
+  EXPECT_EQ(unlock[0].at("WeekIndex"), "3");
+  EXPECT_EQ(list->weekId, "3");
+  EXPECT_EQ(api->energy(), 2);
+  EXPECT_GT(countSentTo("/User/GetPowerQuantity"), energyBefore);
+  EXPECT_TRUE(waitForRequests("/User/GetPowerQuantity", energyBefore + 1));
+  EXPECT_EQ(intValue(valueFor(defaults("KpuserInfo"), "PowerCount")), 2);
+
+  // Week 4 needs three more blocks than are left.
+  popToPlan();
+  tapWeek(0, 3);
+  ASSERT_TRUE(waitForAlert("是否进行解锁"));
+  ASSERT_TRUE(driver.pressAlertButton("立即解锁"));
+  EXPECT_TRUE(waitForToast("能量块不足"));
+  EXPECT_FALSE(topAs<Kp_TwoController>());
+  EXPECT_EQ(api->energy(), 2);
+}
+
+TEST_F(PlanHomeTest, DailySignIn) {
+  auto sign = plan()->signBtn;
+  ASSERT_TRUE(sign && sign->superview());
+  ASSERT_TRUE(driver.tap(UILocator::text("点击签到")));
+  ASSERT_TRUE(waitForAlert("每日登录后签到即可获得能量块"));
+  ASSERT_TRUE(driver.pressAlertButton("取消"));
+  settle();
+  EXPECT_EQ(countSentTo("/Sign/doSign"), 0u);
+
+  ASSERT_TRUE(driver.tap(UILocator::text("点击签到")));
+  ASSERT_TRUE(waitForAlert("每日登录后签到即可获得能量块"));
+  const std::size_t energyBefore = countSentTo("/User/GetPowerQuantity");
+  ASSERT_TRUE(driver.pressAlertButton("立即签到"));
+  EXPECT_TRUE(waitForToast("签到成功，获得5个能量块"));
+  EXPECT_FALSE(sign->superview());
+  EXPECT_TRUE(waitForRequests("/User/GetPowerQuantity", energyBefore + 1));
+  EXPECT_EQ(api->energy(), 10);
+}
+
+TEST_F(PlanHomeTest, LoadReloadsOnceWhateverTheAppearances) {
+  for (int i = 0; i < 3; ++i) {
+    tapWeek(0, 0);
+    ASSERT_TRUE(waitForTaskList());
+    popToPlan();
+  }
+  const std::size_t before = countSentTo("/TextBook/TeachingPlanWeekList");
+  NSNotificationCenter::defaultCenter().postNotificationName("load");
+  EXPECT_TRUE(waitForRequests("/TextBook/TeachingPlanWeekList", before + 1));
+  settle(0.5);
+  EXPECT_EQ(countSentTo("/TextBook/TeachingPlanWeekList"), before + 1);
+  // One title bar, however many replies came.
+  EXPECT_EQ(driver.findAll(UILocator::text("规划学习")).size(), 1u);
+}
+
+}  // namespace

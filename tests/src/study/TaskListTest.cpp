@@ -1,0 +1,151 @@
+// The week task list through the driver: header, progress, stars, rows into the player or a
+// direct exercise, the menu, and the reload on return.
+#include <gtest/gtest.h>
+
+#include "StudyFixture.h"
+#include "study/KpTaskListCell.h"
+#include "study/Kp_PlanStudyController.h"
+#include "study/Kp_TwoController.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UISlider.h"
+
+namespace {
+
+class TaskListTest : public StudyTest {
+ protected:
+  void SetUp() override {
+    StudyTest::SetUp();
+    logIn();
+    if (HasFatalFailure()) return;
+    waitForPlan();
+    if (HasFatalFailure()) return;
+    auto nav = plan()->navigationController();
+    ASSERT_TRUE(nav);
+    list = std::make_shared<Kp_TwoController>();
+    list->teachingPlanId = list->teachingPlanWeekId = "11";
+    list->weekId = "1";
+    list->ClassTextBookIdOrMyTextBookId = "1";
+    nav->pushViewController(list, false);
+    ASSERT_TRUE(waitForRequests("/TextBook/TeachingTaskList", 1));
+    ASSERT_TRUE(runUntil([this] { return list->task.has_value(); }, 15));
+    settle();
+  }
+
+  std::shared_ptr<KpTaskListCell> row(long r) {
+    return std::dynamic_pointer_cast<KpTaskListCell>(list->tableView->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(r, 0)));
+  }
+  // Per star tag 10..14: '-' untouched, 'o' shown, '*' lit.
+  static std::string stars(const std::shared_ptr<KpTaskListCell>& cell) {
+    std::string out;
+    for (int k = 0; k < KpTaskListCell::kStars; ++k) {
+      auto star = std::dynamic_pointer_cast<UIImageView>(cell->contentView()->viewWithTag(KpTaskListCell::kFirstStarTag + k));
+      out += !star || star->alpha() == 0 ? '-' : star->isHighlighted() ? '*' : 'o';
+    }
+    return out;
+  }
+
+  std::shared_ptr<Kp_TwoController> list;
+};
+
+TEST_F(TaskListTest, HeaderProgressAndStars) {
+  EXPECT_TRUE(driver.hasText("人教版PEP英语三年级上册 Unit 1 Hello! 第1周"));
+  EXPECT_FLOAT_EQ(list->slider->value(), 0);
+  EXPECT_FALSE(list->slider->isUserInteractionEnabled());
+  EXPECT_TRUE(list->tableView->isUserInteractionEnabled());
+  ASSERT_EQ(list->tableView->numberOfRowsInSection(0), 3);
+  EXPECT_EQ(stars(row(0)), "oo*--");  // Level 3, CompleteLevel 1: only the third star lit
+  EXPECT_EQ(stars(row(1)), "**---");  // 2 of 2
+  EXPECT_EQ(stars(row(2)), "-----");  // Level 0: no star touched
+  EXPECT_TRUE(driver.hasText("1."));
+  EXPECT_TRUE(driver.hasText("单元习题"));
+  for (long r = 0; r < 3; ++r) EXPECT_GE(list->tableView->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(r, 0)).size.height, 40);
+
+  // Level 3 with nothing earned lights none; a reused cell keeps no stars of its earlier row.
+  list->taskData["TeachingTaskInfos"] = parseJSON(R"([{"Name": "a", "Level": 3, "CompleteLevel": 0},
+      {"Name": "b", "Level": 5, "CompleteLevel": 5}])").value();
+  list->task = KpTask::initWithDictionary(list->taskData);
+  list->tableView->reloadData();
+  settle(0.1);
+  EXPECT_EQ(stars(row(0)), "ooo--");
+  EXPECT_EQ(stars(row(1)), "*****");
+  list->taskData["TeachingTaskInfos"] = parseJSON(R"([{"Name": "c", "Level": 1, "CompleteLevel": 0},
+      {"Name": "d", "Level": 0}])").value();
+  list->task = KpTask::initWithDictionary(list->taskData);
+  list->tableView->reloadData();
+  settle(0.1);
+  EXPECT_EQ(stars(row(0)), "o----");
+  EXPECT_EQ(stars(row(1)), "-----");
+}
+
+TEST_F(TaskListTest, LongNameRowGrowsAndProgressFollowsFootPrints) {
+  api->sql("INSERT INTO teaching_task_items (id, teaching_task_id, knowledge_module, sort) VALUES"
+           " (90001, 1121, 1, 1), (90002, 1124, 2, 1)");
+  api->get("/api/TeachingTask/TeachingTaskItemFootPrint",
+           {{"TeachingTaskId", "1121"}, {"TeachingTaskItemId", "90001"}, {"ClassTextBookIdOrMyTextBookId", "1"}});
+  list->weekId = "2";
+  if (auto nav = list->navigationController()) {
+    nav->pushViewController(std::make_shared<UIViewController>(), false);
+    settle(0.1);
+    nav->popViewControllerAnimated(false);
+  }
+  ASSERT_TRUE(waitForRequests("/TextBook/TeachingTaskList", 2));
+  ASSERT_TRUE(runUntil([this] { return list->task && list->task->taskInfosArray.size() == 4; }, 15));
+  settle();
+  EXPECT_FLOAT_EQ(list->slider->value(), 0.5);
+  const double shortRow = list->tableView->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)).size.height;
+  const double longRow = list->tableView->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(3, 0)).size.height;
+  EXPECT_EQ(shortRow, 40);
+  EXPECT_GT(longRow, 40);
+}
+
+TEST_F(TaskListTest, RowsAndMenuOpenTheirScreens) {
+  // A task of items: the player with the list's record.
+  ASSERT_TRUE(driver.tap(UILocator::text("单词与句型")));
+  settle();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].className, "KpTaskItemController");
+  EXPECT_EQ(opened[0].args["bType"], "1");
+  EXPECT_EQ(opened[0].args["where"], "renwuliebiao");
+  EXPECT_EQ(opened[0].args["teachingTaskId"], "1111");
+  EXPECT_EQ(opened[0].args["ClassTextBookIdOrMyTextBookId"], "1");
+  EXPECT_EQ(opened[0].args["iSSuiYiXue"], false);
+  EXPECT_EQ(opened[0].args["task"]["TeachingTaskInfos"].size(), 3u);
+
+  // Back on the list, which loads again.
+  list->navigationController()->popViewControllerAnimated(false);
+  EXPECT_TRUE(waitForRequests("/TextBook/TeachingTaskList", 2));
+
+  // A test-training task: the foot-print and a direct exercise.
+  ASSERT_TRUE(driver.tap(UILocator::text("单元习题")));
+  settle();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1].className, "KpZTrainingViewController");
+  EXPECT_EQ(opened[1].args, (Value{{"type", "17"}, {"teachingTaskId", "1113"}, {"ClassTextBookIdOrMyTextBookId", "1"},
+                                   {"where", "xitixunlian"}}));
+  const auto footPrints = fieldsSentTo("/TeachingTask/TeachingTaskItemFootPrint");
+  ASSERT_EQ(footPrints.size(), 1u);
+  EXPECT_EQ(footPrints[0].at("TeachingTaskId"), "1113");
+  EXPECT_EQ(footPrints[0].at("Type"), "1");
+  EXPECT_EQ(footPrints[0].at("ClassTextBookIdOrMyTextBookId"), "1");
+
+  list->navigationController()->popViewControllerAnimated(false);
+  settle();
+  EXPECT_TRUE(list->menuView->isHidden());
+  ASSERT_TRUE(driver.tap(UILocator::image("menu")));
+  EXPECT_FALSE(list->menuView->isHidden());
+  ASSERT_TRUE(driver.tap(UILocator::image("test")));
+  settle(0.1);
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[2].args,
+            (Value{{"type", "9"}, {"weekIndex", "1"}, {"where", "xitixunlian"}, {"teachingPlanId", "11"}}));
+  list->navigationController()->popViewControllerAnimated(false);
+  settle();
+  ASSERT_TRUE(driver.tap(UILocator::image("play")));
+  settle(0.1);
+  ASSERT_EQ(opened.size(), 4u);
+  EXPECT_EQ(opened[3].className, "KpZVideoViewController");
+  EXPECT_EQ(opened[3].args, (Value{{"textBookUnitId", "101"}}));
+}
+
+}  // namespace
