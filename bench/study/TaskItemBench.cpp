@@ -114,7 +114,7 @@ struct Stepper {
   ~Stepper() { NSRunLoop::main().setClock(nullptr); }
   void settle() {
     NSRunLoop::main().runUntil([this] { return !player->requestOut(); }, 10);
-    clock->advance(1.1);
+    NSRunLoop::main().advance(1.1);
   }
   // One step forward; at the end of the task, one back.
   void step() {
