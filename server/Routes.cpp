@@ -19,6 +19,7 @@ void registerAllRoutes(Api& api) {
   registerSignRoutes(api);
   registerFreiarbeitRoutes(api);
   registerStudentRoutes(api);
+  registerTextBookTaskItemRoutes(api);
 }
 
 void seedAllSteps(Database& db) {
@@ -31,4 +32,5 @@ void seedAllSteps(Database& db) {
   seedFeedback(db);
   seedTeachingTask(db);
   seedTextBook(db);
+  seedTextBookTaskItem(db);
 }

@@ -48,6 +48,10 @@ void registerSignRoutes(Api& api);
 void registerFreiarbeitRoutes(Api& api);
 // "/Student/..."      StudentRoutes.cpp
 void registerStudentRoutes(Api& api);
+// "/TextBook/TeachingTaskItem" TextBookTaskItemRoutes.cpp, TextBookTaskItemSeed.cpp (the course's
+//                     task items and lesson videos; item pictures under "/media/item/")
+void registerTextBookTaskItemRoutes(Api& api);
+void seedTextBookTaskItem(Database& db);
 
 // Pages and files outside "/api".
 // "/Help/..."         HelpRoutes.cpp

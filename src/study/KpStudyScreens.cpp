@@ -3,6 +3,7 @@
 #include "support/KpScreenSlots.h"
 #include "foundation/Log.h"
 #include "study/KpPageSound.h"
+#include "study/KpTaskItemController.h"
 #include "study/KpZChooseJiaoCaiViewController.h"
 #include "study/KpZSelectAreaViewController.h"
 #include "study/Kp_PlanStudyController.h"
@@ -33,6 +34,7 @@ void KpStudyScreens::registerAll() {
     units->where = stringValue(valueFor(args, "where"));
     return units;
   });
+  KpTaskItemController::registerScreens();
 }
 
 bool KpStudyScreens::pushSlot(UIViewController& opener, const std::string& className, const Value& args) {

@@ -2,6 +2,7 @@
 // lists, my textbooks, covers by region, free study, and that every id is the user's own.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "StudyApi.h"
@@ -138,18 +139,17 @@ TEST_F(StudyApiTest, TaskListOfAnOpenWeek) {
   EXPECT_EQ(d["TeachingTaskInfos"][1]["CompleteLevel"], 2);
   EXPECT_EQ(d["TeachingTaskInfos"][2]["Type"], 1);
 
-  // Percentage: the week's items this pupil opened for this owner.
-  pupil->sql(
-      "INSERT INTO teaching_task_items (id, teaching_task_id, knowledge_module, sort) VALUES"
-      " (90001, 1111, 1, 1), (90002, 1111, 2, 2), (90003, 1112, 5, 1), (90004, 1112, 5, 2)");
-  for (const char* item : {"90001", "90003", "90003"}) {
+  // Percentage: the week's items this pupil opened for this owner (week 1 holds the eight items
+  // of 1111 and the one of 1112).
+  const std::pair<const char*, const char*> opened[] = {{"1111", "11111"}, {"1112", "11121"}, {"1112", "11121"}};
+  for (const auto& [task, item] : opened) {
     pupil->get("/api/TeachingTask/TeachingTaskItemFootPrint",
-               {{"TeachingTaskId", "1111"}, {"TeachingTaskItemId", item}, {"ClassTextBookIdOrMyTextBookId", "1"}});
+               {{"TeachingTaskId", task}, {"TeachingTaskItemId", item}, {"ClassTextBookIdOrMyTextBookId", "1"}});
   }
   // A foot-print for another owner does not count here.
   pupil->get("/api/TeachingTask/TeachingTaskItemFootPrint",
-             {{"TeachingTaskId", "1111"}, {"TeachingTaskItemId", "90002"}, {"ClassTextBookIdOrMyTextBookId", "2"}});
-  EXPECT_EQ(pupil->get("/api/TextBook/TeachingTaskList", week1)["data"]["Percentage"], 0.5);
+             {{"TeachingTaskId", "1111"}, {"TeachingTaskItemId", "11112"}, {"ClassTextBookIdOrMyTextBookId", "2"}});
+  EXPECT_DOUBLE_EQ(pupil->get("/api/TextBook/TeachingTaskList", week1)["data"]["Percentage"].get<double>(), 2.0 / 9);
 
   struct Refusal {
     const char* what;
