@@ -13,4 +13,5 @@ void registerAllRoutes(Api& api) {
   registerOAuthRoutes(api);
   registerPageRoutes(api);
   registerMediaRoutes(api);
+  registerExaminationRoutes(api);
 }

@@ -9,6 +9,7 @@ void registerUserRoutes(Api& api);
 void registerTeachingTaskRoutes(Api& api);
 void registerOAuthRoutes(Api& api);
 void registerPageRoutes(Api& api);
+void registerExaminationRoutes(Api& api);
 
 // Registers every area above.
 void registerAllRoutes(Api& api);

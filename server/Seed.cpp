@@ -2,6 +2,7 @@
 
 #include "AccountScreens.h"
 #include "Auth.h"
+#include "Examination.h"
 
 namespace {
 
@@ -106,5 +107,6 @@ void Seed::run(Database& db) {
     // One line per API area.
     seedAccounts(db);
     seedAccountScreens(db);
+    seedExamination(db);
   });
 }

@@ -15,6 +15,8 @@ struct ServerOptions {
   bool testHooks = false;
   std::string passwordCipherKey;
   std::string tokenSecret;
+  // What "/App/Init" answers as IsShowReferrer ("1" hides the listen buttons).
+  int isShowReferrer = 0;
 };
 
 class ServerContext {

@@ -1,5 +1,7 @@
+// "/TeachingTask/KnowledgePointCategoryVideoList": a knowledge point's videos (the exam store's).
 // "/TeachingTask/TeachingTaskItemFootPrint": records that the user opened a task item (or, with
 // Type "1" and no item, a task).
+#include "Examination.h"
 #include "Routes.h"
 
 void registerTeachingTaskRoutes(Api& api) {
@@ -14,4 +16,6 @@ void registerTeachingTaskRoutes(Api& api) {
          req.fields.trimmed("ClassTextBookIdOrMyTextBookId"), req.fields.trimmed("Type"), ctx.now()});
     return Reply::ok();
   });
+  api.get("/TeachingTask/KnowledgePointCategoryVideoList", Access::User,
+          [&api](ApiRequest& req) { return Examination::knowledgePointVideos(api.context().db(), req); });
 }
