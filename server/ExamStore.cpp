@@ -20,10 +20,11 @@ std::string mediaUrl(const ApiRequest& req, const std::string& path) {
   return req.baseUrl() + path;
 }
 
-bool isAnswerable(const Value& q) {
+// Dictation words (type 9) are answered only on a dictation paper; in a test they are text.
+bool isAnswerable(const Value& q, Judging judging) {
   const long long type = num(q, "question_type");
   if (num(q, "is_drag") == 1) return type == 1 || type == 3;
-  return type == 1 || type == 3 || type == 11 || type == 15 || type == 9;
+  return type == 1 || type == 3 || type == 11 || type == 15 || (type == 9 && judging == Judging::Dictation);
 }
 
 bool isFillIn(const Value& q) {
@@ -33,8 +34,9 @@ bool isFillIn(const Value& q) {
 
 std::vector<Value> questionsOfAttempt(Database& db, long long attemptId) {
   return db.query(
-      "SELECT aq.id AS aq_id, aq.no, q.*, g.id AS group_id, g.sort AS group_sort FROM exam_attempt_questions aq"
-      " JOIN exam_questions q ON q.id = aq.question_id JOIN exam_groups g ON g.id = q.group_id"
+      "SELECT aq.id AS aq_id, aq.no, q.*, g.id AS group_id, g.sort AS group_sort, p.judging"
+      " FROM exam_attempt_questions aq JOIN exam_questions q ON q.id = aq.question_id"
+      " JOIN exam_groups g ON g.id = q.group_id JOIN exam_papers p ON p.id = g.paper_id"
       " WHERE aq.attempt_id = ? ORDER BY aq.no",
       {attemptId});
 }
@@ -217,7 +219,8 @@ bool right(Database& db, long long aqId) {
   auto q = db.queryOne("SELECT q.* FROM exam_attempt_questions aq JOIN exam_questions q ON q.id = aq.question_id"
                        " WHERE aq.id = ?",
                        {aqId});
-  if (!q || !isAnswerable(*q)) return false;
+  const Judging judging = judgingOfAttempt(db, aqId);
+  if (!q || !isAnswerable(*q, judging)) return false;
   const auto options = db.query("SELECT * FROM exam_options WHERE question_id = ? ORDER BY sort", {num(*q, "id")});
   std::map<long long, Value> stored;  // by the option (blank, chip or chosen option)
   for (const auto& a : db.query("SELECT * FROM exam_answers WHERE attempt_question_id = ?", {aqId})) {
@@ -242,7 +245,6 @@ bool right(Database& db, long long aqId) {
     return true;
   }
   if (isFillIn(*q)) {
-    const Judging judging = judgingOfAttempt(db, aqId);
     for (const auto& o : options) {
       const auto it = stored.find(num(o, "id"));
       if (it == stored.end() || !blankRight(judging, text(o, "content"), text(it->second, "text"))) return false;
@@ -285,7 +287,7 @@ Value testObject(Database& db, const ApiRequest& req, long long attemptId) {
       if (text(a, "slot").empty()) myChoice = std::to_string(num(a, "option_id"));
     }
     const bool isAnswered = !mine.empty();
-    if (isAnswerable(q) && !isAnswered) {
+    if (isAnswerable(q, static_cast<Judging>(num(q, "judging"))) && !isAnswered) {
       ++unanswered;
       if (resumeGroup < 0) resumeGroup = static_cast<long long>(groupIndex[num(q, "group_id")]);
     }
@@ -370,7 +372,7 @@ void submit(Database& db, long long attemptId, long long now) {
   if (!attempt || num(*attempt, "submitted") != 0) return;
   long long answerable = 0, rightCount = 0;
   for (const auto& q : questionsOfAttempt(db, attemptId)) {
-    if (!isAnswerable(q)) continue;
+    if (!isAnswerable(q, static_cast<Judging>(num(q, "judging")))) continue;
     ++answerable;
     const bool ok = right(db, num(q, "aq_id"));
     if (ok) ++rightCount;

@@ -18,6 +18,7 @@ class KpZAnswerSender {
   // nothing is left (at once when nothing was kept).
   void flush(std::function<void(bool delivered)> done);
   std::size_t pendingCount() const;
+  bool isSending() const { return sending_; }
 
  private:
   void sendNext();

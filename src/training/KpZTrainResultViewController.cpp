@@ -38,9 +38,10 @@ std::shared_ptr<UIButton> retryButton(CGRect frame) {
 }
 
 void popToIndex(const std::shared_ptr<UINavigationController>& nav, std::size_t index) {
+  // Clamped to the screen below the top one when the stack is shorter.
   const auto& stack = nav->viewControllers();
-  if (stack.empty()) return;
-  nav->popToViewController(stack[std::min(index, stack.size() - 1)], true);
+  if (stack.size() < 2) return;
+  nav->popToViewController(stack[std::min(index, stack.size() - 2)], true);
 }
 
 }  // namespace

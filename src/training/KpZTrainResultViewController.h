@@ -57,7 +57,7 @@ class KpZTrainResultViewController : public UIViewController,
   std::shared_ptr<UIImageView> errorKuang;
   // Layout values; changing one and calling applyLayout() places the views again.
   struct Layout {
-    double topViewHeight = 160, xuesheng_top = 20, trans_top = 15, student_top = 15, time_top = 10, secondView_top = 15;
+    double topViewHeight = 180, xuesheng_top = 20, trans_top = 15, student_top = 15, time_top = 10, secondView_top = 15;
   } layout;
   void applyLayout();
 

@@ -282,8 +282,8 @@ std::shared_ptr<UIView> KpZTrainYueDuView::daAnJiheViewWithQuestionList(const Kp
         }
         lastFieldY = fy;
       }
-      page->setHeight(areaTop + (lastFieldY - areaTop));
-      if (q.questionAnswerListArray.empty()) page->setHeight(areaTop);
+      // The blank area is as high as the last field's y, and the page reaches the area's top plus that.
+      page->setHeight(areaTop + (q.questionAnswerListArray.empty() ? 0 : lastFieldY));
     } else {
       page->setHeight(CGRectGetMaxY(qBox->frame()));
     }

@@ -113,6 +113,7 @@ void KpZTrainingViewController::viewDidLoad() {
       [weak](const Value&, const std::string&) {
         auto s = weak.lock();
         if (!s) return;
+        s->examRequestDone = true;
         ProgressHUD_Toast::hideHUDForView(s->view());
         ProgressHUD_Toast::showError("加载失败");
       });
@@ -128,7 +129,7 @@ void KpZTrainingViewController::viewDidLoad() {
 }
 
 void KpZTrainingViewController::etReply(const Value& reply) {
-  auto self = sharedAs<KpZTrainingViewController>();
+  examRequestDone = true;
   ProgressHUD_Toast::hideHUDForView(view());
   if (intValue(valueFor(reply, "success")) == 0) {
     ProgressHUD_Toast::showError(valueFor(reply, "message"));
@@ -245,7 +246,9 @@ void KpZTrainingViewController::leftBarButtonClick() {
   auto popToSecond = [](const std::shared_ptr<UINavigationController>& n) {
     n->setNavigationBarHidden(false);
     const auto& stack = n->viewControllers();
-    n->popToViewController(stack[std::min<std::size_t>(1, stack.size() - 1)], true);
+    // The second screen of the stack, or the one below this screen when the stack is shorter.
+    if (stack.size() < 2) return;
+    n->popToViewController(stack[std::min<std::size_t>(1, stack.size() - 2)], true);
   };
   if (!viewShouldShow || !testTrain_) {
     stopClock();

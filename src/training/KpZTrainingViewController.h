@@ -59,6 +59,8 @@ class KpZTrainingViewController : public UIViewController {
   std::optional<KpZTestTrain> testTrain() const { return testTrain_; }
   long long totalQuestions() const { return testTrain_ ? testTrain_->totalQuestions : 0; }
   bool viewShouldShow = true;
+  // Whether the exam request has been answered (or has failed).
+  bool examRequestDone = false;
   long long timer = 0;
   std::shared_ptr<KpZGroupPager> pager() const { return pager_; }
   int currentPage() const;
