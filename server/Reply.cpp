@@ -17,5 +17,7 @@ Reply Reply::fail(std::string message, int code, Value data) {
 }
 
 Value Reply::toJSON() const {
-  return Value{{"success", success}, {"code", code}, {"message", message}, {"data", data}};
+  Value json{{"success", success}, {"code", code}, {"message", message}, {"data", data}};
+  if (messageDetail) json["message_detail"] = *messageDetail;
+  return json;
 }

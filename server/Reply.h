@@ -1,5 +1,6 @@
 #pragma once
 // The reply envelope every API path answers with: {success, code, message, data}.
+#include <optional>
 #include <string>
 
 #include "foundation/Value.h"
@@ -20,6 +21,8 @@ struct Reply {
   int code = ReplyCode::kOk;
   std::string message;
   Value data;  // null when the path has nothing to give
+  // Only the sign-in reply carries this fifth field.
+  std::optional<std::string> messageDetail;
 
   static Reply ok(Value data = nullptr, std::string message = "操作成功");
   static Reply fail(std::string message, int code = ReplyCode::kFailed, Value data = nullptr);

@@ -13,5 +13,10 @@ void registerAllRoutes(Api& api) {
   registerOAuthRoutes(api);
   registerPageRoutes(api);
   registerMediaRoutes(api);
+  registerTextBookRoutes(api);
+  registerSignRoutes(api);
+  registerFreiarbeitRoutes(api);
+  registerStudentRoutes(api);
+  registerTextBookTaskItemRoutes(api);
   registerExaminationRoutes(api);
 }

@@ -9,6 +9,12 @@ void registerUserRoutes(Api& api);
 void registerTeachingTaskRoutes(Api& api);
 void registerOAuthRoutes(Api& api);
 void registerPageRoutes(Api& api);
+void registerTextBookRoutes(Api& api);
+void registerTextBookMediaRoutes(Api& api);  // covers and unit pictures under "/media/"
+void registerSignRoutes(Api& api);
+void registerFreiarbeitRoutes(Api& api);
+void registerStudentRoutes(Api& api);
+void registerTextBookTaskItemRoutes(Api& api);  // "/TextBook/TeachingTaskItem", item pictures
 void registerExaminationRoutes(Api& api);
 
 // Registers every area above.

@@ -107,6 +107,8 @@ void Seed::run(Database& db) {
     // One line per API area.
     seedAccounts(db);
     seedAccountScreens(db);
+    seedTextBooks(db);
+    seedTextBookTaskItems(db);
     seedExamination(db);
   });
 }

@@ -19,6 +19,11 @@ void insertRegions(Database& db, std::initializer_list<SeedRegion> regions);
 // Regions, accounts, tokens, sign-ins, foot-prints; the demo pupil and teacher.
 void seedAccounts(Database& db);
 
+// Textbooks, units, plans and tasks, classes, own textbooks, the second pupil (TextBookSeed.cpp).
+void seedTextBooks(Database& db);
+// The task items of the course and the lesson videos (TextBookTaskItemSeed.cpp).
+void seedTextBookTaskItems(Database& db);
+
 class Seed {
  public:
   // Runs every step in one transaction.

@@ -12,6 +12,7 @@
 #include "network/KpNetwork.h"
 #include "network/Kp_SeversRequset.h"
 #include "sdk/SharingSDK.h"
+#include "study/KpStudyScreens.h"
 #include "training/KpTrainingScreens.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIGestureRecognizer.h"
@@ -27,6 +28,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, 
   auto& defaults = NSUserDefaults::standardUserDefaults();
   // The screens that the log-in screen and the shell open by class name.
   KpAccountScreens::registerAll();
+  KpStudyScreens::registerAll();
   KpTrainingScreens::registerAll();
 
   // 1. The access token, when none is stored; nothing waits for it.

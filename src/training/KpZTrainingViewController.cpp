@@ -139,7 +139,7 @@ void KpZTrainingViewController::etReply(const Value& reply) {
   const Value& data = valueFor(reply, "data");
   if (boolValue(valueFor(data, "RedoQuestionsDiscourse"))) {
     // The passage page plays a passage; this screen only hands over.
-    auto page = KpScreenSlots::make("KpYuPianController", Value{{"data", data}, {"where", where}});
+    auto page = KpScreenSlots::make("KpYuPianController", Value{{"data", data}});
     if (page && navigationController()) navigationController()->pushViewController(page, false);
     return;
   }

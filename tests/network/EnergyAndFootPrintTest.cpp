@@ -143,7 +143,7 @@ TEST_F(NetworkFixture, EnergyAndFootPrintAgainstTheDemoServer) {
   EXPECT_GT(intValue(defaults.objectForKey("KpuserInfo")["PowerCount"]), 0);
 
   Log::shared().clear();
-  KpZFootPrintUrl::getTeachingTaskId("1", "1", "1");
+  KpZFootPrintUrl::getTeachingTaskId("1111", "11111", "1");
   runUntil([] { return logHasPrefix("/TeachingTask/TeachingTaskItemFootPrint   "); });
   auto line = Log::shared().lines().back();
   EXPECT_NE(line.find(R"("success":true)"), std::string::npos) << line;

@@ -296,14 +296,14 @@ TEST_F(DemoApi, BytesThatAreNoUtf8StillGiveAReplyAndALaterLogin) {
 TEST_F(DemoApi, FootPrintIsRecordedForTheTokensUser) {
   const std::string token = loggedInToken(kPupil);
   Value reply = userGet("/api/TeachingTask/TeachingTaskItemFootPrint", token,
-                        {{"TeachingTaskId", "31"}, {"TeachingTaskItemId", "311"},
-                         {"ClassTextBookIdOrMyTextBookId", "7"}});
+                        {{"TeachingTaskId", "1111"}, {"TeachingTaskItemId", "11111"},
+                         {"ClassTextBookIdOrMyTextBookId", "1"}});
   EXPECT_EQ(reply["success"], true) << reply.dump();
   expectRefused(userGet("/api/TeachingTask/TeachingTaskItemFootPrint", token,
-                        {{"TeachingTaskItemId", "311"}}),
-                "no task id");
+                        {{"TeachingTaskItemId", "11111"}}),
+                "a task's item without its task");
   expectRefused(userGet("/api/TeachingTask/TeachingTaskItemFootPrint", freshToken(),
-                        {{"TeachingTaskId", "31"}}),
+                        {{"TeachingTaskId", "1111"}}),
                 "unbound token");
 
   sqlite3* db = nullptr;
@@ -323,7 +323,7 @@ TEST_F(DemoApi, FootPrintIsRecordedForTheTokensUser) {
   }
   sqlite3_finalize(st);
   sqlite3_close(db);
-  EXPECT_EQ(rows, (std::vector<std::string>{"xiaoming|31|311|7|"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"xiaoming|1111|11111|1|"}));
 }
 
 }  // namespace

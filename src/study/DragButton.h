@@ -1,0 +1,20 @@
+#pragma once
+// An answer chip of the writing page. It points at the answer it carries without owning it: the
+// writing record owns its answers, and a chip whose record has gone carries none.
+#include <memory>
+
+#include "study/KpWriteAnswerList.h"
+#include "uikit/UIButton.h"
+
+class DragButton : public UIButton {
+ public:
+  using UIButton::UIButton;
+  static std::shared_ptr<DragButton> buttonWithType(UIButtonType type);
+  std::string className() const override { return "DragButton"; }
+
+  std::shared_ptr<KpWriteAnswerList> answer() const { return answer_.lock(); }
+  void setAnswer(const std::shared_ptr<KpWriteAnswerList>& answer) { answer_ = answer; }
+
+ private:
+  std::weak_ptr<KpWriteAnswerList> answer_;
+};

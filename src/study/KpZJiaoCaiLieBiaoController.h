@@ -1,0 +1,64 @@
+#pragma once
+// My textbooks ("我的教材列表"): a panel over the whole navigation stack listing the pupil's
+// textbooks. In edit mode rows can be dragged into a new order (each move is saved at once) and
+// own textbooks deleted; "添加" opens the textbook choice. A tap beside the panel closes it and
+// posts "load", on which the study plan reloads.
+#include <memory>
+#include <vector>
+
+#include "study/KpZMyBook.h"
+#include "uikit/UIAlertView.h"
+#include "uikit/UITableView.h"
+#include "uikit/UITableViewDataSource.h"
+#include "uikit/UITableViewDelegate.h"
+#include "uikit/UIViewController.h"
+
+class KpZChooseJiaoCaiViewController;
+class UIButton;
+
+class KpZJiaoCaiLieBiaoController : public UIViewController,
+                                    public UITableViewDataSource,
+                                    public UITableViewDelegate,
+                                    public UIAlertViewDelegate {
+ public:
+  std::string className() const override { return "KpZJiaoCaiLieBiaoController"; }
+  ~KpZJiaoCaiLieBiaoController() override;
+  void viewDidLoad() override;
+
+  void creatView();
+  void tongzhi();
+  void viewClick();
+  void jiaoCiaLieBiaoButtonClick(const std::shared_ptr<UIButton>& sender);
+  void deleteItem(const std::shared_ptr<UIButton>& sender);
+  void alertView_clickedButtonAtIndex(UIAlertView& alertView, long buttonIndex) override;
+  void chooseAdressView() {}
+
+  long tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>& tableView, long section) override;
+  std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(const std::shared_ptr<UITableView>& tableView,
+                                                                   const NSIndexPath& indexPath) override;
+  double tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&, const NSIndexPath&) override { return 60; }
+  UITableViewCellEditingStyle tableView_editingStyleForRowAtIndexPath(const std::shared_ptr<UITableView>&,
+                                                                      const NSIndexPath&) override {
+    return UITableViewCellEditingStyle::None;
+  }
+  bool tableView_canMoveRowAtIndexPath(const std::shared_ptr<UITableView>&, const NSIndexPath&) override { return true; }
+  bool tableView_shouldIndentWhileEditingRowAtIndexPath(const std::shared_ptr<UITableView>&,
+                                                        const NSIndexPath&) override {
+    return false;
+  }
+  void tableView_moveRowAtIndexPath(const std::shared_ptr<UITableView>& tableView, const NSIndexPath& from,
+                                    const NSIndexPath& to) override;
+  void tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>&, const NSIndexPath&) override {}
+
+  // "7_0|3_1|9_2": each book's item id with its position.
+  static std::string sortField(const std::vector<KpZMyBook>& books);
+
+  std::vector<KpZMyBook> bookArray;
+  std::shared_ptr<UITableView> tableView;
+  std::shared_ptr<UIButton> bianJIButton;
+  int delIndex = 0;
+  std::shared_ptr<KpZChooseJiaoCaiViewController> chooseJiaoCaiView;
+
+  static constexpr int kNotEditing = 10;
+  static constexpr int kEditing = 200;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// The learning-mode choice ("模式选择"). Shown by the class's start-week screen (`flag` YES): a
+// joystick tap cycles the mode picture 1, 2, 3 and "确定" reports the mode to the delegate.
+// Used unshown by the textbook choice (`flag` NO): `selectionRightButtonClicks` adds the
+// textbook to the pupil's own with mode "1"; the controller keeps itself alive until that reply.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/AVAudioPlayer.h"
+#include "uikit/UIViewController.h"
+
+class UIButton;
+class UIImage;
+class UIImageView;
+
+class KpZSelectionModelControllerDelegate {
+ public:
+  virtual ~KpZSelectionModelControllerDelegate() = default;
+  virtual void sendModleIndex(const std::string& mode) = 0;
+};
+
+class KpZSelectionModelController : public UIViewController, public AVAudioPlayerDelegate {
+ public:
+  std::string className() const override { return "KpZSelectionModelController"; }
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override { UIViewController::viewWillAppear(animated); }
+
+  void panGesture();
+  void selectionLeftButtonClick();
+  void selectionRightButtonClick();
+  void selectionRightButtonClicks();
+
+  bool flag = false;
+  std::weak_ptr<KpZSelectionModelControllerDelegate> delegate;
+  std::string textBookId;
+  bool popFromMain = false;
+
+  std::shared_ptr<UIImageView> moshiChoose;
+  std::shared_ptr<UIImageView> yaogan;
+  std::vector<std::shared_ptr<UIImage>> moshiImageArray;
+  int tapCount = 0;
+  std::shared_ptr<AVAudioPlayer> player;
+  // Declared, never set.
+  std::function<void()> MyBlock;
+  std::weak_ptr<UIView> BGView;
+  std::weak_ptr<UIButton> leftButton;
+  std::weak_ptr<UIButton> rightButton;
+  std::weak_ptr<UIImageView> moShiImageView;
+  std::weak_ptr<UIImageView> yaoGanImageView;
+
+ private:
+  void choose(const std::string& mode, bool dismissAfterReport);
+};
