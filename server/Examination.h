@@ -33,6 +33,9 @@ Reply knowledgePointVideos(Database& db, const ApiRequest& req);
 bool answered(Database& db, long long attemptQuestionId);
 bool right(Database& db, long long attemptQuestionId);
 
+// The paper of a task item with a training button (kind "5") or of a test-training task (kind
+// "17") that has none yet, made from the sample templates; none for any other key.
+std::optional<Value> paperMadeOnDemand(Database& db, const std::string& kind, const std::string& key);
 // A field of an exam path, its name matched without regard to case; trimmed unless `trim` is off.
 std::string field(const ApiRequest& req, const std::string& name, bool trim = true);
 // "YYYY-MM-DD HH:MM:SS", local time.

@@ -70,6 +70,10 @@ Reply handOut(Database& db, const ApiRequest& req) {
   if (kind == "3") return Reply::fail("没有找到这个挑战");
   if (kind == "1" && field(req, "ToUserId").empty()) return Reply::fail("请选择挑战的同学");
   auto paper = paperFor(db, req, kind);
+  if (!paper && (kind == "5" || kind == "17" || kind == "1")) {
+    paper = kind == "5" ? Examination::paperMadeOnDemand(db, "5", field(req, "TeachingTaskItemId"))
+                        : Examination::paperMadeOnDemand(db, "17", field(req, "TeachingTaskId"));
+  }
   if (!paper) return Reply::fail("暂无试题");
   const long long paperId = num(*paper, "id");
   auto open = db.queryOne(

@@ -4,13 +4,15 @@
 //   papers 1         the weekly test of plan 11 week 1: every group and question kind
 //          2         the weekly test of plan 11 week 2, submitted by the demo pupil (attempt 9002)
 //          3         a passage, submitted by the demo pupil (attempt 9003; a redo hands over)
-//          10...     one 12-question direct exercise per "单元习题" task (Type 1)
-//          500...    one short paper per task item with a training button (codes 1, 2, 5, 7);
-//                    the first of them has five groups and the pupil's open attempt 9001,
-//                    answered up to group 2
+//          10        the 12-question direct exercise of the first "单元习题" task (Type 1); every
+//                    other such task gets its own copy when it is first asked for
+//          500       the first task item with a training button (codes 1, 2, 5, 7): five groups and
+//                    the pupil's open attempt 9001, answered up to group 2; every other such item
+//                    gets a short paper of its own when it is first asked for
 //          700...    a paper per knowledge point (kind 7), per point and question (kind 11:
 //                    KPC001/1, KPC002/2) and one free-study exam (kind 13, FreiarbeitId 1)
 // Paper 1 is the marker: the step seeds when it is missing.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,8 +54,9 @@ struct Keys {
 
 long long nextGroup = 1, nextQuestion = 1, nextOption = 1;
 
-void paper(Database& db, long long id, const char* title, long long kind, const Keys& k, const std::vector<G>& groups,
-           Examination::Judging judging = Examination::Judging::Test) {
+long long paper(Database& db, long long id, const char* title, long long kind, const Keys& k, const std::vector<G>& groups,
+                Examination::Judging judging = Examination::Judging::Test) {
+  if (id == 0) id = 1 + longLongValue(valueFor(*db.queryOne("SELECT COALESCE(MAX(id), 0) AS m FROM exam_papers"), "m"));
   db.run(
       "INSERT INTO exam_papers (id, title, kind, judging, key_week, key_plan, key_task, key_item, key_textbook,"
       " key_point, key_question, key_freiarbeit) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -83,6 +86,13 @@ void paper(Database& db, long long id, const char* title, long long kind, const 
       }
     }
   }
+  return id;
+}
+
+void continueIds(Database& db) {
+  nextGroup = 1 + longLongValue(valueFor(*db.queryOne("SELECT COALESCE(MAX(id), 0) AS m FROM exam_groups"), "m"));
+  nextQuestion = 1 + longLongValue(valueFor(*db.queryOne("SELECT COALESCE(MAX(id), 0) AS m FROM exam_questions"), "m"));
+  nextOption = 1 + longLongValue(valueFor(*db.queryOne("SELECT COALESCE(MAX(id), 0) AS m FROM exam_options"), "m"));
 }
 
 bool tableExists(Database& db, const char* name) {
@@ -215,38 +225,23 @@ void sample(Database& db) {
   answerAll(db, 9003, 2, true);
   Examination::submit(db, 9003, std::time(nullptr));
 
-  // Direct exercises: every test-training task of the course, or task 1113 before the course exists.
-  std::vector<long long> tasks;
+  // The first test-training task's direct exercise and the first trainable item's paper (with the
+  // pupil's open attempt) are made here; the others when they are first asked for.
+  std::optional<long long> task, item;
   if (tableExists(db, "teaching_tasks")) {
-    for (const auto& t : db.query("SELECT id FROM teaching_tasks WHERE type = 1 ORDER BY id")) {
-      tasks.push_back(longLongValue(valueFor(t, "id")));
-    }
+    if (auto t = db.queryOne("SELECT id FROM teaching_tasks WHERE type = 1 ORDER BY id LIMIT 1")) task = longLongValue(valueFor(*t, "id"));
   }
-  if (tasks.empty()) tasks.push_back(1113);
-  long long id = 10;
-  for (long long task : tasks) paper(db, id++, "单元习题", 17, Keys{"", "", std::to_string(task)}, directExercise());
-
-  // Task items with a training button.
-  std::vector<long long> items;
   if (tableExists(db, "teaching_task_items")) {
-    for (const auto& t : db.query("SELECT id FROM teaching_task_items WHERE knowledge_module IN (1, 2, 5, 7) ORDER BY id")) {
-      items.push_back(longLongValue(valueFor(t, "id")));
+    if (auto i = db.queryOne("SELECT id FROM teaching_task_items WHERE knowledge_module IN (1, 2, 5, 7) ORDER BY id LIMIT 1")) {
+      item = longLongValue(valueFor(*i, "id"));
     }
   }
-  if (items.empty()) items.push_back(1);
-  id = 500;
-  for (long long item : items) {
-    Keys k;
-    k.item = std::to_string(item);
-    if (id == 500) {
-      paper(db, id, "课堂练习", 5, k, fiveGroups());
-      Examination::newAttempt(db, kPupil, id, 5, 9001);
-      answerAll(db, 9001, 2, true);
-    } else {
-      paper(db, id, "课堂练习", 5, k, shortPaper("课堂练习：选择与填空。"));
-    }
-    ++id;
-  }
+  paper(db, 10, "单元习题", 17, Keys{"", "", std::to_string(task.value_or(1113))}, directExercise());
+  Keys k;
+  k.item = std::to_string(item.value_or(1));
+  paper(db, 500, "课堂练习", 5, k, fiveGroups());
+  Examination::newAttempt(db, kPupil, 500, 5, 9001);
+  answerAll(db, 9001, 2, true);
 
   paper(db, 700, "一般现在时练习", 7, Keys{"", "", "", "", "", "KPC001"}, shortPaper("知识点练习：一般现在时。"));
   paper(db, 701, "名词复数练习", 7, Keys{"", "", "", "", "", "KPC002"}, shortPaper("知识点练习：名词复数。"));
@@ -262,8 +257,23 @@ void sample(Database& db) {
 void seedExamination(Database& db) {
   Examination::schema(db);
   if (db.queryOne("SELECT 1 FROM exam_papers WHERE id = 1")) return;
-  nextGroup = 1 + longLongValue(valueFor(*db.queryOne("SELECT COALESCE(MAX(id), 0) AS m FROM exam_groups"), "m"));
-  nextQuestion = 1 + longLongValue(valueFor(*db.queryOne("SELECT COALESCE(MAX(id), 0) AS m FROM exam_questions"), "m"));
-  nextOption = 1 + longLongValue(valueFor(*db.queryOne("SELECT COALESCE(MAX(id), 0) AS m FROM exam_options"), "m"));
+  continueIds(db);
   sample(db);
+}
+
+std::optional<Value> Examination::paperMadeOnDemand(Database& db, const std::string& kind, const std::string& key) {
+  const auto id = parseId(key);
+  if (!id) return std::nullopt;
+  continueIds(db);
+  if (kind == "5" && tableExists(db, "teaching_task_items") &&
+      db.queryOne("SELECT 1 FROM teaching_task_items WHERE id = ? AND knowledge_module IN (1, 2, 5, 7)", {*id})) {
+    Keys k;
+    k.item = key;
+    return db.queryOne("SELECT * FROM exam_papers WHERE id = ?", {paper(db, 0, "课堂练习", 5, k, shortPaper("课堂练习：选择与填空。"))});
+  }
+  if (kind == "17" && tableExists(db, "teaching_tasks") &&
+      db.queryOne("SELECT 1 FROM teaching_tasks WHERE id = ? AND type = 1", {*id})) {
+    return db.queryOne("SELECT * FROM exam_papers WHERE id = ?", {paper(db, 0, "单元习题", 17, Keys{"", "", key}, directExercise())});
+  }
+  return std::nullopt;
 }
