@@ -1,12 +1,22 @@
-// Word audio: "/media/audio/<word>.wav" answers a short synthesised clip for any word made of
-// letters, digits, '-' and '_' (a rising and a falling tone whose pitch follows the word), so
-// every audio URL of the sample course plays and the same word always sounds the same.
+// "/media/...": files outside "/api".
+//   /media/audio/<word>.wav     a short synthesised clip for any word made of letters, digits,
+//                               '-' and '_' (a rising and a falling tone whose pitch follows the
+//                               word), so every audio URL of the sample course plays the same way;
+//   /media/avatar/<name>.png    the fixed avatar pictures "a0" … "a7" and the platform users';
+//   /media/referrer/<id>.png    a user's referral QR code (its text is the referral id);
+//   /media/upload/avatar/<name> an uploaded avatar.
+#include <qrencode.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "MediaRoutes.h"
+#include "PngWriter.h"
+#include "Routes.h"
+#include "crypto/Base64.h"
 
 namespace {
 
@@ -67,6 +77,62 @@ std::string wordClip(const std::string& word) {
   return out + pcm;
 }
 
+
+constexpr int kModulePixels = 8;
+constexpr int kQuietModules = 4;
+
+// The QR code of `text` as a PNG, or "" when it cannot be made.
+std::string qrPng(const std::string& text) {
+  std::unique_ptr<QRcode, void (*)(QRcode*)> code(
+      QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M), QRcode_free);
+  if (!code) return {};
+  const int modules = code->width + 2 * kQuietModules;
+  const int size = modules * kModulePixels;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size, 255);
+  for (int y = 0; y < code->width; ++y) {
+    for (int x = 0; x < code->width; ++x) {
+      if (!(code->data[y * code->width + x] & 1)) continue;
+      const int px = (x + kQuietModules) * kModulePixels, py = (y + kQuietModules) * kModulePixels;
+      for (int dy = 0; dy < kModulePixels; ++dy) {
+        std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(py + dy) * size + px, kModulePixels, 0);
+      }
+    }
+  }
+  return PngWriter::grey(size, size, pixels);
+}
+
+// A round avatar: a disc in a colour taken from the name, a lighter head-and-shoulders shape.
+std::string avatarPNG(const std::string& name, int size = 96) {
+  const std::uint32_t h = PngWriter::crc32(name);
+  const std::uint8_t r = 80 + (h & 0x7F), g = 80 + ((h >> 8) & 0x7F), b = 80 + ((h >> 16) & 0x7F);
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(std::size_t(size) * size * 4);
+  const double c = (size - 1) / 2.0;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double dx = x - c, dy = y - c;
+      const bool inDisc = dx * dx + dy * dy <= c * c;
+      const double hx = x - c, hy = y - size * 0.38;
+      const bool head = hx * hx + hy * hy <= (size * 0.17) * (size * 0.17);
+      const double sx = (x - c) / (size * 0.32), sy = (y - size * 0.92) / (size * 0.30);
+      const bool shoulders = sx * sx + sy * sy <= 1.0;
+      if (!inDisc) {
+        pixels.insert(pixels.end(), {0, 0, 0, 0});
+      } else if (head || shoulders) {
+        pixels.insert(pixels.end(), {255, 250, 240, 255});
+      } else {
+        pixels.insert(pixels.end(), {r, g, b, 255});
+      }
+    }
+  }
+  return PngWriter::rgba(size, size, pixels);
+}
+
+void notFound(httplib::Response& res) {
+  res.status = 404;
+  res.set_content("", "text/plain");
+}
+
 }  // namespace
 
 void registerMediaRoutes(Api& api) {
@@ -84,4 +150,42 @@ void registerMediaRoutes(Api& api) {
     res.status = 200;
     res.set_content(wordClip(word), "audio/wav");
   });
+
+  // Avatar pictures: a fixed set, "/media/avatar/a0.png" to "a7.png", plus the platform users'.
+  constexpr int kAvatarCount = 8;
+  std::vector<std::string> names;
+  for (int i = 0; i < kAvatarCount; ++i) names.push_back("a" + std::to_string(i));
+  names.push_back("qq-xiaoming-1001");
+  names.push_back("wx-newpupil-01");
+  for (const auto& name : names) {
+    api.page("/media/avatar/" + name + ".png", [png = avatarPNG(name)](const httplib::Request&, httplib::Response& res) {
+      res.status = 200;
+      res.set_content(png, "image/png");
+    });
+  }
+
+  api.pagesUnder("/media/referrer/", [&api](const httplib::Request& req, httplib::Response& res) {
+    std::string name = req.matches[1];
+    const std::string suffix = ".png";
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      return notFound(res);
+    }
+    const std::string referrer = name.substr(0, name.size() - suffix.size());
+    if (!api.context().db().queryOne("SELECT 1 FROM users WHERE referrer = ?", {referrer})) return notFound(res);
+    const std::string png = qrPng(referrer);
+    if (png.empty()) return notFound(res);
+    res.status = 200;
+    res.set_content(png, "image/png");
+  });
+
+  api.pagesUnder("/media/upload/avatar/", [&api](const httplib::Request& req, httplib::Response& res) {
+    auto row = api.context().db().queryOne("SELECT data FROM avatar_uploads WHERE name = ?",
+                                           {std::string(req.matches[1])});
+    if (!row) return notFound(res);
+    auto bytes = Base64::decode((*row)["data"].get<std::string>());
+    if (!bytes) return notFound(res);
+    res.status = 200;
+    res.set_content(*bytes, "image/jpeg");
+  });
+
 }

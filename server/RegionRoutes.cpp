@@ -1,6 +1,6 @@
 // "/Region/List": one level of the region tree. `Type` is the level ("1" provinces, "2" cities,
 // "3" districts) and `RegionId` the parent ("" for the provinces).
-#include "AccountScreens.h"
+#include "Routes.h"
 
 void registerRegionRoutes(Api& api) {
   api.get("/Region/List", Access::Public, [&api](ApiRequest& req) {

@@ -1,17 +1,18 @@
 #include "Routes.h"
 
-#include "AccountScreens.h"
-#include "MediaRoutes.h"
-
 void registerAllRoutes(Api& api) {
   registerTokenRoutes(api);
   registerAppRoutes(api);
-  registerAccountRoutes(api);
+  registerRegionRoutes(api);
   registerUserRoutes(api);
+  registerAccountRoutes(api);
+  registerOAuthPlatformRoutes(api);
+  registerSMSRoutes(api);
+  registerFeedbackRoutes(api);
   registerTeachingTaskRoutes(api);
-  registerAccountScreens(api);
-  registerOAuthRoutes(api);
-  registerPageRoutes(api);
+  registerTestRoutes(api);
+  registerHelpRoutes(api);
+  registerCMSRoutes(api);
   registerMediaRoutes(api);
   registerTextBookRoutes(api);
   registerSignRoutes(api);
@@ -19,4 +20,18 @@ void registerAllRoutes(Api& api) {
   registerStudentRoutes(api);
   registerTextBookTaskItemRoutes(api);
   registerExaminationRoutes(api);
+}
+
+void seedAllSteps(Database& db) {
+  seedRegion(db);
+  seedUser(db);
+  seedToken(db);
+  seedAccount(db);
+  seedOAuthPlatform(db);
+  seedSMS(db);
+  seedFeedback(db);
+  seedTeachingTask(db);
+  seedTextBooks(db);
+  seedTextBookTaskItems(db);
+  seedExamination(db);
 }

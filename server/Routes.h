@@ -1,21 +1,65 @@
 #pragma once
-// One registration function per API area (one source file each).
+// Every path the demo server answers, by the FIRST segment of its path: "/api/<Segment>/..."
+// is answered in <Segment>Routes.cpp, pages and files at the root ("/<segment>/...") likewise.
+// A segment with tables of its own creates them, and adds its sample rows, in <Segment>Seed.cpp.
+//
+// A new segment: write <Segment>Routes.cpp (and <Segment>Seed.cpp when it keeps data), declare
+// both functions below, and call them from registerAllRoutes and seedAllSteps (Routes.cpp).
+// A seed step creates its tables with CREATE TABLE IF NOT EXISTS on every start, and adds its
+// sample only when its own marker is missing: `if (Seed::firstTime(db, "<Segment>")) { ... }`.
 #include "Api.h"
+#include "Database.h"
 
+// "/Token/..."        TokenRoutes.cpp, TokenSeed.cpp
 void registerTokenRoutes(Api& api);
+void seedToken(Database& db);
+// "/App/..."          AppRoutes.cpp
 void registerAppRoutes(Api& api);
-void registerAccountRoutes(Api& api);
+// "/Region/..."       RegionRoutes.cpp, RegionSeed.cpp
+void registerRegionRoutes(Api& api);
+void seedRegion(Database& db);
+// "/User/..."         UserRoutes.cpp, UserSeed.cpp
 void registerUserRoutes(Api& api);
+void seedUser(Database& db);
+// "/Account/..."      AccountRoutes.cpp, AccountSeed.cpp
+void registerAccountRoutes(Api& api);
+void seedAccount(Database& db);
+// "/OAuthPlatform/..." OAuthPlatformRoutes.cpp, OAuthPlatformSeed.cpp
+void registerOAuthPlatformRoutes(Api& api);
+void seedOAuthPlatform(Database& db);
+// "/SMS/..."          SMSRoutes.cpp, SMSSeed.cpp
+void registerSMSRoutes(Api& api);
+void seedSMS(Database& db);
+// "/Feedback/..."     FeedbackRoutes.cpp, FeedbackSeed.cpp
+void registerFeedbackRoutes(Api& api);
+void seedFeedback(Database& db);
+// "/TeachingTask/..." TeachingTaskRoutes.cpp, TeachingTaskSeed.cpp
 void registerTeachingTaskRoutes(Api& api);
-void registerOAuthRoutes(Api& api);
-void registerPageRoutes(Api& api);
+void seedTeachingTask(Database& db);
+// "/Test/..."         TestRoutes.cpp (only with --test-hooks)
+void registerTestRoutes(Api& api);
+// Study, task items and exams (their seed steps run after the accounts' and the teaching tasks').
 void registerTextBookRoutes(Api& api);
 void registerTextBookMediaRoutes(Api& api);  // covers and unit pictures under "/media/"
 void registerSignRoutes(Api& api);
 void registerFreiarbeitRoutes(Api& api);
 void registerStudentRoutes(Api& api);
 void registerTextBookTaskItemRoutes(Api& api);  // "/TextBook/TeachingTaskItem", item pictures
+void seedTextBooks(Database& db);
+void seedTextBookTaskItems(Database& db);
+// "/Examination/..." ExaminationRoutes.cpp, ExaminationSeed.cpp
 void registerExaminationRoutes(Api& api);
+void seedExamination(Database& db);
 
-// Registers every area above.
+// Pages and files outside "/api".
+// "/Help/..."         HelpRoutes.cpp
+void registerHelpRoutes(Api& api);
+// "/CMS/..."          CMSRoutes.cpp
+void registerCMSRoutes(Api& api);
+// "/media/..."        MediaRoutes.cpp
+void registerMediaRoutes(Api& api);
+
+// Registers every segment above.
 void registerAllRoutes(Api& api);
+// Every seed step above, in an order where a step finds the tables of the steps it builds on.
+void seedAllSteps(Database& db);

@@ -1,10 +1,12 @@
 #pragma once
-// The database schema and the sample data. Each API area brings one step that creates its
-// tables (IF NOT EXISTS) and adds its sample rows when its main table is empty, so a database
-// made by an older build gains the tables and sample of areas added since.
-#include "Database.h"
-
+// The database schema and the sample data, made by one seed step per path segment (see
+// Routes.h). Every step creates its tables (IF NOT EXISTS) at each start and adds its sample
+// once, when its own marker row is missing, so a database made by an older build gains the
+// tables and samples of steps added since, and a step may extend rows an earlier step made.
 #include <initializer_list>
+#include <string>
+
+#include "Database.h"
 
 // One row of the region tree; a province has no parent.
 struct SeedRegion {
@@ -16,16 +18,11 @@ struct SeedRegion {
 // Adds the regions a sample step brings; a region already there is kept as it is.
 void insertRegions(Database& db, std::initializer_list<SeedRegion> regions);
 
-// Regions, accounts, tokens, sign-ins, foot-prints; the demo pupil and teacher.
-void seedAccounts(Database& db);
-
-// Textbooks, units, plans and tasks, classes, own textbooks, the second pupil (TextBookSeed.cpp).
-void seedTextBooks(Database& db);
-// The task items of the course and the lesson videos (TextBookTaskItemSeed.cpp).
-void seedTextBookTaskItems(Database& db);
-
 class Seed {
  public:
   // Runs every step in one transaction.
   static void run(Database& db);
+  // True the first time a step asks on this database: the marker row `step` is then written
+  // (in the same transaction, so a failed sample leaves no marker).
+  static bool firstTime(Database& db, const std::string& step);
 };

@@ -37,3 +37,19 @@ std::string UserRecord::userTypeOf(const std::string& field) {
   if (!type.empty() && type.back() == '-') type.pop_back();
   return type;
 }
+
+long long UserRecord::insert(Database& db, const std::string& userType, const std::string& mobile,
+                             const std::string& userName, const std::string& nickName,
+                             const std::string& avatar, const std::string& regionCode,
+                             const std::string& password) {
+  const PasswordHash h = Auth::hashPassword(password);
+  db.run(
+      "INSERT INTO users (user_type, mobile, user_name, nick_name, avatar, region_code, password_salt,"
+      " password_hash, password_iterations) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {userType, mobile, userName, nickName, avatar, regionCode, h.saltHex, h.hashHex,
+       static_cast<long long>(h.iterations)});
+  const long long id = db.lastInsertId();
+  // The referral id of a new account comes from its row id.
+  db.run("UPDATE users SET referrer = ? WHERE id = ?", {"KP" + std::to_string(id), id});
+  return id;
+}

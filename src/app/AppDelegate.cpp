@@ -1,6 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include "accounts/KpAccountScreens.h"
 #include "accounts/Kp_LoginController.h"
 #include "accounts/Kp_identitySelectController.h"
 #include "app/KpNavigationController.h"
@@ -12,10 +11,12 @@
 #include "network/KpNetwork.h"
 #include "network/Kp_SeversRequset.h"
 #include "sdk/SharingSDK.h"
+#include "support/KpAccountScreens.h"
 #include "study/KpStudyScreens.h"
 #include "training/KpTrainingScreens.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIGestureRecognizer.h"
+#include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
 

@@ -4,13 +4,13 @@
 #include <regex>
 
 #include "app/AppDelegate.h"
-#include "app/KpScreenSlots.h"
 #include "app/KpScreenSound.h"
 #include "foundation/Log.h"
 #include "foundation/NSBundle.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSUserDefaults.h"
+#include "support/KpScreenSlots.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIImage.h"

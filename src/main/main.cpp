@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/AppDelegate.h"
-#include "app/KpHeadlessTour.h"
 #include "foundation/NSFileManager.h"
 #include "host/AppLauncher.h"
 #include "host/DesktopHost.h"
+#include "support/KpHeadlessTour.h"
 #include "uikit/UIApplication.h"
 
 namespace {

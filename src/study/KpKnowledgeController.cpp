@@ -1,6 +1,6 @@
 #include "study/KpKnowledgeController.h"
 
-#include "app/KpScreenSlots.h"
+#include "support/KpScreenSlots.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "classify/UILabel_stringFrame.h"
 #include "classify/UIViewController_BackgroundImage.h"

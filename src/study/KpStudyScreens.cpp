@@ -1,6 +1,6 @@
 #include "study/KpStudyScreens.h"
 
-#include "app/KpScreenSlots.h"
+#include "support/KpScreenSlots.h"
 #include "foundation/Log.h"
 #include "study/KpPageSound.h"
 #include "study/KpTaskItemController.h"

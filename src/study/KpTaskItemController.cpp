@@ -1,6 +1,6 @@
 #include "study/KpTaskItemController.h"
 
-#include "app/KpScreenSlots.h"
+#include "support/KpScreenSlots.h"
 #include "app/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"

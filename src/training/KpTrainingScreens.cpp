@@ -1,6 +1,6 @@
 #include "training/KpTrainingScreens.h"
 
-#include "app/KpScreenSlots.h"
+#include "support/KpScreenSlots.h"
 #include "training/KpZMyWrongViewController.h"
 #include "training/KpZTrainResultViewController.h"
 #include "training/KpZTrainingViewController.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/KpScreenSlots.h"
+#include "support/KpScreenSlots.h"
 #include "app/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "network/KpNetwork.h"

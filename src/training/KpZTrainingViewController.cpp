@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Lib/audio/AudioPlayer.h"
-#include "app/KpScreenSlots.h"
+#include "support/KpScreenSlots.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "classify/UIViewController_BackgroundImage.h"
 #include "foundation/Log.h"

@@ -3,7 +3,7 @@
 
 #include "Lib/audio/AudioPlayer.h"
 #include "Lib/audio/TloAVPlayer.h"
-#include "app/KpScreenSlots.h"
+#include "support/KpScreenSlots.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/NSUserDefaults.h"
 #include "net/WebImage.h"

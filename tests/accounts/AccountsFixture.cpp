@@ -1,11 +1,11 @@
 #include "AccountsFixture.h"
 
-#include "accounts/KpAccountScreens.h"
 #include "accounts/Kp_LoginController.h"
-#include "app/KpScreenSlots.h"
 #include "capture/AVCaptureDevice.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSRunLoop.h"
+#include "support/KpAccountScreens.h"
+#include "support/KpScreenSlots.h"
 #include "uikit/AVCaptureAuthorization.h"
 #include "uikit/CLGeocoder.h"
 #include "uikit/CLLocationManager.h"

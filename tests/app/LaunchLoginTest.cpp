@@ -9,7 +9,6 @@
 #include "accounts/Kp_TextField.h"
 #include "accounts/Kp_identitySelectController.h"
 #include "app/AppDelegate.h"
-#include "app/KpCredentialStore.h"
 #include "app/KpNavigationController.h"
 #include "app/Kp_SliderMainController.h"
 #include "foundation/Log.h"
@@ -17,6 +16,7 @@
 #include "foundation/Settings.h"
 #include "net/Reachability.h"
 #include "sdk/SharingSDK.h"
+#include "support/KpCredentialStore.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/KpScreenSlots.h"
+#include "support/KpScreenSlots.h"
 #include "foundation/NSRunLoop.h"
 #include "network/KpNetwork.h"
 #include "support/KpTaskItemFallbackPage.h"

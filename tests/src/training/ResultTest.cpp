@@ -2,7 +2,7 @@
 // their wrong questions and videos, and a refused result.
 #include "TrainingFixture.h"
 
-#include "app/KpScreenSlots.h"
+#include "support/KpScreenSlots.h"
 #include "foundation/NSRunLoop.h"
 #include "training/KpZMyWrongViewController.h"
 #include "training/KpZTrainResultViewController.h"

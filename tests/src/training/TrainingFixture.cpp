@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/KpScreenSlots.h"
+#include "support/KpScreenSlots.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
 #include "training/KpTrainingScreens.h"

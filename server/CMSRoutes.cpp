@@ -1,39 +1,19 @@
-// Pictures and pages the account screens open: a user's referral QR code (its text is the
-// referral id, so scanning it is enough to bind), uploaded avatars, and the course-type and
-// learning-robot pages of the study-planning screen.
-#include <qrencode.h>
-
-#include <memory>
-#include <vector>
-
-#include "AccountScreens.h"
-#include "PngWriter.h"
-#include "crypto/Base64.h"
+// "/CMS/...": pages outside "/api": the about page, and the course-type and learning-robot
+// pages of the study-planning screen.
+#include "Routes.h"
 
 namespace {
 
-constexpr int kModulePixels = 8;
-constexpr int kQuietModules = 4;
-
-// The QR code of `text` as a PNG, or "" when it cannot be made.
-std::string qrPng(const std::string& text) {
-  std::unique_ptr<QRcode, void (*)(QRcode*)> code(
-      QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M), QRcode_free);
-  if (!code) return {};
-  const int modules = code->width + 2 * kQuietModules;
-  const int size = modules * kModulePixels;
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size, 255);
-  for (int y = 0; y < code->width; ++y) {
-    for (int x = 0; x < code->width; ++x) {
-      if (!(code->data[y * code->width + x] & 1)) continue;
-      const int px = (x + kQuietModules) * kModulePixels, py = (y + kQuietModules) * kModulePixels;
-      for (int dy = 0; dy < kModulePixels; ++dy) {
-        std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(py + dy) * size + px, kModulePixels, 0);
-      }
-    }
-  }
-  return PngWriter::grey(size, size, pixels);
-}
+const char* const kAboutPage = R"HTML(<!DOCTYPE html>
+<html lang="zh-CN">
+<head><meta charset="utf-8"><title>关于我们</title></head>
+<body>
+<h1>关于我们</h1>
+<p>我们为中小学生和老师提供同步英语学习：教材、周计划、练习、测试、错题本和学习统计。</p>
+<p>这是演示服务器提供的示例页面。</p>
+</body>
+</html>
+)HTML";
 
 std::string htmlEscape(const std::string& text) {
   std::string out;
@@ -58,11 +38,6 @@ void sendHtml(httplib::Response& res, const std::string& title, const std::strin
                   "text/html; charset=utf-8");
 }
 
-void notFound(httplib::Response& res) {
-  res.status = 404;
-  res.set_content("", "text/plain");
-}
-
 struct CourseType {
   const char* ename;
   const char* title;
@@ -85,29 +60,10 @@ const CourseType kCourseTypes[] = {
 
 }  // namespace
 
-void registerAccountMediaRoutes(Api& api) {
-  api.pagesUnder("/media/referrer/", [&api](const httplib::Request& req, httplib::Response& res) {
-    std::string name = req.matches[1];
-    const std::string suffix = ".png";
-    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-      return notFound(res);
-    }
-    const std::string referrer = name.substr(0, name.size() - suffix.size());
-    if (!api.context().db().queryOne("SELECT 1 FROM users WHERE referrer = ?", {referrer})) return notFound(res);
-    const std::string png = qrPng(referrer);
-    if (png.empty()) return notFound(res);
+void registerCMSRoutes(Api& api) {
+  api.page("/CMS/About", [](const httplib::Request&, httplib::Response& res) {
     res.status = 200;
-    res.set_content(png, "image/png");
-  });
-
-  api.pagesUnder("/media/upload/avatar/", [&api](const httplib::Request& req, httplib::Response& res) {
-    auto row = api.context().db().queryOne("SELECT data FROM avatar_uploads WHERE name = ?",
-                                           {std::string(req.matches[1])});
-    if (!row) return notFound(res);
-    auto bytes = Base64::decode((*row)["data"].get<std::string>());
-    if (!bytes) return notFound(res);
-    res.status = 200;
-    res.set_content(*bytes, "image/jpeg");
+    res.set_content(kAboutPage, "text/html; charset=utf-8");
   });
 
   api.page("/CMS/ClassTypeInfo", [](const httplib::Request& req, httplib::Response& res) {
@@ -126,10 +82,3 @@ void registerAccountMediaRoutes(Api& api) {
   });
 }
 
-void registerAccountScreens(Api& api) {
-  registerSmsRoutes(api);
-  registerRegionRoutes(api);
-  registerAccountScreenRoutes(api);
-  registerProfileRoutes(api);
-  registerAccountMediaRoutes(api);
-}

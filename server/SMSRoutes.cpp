@@ -1,6 +1,5 @@
-// "/SMS/Send" and "/SMS/CheckVerificationCode"; with --test-hooks, "/Test/LastSmsCode" tells a
-// test the last code sent to a number (what the phone would have received).
-#include "AccountScreens.h"
+// "/SMS/Send" and "/SMS/CheckVerificationCode": verification codes by text message or voice call.
+#include "Routes.h"
 #include "SmsCodes.h"
 
 namespace {
@@ -37,14 +36,7 @@ Reply check(Api& api, ApiRequest& req) {
 
 }  // namespace
 
-void registerSmsRoutes(Api& api) {
+void registerSMSRoutes(Api& api) {
   api.get("/SMS/Send", Access::Public, [&api](ApiRequest& req) { return send(api, req); });
   api.get("/SMS/CheckVerificationCode", Access::Public, [&api](ApiRequest& req) { return check(api, req); });
-  if (api.context().testHooks()) {
-    api.get("/Test/LastSmsCode", Access::Public, [](ApiRequest& req) {
-      auto code = SmsCodes::lastCodeFor(req.fields.trimmed("Mobile"));
-      if (!code) return Reply::fail("没有发送过验证码");
-      return Reply::ok(Value{{"Code", *code}});
-    });
-  }
 }

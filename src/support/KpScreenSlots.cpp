@@ -1,4 +1,4 @@
-#include "app/KpScreenSlots.h"
+#include "support/KpScreenSlots.h"
 
 #include <map>
 

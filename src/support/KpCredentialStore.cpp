@@ -1,4 +1,4 @@
-#include "app/KpCredentialStore.h"
+#include "support/KpCredentialStore.h"
 
 #include "foundation/NSFileManager.h"
 #include "foundation/Value.h"

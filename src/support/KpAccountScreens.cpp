@@ -1,4 +1,4 @@
-#include "accounts/KpAccountScreens.h"
+#include "support/KpAccountScreens.h"
 
 #include "accounts/DetailUserInfoViewController.h"
 #include "accounts/KpStudyPlanController.h"
@@ -7,7 +7,7 @@
 #include "accounts/Kp_PersonController.h"
 #include "accounts/Kp_RegistController.h"
 #include "accounts/Kp_SuggetViewController.h"
-#include "app/KpScreenSlots.h"
+#include "support/KpScreenSlots.h"
 
 void KpAccountScreens::registerAll() {
   DetailUserInfoViewController::registerNib();

@@ -1,4 +1,4 @@
-#include "app/KpHeadlessTour.h"
+#include "support/KpHeadlessTour.h"
 
 #include <stdlib.h>
 
