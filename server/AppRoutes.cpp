@@ -2,6 +2,7 @@
 #include "Routes.h"
 
 void registerAppRoutes(Api& api) {
-  api.get("/App/Init", Access::Public,
-          [](ApiRequest&) { return Reply::ok(Value{{"IsShowReferrer", 1}}); });
+  api.get("/App/Init", Access::Public, [&api](ApiRequest&) {
+    return Reply::ok(Value{{"IsShowReferrer", api.context().options().isShowReferrer}});
+  });
 }

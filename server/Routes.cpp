@@ -20,6 +20,7 @@ void registerAllRoutes(Api& api) {
   registerFreiarbeitRoutes(api);
   registerStudentRoutes(api);
   registerTextBookTaskItemRoutes(api);
+  registerExaminationRoutes(api);
 }
 
 void seedAllSteps(Database& db) {
@@ -33,4 +34,5 @@ void seedAllSteps(Database& db) {
   seedTeachingTask(db);
   seedTextBook(db);
   seedTextBookTaskItem(db);
+  seedExamination(db);
 }

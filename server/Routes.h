@@ -52,6 +52,9 @@ void registerStudentRoutes(Api& api);
 //                     task items and lesson videos; item pictures under "/media/item/")
 void registerTextBookTaskItemRoutes(Api& api);
 void seedTextBookTaskItem(Database& db);
+// "/Examination/..." ExaminationRoutes.cpp, ExaminationSeed.cpp
+void registerExaminationRoutes(Api& api);
+void seedExamination(Database& db);
 
 // Pages and files outside "/api".
 // "/Help/..."         HelpRoutes.cpp

@@ -27,6 +27,8 @@ struct ServerOptions {
   // PBKDF2 rounds of the passwords this run hashes (seeded and new ones); 0: the standard cost,
   // or a cheap one under --test-hooks.
   int passwordIterations = 0;
+  // What "/App/Init" answers as IsShowReferrer ("1" hides the listen buttons).
+  int isShowReferrer = 0;
 };
 
 class ServerContext {

@@ -1,5 +1,7 @@
+// "/TeachingTask/KnowledgePointCategoryVideoList": a knowledge point's videos (the exam store's).
 // "/TeachingTask/TeachingTaskItemFootPrint": records that the user opened a task item (or, with
 // Type "1" and no item, a task) of one of the user's plan owners, or an item of free study.
+#include "Examination.h"
 #include "Routes.h"
 #include "TextBookTaskItems.h"
 
@@ -15,4 +17,6 @@ void registerTeachingTaskRoutes(Api& api) {
          req.fields.trimmed("ClassTextBookIdOrMyTextBookId"), req.fields.trimmed("Type"), ctx.now()});
     return Reply::ok();
   });
+  api.get("/TeachingTask/KnowledgePointCategoryVideoList", Access::User,
+          [&api](ApiRequest& req) { return Examination::knowledgePointVideos(api.context().db(), req); });
 }

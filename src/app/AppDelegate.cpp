@@ -13,6 +13,7 @@
 #include "sdk/SharingSDK.h"
 #include "study/KpStudyScreens.h"
 #include "support/KpAccountScreens.h"
+#include "training/KpTrainingScreens.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
@@ -28,6 +29,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, 
   // The screens that the log-in screen and the shell open by class name.
   KpAccountScreens::registerAll();
   KpStudyScreens::registerAll();
+  KpTrainingScreens::registerAll();
 
   // 1. The access token, when none is stored; nothing waits for it.
   if (defaults.objectForKey("token").is_null()) {

@@ -82,7 +82,7 @@ TEST_F(DemoApi, OnlyAReplayedTimestampAndNonceAreRefused) {
 TEST_F(DemoApi, EnvelopeOfPublicPaths) {
   Value init = envelope(client->Get("/api/App/Init"));
   EXPECT_EQ(init["success"], true);
-  EXPECT_EQ(init["data"], (Value{{"IsShowReferrer", 1}}));
+  EXPECT_EQ(init["data"], (Value{{"IsShowReferrer", 0}}));
 
   // An unknown path is no success either, and says so in the same shape.
   auto missing = client->Get("/api/No/Such");

@@ -38,7 +38,7 @@ TEST_F(AppTest, FirstLaunchAsksForATokenAndTheSwitchWithoutTokenAndShowsTheChoic
 
   ASSERT_TRUE(waitForDefault("token"));
   ASSERT_TRUE(waitForDefault("IsShowReferrer"));
-  EXPECT_EQ(defaults("IsShowReferrer"), "1");
+  EXPECT_EQ(defaults("IsShowReferrer"), "0");
 
   // The next start has a token: no second token request, and the switch goes with the token.
   restart();

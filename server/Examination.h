@@ -1,0 +1,49 @@
+#pragma once
+// The exam store: papers (one per exam kind and key), their question groups, questions and
+// options, the knowledge points behind the questions and their videos, and each pupil's
+// attempts with the answers stored per blank or chip. Attempts are scored on submit with the
+// same judging rules the app uses for its feedback (tests), the passage page's rule (passages)
+// or the typed text (dictation).
+#include <optional>
+#include <string>
+
+#include "Api.h"
+#include "Database.h"
+
+namespace Examination {
+
+// Kinds of paper by how their fill-in answers are judged.
+enum class Judging { Test = 0, Passage = 1, Dictation = 2 };
+
+void schema(Database& db);
+
+// A new attempt of the paper for the user, one numbered row per question.
+long long newAttempt(Database& db, long long userId, long long paperId, long long kind,
+                     std::optional<long long> id = std::nullopt);
+// The attempt as the app reads a test (groups, questions, options), with `TotalQuestions` the
+// answerable questions still unanswered and `GroupIndex` the group of the first of them.
+Value testObject(Database& db, const ApiRequest& req, long long attemptId);
+// A passage paper's attempt in the passage page's form.
+Value passageObject(Database& db, const ApiRequest& req, long long attemptId);
+// Scores and closes an open attempt; a closed one is left as it is.
+void submit(Database& db, long long attemptId, long long now);
+// "/TeachingTask/KnowledgePointCategoryVideoList".
+Reply knowledgePointVideos(Database& db, const ApiRequest& req);
+// Whether the question of the attempt is answered / right as stored.
+bool answered(Database& db, long long attemptQuestionId);
+bool right(Database& db, long long attemptQuestionId);
+
+// The paper of a task item with a training button (kind "5") or of a test-training task (kind
+// "17") that has none yet, made from the sample templates; none for any other key.
+std::optional<Value> paperMadeOnDemand(Database& db, const std::string& kind, const std::string& key);
+// A field of an exam path, its name matched without regard to case; trimmed unless `trim` is off.
+std::string field(const ApiRequest& req, const std::string& name, bool trim = true);
+// "YYYY-MM-DD HH:MM:SS", local time.
+std::string createdText(long long seconds);
+// A decimal id without sign or blanks; nullopt for anything else.
+std::optional<long long> parseId(const std::string& text);
+
+}  // namespace Examination
+
+// The sample papers and attempts; seeds when its own marker paper is missing.
+void seedExamination(Database& db);

@@ -1,0 +1,237 @@
+// "/Examination/...": handing out tests (ET), storing each answer as it is given, submitting and
+// scoring an attempt, and the scored result with its wrong questions per knowledge point. Every
+// attempt and question id is looked up for the user of the request's token.
+#include <map>
+#include <set>
+
+#include "Examination.h"
+#include "PngWriter.h"
+#include "Routes.h"
+#include "training/KpZJudging.h"
+
+namespace {
+
+using Examination::field;
+using Examination::parseId;
+
+long long num(const Value& row, const char* key) { return longLongValue(valueFor(row, key)); }
+
+std::optional<Value> attemptOfUser(Database& db, long long userId, const std::string& idText) {
+  const auto id = parseId(idText);
+  if (!id) return std::nullopt;
+  return db.queryOne(
+      "SELECT a.*, p.judging FROM exam_attempts a JOIN exam_papers p ON p.id = a.paper_id"
+      " WHERE a.id = ? AND a.user_id = ?",
+      {*id, userId});
+}
+
+// The paper an exam kind asks for, by the keys the app sends with that kind.
+std::optional<Value> paperFor(Database& db, const ApiRequest& req, const std::string& kind) {
+  const char* byKind = nullptr;
+  SqlParams params;
+  if (kind == "9") {
+    byKind = "SELECT * FROM exam_papers WHERE kind = 9 AND key_week = ? AND key_plan = ?";
+    params = {field(req, "WeekIndex"), field(req, "TeachingPlanId")};
+  } else if (kind == "5") {
+    byKind = "SELECT * FROM exam_papers WHERE kind = 5 AND key_item = ?";
+    params = {field(req, "TeachingTaskItemId")};
+  } else if (kind == "17" || kind == "1") {
+    // A challenge plays the direct exercise of its task.
+    byKind = "SELECT * FROM exam_papers WHERE kind = 17 AND key_task = ?";
+    params = {field(req, "TeachingTaskId")};
+  } else if (kind == "7") {
+    byKind = "SELECT * FROM exam_papers WHERE kind = 7 AND key_point = ?";
+    params = {field(req, "KnowledgePointCategory")};
+  } else if (kind == "11") {
+    byKind = "SELECT * FROM exam_papers WHERE kind = 11 AND key_point = ? AND key_question = ?";
+    params = {field(req, "KnowledgePointCategory"), field(req, "QuestionId")};
+  } else if (kind == "13") {
+    byKind = "SELECT * FROM exam_papers WHERE kind = 13 AND key_freiarbeit = ?";
+    params = {field(req, "FreiarbeitId")};
+  }
+  if (!byKind) return std::nullopt;
+  for (const auto& p : params) {
+    if (std::get<std::string>(p).empty()) return std::nullopt;
+  }
+  return db.queryOne(byKind, params);
+}
+
+Reply handOut(Database& db, const ApiRequest& req) {
+  const std::string kind = field(req, "Type");
+  if (kind == "15") {
+    auto done = attemptOfUser(db, req.userId, field(req, "StudentExaminationId"));
+    if (!done) return Reply::fail("没有找到这次练习");
+    const long long attempt = Examination::newAttempt(db, req.userId, num(*done, "paper_id"), 15);
+    if (num(*done, "judging") == static_cast<long long>(Examination::Judging::Passage)) {
+      return Reply::ok(Examination::passageObject(db, req, attempt));
+    }
+    return Reply::ok(Examination::testObject(db, req, attempt));
+  }
+  if (kind == "3") return Reply::fail("没有找到这个挑战");
+  if (kind == "1" && field(req, "ToUserId").empty()) return Reply::fail("请选择挑战的同学");
+  auto paper = paperFor(db, req, kind);
+  if (!paper && (kind == "5" || kind == "17" || kind == "1")) {
+    paper = kind == "5" ? Examination::paperMadeOnDemand(db, "5", field(req, "TeachingTaskItemId"))
+                        : Examination::paperMadeOnDemand(db, "17", field(req, "TeachingTaskId"));
+  }
+  if (!paper) return Reply::fail("暂无试题");
+  const long long paperId = num(*paper, "id");
+  auto open = db.queryOne(
+      "SELECT id FROM exam_attempts WHERE user_id = ? AND paper_id = ? AND submitted = 0 AND kind = ?"
+      " ORDER BY id DESC LIMIT 1",
+      {req.userId, paperId, longLongValue(Value(kind))});
+  if (open) return Reply::ok(Examination::testObject(db, req, num(*open, "id")));
+  if (kind == "9") {
+    // A weekly test is taken once; afterwards it is shown for browsing.
+    auto done = db.queryOne(
+        "SELECT id FROM exam_attempts WHERE user_id = ? AND paper_id = ? AND submitted = 1 ORDER BY id DESC LIMIT 1",
+        {req.userId, paperId});
+    if (done) return Reply::ok(Examination::testObject(db, req, num(*done, "id")));
+  }
+  const long long attempt = Examination::newAttempt(db, req.userId, paperId, longLongValue(Value(kind)));
+  return Reply::ok(Examination::testObject(db, req, attempt));
+}
+
+Reply storeAnswer(Database& db, const ApiRequest& req) {
+  const auto aqId = parseId(field(req, "studentExaminationQuestionId"));
+  if (!aqId) return Reply::fail("缺少题目编号");
+  auto q = db.queryOne(
+      "SELECT q.id, q.question_type, q.is_drag FROM exam_attempt_questions aq"
+      " JOIN exam_attempts a ON a.id = aq.attempt_id JOIN exam_questions q ON q.id = aq.question_id"
+      " WHERE aq.id = ? AND a.user_id = ? AND a.submitted = 0",
+      {*aqId, req.userId});
+  if (!q) return Reply::fail("没有找到这道题");
+  const auto [answerId, rest] = KpZJudging::splitAnswer(field(req, "questionSubmitAnswerStr", false));
+  const auto optionId = parseId(KpZJudging::trimmed(answerId));
+  if (!optionId || !db.queryOne("SELECT 1 FROM exam_options WHERE id = ? AND question_id = ?", {*optionId, num(*q, "id")})) {
+    return Reply::fail("答案不属于这道题");
+  }
+  const long long type = num(*q, "question_type");
+  const bool perOption = num(*q, "is_drag") == 1 || type == 3 || type == 15 || type == 9;
+  std::string text = rest;
+  if (num(*q, "is_drag") == 1 && type == 3) {
+    // A chip's blank is a number; anything else is no placement.
+    const auto blank = parseId(KpZJudging::trimmed(rest));
+    if (!blank) return Reply::fail("答案格式不正确");
+    text = std::to_string(*blank);
+  }
+  db.run("INSERT OR REPLACE INTO exam_answers (attempt_question_id, slot, option_id, text) VALUES (?, ?, ?, ?)",
+         {*aqId, perOption ? std::to_string(*optionId) : std::string(), *optionId, text});
+  return Reply::ok(nullptr, "保存成功");
+}
+
+Value pointsOfWrongQuestions(Database& db, long long attemptId, const std::string& onlyPoint, Value* questions) {
+  Value points = Value::array();
+  std::set<std::string> seen;
+  for (const auto& row : db.query(
+           "SELECT aq.id, aq.no, aq.is_correct, q.point_id, p.name FROM exam_attempt_questions aq"
+           " JOIN exam_questions q ON q.id = aq.question_id LEFT JOIN exam_points p ON p.id = q.point_id"
+           " WHERE aq.attempt_id = ? ORDER BY aq.no",
+           {attemptId})) {
+    const std::string point = stringValue(valueFor(row, "point_id"));
+    if (point.empty() || num(row, "is_correct") == 1) continue;
+    if (questions && point == onlyPoint) {
+      questions->push_back(
+          Value{{"StudentExaminationQuestionId", std::to_string(num(row, "id"))}, {"No", num(row, "no")}});
+    }
+    if (seen.insert(point).second) {
+      points.push_back(Value{{"KnowledgePointCategoryId", point},
+                             {"KnowledgePointCategoryName", stringValue(valueFor(row, "name"))}});
+    }
+  }
+  return points;
+}
+
+// Pictures of the sample questions: plain coloured squares with a darker frame.
+std::string samplePicture(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  const int size = 120;
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(size * size * 4));
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const bool edge = x < 4 || y < 4 || x >= size - 4 || y >= size - 4;
+      const std::size_t i = static_cast<std::size_t>((y * size + x) * 4);
+      px[i] = edge ? r / 2 : r;
+      px[i + 1] = edge ? g / 2 : g;
+      px[i + 2] = edge ? b / 2 : b;
+      px[i + 3] = 255;
+    }
+  }
+  return PngWriter::rgba(size, size, px);
+}
+
+}  // namespace
+
+void registerExaminationRoutes(Api& api) {
+  api.get("/Examination/ET", Access::User, [&api](ApiRequest& req) { return handOut(api.context().db(), req); });
+
+  api.post("/Examination/SubmitStudentExaminationQuestion", Access::User,
+           [&api](ApiRequest& req) { return storeAnswer(api.context().db(), req); });
+
+  api.post("/Examination/SubmitStudentExamination", Access::User, [&api](ApiRequest& req) {
+    auto& db = api.context().db();
+    auto attempt = attemptOfUser(db, req.userId, field(req, "studentExaminationId"));
+    if (!attempt) return Reply::fail("没有找到这次练习");
+    // A repeat submit answers as the first did, so a lost reply never locks the pupil out.
+    Examination::submit(db, num(*attempt, "id"), api.context().now());
+    return Reply::ok(std::to_string(num(*attempt, "id")), "提交成功");
+  });
+
+  api.post("/Examination/ShowSubmitStudentExamination", Access::User, [&api](ApiRequest& req) {
+    auto& db = api.context().db();
+    auto attempt = attemptOfUser(db, req.userId, field(req, "studentExaminationId"));
+    if (!attempt || num(*attempt, "submitted") != 1) return Reply::fail("没有找到这次练习的成绩");
+    const long long id = num(*attempt, "id");
+    auto user = db.queryOne("SELECT nick_name, user_name FROM users WHERE id = ?", {req.userId});
+    std::string name = user ? stringValue(valueFor(*user, "nick_name")) : std::string();
+    if (name.empty() && user) name = stringValue(valueFor(*user, "user_name"));
+    Value numbers = Value::array();
+    for (const auto& row : db.query("SELECT id, no FROM exam_attempt_questions WHERE attempt_id = ? ORDER BY no", {id})) {
+      numbers.push_back(Value{{"StudentExaminationQuestionId", std::to_string(num(row, "id"))}, {"No", num(row, "no")}});
+    }
+    return Reply::ok(Value{{"StudentExaminationId", std::to_string(id)},
+                           {"StudentId", std::to_string(req.userId)},
+                           {"StudentName", name},
+                           {"Score", doubleValue(valueFor(*attempt, "score"))},
+                           {"CreatedDateTime", Examination::createdText(num(*attempt, "created_at"))},
+                           {"questionKnowledgePointCategoryList", pointsOfWrongQuestions(db, id, "", nullptr)},
+                           {"ExaminationQuestionModel", Value{{"studentExaminationQuestionList", numbers}}}});
+  });
+
+  api.post("/Examination/ShowStudentExaminationKnowlegePointCategoryQuestions", Access::User, [&api](ApiRequest& req) {
+    auto& db = api.context().db();
+    auto attempt = attemptOfUser(db, req.userId, field(req, "studentExaminationId"));
+    if (!attempt || num(*attempt, "submitted") != 1) return Reply::fail("没有找到这次练习的成绩");
+    const std::string point = field(req, "KnowledgePointCategoryID");
+    Value questions = Value::array();
+    pointsOfWrongQuestions(db, num(*attempt, "id"), point, &questions);
+    return Reply::ok(Value{{"StudentExaminationId", std::to_string(num(*attempt, "id"))},
+                           {"KnowledgePointCategoryId", point},
+                           {"studentExaminationQuestionList", questions}});
+  });
+
+  struct Picture {
+    const char* name;
+    std::uint8_t r, g, b;
+  };
+  for (const Picture& p : {Picture{"apple", 229, 57, 53}, Picture{"banana", 253, 216, 53}, Picture{"pear", 124, 179, 66},
+                           Picture{"classroom", 66, 165, 245}, Picture{"park", 102, 187, 106}}) {
+    api.page(std::string("/media/exam/") + p.name + ".png", [png = samplePicture(p.r, p.g, p.b)](
+                                                                 const httplib::Request&, httplib::Response& res) {
+      res.set_content(png, "image/png");
+    });
+  }
+}
+
+// "/TeachingTask/KnowledgePointCategoryVideoList": the explanation videos of a knowledge point.
+Reply Examination::knowledgePointVideos(Database& db, const ApiRequest& req) {
+  const std::string point = field(req, "KnowledgePointCategoryId");
+  Value list = Value::array();
+  for (const auto& row : db.query("SELECT id, point_id, video_id FROM exam_point_videos WHERE point_id = ? ORDER BY id",
+                                  {point})) {
+    list.push_back(Value{{"KnowledgePointCategoryVideoId", stringValue(valueFor(row, "id"))},
+                         {"KnowledgePointCategoryId", stringValue(valueFor(row, "point_id"))},
+                         {"Video", stringValue(valueFor(row, "video_id"))}});
+  }
+  if (list.empty()) return Reply::ok(list, "该知识点暂无视频");
+  return Reply::ok(list);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// A weak knowledge point of a result (nib "KpZImproveCell", 55 high): its name, "错题" opens
+// its wrong questions and "视频" its videos.
+#include "uikit/UIButton.h"
+#include "uikit/UILabel.h"
+#include "uikit/UITableViewCell.h"
+
+class KpZImproveCell : public UITableViewCell {
+ public:
+  using UITableViewCell::UITableViewCell;
+  std::string className() const override { return "KpZImproveCell"; }
+
+  std::shared_ptr<UILabel> contentLabel;
+  std::shared_ptr<UIButton> rightButton;
+  std::shared_ptr<UIButton> playButton;
+
+  static void registerNib();
+};
+
+// A knowledge point's video in the video grid (nib "KnowVideo"): the picture "videoButton2"
+// over "视频". The button takes no touches, so a tap anywhere selects the cell.
+#include "uikit/UICollectionViewCell.h"
+
+class KnowVideo : public UICollectionViewCell {
+ public:
+  using UICollectionViewCell::UICollectionViewCell;
+  std::string className() const override { return "KnowVideo"; }
+
+  std::shared_ptr<UILabel> LB;
+  std::shared_ptr<UIButton> Btn;
+
+  static void registerNib();
+};

@@ -1,0 +1,190 @@
+#include "training/KpZJudging.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace KpZJudging {
+
+namespace {
+
+// Decodes the code point starting at `i`; returns its length (1 for a broken byte).
+std::size_t decodeAt(const std::string& s, std::size_t i, char32_t& cp) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+  if (i + len > s.size()) len = 1;
+  if (len == 1) {
+    cp = c;
+    return 1;
+  }
+  cp = c & (0xFF >> (len + 1));
+  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  return len;
+}
+
+bool isBlank(char32_t cp) {
+  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
+         cp == 0x3000;
+}
+
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = text.find(sep, start);
+    parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
+  }
+}
+
+}  // namespace
+
+std::string trimmed(const std::string& text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    char32_t cp = 0;
+    const std::size_t len = decodeAt(text, begin, cp);
+    if (!isBlank(cp)) break;
+    begin += len;
+  }
+  std::size_t end = begin;
+  for (std::size_t i = begin; i < text.size();) {
+    char32_t cp = 0;
+    const std::size_t len = decodeAt(text, i, cp);
+    i += len;
+    if (!isBlank(cp)) end = i;
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::string acceptedAnswerText(const std::string& content) {
+  std::string out = content;
+  std::replace(out.begin(), out.end(), '^', ',');
+  return out;
+}
+
+bool isFillInRight(const std::string& acceptedLabelText, const std::string& typed) {
+  const auto accepted = split(trimmed(acceptedLabelText), ',');
+  for (const auto& piece : split(trimmed(typed), '^')) {
+    if (std::find(accepted.begin(), accepted.end(), piece) == accepted.end()) return false;
+  }
+  return true;
+}
+
+bool isStoredBlankRight(const std::string& myAnswer, const std::string& content) { return myAnswer == content; }
+
+std::string choiceAnswer(const std::string& answerId) { return answerId; }
+std::string fillInAnswer(const std::string& answerId, const std::string& typed) {
+  return answerId + "|" + trimmed(typed);
+}
+std::string dragAnswer(const std::string& answerId) { return answerId + "|"; }
+std::string dragAnswer(const std::string& answerId, long long blank) {
+  return answerId + "|" + std::to_string(blank);
+}
+
+std::pair<std::string, std::string> splitAnswer(const std::string& stored) {
+  const std::size_t bar = stored.find('|');
+  if (bar == std::string::npos) return {stored, std::string()};
+  return {stored.substr(0, bar), stored.substr(bar + 1)};
+}
+
+std::optional<std::string> marker(long long n) {
+  if (n == 0) return std::string();
+  if (n < 1 || n > 20) return std::nullopt;
+  // U+2474 … U+2487: E2 91 B4 … E2 92 87.
+  const unsigned cp = 0x2474 + static_cast<unsigned>(n) - 1;
+  std::string s;
+  s += static_cast<char>(0xE0 | (cp >> 12));
+  s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  s += static_cast<char>(0x80 | (cp & 0x3F));
+  return s;
+}
+
+bool hasMarker(const std::string& text, long long n) {
+  const auto m = marker(n);
+  return m && !m->empty() && text.find(*m) != std::string::npos;
+}
+
+std::string fillMarker(const std::string& text, long long n, const std::string& content) {
+  if (!hasMarker(text, n)) return text;
+  const std::string m = *marker(n);
+  std::string out = text;
+  out.replace(out.find(m), m.size(), content);
+  return out;
+}
+
+int optionTag(int question, int option) { return kOptionTagBase + 10 * question + option; }
+
+std::optional<OptionTag> decodeOptionTag(int tag, const std::vector<std::size_t>& optionsPerQuestion) {
+  if (tag < kOptionTagBase) return std::nullopt;
+  const OptionTag t{(tag - kOptionTagBase) / 10, (tag - kOptionTagBase) % 10};
+  if (static_cast<std::size_t>(t.question) >= optionsPerQuestion.size()) return std::nullopt;
+  if (static_cast<std::size_t>(t.option) >= optionsPerQuestion[static_cast<std::size_t>(t.question)]) return std::nullopt;
+  return t;
+}
+
+bool checkPointIsInRect(double px, double py, const Box& r) {
+  return r.x - r.width < px && px < r.x + 2 * r.width && r.y < py && py < r.y + r.height;
+}
+
+std::optional<Box> markerRect(const std::string& text, long long n, const Box& label, const Measure& measure) {
+  if (!hasMarker(text, n)) return std::nullopt;
+  const std::string m = *marker(n);
+  const std::string prefix = text.substr(0, text.find(m));
+  const double W = label.width;
+  const Box markerSize = measure(m, W, 100, true);
+  const double mh = markerSize.height > 0 ? markerSize.height : 1;
+  // An empty prefix still takes the marker's line.
+  const double H = prefix.empty() ? mh : measure(prefix, W, 1000, true).height;
+  const auto pieces = split(prefix, '\n');
+  float acc = 0;
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+    const double h = pieces[i].empty() ? mh : measure(pieces[i], W, 1000, true).height;
+    acc += static_cast<float>(W * std::ceil(h / mh));
+  }
+  acc += static_cast<float>(pieces.back().empty() ? 0 : measure(pieces.back(), 10000, mh, true).width);
+  return Box{label.x + (acc - (H / mh - 1) * W), H + label.y - mh, markerSize.width, mh};
+}
+
+DragDrop judgeDrop(long long questionType, const std::string& answerId, const std::string& blankIndex,
+                   long long isCorrect, std::size_t optionCount, const std::string& labelText,
+                   const std::function<bool(long long n)>& hits) {
+  DragDrop out;
+  if (questionType == 1) {
+    if (!hasMarker(labelText, 1) || !hits(1)) return out;
+    out.kind = DragDrop::Kind::Placed;
+    out.right = isCorrect == 1;
+    out.markerNumber = 1;
+    out.answer = dragAnswer(answerId);
+    return out;
+  }
+  if (questionType != 3) return out;
+  // The option's own blank, read the way the platform reads a leading integer.
+  const long long own = std::strtoll(trimmed(blankIndex).c_str(), nullptr, 10);
+  const long long m = own + 1;
+  if (m < 1 || m > 20) {
+    if (own < 0) out.kind = DragDrop::Kind::BadIndex;
+    return out;
+  }
+  if (hasMarker(labelText, m) && hits(m)) {
+    out.kind = DragDrop::Kind::Placed;
+    out.right = true;
+    out.markerNumber = m;
+    out.answer = dragAnswer(answerId, own);
+    return out;
+  }
+  const long long last = static_cast<long long>(std::min<std::size_t>(optionCount, 20));
+  for (long long n = 1; n <= last; ++n) {
+    if (!hasMarker(labelText, n) || !hits(n)) continue;
+    out.kind = DragDrop::Kind::Placed;
+    out.right = false;
+    out.markerNumber = n;
+    out.answer = dragAnswer(answerId, n - 1);
+    return out;
+  }
+  return out;
+}
+
+}  // namespace KpZJudging

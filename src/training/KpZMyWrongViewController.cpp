@@ -1,0 +1,235 @@
+#include "training/KpZMyWrongViewController.h"
+
+#include "support/KpScreenSlots.h"
+#include "app/KpScreenSound.h"
+#include "classify/ProgressHUD_Toast.h"
+#include "network/KpNetwork.h"
+#include "training/KpZImproveCell.h"
+#include "uikit/UIButton.h"
+#include "uikit/UICollectionViewFlowLayout.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UIStoryboard.h"
+
+namespace {
+
+// The two follow-up screens share one layout: background, back button, a title and the frame.
+std::shared_ptr<UIView> followUpNib(const std::string& title, std::shared_ptr<UIButton>& back,
+                                    std::shared_ptr<UIImageView>& kuang, std::shared_ptr<UILabel>& heading) {
+  const CGRect screen = UIScreen::mainScreen().bounds();
+  const double W = screen.size.width;
+  auto root = UIView::create(screen);
+  auto bg = UIImageView::withImage(UIImage::imageNamed("back_02"));
+  bg->setFrame(screen);
+  root->addSubview(bg);
+  back = UIButton::buttonWithType(UIButtonType::Custom);
+  back->setFrame(CGRectMake(10, 22, 30, 30));
+  back->setBackgroundImage(UIImage::imageNamed("14"), UIControlStateNormal);
+  back->accessibilityLabel = "返回";
+  root->addSubview(back);
+  heading = UILabel::create(CGRectMake(0, 22, W, 30));
+  heading->setText(title);
+  heading->setFont(UIFont::systemFontOfSize(17));
+  heading->setTextAlignment(NSTextAlignment::Center);
+  root->addSubview(heading);
+  kuang = UIImageView::withImage(UIImage::imageNamed("kuang"));
+  kuang->setFrame(CGRectMake(10, 80, W - 20, screen.size.height - 120));
+  root->addSubview(kuang);
+  return root;
+}
+
+}  // namespace
+
+// ---- Wrong questions
+
+void KpZMyWrongViewController::registerNib() {
+  if (UINib::hasNib("KpZMyWrongViewController")) return;
+  UINib::registerNib("KpZMyWrongViewController", [](const std::shared_ptr<void>& owner) {
+    auto vc = std::static_pointer_cast<KpZMyWrongViewController>(owner);
+    std::shared_ptr<UIButton> back;
+    std::shared_ptr<UIImageView> kuang;
+    std::shared_ptr<UILabel> heading;
+    auto root = followUpNib("错题", back, kuang, heading);
+    auto num = UILabel::create(CGRectMake(kuang->x() + 15, kuang->y() + 5, 200, 24));
+    num->setText("错题题号");
+    num->setFont(UIFont::systemFontOfSize(15));
+    root->addSubview(num);
+    if (vc) {
+      vc->KuangIV = kuang;
+      vc->NumLB = num;
+      back->addTarget(vc, &KpZMyWrongViewController::back, UIControlEventTouchUpInside);
+    }
+    return std::vector<std::shared_ptr<UIView>>{root};
+  });
+}
+
+std::shared_ptr<KpZMyWrongViewController> KpZMyWrongViewController::initWithNibName(const std::string&) {
+  registerNib();
+  return std::make_shared<KpZMyWrongViewController>();
+}
+
+void KpZMyWrongViewController::loadView() {
+  auto views = UINib::loadNibNamed("KpZMyWrongViewController", std::static_pointer_cast<void>(sharedAs<KpZMyWrongViewController>()));
+  if (views.empty()) return UIViewController::loadView();
+  setView(views.front());
+}
+
+void KpZMyWrongViewController::viewDidLoad() {
+  UIViewController::viewDidLoad();
+  ProgressHUD_Toast::showMessage("", view());
+  std::weak_ptr<KpZMyWrongViewController> weak = sharedAs<KpZMyWrongViewController>();
+  KpNetwork::POSTWithURL(
+      "/Examination/ShowStudentExaminationKnowlegePointCategoryQuestions",
+      Value{{"studentExaminationId", StudentExaminationId}, {"KnowledgePointCategoryID", KnowledgePointCategoryID}},
+      [weak](const Value& reply) {
+        auto s = weak.lock();
+        if (!s) return;
+        ProgressHUD_Toast::hideHUDForView(s->view());
+        if (intValue(valueFor(reply, "success")) != 1) {
+          ProgressHUD_Toast::showError(valueFor(reply, "message"));
+          return;
+        }
+        s->dataSource = WrongNum::initWithDictionary(valueFor(reply, "data")).studentExaminationQuestionList;
+        s->GetBtn();
+      },
+      [weak](const Value&, const std::string&) {
+        auto s = weak.lock();
+        if (!s) return;
+        ProgressHUD_Toast::hideHUDForView(s->view());
+        ProgressHUD_Toast::showError("加载失败");
+      });
+}
+
+void KpZMyWrongViewController::viewWillAppear(bool animated) {
+  UIViewController::viewWillAppear(animated);
+  KpScreenSound::play("ui_click_in");
+  if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
+}
+
+void KpZMyWrongViewController::GetBtn() {
+  if (grid) grid->removeFromSuperview();
+  grid = UIScrollView::create(CGRectMake(KuangIV->x(), KuangIV->y() + 30, KuangIV->width(), KuangIV->height() - 35));
+  view()->addSubview(grid);
+  const double V = grid->width();
+  const double w = (V - 120) / 5;
+  auto self = sharedAs<KpZMyWrongViewController>();
+  for (std::size_t i = 0; i < dataSource.size(); ++i) {
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setFrame(CGRectMake(20 + static_cast<double>(i % 5) * (w + 20), 30 + 45 * static_cast<double>(i / 5), w, 30));
+    button->setTag(100 + static_cast<int>(i));
+    button->setTitle(dataSource[i].noText(), UIControlStateNormal);
+    button->setTitleColor(UIColor::redColor(), UIControlStateNormal);
+    button->setBackgroundImage(UIImage::imageNamed("videoButton2"), UIControlStateNormal);
+    button->addTarget(self, &KpZMyWrongViewController::CuoTi, UIControlEventTouchUpInside);
+    grid->addSubview(button);
+  }
+  auto last = dataSource.empty() ? nullptr : grid->viewWithTag(99 + static_cast<int>(dataSource.size()));
+  grid->setContentSize(CGSizeMake(V, (last ? CGRectGetMaxY(last->frame()) : 0) + 10));
+}
+
+void KpZMyWrongViewController::CuoTi(const std::shared_ptr<UIControl>& sender) {
+  const int i = sender->tag() - 100;
+  if (i < 0 || i >= static_cast<int>(dataSource.size())) return;
+  auto screen = KpScreenSlots::make(
+      "MyErrorListViewController",
+      Value{{"type", "4"},
+            {"StudentExaminationId", StudentExaminationId},
+            {"studentExaminationQuestionId", dataSource[static_cast<std::size_t>(i)].StudentExaminationQuestionId},
+            {"knowledgepointid", KnowledgePointCategoryID}});
+  if (screen && navigationController()) navigationController()->pushViewController(screen, true);
+}
+
+void KpZMyWrongViewController::back(const std::shared_ptr<UIControl>&) {
+  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+// ---- Knowledge-point videos
+
+void KpZKnowlegeVideoViewController::registerNib() {
+  KnowVideo::registerNib();
+  if (UINib::hasNib("KpZKnowlegeVideoViewController")) return;
+  UINib::registerNib("KpZKnowlegeVideoViewController", [](const std::shared_ptr<void>& owner) {
+    auto vc = std::static_pointer_cast<KpZKnowlegeVideoViewController>(owner);
+    std::shared_ptr<UIButton> back;
+    std::shared_ptr<UIImageView> kuang;
+    std::shared_ptr<UILabel> heading;
+    auto root = followUpNib("知识点视频", back, kuang, heading);
+    if (vc) {
+      vc->KuangIV = kuang;
+      back->addTarget(vc, &KpZKnowlegeVideoViewController::Back, UIControlEventTouchUpInside);
+    }
+    return std::vector<std::shared_ptr<UIView>>{root};
+  });
+}
+
+std::shared_ptr<KpZKnowlegeVideoViewController> KpZKnowlegeVideoViewController::initWithNibName(const std::string&) {
+  registerNib();
+  return std::make_shared<KpZKnowlegeVideoViewController>();
+}
+
+void KpZKnowlegeVideoViewController::loadView() {
+  auto views = UINib::loadNibNamed("KpZKnowlegeVideoViewController",
+                                   std::static_pointer_cast<void>(sharedAs<KpZKnowlegeVideoViewController>()));
+  if (views.empty()) return UIViewController::loadView();
+  setView(views.front());
+}
+
+void KpZKnowlegeVideoViewController::viewDidLoad() {
+  UIViewController::viewDidLoad();
+  auto self = sharedAs<KpZKnowlegeVideoViewController>();
+  auto layout = UICollectionViewFlowLayout::create();
+  layout->itemSize = CGSizeMake(40, 60);
+  layout->sectionInset = UIEdgeInsetsMake(20, 20, 20, 20);
+  myCO = UICollectionView::create(
+      CGRectMake(KuangIV->x(), KuangIV->y(), UIScreen::mainScreen().bounds().size.width - 20, KuangIV->height()), layout);
+  myCO->setBackgroundColor(UIColor::clearColor());
+  myCO->registerNib(UINib::nibWithName("KnowVideo"), "KnowVideo");
+  myCO->setDataSource(std::static_pointer_cast<UICollectionViewDataSource>(self));
+  myCO->setDelegate(std::static_pointer_cast<UICollectionViewDelegate>(self));
+  view()->addSubview(myCO);
+  std::weak_ptr<KpZKnowlegeVideoViewController> weak = self;
+  KpNetwork::GETWithURL("/TeachingTask/KnowledgePointCategoryVideoList",
+                        Value{{"KnowledgePointCategoryId", KnowledgePointCategoryId}}, [weak](const Value& reply) {
+                          auto s = weak.lock();
+                          if (!s) return;
+                          const Value& data = valueFor(reply, "data");
+                          if (data.is_array() && !data.empty()) {
+                            for (const auto& v : data) s->dataSource.push_back(WrongVideo::initWithDictionary(v));
+                            s->myCO->reloadData();
+                          } else {
+                            ProgressHUD_Toast::showError(valueFor(reply, "message"));
+                          }
+                        });
+}
+
+void KpZKnowlegeVideoViewController::viewWillAppear(bool animated) {
+  UIViewController::viewWillAppear(animated);
+  if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
+}
+
+void KpZKnowlegeVideoViewController::Back(const std::shared_ptr<UIControl>&) {
+  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+long KpZKnowlegeVideoViewController::collectionView_numberOfItemsInSection(const std::shared_ptr<UICollectionView>&, long) {
+  return static_cast<long>(dataSource.size());
+}
+
+std::shared_ptr<UICollectionViewCell> KpZKnowlegeVideoViewController::collectionView_cellForItemAtIndexPath(
+    const std::shared_ptr<UICollectionView>& cv, const NSIndexPath& indexPath) {
+  return cv->dequeueReusableCellWithReuseIdentifier("KnowVideo", indexPath);
+}
+
+void KpZKnowlegeVideoViewController::collectionView_didSelectItemAtIndexPath(const std::shared_ptr<UICollectionView>&,
+                                                                             const NSIndexPath& indexPath) {
+  const auto i = static_cast<std::size_t>(indexPath.item());
+  if (i >= dataSource.size()) return;
+  auto player = KpScreenSlots::make("DWCustomPlayerViewController", Value{{"videoId", dataSource[i].Video}, {"videoTitle", ""}});
+  if (player && navigationController()) navigationController()->pushViewController(player, false);
+}

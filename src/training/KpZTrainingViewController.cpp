@@ -1,0 +1,368 @@
+#include "training/KpZTrainingViewController.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Lib/audio/AudioPlayer.h"
+#include "support/KpScreenSlots.h"
+#include "classify/ProgressHUD_Toast.h"
+#include "classify/UIViewController_BackgroundImage.h"
+#include "foundation/Log.h"
+#include "foundation/NSNotificationCenter.h"
+#include "foundation/NSTimer.h"
+#include "foundation/NSUserDefaults.h"
+#include "media/AVAudioSession.h"
+#include "network/EnergyGet.h"
+#include "network/KpNetwork.h"
+#include "quartz/CAKeyframeAnimation.h"
+#include "training/KpZAnswerSender.h"
+#include "training/KpZGroupPager.h"
+#include "uikit/ProgressHUD.h"
+#include "uikit/UIAlertController.h"
+#include "uikit/UIBezierPath.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UITapGestureRecognizer.h"
+
+int KpZTrainingViewController::playlistIndex = 0;
+
+KpZTrainingViewController::KpZTrainingViewController() {
+  KpZGroupPager::Options options;
+  options.playlistIndex = &playlistIndex;
+  options.playNotification = "audioplay2";
+  options.stopNotification = "audiostop2";
+  pager_ = std::make_shared<KpZGroupPager>(options);
+}
+
+KpZTrainingViewController::~KpZTrainingViewController() {
+  NSNotificationCenter::defaultCenter().removeObserver(this);
+  if (time_) time_->invalidate();
+}
+
+bool KpZTrainingViewController::musicOn() const {
+  return intValue(NSUserDefaults::standardUserDefaults().objectForKey("switchs")) == 1;
+}
+
+int KpZTrainingViewController::currentPage() const { return pager_->currentPage; }
+
+Value KpZTrainingViewController::examFields() {
+  Value f = Value::object();
+  if (type == "9") {
+    f["WeekIndex"] = weekIndex;
+    f["TeachingPlanId"] = teachingPlanId;
+  } else if (type == "5") {
+    f["TeachingTaskId"] = teachingTaskId;
+    f["TeachingTaskItemId"] = teachingTaskItemId;
+    f["FreiarbeitId"] = freiarbeitId;
+    f["ClassTextBookIdOrMyTextBookId"] = ClassTextBookIdOrMyTextBookId;
+  } else if (type == "11") {
+    f["KnowledgePointCategory"] = targetId;
+    f["QuestionId"] = questionId;
+  } else if (type == "1") {
+    f["ClassId"] = stringValue(NSUserDefaults::standardUserDefaults().objectForKey("ClassId"));
+    f["ToUserId"] = toUserId;
+    f["TeachingTaskId"] = teachingTaskId;
+    where = "tiaozhan";
+  } else if (type == "3") {
+    f["ChallengeId"] = ChallengeId;
+    where = "wobeitiaozhan";
+  } else if (type == "13") {
+    f["FreiarbeitId"] = freiarbeitId;
+  } else if (type == "7") {
+    f["KnowledgePointCategory"] = KnowledgePointCategoryId;
+  } else if (type == "15") {
+    f["StudentExaminationId"] = StudentExaminationId;
+  } else if (type == "17") {
+    f["ClassTextBookIdOrMyTextBookId"] = ClassTextBookIdOrMyTextBookId;
+    f["TeachingTaskId"] = teachingTaskId;
+    directExercise = "17";
+  }
+  f["Type"] = type;
+  return f;
+}
+
+void KpZTrainingViewController::viewDidLoad() {
+  UIViewController::viewDidLoad();
+  auto self = sharedAs<KpZTrainingViewController>();
+  std::weak_ptr<KpZTrainingViewController> weak = self;
+  UIViewController_BackgroundImage::setBackgroundImage(*this, "back_02");
+  pager_->buildTitleBar(
+      view(), [weak] { if (auto s = weak.lock()) s->leftBarButtonClick(); },
+      [weak] { if (auto s = weak.lock()) s->rightBarButtonClick(); });
+  auto tap = UITapGestureRecognizer::withBlock([weak](const std::shared_ptr<UIGestureRecognizer>&) {
+    if (auto s = weak.lock()) s->view()->endEditing(true);
+  });
+  tap->cancelsTouchesInView = false;
+  view()->addGestureRecognizer(tap);
+  AVAudioSession::sharedInstance().setCategory(AVAudioSessionCategoryPlayback);
+  AVAudioSession::sharedInstance().setActive(true);
+
+  const Value fields = examFields();
+  if (top != "yupian") pager_->buildBoard(view(), true);
+  pager_->onTitles = [weak](int page) { if (auto s = weak.lock()) s->calculateSelectedIndex(page); };
+  pager_->onLeave = [weak](int) { if (auto s = weak.lock()) s->stop(); };
+
+  ProgressHUD_Toast::showMessage("", view());
+  KpNetwork::GETWithURL(
+      "/Examination/ET", fields, [weak](const Value& reply) { if (auto s = weak.lock()) s->etReply(reply); },
+      [weak](const Value&, const std::string&) {
+        auto s = weak.lock();
+        if (!s) return;
+        s->examRequestDone = true;
+        ProgressHUD_Toast::hideHUDForView(s->view());
+        ProgressHUD_Toast::showError("加载失败");
+      });
+
+  auto& center = NSNotificationCenter::defaultCenter();
+  center.addObserver(std::weak_ptr<const void>(self), "audioplay2", [weak](const NSNotification&) {
+    if (auto s = weak.lock()) s->audioPlay2();
+  });
+  center.addObserver(std::weak_ptr<const void>(self), "audiostop2", [weak](const NSNotification&) {
+    if (auto s = weak.lock()) s->audioStop2();
+  });
+  if (musicOn()) pager_->startPlaylist();
+}
+
+void KpZTrainingViewController::etReply(const Value& reply) {
+  examRequestDone = true;
+  ProgressHUD_Toast::hideHUDForView(view());
+  if (intValue(valueFor(reply, "success")) == 0) {
+    ProgressHUD_Toast::showError(valueFor(reply, "message"));
+    buildPages();
+    return;
+  }
+  const Value& data = valueFor(reply, "data");
+  if (boolValue(valueFor(data, "RedoQuestionsDiscourse"))) {
+    // The passage page plays a passage; this screen only hands over.
+    auto page = KpScreenSlots::make("KpYuPianController", Value{{"data", data}});
+    if (page && navigationController()) navigationController()->pushViewController(page, false);
+    return;
+  }
+  viewShouldShow = boolValue(valueFor(data, "IsShow"));
+  if (!viewShouldShow) {
+    if (pager_->titleRightButton) pager_->titleRightButton->setHidden(true);
+    if (pager_->diaoView) pager_->diaoView->setHidden(true);
+    if (pager_->redView) pager_->redView->setHidden(true);
+  }
+  const int groupIndex = intValue(valueFor(data, "GroupIndex"));
+  if (pager_->titleRightButton) pager_->titleRightButton->setUserInteractionEnabled(true);
+  testTrain_ = KpZTestTrain::initWithDictionary(data);
+  NSLog("试题: " + testTrain_->title);
+  pager_->topLabel->setText("1/" + std::to_string(testTrain_->questionGroupListArray.size()));
+  startClock();
+  buildPages();
+  pager_->resumeAt(groupIndex);
+}
+
+void KpZTrainingViewController::buildPages() {
+  const std::size_t pages = testTrain_ ? testTrain_->questionGroupListArray.size() : 0;
+  // Without the board (a redo from a passage result) the pages start under the title bar.
+  const double topY = pager_->diaoView ? 114 : 64;
+  std::weak_ptr<KpZTrainingViewController> weak = sharedAs<KpZTrainingViewController>();
+  pager_->buildPager(view(), topY, pages, [weak](std::size_t i) -> std::shared_ptr<UIView> {
+    auto s = weak.lock();
+    return s ? s->erJiScrollerViewwithInteger(i) : nullptr;
+  });
+  for (std::size_t i = 0; i < pager_->viewControllers.size(); ++i) pageOfView_[pager_->viewControllers[i]->view().get()] = i;
+}
+
+void KpZTrainingViewController::calculateSelectedIndex(int page) {
+  if (!testTrain_ || page < 0 || page >= static_cast<int>(testTrain_->questionGroupListArray.size())) return;
+  const auto& group = testTrain_->questionGroupListArray[static_cast<std::size_t>(page)];
+  if (pager_->tiMuLabel) pager_->tiMuLabel->setText(KpZGroupPager::groupTitle(group.questionStemType, page + 1));
+  pager_->topLabel->setText(std::to_string(page + 1) + "/" + std::to_string(testTrain_->questionGroupListArray.size()));
+}
+
+// ---- Clock
+
+void KpZTrainingViewController::startClock() {
+  if (time_) time_->invalidate();
+  std::weak_ptr<KpZTrainingViewController> weak = sharedAs<KpZTrainingViewController>();
+  time_ = NSTimer::scheduledTimerWithTimeInterval(1.0, true, [weak](NSTimer&) {
+    if (auto s = weak.lock()) s->timerVoid();
+  });
+  time_->fire();
+}
+
+void KpZTrainingViewController::stopClock() {
+  if (time_) time_->invalidate();
+  time_.reset();
+}
+
+void KpZTrainingViewController::timerVoid() {
+  char text[64];
+  std::snprintf(text, sizeof text, "%02lld时%02lld分%02lld秒", timer / 3600, (timer / 60) % 60, timer % 60);
+  if (pager_->timerLabel) pager_->timerLabel->setText(text);
+  ++timer;
+}
+
+// ---- Appearing
+
+void KpZTrainingViewController::viewWillAppear(bool animated) {
+  UIViewController::viewWillAppear(animated);
+  auto& center = NSNotificationCenter::defaultCenter();
+  center.postNotificationName("audiostop");
+  if (musicOn()) center.postNotificationName("audioplay2");
+  pager_->playEffect("ui_click_in");
+  if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
+  if (pager_->scrollView) {
+    pager_->scrollView->setContentOffset(CGPointMake(pager_->currentPage * UIScreen::mainScreen().bounds().size.width, 0));
+  }
+}
+
+void KpZTrainingViewController::viewWillDisappear(bool animated) {
+  UIViewController::viewWillDisappear(animated);
+  AudioPlayer::sharedInstance()->stop();
+  stop();
+  if (musicOn()) {
+    auto& center = NSNotificationCenter::defaultCenter();
+    center.postNotificationName("audioplay");
+    center.postNotificationName("audiostop2");
+  }
+}
+
+bool KpZTrainingViewController::onTopOfStack() const {
+  auto nav = navigationController();
+  return nav && nav->topViewController().get() == this;
+}
+
+void KpZTrainingViewController::audioPlay2() {
+  // After a redo two training screens exist; only the one on top plays.
+  if (onTopOfStack()) pager_->playTrack();
+}
+
+void KpZTrainingViewController::audioStop2() { pager_->stopTrack(); }
+
+// ---- Exit and submit
+
+void KpZTrainingViewController::leftBarButtonClick() {
+  auto nav = navigationController();
+  if (!nav) return;
+  auto popToSecond = [](const std::shared_ptr<UINavigationController>& n) {
+    n->setNavigationBarHidden(false);
+    const auto& stack = n->viewControllers();
+    // The second screen of the stack, or the one below this screen when the stack is shorter.
+    if (stack.size() < 2) return;
+    n->popToViewController(stack[std::min<std::size_t>(1, stack.size() - 2)], true);
+  };
+  if (!viewShouldShow || !testTrain_) {
+    stopClock();
+    popToSecond(nav);
+    return;
+  }
+  std::weak_ptr<KpZTrainingViewController> weak = sharedAs<KpZTrainingViewController>();
+  auto alert = UIAlertController::alertControllerWithTitle("友情提示", "确定要退出练习吗?", UIAlertControllerStyle::Alert);
+  alert->addAction(UIAlertAction::actionWithTitle("返回", UIAlertActionStyle::Cancel));
+  alert->addAction(UIAlertAction::actionWithTitle("确定", UIAlertActionStyle::Default, [weak, popToSecond](const auto&) {
+    auto s = weak.lock();
+    if (!s) return;
+    s->stopClock();
+    auto n = s->navigationController();
+    if (!n) return;
+    if (s->where == "suiyixue") {
+      n->popViewControllerAnimated(true);
+    } else {
+      popToSecond(n);
+    }
+  }));
+  presentViewController(alert, true);
+}
+
+void KpZTrainingViewController::rightBarButtonClick() {
+  if (!testTrain_ || submitting_ || presentedViewController()) return;
+  const long long k = testTrain_->totalQuestions;
+  const std::string title = k != 0 ? "你还有" + std::to_string(k) + "题未答" : "是否要提交？";
+  auto alert = UIAlertController::alertControllerWithTitle(title, k != 0 ? "还要提交吗" : "", UIAlertControllerStyle::Alert);
+  std::weak_ptr<KpZTrainingViewController> weak = sharedAs<KpZTrainingViewController>();
+  alert->addAction(UIAlertAction::actionWithTitle("取消", UIAlertActionStyle::Cancel));
+  alert->addAction(UIAlertAction::actionWithTitle("确定", UIAlertActionStyle::Default, [weak](const auto&) {
+    if (auto s = weak.lock()) s->submitConfirmed();
+  }));
+  presentViewController(alert, true);
+}
+
+void KpZTrainingViewController::submitConfirmed() {
+  if (submitting_ || !testTrain_) return;
+  submitting_ = true;
+  pager_->titleRightButton->setEnabled(false);
+  stopClock();
+  std::weak_ptr<KpZTrainingViewController> weak = sharedAs<KpZTrainingViewController>();
+  auto failed = [weak](const Value& message) {
+    auto s = weak.lock();
+    if (!s) return;
+    const std::string text = stringValue(message);
+    ProgressHUD_Toast::showError(text.empty() ? Value("提交失败") : message);
+    s->submitting_ = false;
+    s->pager_->titleRightButton->setEnabled(true);
+    s->startClock();
+  };
+  // Answers that did not reach the server go first: it scores what it has stored.
+  KpZAnswerSender::shared().flush([weak, failed](bool delivered) {
+    auto s = weak.lock();
+    if (!s) return;
+    if (!delivered) return failed("提交失败");
+    KpNetwork::POSTWithURL(
+        "/Examination/SubmitStudentExamination", Value{{"studentExaminationId", s->testTrain_->studentExaminationId}},
+        [weak, failed](const Value& reply) {
+          auto s = weak.lock();
+          if (!s) return;
+          if (intValue(valueFor(reply, "success")) != 1) return failed(valueFor(reply, "message"));
+          ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
+          auto nav = s->navigationController();
+          if (nav) {
+            const auto& stack = nav->viewControllers();
+            // A reply that comes after the screen has left its stack opens nothing.
+            if (std::find(stack.begin(), stack.end(), s) != stack.end()) {
+              auto result = KpScreenSlots::make("KpZTrainResultViewController",
+                                                Value{{"where", s->where},
+                                                      {"studentExaminationId", s->testTrain_->studentExaminationId},
+                                                      {"weekIndex", s->weekIndex},
+                                                      {"directExercise", s->directExercise},
+                                                      {"teachingPlanId", s->teachingPlanId}});
+              if (result) nav->pushViewController(result, true);
+            }
+          }
+          EnergyGet::sharedInstance().getEnergy();
+        },
+        [failed](const Value&, const std::string&) { failed("提交失败"); });
+  });
+}
+
+// ---- Coin
+
+void KpZTrainingViewController::bezierPathAnimitionWithRect(const std::shared_ptr<UIView>& control) {
+  if (!viewShouldShow || !control) return;
+  const double W = UIScreen::mainScreen().bounds().size.width;
+  const CGPoint centre = control->convertPointToView(
+      CGPointMake(control->bounds().size.width / 2, control->bounds().size.height / 2), view());
+  const CGPoint start = CGPointMake(centre.x, centre.y);
+  auto coin = CALayer::layer();
+  coin->setContents(UIImage::imageNamed("coinz"));
+  coin->setFrame(CGRectMake(start.x - 10, start.y - 12.5, 20, 25));
+  coin->setOpacity(1);
+  view()->layer()->addSublayer(coin);
+  double endY = 44 + 70 / 2.0;
+  if (pager_->diaoView && pager_->energyImageView) {
+    endY = pager_->diaoView->y() + pager_->energyImageView->y() + pager_->energyImageView->height() / 2;
+  }
+  const CGPoint end = CGPointMake(W / 2, endY);
+  auto path = UIBezierPath::bezierPath();
+  path->moveToPoint(start);
+  path->addQuadCurveToPoint(end, CGPointMake((W / 2 - 30) / 3 + 30, start.y + (end.y - start.y) / 2 - 130));
+  auto flight = CAKeyframeAnimation::animationWithKeyPath("position");
+  flight->path = path->CGPath();
+  flight->duration = 0.8;
+  flight->timingFunction = kCAMediaTimingFunctionEaseIn;
+  flight->removedOnCompletion = false;
+  flight->fillMode = kCAFillModeForwards;
+  coin->addAnimation(flight, "buy");
+  std::weak_ptr<CALayer> weakCoin = coin;
+  NSTimer::scheduledTimerWithTimeInterval(1.0, false, [weakCoin](NSTimer&) {
+    if (auto c = weakCoin.lock()) c->removeFromSuperlayer();
+  });
+}

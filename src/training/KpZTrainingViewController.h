@@ -1,0 +1,108 @@
+#pragma once
+// The exam player: fetches one test of an exam kind ("/Examination/ET"), shows it one question
+// group per page, judges each answer on the device for feedback and sends it at once, times the
+// attempt, flies a coin to the board on every right answer, and submits the whole test, opening
+// its scored result. A reply that says the test is a passage to redo hands over to the passage
+// page. Page building and the answer handlers live in KpZTrainingViewController_Questions.cpp.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "training/KpZTestTrain.h"
+#include "uikit/UIViewController.h"
+
+class KpZGroupPager;
+class NSTimer;
+class TloAVPlayer;
+class UIButton;
+class UIControl;
+class UIGestureRecognizer;
+class UILabel;
+class UIView;
+class QuestionDragButton;
+
+class KpZTrainingViewController : public UIViewController {
+ public:
+  KpZTrainingViewController();
+  ~KpZTrainingViewController() override;
+  std::string className() const override { return "KpZTrainingViewController"; }
+
+  // Opening properties.
+  std::string type, where, top;
+  std::string teachingTaskId, teachingTaskItemId, ClassTextBookIdOrMyTextBookId, freiarbeitId;
+  std::string weekIndex, teachingPlanId, targetId, questionId, toUserId, ChallengeId;
+  std::string KnowledgePointCategoryId, StudentExaminationId, directExercise, StudentExaminationQuestionId;
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+  // The request fields of "/Examination/ET" for the exam kind (sets `where`/`directExercise` as
+  // kinds "1", "3" and "17" do).
+  Value examFields();
+
+  // ---- Answer handlers (also wired by the reading-passage view).
+  void answerButtonClick(const std::shared_ptr<UIControl>& sender);
+  void okButtonClick(const std::shared_ptr<UIControl>& sender);
+  void move(const std::shared_ptr<UIGestureRecognizer>& pan);
+  void bezierPathAnimitionWithRect(const std::shared_ptr<UIView>& control);
+
+  // ---- Listen buttons and video.
+  void soundClicks(const std::shared_ptr<UIControl>& sender);
+  void longPressGesture(const std::shared_ptr<UIGestureRecognizer>& hold);
+  void stop();
+  void playVideo(const std::shared_ptr<UIControl>& sender);
+
+  // State read by tests and the reading view.
+  std::optional<KpZTestTrain> testTrain() const { return testTrain_; }
+  long long totalQuestions() const { return testTrain_ ? testTrain_->totalQuestions : 0; }
+  bool viewShouldShow = true;
+  // Whether the exam request has been answered (or has failed).
+  bool examRequestDone = false;
+  long long timer = 0;
+  std::shared_ptr<KpZGroupPager> pager() const { return pager_; }
+  int currentPage() const;
+  // The listen players by URL.
+  std::map<std::string, std::shared_ptr<TloAVPlayer>> musicDic;
+  static int playlistIndex;
+
+ private:
+  void leftBarButtonClick();
+  void rightBarButtonClick();
+  void submitConfirmed();
+  void etReply(const Value& reply);
+  void buildPages();
+  void startClock();
+  void stopClock();
+  void timerVoid();
+  void calculateSelectedIndex(int page);
+  bool onTopOfStack() const;
+  void audioPlay2();
+  void audioStop2();
+  bool musicOn() const;
+  // Page building (Questions.cpp).
+  std::shared_ptr<UIView> erJiScrollerViewwithInteger(std::size_t page);
+  std::shared_ptr<UIView> isScrollerViewWithInteger(std::size_t page);
+  std::shared_ptr<UIView> daAnJiheViewWithQuestionList(const KpZTestTrainQuestion& q, int k, std::size_t page);
+  std::shared_ptr<UIButton> getButtonWithContent(const std::string& content, CGRect frame, int answerIdx, int questionIdx);
+  std::shared_ptr<UIButton> listenButton(std::size_t page, const std::string& url);
+  // The group a control was built on: its page's group, found from the control's place in the pager.
+  const KpZTestTrainGroup* groupOf(const std::shared_ptr<UIView>& control) const;
+  void countAnswered(const KpZTestTrainQuestion& q);
+
+  std::optional<KpZTestTrain> testTrain_;
+  std::shared_ptr<KpZGroupPager> pager_;
+  std::shared_ptr<NSTimer> time_;
+  bool submitting_ = false;
+  bool left_ = false;
+  std::map<std::string, std::string> indexWithVideoDic;
+  std::vector<std::string> mywrittenarray;
+  std::shared_ptr<UIView> selectview;
+  double lasty = 0;
+  int listenCount = 0;
+  std::map<std::string, std::string> audioURLs;
+  std::map<std::string, std::shared_ptr<UIButton>> audioURLBtn;
+  std::map<const UIView*, std::size_t> pageOfView_;
+};

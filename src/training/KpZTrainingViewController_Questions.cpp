@@ -1,0 +1,547 @@
+// The pages of the training screen and the handlers of every answer given on them.
+#include <algorithm>
+
+#include "Lib/audio/AudioPlayer.h"
+#include "Lib/audio/TloAVPlayer.h"
+#include "support/KpScreenSlots.h"
+#include "classify/ProgressHUD_Toast.h"
+#include "foundation/NSUserDefaults.h"
+#include "net/WebImage.h"
+#include "training/KpZAnswerSender.h"
+#include "training/KpZGroupPager.h"
+#include "training/KpZJudging.h"
+#include "training/KpZTrainYueDuView.h"
+#include "training/KpZTrainingViewController.h"
+#include "training/QuestionDragButton.h"
+#include "uikit/TextLayout.h"
+#include "uikit/UIAlertController.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UILongPressGestureRecognizer.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIPanGestureRecognizer.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UITextField.h"
+#include "web/HTMLConverter.h"
+
+namespace {
+
+double screenW() { return UIScreen::mainScreen().bounds().size.width; }
+double screenH() { return UIScreen::mainScreen().bounds().size.height; }
+
+bool webURL(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
+double textHeight(const std::string& text, double fontSize, double width, bool byChar = false) {
+  return TextLayout::measure(text, UIFont::systemFontOfSize(fontSize), width, 0,
+                             byChar ? NSLineBreakMode::ByCharWrapping : NSLineBreakMode::ByWordWrapping)
+      .height;
+}
+
+std::shared_ptr<UILabel> label(CGRect frame, const std::string& text, double fontSize) {
+  auto l = UILabel::create(frame);
+  l->setText(text);
+  l->setFont(UIFont::systemFontOfSize(fontSize));
+  return l;
+}
+
+std::shared_ptr<UIImageView> frameImage(CGRect frame) {
+  auto v = UIImageView::withImage(UIImage::imageNamed("kuang"));
+  v->setFrame(frame);
+  return v;
+}
+
+KpZJudging::Box box(CGRect r) { return {r.origin.x, r.origin.y, r.size.width, r.size.height}; }
+
+}  // namespace
+
+const KpZTestTrainGroup* KpZTrainingViewController::groupOf(const std::shared_ptr<UIView>& control) const {
+  if (!testTrain_) return nullptr;
+  for (auto v = control; v; v = v->superview()) {
+    auto it = pageOfView_.find(v.get());
+    if (it != pageOfView_.end() && it->second < testTrain_->questionGroupListArray.size()) {
+      return &testTrain_->questionGroupListArray[it->second];
+    }
+  }
+  return nullptr;
+}
+
+void KpZTrainingViewController::countAnswered(const KpZTestTrainQuestion& q) {
+  if (std::find(mywrittenarray.begin(), mywrittenarray.end(), q.questionId) != mywrittenarray.end()) return;
+  mywrittenarray.push_back(q.questionId);
+  if (testTrain_) --testTrain_->totalQuestions;
+}
+
+// ---- Pages
+
+std::shared_ptr<UIView> KpZTrainingViewController::erJiScrollerViewwithInteger(std::size_t p) {
+  auto content = isScrollerViewWithInteger(p);
+  auto wrapper = UIView::create(CGRectMake(0, 0, screenW(), screenH() - 64));
+  wrapper->setBackgroundColor(UIColor::clearColor());
+  auto scroller = UIScrollView::create(CGRectMake(0, 0, screenW(), screenH() - 64));
+  scroller->setTag(99987);
+  scroller->addSubview(content);
+  scroller->setContentSize(CGSizeMake(screenW(), content->height()));
+  wrapper->addSubview(scroller);
+  const std::string key = std::to_string(p);
+  const bool hidden = stringValue(NSUserDefaults::standardUserDefaults().objectForKey("IsShowReferrer")) == "1";
+  if (!audioURLs[key].empty() && !hidden && audioURLBtn[key]) {
+    audioURLBtn[key]->setFrame(CGRectMake(CGRectGetMaxX(content->frame()) - 40, 0, 30, 30));
+    wrapper->addSubview(audioURLBtn[key]);
+  }
+  pager_->addSwipes(wrapper);
+  return wrapper;
+}
+
+std::shared_ptr<UIButton> KpZTrainingViewController::listenButton(std::size_t p, const std::string& url) {
+  if (!webURL(url)) return nullptr;
+  auto button = UIButton::buttonWithType(UIButtonType::Custom);
+  button->setFrame(CGRectMake(0, 0, 30, 30));
+  button->setBackgroundImage(UIImage::imageNamed("btn_listen_normal"), UIControlStateNormal);
+  button->setBackgroundImage(UIImage::imageNamed("btn_listen_pressed"), UIControlStateSelected);
+  button->setTag(static_cast<int>(p));
+  button->accessibilityLabel = "listen";
+  auto self = sharedAs<KpZTrainingViewController>();
+  button->addTarget(self, &KpZTrainingViewController::soundClicks, UIControlEventTouchUpInside);
+  auto hold = UILongPressGestureRecognizer::initWithTarget(self, &KpZTrainingViewController::longPressGesture);
+  hold->minimumPressDuration = 1.5;
+  button->addGestureRecognizer(hold);
+  audioURLBtn[std::to_string(p)] = button;
+  audioURLs[std::to_string(p)] = url;
+  return button;
+}
+
+std::shared_ptr<UIView> KpZTrainingViewController::isScrollerViewWithInteger(std::size_t p) {
+  const auto& group = testTrain_->questionGroupListArray[p];
+  const double W = screenW();
+  if (p == 0 && pager_->tiMuLabel) pager_->tiMuLabel->setText(KpZGroupPager::groupTitle(group.questionStemType, 1));
+  const long long st = group.questionStemType;
+  if (st == 7 || st == 13 || st == 17 || st == 19 || st == 21) {
+    auto reading = KpZTrainYueDuView::initWithData(group, false);
+    if (st == 13 || st == 17) reading->grammerAndFill = "true";
+    reading->setFrame(CGRectMake(0, 0, W, screenH() - pager_->scrollView->y()));
+    reading->fromView = sharedAs<KpZTrainingViewController>();
+    reading->makeView();
+    return reading;
+  }
+  auto content = UIView::create();
+  double stemBottom = 0;
+  if (group.questionType != 20) {
+    auto stem = UILabel::create();
+    stem->setNumberOfLines(0);
+    if (auto html = HTMLConverter::attributedStringFromHTML(group.questionStemContent, 13)) {
+      stem->setAttributedText(std::make_shared<NSAttributedString>(*html));
+    }
+    const CGSize fit = stem->sizeThatFits(CGSizeMake(W - 50, 100000));
+    stem->setFrame(CGRectMake(10, 25, fit.width, std::max(fit.height, 50.0)));
+    auto kuang = frameImage(CGRectMake(0, 20, W - 20, stem->height() + 20));
+    auto stemView = UIView::create(CGRectMake(10, 20, W - 20, kuang->height()));
+    stemView->addSubview(kuang);
+    stemView->addSubview(stem);
+    content->addSubview(stemView);
+    stemBottom = CGRectGetMaxY(stemView->frame());
+    if (!group.audio.empty()) listenButton(p, group.audio);
+  }
+  auto area = UIView::create();
+  lasty = 30;
+  listenCount = 0;
+  double lastBottom = 0;
+  for (std::size_t k = 0; k < group.qusetionListArray.size(); ++k) {
+    auto qv = daAnJiheViewWithQuestionList(group.qusetionListArray[k], static_cast<int>(k), p);
+    area->addSubview(qv);
+    lastBottom = std::max(lastBottom, CGRectGetMaxY(qv->frame()));
+  }
+  area->setFrame(CGRectMake(10, stemBottom, W - 20, lastBottom + 50));
+  content->addSubview(area);
+  content->setFrame(CGRectMake(0, 0, W, stemBottom + 20 + area->height() + 50 + 100));
+  const auto video = indexWithVideoDic.find(std::to_string(p));
+  if (video != indexWithVideoDic.end()) {
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setFrame(CGRectMake((W - 153.341) / 2, content->height() - 144, 153.341, 50.0025));
+    button->setImage(UIImage::imageNamed("view_video"), UIControlStateNormal);
+    button->setTag(static_cast<int>(p) + 100000);
+    button->addTarget(sharedAs<KpZTrainingViewController>(), &KpZTrainingViewController::playVideo,
+                      UIControlEventTouchUpInside);
+    content->addSubview(button);
+  }
+  return content;
+}
+
+std::shared_ptr<UIView> KpZTrainingViewController::daAnJiheViewWithQuestionList(const KpZTestTrainQuestion& q, int k,
+                                                                                std::size_t p) {
+  const double W = screenW();
+  const std::string key = std::to_string(p);
+  if (!q.video.empty() && !indexWithVideoDic.count(key)) indexWithVideoDic[key] = q.video;
+  auto view = UIView::create();
+  auto self = sharedAs<KpZTrainingViewController>();
+
+  if (q.isDrag == 1) {
+    const double fitted = textHeight(q.questionContent, 13, W - 40, true);
+    auto text = label(CGRectMake(10, 60, W - 40, fitted), q.questionContent, 13);
+    text->setNumberOfLines(0);
+    text->setLineBreakMode(NSLineBreakMode::ByCharWrapping);
+    const double options = static_cast<double>(q.questionAnswerListArray.size());
+    auto kuang = frameImage(CGRectMake(0, 40, W - 20, fitted + 40 + 40 * options + 20));
+    view->addSubview(kuang);
+    view->addSubview(text);
+    if (!q.Img.empty() && webURL(q.Img)) {
+      auto picture = UIImageView::create(CGRectMake(text->x(), kuang->y() + 10, kuang->width() - 20, screenH() / 5));
+      picture->setBackgroundColor(UIColor::clearColor());
+      view->addSubview(picture);
+      std::weak_ptr<UIImageView> weakPicture = picture;
+      std::weak_ptr<UILabel> weakText = text;
+      std::weak_ptr<UIImageView> weakKuang = kuang;
+      WebImage::setImageWithURL(picture, q.Img, nullptr,
+                                [weakPicture, weakText, weakKuang](std::shared_ptr<UIImage> image, const std::string&, const std::string&) {
+                                  auto pic = weakPicture.lock();
+                                  auto t = weakText.lock();
+                                  auto kv = weakKuang.lock();
+                                  if (!image || !pic || !t || !kv) return;
+                                  const CGSize s = image->size();
+                                  if (s.width <= 0 || s.height <= 0) return;
+                                  if (s.width / pic->width() >= s.height / pic->height()) {
+                                    pic->setHeight(pic->width() * s.height / s.width);
+                                  } else {
+                                    pic->setWidth(pic->height() * s.width / s.height);
+                                  }
+                                  t->setY(CGRectGetMaxY(pic->frame()) + 10);
+                                  if (auto sv = pic->superview()) sv->bringSubviewToFront(pic);
+                                  kv->setHeight(kv->height() + pic->height() + 20);
+                                });
+    }
+    auto hint = label(CGRectMake(20, CGRectGetMaxY(text->frame()) + 10, W - 60, 20), "拖拽题（请选中答案并拖到题目中）", 13);
+    hint->setTextColor(UIColor::brownColor());
+    view->addSubview(hint);
+    for (std::size_t i = 0; i < q.questionAnswerListArray.size(); ++i) {
+      const double col = static_cast<double>(i % 3), row = static_cast<double>(i / 3);
+      auto chip = QuestionDragButton::create(
+          CGRectMake(col * ((W - 60) / 3 + 10) + 10, CGRectGetMaxY(hint->frame()) + 50 * row + 40, (W - 60) / 3, 40));
+      chip->setTitle(q.questionAnswerListArray[i].content, UIControlStateNormal);
+      chip->titleLabel()->setFont(UIFont::systemFontOfSize(10));
+      chip->titleLabel()->setLineBreakMode(NSLineBreakMode::ByCharWrapping);
+      chip->contentEdgeInsets = UIEdgeInsetsMake(5, 7, 5, 7);
+      chip->setBackgroundImage(UIImage::imageNamed("button1"), UIControlStateNormal);
+      chip->setBackgroundImage(UIImage::imageNamed("button2"), UIControlStateSelected);
+      chip->setBackgroundImage(UIImage::imageNamed("button3"), UIControlStateHighlighted);
+      chip->setTitleColor(UIColor::blackColor(), UIControlStateNormal);
+      chip->setTitleColor(UIColor::redColor(), UIControlStateDisabled);
+      chip->destinarylabel = text;
+      chip->answer = &q.questionAnswerListArray[i];
+      chip->anserlistarray = &q.questionAnswerListArray;
+      chip->question = &q;
+      chip->addGestureRecognizer(UIPanGestureRecognizer::initWithTarget(self, &KpZTrainingViewController::move));
+      view->addSubview(chip);
+    }
+    // Every question view stacks at `lasty`, drags included, so nothing overlaps.
+    view->setFrame(CGRectMake(0, lasty, W - 20, kuang->height() + 50));
+    lasty += view->height() + 20;
+    return view;
+  }
+
+  auto typeLabel = label(CGRectMake(10, 10, W - 20, 20), q.questionType == 1 ? "选择题" : q.questionType == 3 ? "填空题" : "", 14);
+  const double fitted = textHeight(q.questionContent, 13, W - 40);
+  auto textBox = UIView::create(CGRectMake(10, 10, W - 30, fitted + 40));
+  auto text = label(CGRectMake(0, 0, W - 40, fitted), q.questionContent, 13);
+  text->setNumberOfLines(0);
+  textBox->addSubview(text);
+  textBox->setHeight(textBox->height() + 10);
+  if (!q.Img.empty() && webURL(q.Img)) {
+    auto picture = UIImageView::create(CGRectMake(textBox->x(), CGRectGetMaxY(text->frame()), screenH() / 5, screenH() / 5));
+    picture->setBackgroundColor(UIColor::clearColor());
+    picture->setContentMode(UIViewContentMode::ScaleAspectFit);
+    WebImage::setImageWithURL(picture, q.Img);
+    textBox->addSubview(picture);
+    textBox->setHeight(CGRectGetMaxY(picture->frame()) + 10);
+  }
+  if (!q.audio.empty()) listenButton(p, q.audio);
+  auto kuang = frameImage(CGRectMake(0, 40, W - 20, fitted + 40));
+  kuang->addSubview(textBox);
+  view->addSubview(kuang);
+
+  if (q.questionType == 1) {
+    double y = kuang->y() + textBox->height();
+    double bottom = y;
+    for (std::size_t a = 0; a < q.questionAnswerListArray.size(); ++a) {
+      const auto& option = q.questionAnswerListArray[a];
+      const bool picture = !option.imageUrl.empty();
+      const double h = picture ? 180 : textHeight(option.content, 13, W - 40) + 50;
+      auto button = getButtonWithContent(picture ? "" : option.content, CGRectMake(10, y, W - 40, h), static_cast<int>(a), k);
+      if (picture && webURL(option.imageUrl)) {
+        auto image = UIImageView::create(CGRectMake(40, 10, button->width() - 40, 150));
+        image->setContentMode(UIViewContentMode::ScaleAspectFit);
+        image->setUserInteractionEnabled(false);
+        WebImage::setImageWithURL(image, option.imageUrl);
+        button->addSubview(image);
+      }
+      view->addSubview(button);
+      y += h;
+      bottom = y;
+    }
+    kuang->setHeight(bottom + 20 - kuang->y());
+    view->setFrame(CGRectMake(0, lasty, W - 20, CGRectGetMaxY(kuang->frame())));
+    lasty += view->height() + 20;
+  } else if (q.questionType == 3) {
+    kuang->setHeight(CGRectGetMaxY(textBox->frame()));
+    auto mine = label(CGRectMake(10, CGRectGetMaxY(kuang->frame()), 100, 30), "我的答案", 14);
+    view->addSubview(mine);
+    auto answers = frameImage(CGRectMake(0, mine->y() + 40, kuang->width(), 300));
+    view->addSubview(answers);
+    double y = answers->y() + 5;
+    double lastFieldY = y;
+    for (std::size_t i = 0; i < q.questionAnswerListArray.size(); ++i) {
+      const int t = static_cast<int>(i);
+      auto right = label(CGRectMake(20, y, 80, 30), "正确答案:", 14);
+      right->setHidden(true);
+      right->setTag(t + 200);
+      auto accepted = label(CGRectMake(95, y, 200, 30), KpZJudging::acceptedAnswerText(q.questionAnswerListArray[i].content), 14);
+      accepted->setTextColor(UIColor::redColor());
+      accepted->setNumberOfLines(0);
+      accepted->sizeToFit();
+      accepted->setHidden(true);
+      accepted->setTag(t + 300);
+      const double y2 = CGRectGetMaxY(accepted->frame()) + 5;
+      auto number = label(CGRectMake(20, y2, 10, 30), std::to_string(i + 1), 14);
+      auto field = UITextField::create(CGRectMake(35, y2, W - 100, 30));
+      field->setTag(t + 100);
+      field->setBackgroundColor(UIColor::clearColor());
+      field->textColor = UIColor::blackColor();
+      field->borderStyle = UITextBorderStyle::RoundedRect;
+      auto ok = KpZBlanksButton::create(CGRectMake(CGRectGetMaxX(field->frame()), y2, 30, 30));
+      ok->setBackgroundImage(UIImage::imageNamed("ok"), UIControlStateNormal);
+      ok->questionlist = &q;
+      ok->setTag(t + 100);
+      ok->accessibilityLabel = "ok";
+      ok->addTarget(self, &KpZTrainingViewController::okButtonClick, UIControlEventTouchUpInside);
+      for (auto v : std::initializer_list<std::shared_ptr<UIView>>{right, accepted, number, field, ok}) view->addSubview(v);
+      lastFieldY = field->y();
+      y = CGRectGetMaxY(field->frame()) + 5;
+    }
+    answers->setHeight(q.Img.empty() ? lastFieldY - CGRectGetMaxY(mine->frame()) + 90 : lastFieldY - screenH() / 5);
+    view->setFrame(CGRectMake(0, lasty, W - 20, CGRectGetMaxY(answers->frame())));
+    lasty += view->height() + 20;
+  } else {
+    // Kinds without answer controls still take their place, framed round their text.
+    view->setFrame(CGRectMake(0, lasty, W - 20, CGRectGetMaxY(kuang->frame())));
+    lasty += view->height() + 20;
+  }
+  view->addSubview(typeLabel);
+  return view;
+}
+
+std::shared_ptr<UIButton> KpZTrainingViewController::getButtonWithContent(const std::string& content, CGRect frame,
+                                                                         int answerIdx, int questionIdx) {
+  auto button = UIButton::buttonWithType(UIButtonType::Custom);
+  button->setFrame(frame);
+  button->setTitle(content, UIControlStateNormal);
+  button->setTitleColor(UIColor::blackColor(), UIControlStateNormal);
+  button->titleLabel()->setFont(UIFont::systemFontOfSize(13));
+  button->titleLabel()->setNumberOfLines(0);
+  button->titleLabel()->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
+  button->contentHorizontalAlignment = UIControlContentHorizontalAlignment::Left;
+  button->setImage(UIImage::imageNamed("choose" + std::to_string(answerIdx)), UIControlStateNormal);
+  button->setBackgroundImage(UIImage::imageNamed("chooseBg1"), UIControlStateNormal);
+  button->setBackgroundImage(UIImage::imageNamed("chooseBg2"), UIControlStateSelected);
+  button->setTag(KpZJudging::optionTag(questionIdx, answerIdx));
+  button->addTarget(sharedAs<KpZTrainingViewController>(), &KpZTrainingViewController::answerButtonClick,
+                    UIControlEventTouchUpInside);
+  return button;
+}
+
+// ---- Judging
+
+void KpZTrainingViewController::answerButtonClick(const std::shared_ptr<UIControl>& sender) {
+  auto button = std::dynamic_pointer_cast<UIButton>(sender);
+  const KpZTestTrainGroup* group = groupOf(sender);
+  if (!button || !group) return;
+  std::vector<std::size_t> counts;
+  for (const auto& q : group->qusetionListArray) counts.push_back(q.questionAnswerListArray.size());
+  const auto tag = KpZJudging::decodeOptionTag(button->tag(), counts);
+  if (!tag) return;
+  const auto& q = group->qusetionListArray[static_cast<std::size_t>(tag->question)];
+  const auto& option = q.questionAnswerListArray[static_cast<std::size_t>(tag->option)];
+  if (testTrain_) --testTrain_->totalQuestions;
+  button->setSelected(!button->isSelected());
+  auto questionView = button->superview();
+  if (questionView) questionView->setUserInteractionEnabled(false);
+  if (option.isCorrect == 1) {
+    bezierPathAnimitionWithRect(button);
+    button->setImage(UIImage::imageNamed("dui"), UIControlStateNormal);
+    button->setImage(UIImage::imageNamed("dui"), UIControlStateSelected);
+    pager_->playEffect("ui_yes");
+  } else {
+    button->setImage(UIImage::imageNamed("error"), UIControlStateNormal);
+    button->setImage(UIImage::imageNamed("error"), UIControlStateSelected);
+    for (std::size_t a = 0; a < q.questionAnswerListArray.size() && questionView; ++a) {
+      if (q.questionAnswerListArray[a].isCorrect != 1) continue;
+      auto sibling = std::dynamic_pointer_cast<UIButton>(
+          questionView->viewWithTag(KpZJudging::optionTag(tag->question, static_cast<int>(a))));
+      if (sibling) sibling->setImage(UIImage::imageNamed("dui"), UIControlStateNormal);
+    }
+    pager_->playEffect("ui_no");
+  }
+  KpZAnswerSender::shared().send(q.studentExaminationQuestionId, KpZJudging::choiceAnswer(option.questionAnswerId));
+}
+
+void KpZTrainingViewController::okButtonClick(const std::shared_ptr<UIControl>& sender) {
+  auto ok = std::dynamic_pointer_cast<KpZBlanksButton>(sender);
+  auto row = sender ? sender->superview() : nullptr;
+  if (!ok || !row || !ok->questionlist) return;
+  const int t = ok->tag();
+  auto field = std::dynamic_pointer_cast<UITextField>(row->viewWithTag(t));
+  auto rightLabel = row->viewWithTag(t + 100);
+  auto accepted = std::dynamic_pointer_cast<UILabel>(row->viewWithTag(t + 200));
+  if (!field || !rightLabel || !accepted) return;
+  const auto& q = *ok->questionlist;
+  const std::size_t index = static_cast<std::size_t>(t - 100);
+  if (index >= q.questionAnswerListArray.size()) return;
+  if (field->text().empty()) {
+    ProgressHUD_Toast::showError("请输入答案");
+    return;
+  }
+  ok->setSelected(!ok->isSelected());
+  rightLabel->setHidden(false);
+  accepted->setHidden(false);
+  field->setUserInteractionEnabled(false);
+  ok->setUserInteractionEnabled(false);
+  field->resignFirstResponder();
+  countAnswered(q);
+  if (KpZJudging::isFillInRight(accepted->text(), field->text())) {
+    accepted->setTextColor(UIColor::greenColor());
+    bezierPathAnimitionWithRect(ok);
+    ok->setBackgroundImage(UIImage::imageNamed("dui"), UIControlStateNormal);
+    ok->setBackgroundImage(UIImage::imageNamed("dui"), UIControlStateSelected);
+    pager_->playEffect("ui_yes");
+  } else {
+    ok->setBackgroundImage(UIImage::imageNamed("error"), UIControlStateNormal);
+    ok->setBackgroundImage(UIImage::imageNamed("error"), UIControlStateSelected);
+    pager_->playEffect("ui_no");
+  }
+  KpZAnswerSender::shared().send(q.studentExaminationQuestionId,
+                                 KpZJudging::fillInAnswer(q.questionAnswerListArray[index].questionAnswerId, field->text()));
+}
+
+void KpZTrainingViewController::move(const std::shared_ptr<UIGestureRecognizer>& g) {
+  auto pan = std::dynamic_pointer_cast<UIPanGestureRecognizer>(g);
+  auto chip = pan ? std::dynamic_pointer_cast<QuestionDragButton>(pan->view()) : nullptr;
+  if (!chip || !chip->question || !chip->answer) return;
+  auto text = chip->destinarylabel.lock();
+  auto holder = chip->superview();
+  if (!text || !holder) return;
+  const auto& q = *chip->question;
+  const auto& option = *chip->answer;
+  const auto state = pan->state();
+  if (chip->isSelected() || (q.questionType == 1 && !KpZJudging::hasMarker(text->text(), 1))) {
+    if (selectview && state != UIGestureRecognizerState::Began && state != UIGestureRecognizerState::Changed) {
+      selectview->removeFromSuperview();
+      selectview.reset();
+    }
+    return;
+  }
+  if (state == UIGestureRecognizerState::Began) {
+    if (selectview) selectview->removeFromSuperview();
+    selectview = UIView::create(CGRectMake(0, 0, 80, 30));
+    selectview->setBackgroundColor(UIColor::colorWithWhite(1, 0.2));
+    selectview->layer()->setBorderWidth(1);
+    selectview->layer()->setBorderColor(UIColor::yellowColor());
+    selectview->layer()->setCornerRadius(5);
+    selectview->setClipsToBounds(true);
+    selectview->setCenter(chip->center());
+    selectview->setUserInteractionEnabled(false);
+    holder->addSubview(selectview);
+    return;
+  }
+  if (!selectview) return;
+  if (state == UIGestureRecognizerState::Changed) {
+    const CGPoint d = pan->translationInView(holder);
+    selectview->setCenter(CGPointMake(chip->center().x + d.x, chip->center().y + d.y));
+    return;
+  }
+  const CGPoint at = selectview->center();
+  selectview->removeFromSuperview();
+  selectview.reset();
+  if (state != UIGestureRecognizerState::Ended) return;
+  auto font = text->font() ? text->font() : UIFont::systemFontOfSize(13);
+  const KpZJudging::Measure measure = [font](const std::string& s, double w, double h, bool byChar) {
+    const CGSize size = TextLayout::measure(s, font, w, 0, byChar ? NSLineBreakMode::ByCharWrapping : NSLineBreakMode::ByWordWrapping);
+    return KpZJudging::Box{0, 0, size.width, std::min(size.height, h)};
+  };
+  const std::string labelText = text->text();
+  const CGRect labelFrame = text->frame();
+  auto drop = KpZJudging::judgeDrop(q.questionType, option.questionAnswerId, option.blankIndex, option.isCorrect,
+                                    chip->anserlistarray ? chip->anserlistarray->size() : 0, labelText, [&](long long n) {
+                                      auto r = KpZJudging::markerRect(labelText, n, box(labelFrame), measure);
+                                      return r && KpZJudging::checkPointIsInRect(at.x, at.y, *r);
+                                    });
+  if (drop.kind == KpZJudging::DragDrop::Kind::BadIndex) {
+    ProgressHUD_Toast::showError("当前答案索引异常，无法拖拽");
+    return;
+  }
+  if (drop.kind != KpZJudging::DragDrop::Kind::Placed) return;
+  countAnswered(q);
+  if (drop.right) {
+    chip->setSelected(true);
+  } else {
+    chip->setEnabled(false);
+  }
+  text->setText(KpZJudging::fillMarker(labelText, drop.markerNumber, option.content));
+  KpZAnswerSender::shared().send(q.studentExaminationQuestionId, drop.answer);
+}
+
+// ---- Listening and video
+
+void KpZTrainingViewController::soundClicks(const std::shared_ptr<UIControl>& sender) {
+  auto button = std::dynamic_pointer_cast<UIButton>(sender);
+  if (!button) return;
+  const std::string url = audioURLs[std::to_string(pager_->currentPage)];
+  if (!webURL(url)) return;
+  auto& player = musicDic[url];
+  if (!player || player->ob != 1) player = TloAVPlayer::initWithFrame_andSongUrl(CGRectMake(0, 0, 1, 1), url);
+  const char* image = "btn_listen_pressed";
+  if (button->isSelected()) {
+    player->puasePlay();
+    image = "btn_listen_normal";
+  } else {
+    player->startPlay();
+  }
+  button->setBackgroundImage(UIImage::imageNamed(image), UIControlStateNormal);
+  button->setBackgroundImage(UIImage::imageNamed(image), UIControlStateSelected);
+  button->setSelected(!button->isSelected());
+}
+
+void KpZTrainingViewController::longPressGesture(const std::shared_ptr<UIGestureRecognizer>& hold) {
+  if (hold->state() != UIGestureRecognizerState::Began) return;
+  auto sheet = UIAlertController::alertControllerWithTitle("", "", UIAlertControllerStyle::ActionSheet);
+  std::weak_ptr<KpZTrainingViewController> weak = sharedAs<KpZTrainingViewController>();
+  sheet->addAction(UIAlertAction::actionWithTitle("停止播放", UIAlertActionStyle::Default, [weak](const auto&) {
+    if (auto s = weak.lock()) s->stop();
+  }));
+  sheet->addAction(UIAlertAction::actionWithTitle("取消", UIAlertActionStyle::Cancel));
+  presentViewController(sheet, true);
+}
+
+void KpZTrainingViewController::stop() {
+  AudioPlayer::sharedInstance()->stop();
+  if (audioURLBtn.empty()) return;
+  const std::string key = std::to_string(pager_->currentPage);
+  if (auto button = audioURLBtn[key]) {
+    button->setSelected(false);
+    button->setBackgroundImage(UIImage::imageNamed("btn_listen_normal"), UIControlStateNormal);
+  }
+  const std::string url = audioURLs[key];
+  if (url.empty()) return;
+  auto it = musicDic.find(url);
+  if (it == musicDic.end()) return;
+  if (it->second && it->second->ob == 1) it->second->removeAllNotice();
+  if (it->second) it->second->puasePlay();
+  musicDic.erase(it);
+}
+
+void KpZTrainingViewController::playVideo(const std::shared_ptr<UIControl>& sender) {
+  const auto it = indexWithVideoDic.find(std::to_string(sender->tag() - 100000));
+  if (it == indexWithVideoDic.end()) return;
+  auto player = KpScreenSlots::make("DWCustomPlayerViewController", Value{{"videoId", it->second}, {"videoTitle", ""}});
+  if (player && navigationController()) navigationController()->pushViewController(player, false);
+}

@@ -1,0 +1,159 @@
+// The reading-passage view: its stem rule, the drawer's limits, its numbering and read-only
+// marks, and the picture viewer it opens.
+#include "TrainingFixture.h"
+
+#include "Lib/PvZoomPicture.h"
+#include "training/KpZGroupPager.h"
+#include "training/KpZTrainYueDuView.h"
+#include "training/KpZTrainingViewController.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+
+namespace {
+
+std::vector<std::string> labelTexts(const std::shared_ptr<UIView>& v) {
+  std::vector<std::string> out;
+  std::function<void(const std::shared_ptr<UIView>&)> walk = [&](const std::shared_ptr<UIView>& view) {
+    if (auto l = std::dynamic_pointer_cast<UILabel>(view); l && !l->isHidden()) out.push_back(l->text());
+    for (const auto& s : view->subviews()) walk(s);
+  };
+  walk(v);
+  return out;
+}
+
+bool has(const std::vector<std::string>& texts, const std::string& t) {
+  return std::find(texts.begin(), texts.end(), t) != texts.end();
+}
+
+KpZTestTrainQuestion question(long long type, const Value& extra = Value::object()) {
+  Value q{{"QuestionType", type}, {"QuestionContent", "Question?"}, {"Analysis", "Because."}};
+  q.update(extra);
+  return KpZTestTrainQuestion::initWithDictionary(q);
+}
+
+}  // namespace
+
+TEST(ReadingStem, HtmlOnlyWhenTheWholeStemMatchesTheTagPattern) {
+  struct Case {
+    const char* stem;
+    bool html;
+  };
+  for (const Case& c : {Case{"<p>It is a fine day.</p>", true}, Case{"<br/>", true},
+                        Case{"It is <b>fine</b>.", false}, Case{"<p>Line one\nline two</p>", false},
+                        Case{"plain text", false}, Case{"", false}}) {
+    EXPECT_EQ(KpZTrainYueDuView::stemIsHTML(c.stem), c.html) << c.stem;
+  }
+}
+
+TEST(ReadingPages, NumberingByGroupKindAndReadOnlyMarks) {
+  struct Case {
+    long long type;
+    bool cloze, readOnly;
+    std::string number;      // the number label ("" when empty or hidden)
+    std::string blankNumber; // the first blank's number ("" when none)
+  };
+  const Case cases[] = {
+      {1, false, false, "选择题", ""},  {1, true, false, "选择题", ""},
+      {11, true, false, "", ""},         {11, false, false, "3.", ""},
+      {3, false, false, "填空题", "1"},  {3, true, false, "填空题", "1"},
+      {15, true, false, "", "1"},        {15, false, false, "", "3"},
+      {15, true, true, "", "1"},         {15, false, true, "3.", "1"},
+  };
+  for (const auto& c : cases) {
+    auto view = KpZTrainYueDuView::initWithData(KpZTestTrainGroup{}, c.readOnly);
+    if (c.cloze) view->grammerAndFill = "true";
+    const auto q = question(c.type, {{"apiQuestionAnswerList", {{{"Content", "go^goes"}, {"QuestionAnswerId", "1"}}}}});
+    auto page = view->daAnJiheViewWithQuestionList(q, 2);
+    const auto texts = labelTexts(page);
+    for (const char* n : {"选择题", "填空题", "3."}) {
+      EXPECT_EQ(has(texts, n), c.number == n) << c.type << " cloze " << c.cloze << " readOnly " << c.readOnly << " " << n;
+    }
+    if (!c.blankNumber.empty()) {
+      EXPECT_TRUE(has(texts, c.blankNumber)) << c.type << " cloze " << c.cloze << " readOnly " << c.readOnly;
+    }
+    EXPECT_EQ(page->width(), UIScreen::mainScreen().bounds().size.width - 20);
+  }
+  // Read-only marks: a wrong answer marks the pupil's option and the right one; none, "未做".
+  auto readOnly = KpZTrainYueDuView::initWithData(KpZTestTrainGroup{}, true);
+  const Value options = {{{"QuestionAnswerId", "1"}, {"Content", "A"}, {"IsCorrect", 0}},
+                         {{"QuestionAnswerId", "2"}, {"Content", "B"}, {"IsCorrect", 1}}};
+  auto imageOf = [](const std::shared_ptr<UIView>& page, int option) {
+    auto b = std::dynamic_pointer_cast<UIButton>(page->viewWithTag(10010 + 10 * 0 + option));
+    return b && b->currentImage() ? b->currentImage()->name() : std::string();
+  };
+  const auto wrongly = question(11, {{"MyAnswer", "1"}, {"IsCorrect", 0}, {"apiQuestionAnswerList", options}});
+  auto page = readOnly->daAnJiheViewWithQuestionList(wrongly, 0);
+  EXPECT_EQ(imageOf(page, 0), "error");
+  EXPECT_EQ(imageOf(page, 1), "dui");
+  EXPECT_FALSE(page->isUserInteractionEnabled());
+  EXPECT_TRUE(has(labelTexts(page), "题目解析"));
+  const auto unanswered = question(11, {{"MyAnswer", ""}, {"apiQuestionAnswerList", options}});
+  page = readOnly->daAnJiheViewWithQuestionList(unanswered, 0);
+  EXPECT_EQ(imageOf(page, 0), "choose0");
+  EXPECT_EQ(imageOf(page, 1), "dui");
+  EXPECT_TRUE(has(labelTexts(page), "未做"));
+  // A stored blank is compared literally with its accepted text.
+  for (const auto& [mine, mark] : std::vector<std::pair<std::string, std::string>>{{"Go", "error"}, {"go", "error"}, {"go^goes", "dui"}}) {
+    const auto blank = question(15, {{"apiQuestionAnswerList", {{{"Content", "go^goes"}, {"MyAnswer", mine}}}}, {"MyAnswer", mine}});
+    page = readOnly->daAnJiheViewWithQuestionList(blank, 0);
+    std::string shown;
+    for (const auto& v : page->subviews()) {
+      auto image = std::dynamic_pointer_cast<UIImageView>(v);
+      if (image && image->image() && (image->image()->name() == "dui" || image->image()->name() == "error")) {
+        shown = image->image()->name();
+      }
+    }
+    EXPECT_EQ(shown, mark) << mine;
+  }
+}
+
+class ReadingViewTest : public TrainingTest {};
+
+TEST_F(ReadingViewTest, DrawerLimitsAndThePictureViewer) {
+  auto vc = openWeeklyTest();
+  ASSERT_TRUE(vc->testTrain());
+  vc->pager()->resumeAt(5);
+  finishAnimations();
+  auto reading = std::dynamic_pointer_cast<KpZTrainYueDuView>(driver.find(UILocator::className("KpZTrainYueDuView")));
+  ASSERT_TRUE(reading);
+  const double H = reading->height();
+  const float natural = reading->oriTopHeight;
+  EXPECT_DOUBLE_EQ(reading->buttonView->y(), H - 44);  // collapsed: only the handle shows
+  auto handle = driver.find(UILocator::label("menu_1"));
+  auto dragHandleTo = [&](double top) {
+    const CGPoint from = handle->convertPointToView(CGPointMake(60, 18), nullptr);
+    const double dy = top - reading->buttonView->y();
+    driver.drag(from, CGPointMake(from.x, from.y + dy), 0.5, 10, true);
+    finishAnimations();
+  };
+  dragHandleTo(80);
+  EXPECT_DOUBLE_EQ(reading->buttonView->y(), 80);
+  EXPECT_DOUBLE_EQ(reading->buttonView->height(), H - 80);
+  EXPECT_DOUBLE_EQ(reading->yuedu_tiganView->height(), 44);
+  dragHandleTo(79);  // beyond the upper limit: the panel stays
+  EXPECT_DOUBLE_EQ(reading->buttonView->y(), 80);
+  dragHandleTo(natural + 36 + 40);  // below the box's natural bottom: the box is whole again, no taller
+  EXPECT_DOUBLE_EQ(reading->yuedu_tiganView->height(), natural);
+
+  // The passage picture opens the viewer over the frontmost screen; it zooms and closes.
+  dragHandleTo(H - 44);
+  ASSERT_TRUE(driver.tap(UILocator::label("passage picture")));
+  auto viewer = std::dynamic_pointer_cast<PvZoomPicture>(driver.find(UILocator::className("PvZoomPicture")));
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(viewer->frame().size.width, UIScreen::mainScreen().bounds().size.width);
+  EXPECT_EQ(viewer->frame().size.height, UIScreen::mainScreen().bounds().size.height);
+  driver.screenshot("/tmp/training-picture.png");
+  driver.doubleTapAt(CGPointMake(187, 333));
+  finishAnimations();
+  EXPECT_DOUBLE_EQ(viewer->zoomScale(), 2.0);
+  driver.doubleTapAt(CGPointMake(187, 333));
+  finishAnimations();
+  EXPECT_DOUBLE_EQ(viewer->zoomScale(), 1.0);
+  driver.tapAt(CGPointMake(187, 333));
+  finishAnimations();
+  EXPECT_FALSE(viewer->superview());
+}

@@ -1,0 +1,172 @@
+// The training result and its follow-ups: the number grid, back targets, redo, weak points with
+// their wrong questions and videos, and a refused result.
+#include "TrainingFixture.h"
+
+#include "support/KpScreenSlots.h"
+#include "foundation/NSRunLoop.h"
+#include "training/KpZMyWrongViewController.h"
+#include "training/KpZTrainResultViewController.h"
+#include "training/KpZTrainingViewController.h"
+#include "uikit/UIButton.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
+
+class ResultTest : public TrainingTest {
+ protected:
+  // A direct exercise submitted with its first question right and the rest wrong or open.
+  std::string submittedDirectExercise() {
+    const std::string task = dbText("SELECT key_task FROM exam_papers WHERE id = 10");
+    const Value et = api("GET", "/Examination/ET", {{"Type", "17"}, {"TeachingTaskId", task}});
+    const Value& q = et["data"]["apiQuestionGroupList"][0]["apiQuestionList"][0];
+    api("POST", "/Examination/SubmitStudentExaminationQuestion",
+        {{"studentExaminationQuestionId", q["StudentExaminationQuestionId"]},
+         {"questionSubmitAnswerStr", q["apiQuestionAnswerList"][0]["QuestionAnswerId"]}});
+    const std::string id = et["data"]["StudentExaminationId"];
+    api("POST", "/Examination/SubmitStudentExamination", {{"studentExaminationId", id}});
+    return id;
+  }
+  std::shared_ptr<KpZTrainResultViewController> openResult(const Value& args) {
+    finishAnimations();  // earlier toasts go
+    auto vc = std::dynamic_pointer_cast<KpZTrainResultViewController>(KpScreenSlots::make("KpZTrainResultViewController", args));
+    nav()->pushViewController(vc, false);
+    runUntil([&] {
+      const auto toasts = driver.toastTexts();
+      return vc->result.has_value() || std::any_of(toasts.begin(), toasts.end(), [](const std::string& t) { return !t.empty(); });
+    });
+    NSRunLoop::main().runUntilIdle();
+    return vc;
+  }
+};
+
+TEST_F(ResultTest, DirectExerciseGridAtWidth320AndRedoKeepsItsKind) {
+  UIScreen::mainScreen().setSize(CGSizeMake(320, 568));
+  const std::string id = submittedDirectExercise();
+  auto vc = openResult(Value{{"studentExaminationId", id}, {"where", "xitixunlian"}, {"directExercise", "17"}});
+  ASSERT_TRUE(vc->result);
+  EXPECT_EQ(vc->resultLabel->text(), "8.3");  // 1 of 12
+  EXPECT_TRUE(vc->knowledgeView->isHidden());
+  EXPECT_FALSE(vc->error->isHidden());
+  std::vector<std::shared_ptr<UIButton>> numbers;
+  for (const auto& v : vc->errorList->subviews()) {
+    if (auto b = std::dynamic_pointer_cast<UIButton>(v)) numbers.push_back(b);
+  }
+  ASSERT_EQ(numbers.size(), 12u);
+  const double gap = (320 - 16 - 175) / 6.0;
+  EXPECT_DOUBLE_EQ(gap, 21.5);
+  EXPECT_EQ(numbers[5]->currentTitle(), "6");
+  EXPECT_DOUBLE_EQ(numbers[5]->x(), gap);
+  EXPECT_DOUBLE_EQ(numbers[5]->y(), gap + (gap + 35));
+  EXPECT_DOUBLE_EQ(numbers[11]->y(), gap + 2 * (gap + 35));
+  EXPECT_DOUBLE_EQ(vc->errorList->contentSize().height, numbers[11]->y() + 60);
+  driver.screenshot("/tmp/training-grid.png");
+  ASSERT_TRUE(driver.tap(numbers[1]));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].className, "MyErrorListViewController");
+  EXPECT_EQ(opened[0].args["type"], "5");
+  EXPECT_EQ(opened[0].args["StudentExaminationId"], id);
+  EXPECT_FALSE(opened[0].args["studentExaminationQuestionId"].get<std::string>().empty());
+  nav()->popViewControllerAnimated(false);
+  finishAnimations();
+
+  ASSERT_TRUE(driver.tap(UILocator::text("再练一次")));
+  auto redo = std::dynamic_pointer_cast<KpZTrainingViewController>(nav()->topViewController());
+  ASSERT_TRUE(redo);
+  EXPECT_EQ(redo->type, "15");
+  EXPECT_EQ(redo->directExercise, "17");
+  EXPECT_EQ(redo->where, "xitixunlian");
+  ASSERT_TRUE(runUntil([&] { return redo->examRequestDone; }));
+  const auto ets = sentTo("/Examination/ET");
+  EXPECT_NE(ets.back().url.find("StudentExaminationId=" + id), std::string::npos);
+  ASSERT_TRUE(redo->testTrain());
+  EXPECT_EQ(redo->testTrain()->totalQuestions, 12);
+}
+
+TEST_F(ResultTest, BackGoesWhereThePracticeBegan) {
+  struct Case {
+    const char* where;
+    const char* top;
+    std::size_t left;  // controllers left on the stack (root, two openers, the training screen, the result)
+    bool retry;
+  };
+  const Case cases[] = {
+      {"xitixunlian", "", 2, true}, {"wobeitiaozhan", "", 2, false}, {"renwuliebiao", "yupian", 2, true},
+      {"tiaozhan", "", 3, false},   {"suiyixue", "", 3, true},
+  };
+  for (const auto& c : cases) {
+    nav()->popToRootViewControllerAnimated(false);
+    for (int i = 0; i < 3; ++i) nav()->pushViewController(std::make_shared<UIViewController>(), false);
+    auto vc = openResult(Value{{"studentExaminationId", "9002"}, {"where", c.where}, {"top", c.top}});
+    ASSERT_TRUE(vc->result) << c.where;
+    EXPECT_EQ(vc->tryAgin->isHidden(), !c.retry) << c.where;
+    EXPECT_EQ(vc->tryAgain2->isHidden(), !c.retry) << c.where;
+    ASSERT_TRUE(driver.tap(UILocator::label("返回")));
+    finishAnimations();
+    EXPECT_EQ(nav()->viewControllers().size(), c.left) << c.where;
+    EXPECT_FALSE(nav()->isNavigationBarHidden()) << c.where;
+  }
+  // A short stack: back stops at the screen below.
+  nav()->popToRootViewControllerAnimated(false);
+  openResult(Value{{"studentExaminationId", "9002"}, {"where", "suiyixue"}});
+  ASSERT_TRUE(driver.tap(UILocator::label("返回")));
+  finishAnimations();
+  EXPECT_EQ(nav()->viewControllers().size(), 1u);
+}
+
+TEST_F(ResultTest, WeakPointsOpenTheirWrongQuestionsAndVideos) {
+  // The submitted weekly test of week 2: one question right, one left open.
+  auto vc = openResult(Value{{"studentExaminationId", "9002"}, {"where", "xitixunlian"}, {"weekIndex", "2"}, {"teachingPlanId", "11"}});
+  ASSERT_TRUE(vc->result);
+  ASSERT_FALSE(vc->result->wrongResultArray.empty());
+  const auto point = vc->result->wrongResultArray[0];
+  EXPECT_EQ(vc->studentNameLabel->text(), "小明");
+  ASSERT_TRUE(driver.tap(UILocator::text("错题")));
+  auto wrong = std::dynamic_pointer_cast<KpZMyWrongViewController>(nav()->topViewController());
+  ASSERT_TRUE(wrong);
+  ASSERT_TRUE(runUntil([&] { return wrong->grid != nullptr; }));
+  NSRunLoop::main().runUntilIdle();
+  ASSERT_EQ(wrong->dataSource.size(), 1u);
+  const auto posted = sentTo("/Examination/ShowStudentExaminationKnowlegePointCategoryQuestions");
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(formField(posted[0].body, "studentExaminationId"), "9002");
+  EXPECT_EQ(formField(posted[0].body, "KnowledgePointCategoryID"), point.knowledgePointCategoryId);
+  ASSERT_TRUE(driver.tap(UILocator::text(wrong->dataSource[0].noText())));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].args["type"], "4");
+  EXPECT_EQ(opened[0].args["knowledgepointid"], point.knowledgePointCategoryId);
+  nav()->popViewControllerAnimated(false);
+  ASSERT_TRUE(driver.tap(UILocator::label("返回")));
+  finishAnimations();
+  EXPECT_EQ(nav()->topViewController(), vc);
+
+  // Videos: a point with two, then one with none (the server's message).
+  struct Case {
+    const char* point;
+    std::size_t videos;
+  };
+  for (const Case& c : {Case{"KPC001", 2}, Case{"KPC003", 0}}) {
+    auto videos = std::dynamic_pointer_cast<KpZKnowlegeVideoViewController>(
+        KpScreenSlots::make("KpZKnowlegeVideoViewController", Value{{"KnowledgePointCategoryId", c.point}}));
+    nav()->pushViewController(videos, false);
+    if (c.videos == 0) {
+      ASSERT_TRUE(waitForToast("该知识点暂无视频"));
+    } else {
+      ASSERT_TRUE(runUntil([&] { return videos->dataSource.size() == c.videos; }));
+      NSRunLoop::main().runUntilIdle();
+      driver.screenshot("/tmp/training-videos.png");
+      ASSERT_TRUE(driver.tap(UILocator::text("视频", 1)));
+      EXPECT_EQ(opened.back().className, "DWCustomPlayerViewController");
+      EXPECT_EQ(opened.back().args, (Value{{"videoId", "KPV0002"}, {"videoTitle", ""}}));
+    }
+    nav()->popToViewController(vc, false);
+  }
+}
+
+TEST_F(ResultTest, ARefusedResultShowsTheMessageAndNoFalseScore) {
+  auto vc = openResult(Value{{"studentExaminationId", "424242"}, {"where", "xitixunlian"}});
+  ASSERT_TRUE(waitForToast("没有找到这次练习的成绩"));
+  EXPECT_FALSE(vc->result);
+  EXPECT_EQ(vc->resultLabel->text(), "");
+  EXPECT_EQ(vc->studentNameLabel->text(), "");
+}

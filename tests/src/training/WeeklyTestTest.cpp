@@ -1,0 +1,244 @@
+// A weekly test from end to end: every kind of question answered through the window, the
+// marks, sounds and requests on the spot, the submit and the server's result.
+#include "TrainingFixture.h"
+
+#include <cstdio>
+
+#include "foundation/NSRunLoop.h"
+#include "Lib/PvZoomPicture.h"
+#include "training/KpZAnswerSender.h"
+#include "training/KpZGroupPager.h"
+#include "training/KpZJudging.h"
+#include "training/KpZTrainResultViewController.h"
+#include "training/KpZTrainingViewController.h"
+#include "training/QuestionDragButton.h"
+#include "uikit/TextLayout.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIFont.h"
+#include "uikit/UIImage.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UITableView.h"
+
+class WeeklyTestTest : public TrainingTest {
+ protected:
+  void nextPage() {
+    driver.swipe(SwipeDirection::Left, UILocator::at(CGPointMake(187, 250)), 120);
+    finishAnimations();
+  }
+  std::shared_ptr<UIButton> buttonTitled(const std::string& title) {
+    reveal(title);
+    return std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text(title)));
+  }
+  std::string imageOf(const std::shared_ptr<UIButton>& b) {
+    auto image = b ? b->currentImage() : nullptr;
+    return image ? image->name() : "";
+  }
+  std::string backgroundOf(const std::shared_ptr<UIButton>& b) {
+    auto image = b ? b->currentBackgroundImage() : nullptr;
+    return image ? image->name() : "";
+  }
+  // The last answer posted: (question id, answer text).
+  std::pair<std::string, std::string> lastAnswer() {
+    runUntil([] { return !KpZAnswerSender::shared().isSending(); });
+    const auto posts = sentTo("/Examination/SubmitStudentExaminationQuestion");
+    if (posts.empty()) return {};
+    return {formField(posts.back().body, "studentExaminationQuestionId"),
+            formField(posts.back().body, "questionSubmitAnswerStr")};
+  }
+  bool soundLoaded(const std::string& name) {
+    const auto urls = audio->loadedUrls();
+    return std::any_of(urls.begin(), urls.end(), [&](const std::string& u) { return u.find(name) != std::string::npos; });
+  }
+  // Drags the chip onto marker n of its question's text, as a finger would.
+  void dragChip(const std::string& title, long long n) {
+    reveal(title);
+    auto chip = std::dynamic_pointer_cast<QuestionDragButton>(driver.find(UILocator::text(title)));
+    ASSERT_TRUE(chip) << title;
+    auto text = chip->destinarylabel.lock();
+    auto font = text->font();
+    const KpZJudging::Measure measure = [font](const std::string& s, double w, double h, bool) {
+      const CGSize size = TextLayout::measure(s, font, w, 0, NSLineBreakMode::ByCharWrapping);
+      return KpZJudging::Box{0, 0, size.width, std::min(size.height, h)};
+    };
+    const CGRect f = text->frame();
+    auto rect = KpZJudging::markerRect(text->text(), n, {f.origin.x, f.origin.y, f.size.width, f.size.height}, measure);
+    CGPoint target = CGPointMake(f.origin.x + 10, f.origin.y + 5);
+    if (rect) target = CGPointMake(rect->x + rect->width / 2, rect->y + rect->height / 2);
+    const CGPoint to = text->superview()->convertPointToView(target, nullptr);
+    const CGPoint from = chip->convertPointToView(CGPointMake(chip->width() / 2, chip->height() / 2), nullptr);
+    driver.drag(from, to, 0.5, 10, true);
+    NSRunLoop::main().runUntilIdle();
+  }
+};
+
+TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
+  auto vc = openWeeklyTest();
+  ASSERT_TRUE(vc->testTrain());
+  const auto test = *vc->testTrain();
+  const long long total = vc->totalQuestions();
+  std::map<std::string, bool> device;  // question id -> the device's verdict
+
+  // Page 1, listening: the listen button plays the group's audio; picture options.
+  auto listen = std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::label("listen")));
+  ASSERT_TRUE(listen);
+  ASSERT_TRUE(driver.tap(listen));
+  EXPECT_TRUE(listen->isSelected());
+  EXPECT_TRUE(soundLoaded("/media/audio/listen.wav"));
+  const auto& g0 = test.questionGroupListArray[0];
+  const auto layersBefore = vc->view()->layer()->sublayers().size();
+  auto picture = std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::image("choose0")));
+  ASSERT_TRUE(driver.tap(picture));
+  EXPECT_EQ(imageOf(picture), "dui");
+  EXPECT_TRUE(soundLoaded("ui_yes"));
+  EXPECT_EQ(vc->view()->layer()->sublayers().size(), layersBefore + 1);  // the coin flies
+  EXPECT_EQ(lastAnswer(), std::make_pair(g0.qusetionListArray[0].studentExaminationQuestionId,
+                                         g0.qusetionListArray[0].questionAnswerListArray[0].questionAnswerId));
+  device[g0.qusetionListArray[0].questionId] = true;
+  // A wrong choice: "error" on it, "dui" on the right one, "ui_no"; the tapped option is sent.
+  audio->clear();
+  auto wrong = buttonTitled("In the classroom.");
+  ASSERT_TRUE(driver.tap(wrong));
+  EXPECT_EQ(imageOf(wrong), "error");
+  EXPECT_EQ(imageOf(buttonTitled("In the park.")), "dui");
+  EXPECT_TRUE(soundLoaded("ui_no"));
+  EXPECT_EQ(lastAnswer().second, g0.qusetionListArray[1].questionAnswerListArray[0].questionAnswerId);
+  device[g0.qusetionListArray[1].questionId] = false;
+  // One answer per question: the view takes no more touches.
+  ASSERT_FALSE(wrong->superview()->isUserInteractionEnabled());
+  finishAnimations();
+  driver.screenshot("/tmp/training-answered.png");
+
+  // Page 2: three blanks, one "^" alternative; the question counts once.
+  nextPage();
+  const auto& fill = test.questionGroupListArray[1].qusetionListArray[0];
+  const long long beforeFill = vc->totalQuestions();
+  const std::vector<std::pair<std::string, std::string>> blanks = {
+      {"apple^apples", "dui"}, {"\u3000is ", "dui"}, {"blue", "error"}};
+  for (std::size_t i = 0; i < blanks.size(); ++i) {
+    // As a person would: the keyboard away, the row scrolled up, then the field and its OK.
+    driver.tapAt(CGPointMake(300, 90));
+    auto field = vc->view()->viewWithTag(static_cast<int>(100 + i));
+    ASSERT_TRUE(revealView(field, 100));
+    ASSERT_TRUE(driver.tap(field));
+    ASSERT_TRUE(driver.type(blanks[i].first));
+    auto ok = std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::label("ok", i)));
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(driver.tap(ok));
+    EXPECT_EQ(backgroundOf(ok), blanks[i].second) << i;
+    EXPECT_EQ(lastAnswer().second, fill.questionAnswerListArray[i].questionAnswerId + "|" + KpZJudging::trimmed(blanks[i].first));
+  }
+  EXPECT_EQ(vc->totalQuestions(), beforeFill - 1);
+  EXPECT_TRUE(driver.hasText("apple,apples"));
+  device[fill.questionId] = false;
+  // The question's video opens the player.
+  finishAnimations();
+  driver.tapAt(CGPointMake(300, 90));
+  ASSERT_TRUE(revealView(vc->view()->viewWithTag(100000 + 1)));
+  auto video = driver.find(UILocator::image("view_video"));
+  ASSERT_TRUE(video);
+  ASSERT_TRUE(driver.tap(video));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].className, "DWCustomPlayerViewController");
+  EXPECT_EQ(opened[0].args, (Value{{"videoId", "KPV0001"}, {"videoTitle", ""}}));
+  nav()->popViewControllerAnimated(false);
+  finishAnimations();
+
+  // Page 3: drags. One blank "⑴"; then numbered blanks, a wrong and a right placement and a chip
+  // without a blank.
+  nextPage();
+  const auto& g2 = test.questionGroupListArray[2];
+  dragChip("apple", 1);
+  EXPECT_TRUE(driver.hasText("I have an apple in my bag."));
+  EXPECT_EQ(lastAnswer(), std::make_pair(g2.qusetionListArray[0].studentExaminationQuestionId,
+                                         g2.qusetionListArray[0].questionAnswerListArray[0].questionAnswerId + "|"));
+  device[g2.qusetionListArray[0].questionId] = true;
+  const auto& three = g2.qusetionListArray[1];
+  dragChip("has", 1);
+  EXPECT_EQ(lastAnswer().second, three.questionAnswerListArray[1].questionAnswerId + "|0");
+  EXPECT_FALSE(std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text("has")))->isEnabled());
+  dragChip("goes", 3);
+  EXPECT_EQ(lastAnswer().second, three.questionAnswerListArray[2].questionAnswerId + "|2");
+  EXPECT_TRUE(driver.hasText("He has up at six, ⑵ breakfast and goes to school."));
+  dragChip("get", 2);
+  EXPECT_TRUE(waitForToast("当前答案索引异常，无法拖拽"));
+  device[three.questionId] = false;
+  finishAnimations();
+  driver.screenshot("/tmp/training-drag.png");
+
+  // Page 4: no stem; a question with its own audio.
+  nextPage();
+  const auto& g3 = test.questionGroupListArray[3];
+  ASSERT_TRUE(driver.tap(buttonTitled("cat")));
+  device[g3.qusetionListArray[0].questionId] = true;
+
+  // Page 5: choice and drag in one group, stacked without overlapping.
+  nextPage();
+  const auto& g4 = test.questionGroupListArray[4];
+  ASSERT_TRUE(driver.tap(buttonTitled("watches")));
+  device[g4.qusetionListArray[0].questionId] = true;
+  dragChip("go", 1);
+  device[g4.qusetionListArray[1].questionId] = true;
+  EXPECT_TRUE(driver.hasText("They go to school by bus."));
+
+  // Page 6: a reading group; pull the drawer up, answer its choice and fill-in questions.
+  nextPage();
+  EXPECT_EQ(vc->pager()->tiMuLabel->text(), "6.阅读理解");
+  const auto& g5 = test.questionGroupListArray[5];
+  auto handle = driver.find(UILocator::label("menu_1"));
+  ASSERT_TRUE(handle);
+  const CGPoint from = handle->convertPointToView(CGPointMake(handle->width() / 2, handle->height() / 2), nullptr);
+  driver.drag(from, CGPointMake(from.x, 250), 0.5, 10, true);
+  finishAnimations();
+  ASSERT_TRUE(driver.tap(UILocator::text("At six.")));
+  device[g5.qusetionListArray[0].questionId] = true;
+  driver.screenshot("/tmp/training-reading.png");
+  driver.swipe(SwipeDirection::Left, UILocator::text("At seven."), 150);
+  finishAnimations();
+  EXPECT_EQ(vc->currentPage(), 5);  // the drawer's pager turned, not the test's
+  ASSERT_TRUE(driver.tap(UILocator::text("Apples and bananas.")));
+  device[g5.qusetionListArray[1].questionId] = true;
+  driver.swipe(SwipeDirection::Left, UILocator::text("Pears."), 150);
+  finishAnimations();
+  ASSERT_TRUE(driver.tap(UILocator::className("UITextField")));
+  ASSERT_TRUE(driver.type("football"));
+  ASSERT_TRUE(driver.tap(UILocator::label("ok")));
+  device[g5.qusetionListArray[2].questionId] = true;
+  EXPECT_EQ(lastAnswer().second, g5.qusetionListArray[2].questionAnswerListArray[0].questionAnswerId + "|football");
+  finishAnimations();
+
+  // Submit: the alert counts what is left, three blanks once.
+  const long long answeredQuestions = 11;
+  EXPECT_EQ(vc->totalQuestions(), total - answeredQuestions);
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  finishAnimations();
+  const auto alert = driver.alertTexts();
+  EXPECT_NE(std::find(alert.begin(), alert.end(), "你还有" + std::to_string(total - answeredQuestions) + "题未答"), alert.end());
+  ASSERT_TRUE(driver.pressAlertButton("确定"));
+  ASSERT_TRUE(settle([&] { return nav()->topViewController()->className() == "KpZTrainResultViewController"; }));
+  auto result = std::dynamic_pointer_cast<KpZTrainResultViewController>(nav()->topViewController());
+  ASSERT_TRUE(settle([&] { return result->result.has_value(); }));
+  finishAnimations();
+  driver.screenshot("/tmp/training-result.png");
+
+  // The server's verdicts are the device's marks, and its score is what the result shows.
+  const Value browse = api("GET", "/Examination/ET", {{"Type", "9"}, {"WeekIndex", "1"}, {"TeachingPlanId", "11"}});
+  long long right = 0, answerable = 0;
+  for (const auto& g : browse["data"]["apiQuestionGroupList"]) {
+    for (const auto& q : g["apiQuestionList"]) {
+      const long long type = q["QuestionType"];
+      if (type == 1 || type == 3 || type == 11 || type == 15) ++answerable;
+      right += q["IsCorrect"].get<long long>();
+      const auto it = device.find(q["QuestionId"].get<std::string>());
+      if (it != device.end()) EXPECT_EQ(q["IsCorrect"] == 1, it->second) << q["QuestionContent"];
+    }
+  }
+  char score[16];
+  std::snprintf(score, sizeof score, "%.1f", std::round(1000.0 * right / answerable) / 10);
+  EXPECT_EQ(result->resultLabel->text(), score);
+  EXPECT_EQ(result->studentNameLabel->text(), "小明");
+  EXPECT_TRUE(driver.hasText("介词"));  // the wrong listening question's knowledge point
+  EXPECT_FALSE(result->knowledgeView->isHidden());
+  EXPECT_TRUE(result->error->isHidden());
+}
