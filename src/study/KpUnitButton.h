@@ -9,7 +9,6 @@ class KpUnitButton : public UIButton {
  public:
   using UIButton::UIButton;
   std::string className() const override { return "KpUnitButton"; }
-  bool drawsContent() const override { return true; }
   void drawRect(CGRect rect) override;
 
   std::string URL;
