@@ -17,7 +17,7 @@
 #include "quartz/CAKeyframeAnimation.h"
 #include "training/KpZAnswerSender.h"
 #include "training/KpZGroupPager.h"
-#include "uikit/ProgressHUD.h"
+#include "progresshud/ProgressHUD.h"
 #include "uikit/UIAlertController.h"
 #include "uikit/UIBezierPath.h"
 #include "uikit/UIButton.h"
