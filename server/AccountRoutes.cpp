@@ -3,6 +3,7 @@
 // OAuthPlatformRoutes.cpp). A log-in binds the request's token to the user and answers the
 // user record. An unbound platform identity answers code 3 and remembers the request's token,
 // so that the binding of a mobile number ("/User/UpdateMobile") can find what it completes.
+#include "LoginThrottle.h"
 #include "Routes.h"
 #include "SmsCodes.h"
 #include "UserRecord.h"
@@ -21,22 +22,30 @@ Reply login(Api& api, ApiRequest& req) {
   const std::string mobile = req.fields.trimmed("Mobile");
   const std::string userName = req.fields.trimmed("UserName");
   const std::string userType = UserRecord::userTypeOf(req.fields.trimmed("UserType"));
+  const long long now = ctx.now();
+  const std::string throttleKey = LoginThrottle::key("login", mobile + "|" + userName, req.clientAddress());
+  if (auto wait = ctx.loginThrottle().check(throttleKey, now)) return Reply::fail(*wait);
   const auto password = auth.decipherPassword(req.field("Password"));
 
+  // The number the account shows may still wait for its proof (see "/User/Update").
   auto user = ctx.db().queryOne(
       "SELECT id, user_type, password_salt, password_hash, password_iterations FROM users"
-      " WHERE mobile = ? AND user_name = ?",
-      {mobile, userName});
+      " WHERE (mobile = ? OR unverified_mobile = ?) AND user_name = ? ORDER BY mobile = ? DESC LIMIT 1",
+      {mobile, mobile, userName, mobile});
   // The hash is computed whether or not the account exists, so the answer takes as long.
   PasswordHash stored;
   if (user) {
     stored = {(*user)["password_salt"].get<std::string>(), (*user)["password_hash"].get<std::string>(),
               static_cast<int>((*user)["password_iterations"].get<long long>())};
   } else {
-    stored = {"0", "", Auth::kPasswordIterations};
+    stored = {"0", "", Auth::passwordIterations()};
   }
   const bool passwordOk = Auth::verifyPassword(password.value_or(""), stored);
-  if (!user || !password || password->empty() || !passwordOk) return Reply::fail(kWrongLogin);
+  if (!user || !password || password->empty() || !passwordOk) {
+    ctx.loginThrottle().failed(throttleKey, now);
+    return Reply::fail(kWrongLogin);
+  }
+  ctx.loginThrottle().succeeded(throttleKey);
   if (userType != (*user)["user_type"].get<std::string>()) {
     return Reply::fail(userType == "Teacher" ? "该账号不是老师账号" : "该账号不是学生账号");
   }
@@ -79,41 +88,44 @@ Reply oauthLogin(Api& api, ApiRequest& req) {
   const std::string openid = req.fields.trimmed("openid");
   const std::string userType = UserRecord::userTypeOf(req.fields.trimmed("UserType"));
   if (openType != "QQ" && openType != "WeChat") return Reply::fail("不支持的登录方式");
-  if (!redeemGrant(db, req.field("openToken"), openType, openid, ctx.now())) {
-    return Reply::fail("第三方授权无效，请重新授权");
-  }
+  // What the platform says about its user is kept within the limits of our own fields.
+  const std::string nickName = UserRecord::cutToLength(req.fields.trimmed("NickName"), UserRecord::kMaxNickName);
+  const std::string avatar = UserRecord::pictureAddress(req.fields.trimmed("Avatar"));
 
-  auto identity = db.queryOne(
-      "SELECT user_id FROM oauth_identities WHERE open_type = ? AND openid = ?", {openType, openid});
-  if (identity && !(*identity)["user_id"].is_null()) {
-    const long long userId = (*identity)["user_id"].get<long long>();
-    auto user = db.queryOne("SELECT user_type FROM users WHERE id = ?", {userId});
-    if (!user) return Reply::fail("账号不存在");
-    if (!userType.empty() && userType != (*user)["user_type"].get<std::string>()) {
-      return Reply::fail(userType == "Teacher" ? "该账号不是老师账号" : "该账号不是学生账号");
+  return inTransaction(db, [&]() -> Reply {
+    if (!redeemGrant(db, req.field("openToken"), openType, openid, ctx.now())) {
+      return Reply::fail("第三方授权无效，请重新授权");
     }
-    ctx.auth().bindToken(req.token, userId);
-    return Reply::ok(*UserRecord::build(ctx, userId, req.baseUrl()), "登录成功");
-  }
+    auto identity = db.queryOne(
+        "SELECT user_id FROM oauth_identities WHERE open_type = ? AND openid = ?", {openType, openid});
+    if (identity && !(*identity)["user_id"].is_null()) {
+      const long long userId = (*identity)["user_id"].get<long long>();
+      auto user = db.queryOne("SELECT user_type FROM users WHERE id = ?", {userId});
+      if (!user) return Reply::fail("账号不存在");
+      if (!userType.empty() && userType != (*user)["user_type"].get<std::string>()) {
+        return Reply::fail(userType == "Teacher" ? "该账号不是老师账号" : "该账号不是学生账号");
+      }
+      ctx.auth().bindToken(req.token, userId);
+      return Reply::ok(*UserRecord::build(ctx, userId, req.baseUrl()), "登录成功");
+    }
 
-  // Not bound yet: remember who is waiting, and answer what the binding screen keeps.
-  const std::string nickName = req.field("NickName");
-  const std::string avatar = req.field("Avatar");
-  db.run(
-      "INSERT INTO oauth_identities (open_type, openid, user_id, user_type, nick_name, avatar,"
-      " pending_token_digest) VALUES (?, ?, NULL, ?, ?, ?, ?)"
-      " ON CONFLICT (open_type, openid) DO UPDATE SET user_type = excluded.user_type,"
-      " nick_name = excluded.nick_name, avatar = excluded.avatar,"
-      " pending_token_digest = excluded.pending_token_digest",
-      {openType, openid, userType, nickName, avatar, digestOf(req.token)});
-  Reply reply;
-  reply.code = kNeedsBinding;
-  reply.message = "请先绑定手机号";
-  reply.data = Value{{"UserId", ""},       {"UserName", ""}, {"NickName", nickName},
-                     {"Avatar", avatar},    {"Mobile", ""},   {"PowerCount", 0},
-                     {"RegionName", ""},    {"RegionCode", ""}, {"Referrer", ""},
-                     {"ReferrerQrCode", ""}, {"TodaySigned", 0}, {"UserType", userType}};
-  return reply;
+    // Not bound yet: remember who is waiting, and answer what the binding screen keeps.
+    db.run(
+        "INSERT INTO oauth_identities (open_type, openid, user_id, user_type, nick_name, avatar,"
+        " pending_token_digest) VALUES (?, ?, NULL, ?, ?, ?, ?)"
+        " ON CONFLICT (open_type, openid) DO UPDATE SET user_type = excluded.user_type,"
+        " nick_name = excluded.nick_name, avatar = excluded.avatar,"
+        " pending_token_digest = excluded.pending_token_digest",
+        {openType, openid, userType, nickName, avatar, digestOf(req.token)});
+    Reply reply;
+    reply.code = kNeedsBinding;
+    reply.message = "请先绑定手机号";
+    reply.data = Value{{"UserId", ""},       {"UserName", ""}, {"NickName", nickName},
+                       {"Avatar", avatar},    {"Mobile", ""},   {"PowerCount", 0},
+                       {"RegionName", ""},    {"RegionCode", ""}, {"Referrer", ""},
+                       {"ReferrerQrCode", ""}, {"TodaySigned", 0}, {"UserType", userType}};
+    return reply;
+  });
 }
 
 Reply registerAccount(Api& api, ApiRequest& req) {
@@ -132,28 +144,35 @@ Reply registerAccount(Api& api, ApiRequest& req) {
   if (!SmsCodes::plausibleMobile(mobile)) return Reply::fail("手机号码格式不正确");
   const auto password = ctx.auth().decipherPassword(req.field("Password"));
   if (!password || password->size() < UserRecord::kMinPassword) return Reply::fail("请输入6位以上密码");
-  if (db.queryOne("SELECT 1 FROM users WHERE mobile = ?", {mobile})) return Reply::fail("该手机号已注册");
-  if (db.queryOne("SELECT 1 FROM users WHERE user_name = ?", {userName})) return Reply::fail("该用户名已被使用");
-  if (!regionCode.empty() && !db.queryOne("SELECT 1 FROM regions WHERE code = ?", {regionCode})) {
-    return Reply::fail("所选地区不存在");
-  }
-  std::optional<long long> referrerId;
-  if (!referrer.empty()) {
-    auto row = db.queryOne("SELECT id, mobile FROM users WHERE referrer = ?", {referrer});
-    if (!row) return Reply::fail("推荐人不存在");
-    referrerId = (*row)["id"].get<long long>();
-  }
-  SmsCodes codes(db);
-  if (!codes.consume(mobile, SmsCodes::Purpose::Register, req.fields.trimmed("SMSCode"), ctx.now())) {
-    return Reply::fail(kWrongCode);
-  }
+  const PasswordHash hash = Auth::hashPassword(*password);
 
-  const long long id = UserRecord::insert(db, userType, mobile, userName, "", "", regionCode, *password);
-  if (referrerId && *referrerId != id) {
-    db.run("INSERT INTO user_references (user_id, referrer_id, bound_at) VALUES (?, ?, ?)",
-           {id, *referrerId, ctx.now()});
-  }
-  return Reply::ok(nullptr, "注册成功");
+  // Checks, the code and every row of the new account in one transaction: a failure anywhere
+  // leaves no half-made account and the code unused.
+  return inTransaction(db, [&]() -> Reply {
+    if (db.queryOne("SELECT 1 FROM users WHERE mobile = ?", {mobile})) return Reply::fail("该手机号已注册");
+    if (db.queryOne("SELECT 1 FROM users WHERE user_name = ?", {userName})) return Reply::fail("该用户名已被使用");
+    if (!regionCode.empty() && !db.queryOne("SELECT 1 FROM regions WHERE code = ?", {regionCode})) {
+      return Reply::fail("所选地区不存在");
+    }
+    std::optional<long long> referrerId;
+    if (!referrer.empty()) {
+      auto row = db.queryOne("SELECT id FROM users WHERE referrer = ?", {referrer});
+      if (!row) return Reply::fail("推荐人不存在");
+      referrerId = (*row)["id"].get<long long>();
+    }
+    SmsCodes codes(db);
+    if (!codes.consume(mobile, SmsCodes::Purpose::Register, req.fields.trimmed("SMSCode"), ctx.now())) {
+      return Reply::fail(kWrongCode);
+    }
+    // The code proves the number: an account that only named it gives it up.
+    UserRecord::takeOverMobile(db, mobile);
+    const long long id = UserRecord::insert(db, userType, mobile, userName, "", "", regionCode, hash);
+    if (referrerId && *referrerId != id) {
+      db.run("INSERT INTO user_references (user_id, referrer_id, bound_at) VALUES (?, ?, ?)",
+             {id, *referrerId, ctx.now()});
+    }
+    return Reply::ok(nullptr, "注册成功");
+  });
 }
 
 }  // namespace

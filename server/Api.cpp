@@ -39,7 +39,6 @@ void Api::sendEnvelope(httplib::Response& res, const Reply& reply, int status) {
 httplib::Server::Handler Api::wrap(Access access, Handler handler) {
   return [this, access, handler = std::move(handler)](const httplib::Request& req,
                                                       httplib::Response& res) {
-    std::lock_guard<std::recursive_mutex> hold(context_.lock());
     try {
       ApiRequest request{req, RequestFields(req), {}, 0};
       const std::string header = req.get_header_value("access_token");
@@ -96,7 +95,6 @@ void Api::pagesUnder(const std::string& folder, PageHandler handler) {
 void Api::pageRoute(const std::string& pattern, PageHandler handler) {
   server_.Get(pattern, [this, handler = std::move(handler)](const httplib::Request& req,
                                                                       httplib::Response& res) {
-    std::lock_guard<std::recursive_mutex> hold(context_.lock());
     try {
       handler(req, res);
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #pragma once
 // Route registration for the web API under "/api". Each handler gets the request's fields and
-// returns a Reply, sent as HTTP 200 application/json. Paths marked Access::User are answered
+// returns a Reply, sent as HTTP 200 application/json. Handlers run concurrently on the worker
+// threads (see ServerContext). Paths marked Access::User are answered
 // only for a request whose token is bound to a user and whose `UserId` field, when given, is
 // that user; the handler then finds the user in `ApiRequest::userId`.
 #include <httplib.h>
@@ -21,9 +22,19 @@ struct ApiRequest {
   long long userId = 0;  // the token's user (user-scoped paths only)
 
   std::string field(const std::string& name) const { return fields.get(name); }
+  // The client's address as the connection shows it.
+  const std::string& clientAddress() const { return http.remote_addr; }
   // "http://host:port" as the client reached this server; for absolute media URLs.
   std::string baseUrl() const;
 };
+
+// Runs `body` in one transaction of `db` and answers its reply: the checks of a request and all
+// the rows it writes hold together (a thrown error rolls every row back).
+inline Reply inTransaction(Database& db, const std::function<Reply()>& body) {
+  Reply reply;
+  db.transaction([&] { reply = body(); });
+  return reply;
+}
 
 class Api {
  public:

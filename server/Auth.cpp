@@ -1,6 +1,7 @@
 #include "Auth.h"
 
 #include <cctype>
+#include <ctime>
 
 #include "crypto/Base64.h"
 #include "crypto/ConstantTime.h"
@@ -33,10 +34,18 @@ bool plainToken(const std::string& s, std::size_t maxLength) {
   return true;
 }
 
+constexpr std::size_t kTokenBytes = 16;
+
+// A token's use is written down at most this often (seconds): a 30-day lifetime needs no finer
+// record, and most requests then only read.
+constexpr long long kRenewEvery = 300;
+
 }  // namespace
 
-Auth::Auth(Database& db, std::string tokenSecret, std::string passwordCipherKey)
-    : db_(db), tokenSecret_(std::move(tokenSecret)), cipherKey_(std::move(passwordCipherKey)) {}
+Auth::Auth(std::function<Database&()> db, std::string tokenSecret, std::string passwordCipherKey)
+    : db_(std::move(db)), tokenSecret_(std::move(tokenSecret)), cipherKey_(std::move(passwordCipherKey)) {}
+
+long long Auth::wallNow() { return static_cast<long long>(std::time(nullptr)); }
 
 std::optional<std::string> Auth::checkTokenRequest(const std::string& timestamp,
                                                    const std::string& nonce,
@@ -54,40 +63,63 @@ std::optional<std::string> Auth::checkTokenRequest(const std::string& timestamp,
   if (*seconds < now - kTimestampWindow || *seconds > now + kTimestampWindow) {
     return "请求已过期，请检查设备时间";
   }
-  for (auto it = nonces_.begin(); it != nonces_.end();) {
-    it = it->second <= now ? nonces_.erase(it) : std::next(it);
-  }
-  if (nonces_.count(nonce)) return "请求已被使用，请重试";
-  // A nonce is remembered for as long as any timestamp it could be signed with stays valid.
-  nonces_[nonce] = now + 2 * kTimestampWindow;
+  prune(now);
+  // The pair is remembered until its timestamp leaves the window; the key holds the seconds, so
+  // "0123" and "123" are one timestamp.
+  const int added = db_().run(
+      "INSERT OR IGNORE INTO token_nonces (timestamp, nonce, forget_at) VALUES (?, ?, ?)",
+      {*seconds, nonce, *seconds + kTimestampWindow + 1});
+  if (added == 0) return "请求已被使用，请重试";
   return std::nullopt;
 }
 
 std::string Auth::tokenDigest(const std::string& token) { return Hex::lower(Digest::sha256(token)); }
 
 std::string Auth::issueToken(long long now) {
-  const std::string token = SecureRandom::hexToken(16);
-  db_.run("INSERT INTO tokens (token_digest, user_id, issued_at) VALUES (?, NULL, ?)",
-          {tokenDigest(token), now});
+  const std::string token = SecureRandom::hexToken(kTokenBytes);
+  db_().run("INSERT INTO tokens (token_digest, user_id, issued_at, last_used_at) VALUES (?, NULL, ?, ?)",
+            {tokenDigest(token), now, now});
   return token;
 }
 
 bool Auth::isIssued(const std::string& token) {
   if (token.empty()) return false;
-  return db_.queryOne("SELECT 1 FROM tokens WHERE token_digest = ?", {tokenDigest(token)})
-      .has_value();
+  return db_().queryOne("SELECT 1 FROM tokens WHERE token_digest = ?", {tokenDigest(token)}).has_value();
 }
 
 void Auth::bindToken(const std::string& token, long long userId) {
-  db_.run("UPDATE tokens SET user_id = ? WHERE token_digest = ?", {userId, tokenDigest(token)});
+  db_().run("UPDATE tokens SET user_id = ?, last_used_at = ?, ended = 0 WHERE token_digest = ?",
+            {userId, wallNow(), tokenDigest(token)});
 }
 
 std::optional<long long> Auth::userForToken(const std::string& token) {
   if (token.empty()) return std::nullopt;
-  auto row = db_.queryOne("SELECT user_id FROM tokens WHERE token_digest = ? AND user_id IS NOT NULL",
-                          {tokenDigest(token)});
+  const std::string digest = tokenDigest(token);
+  auto row = db_().queryOne(
+      "SELECT user_id, last_used_at FROM tokens WHERE token_digest = ? AND user_id IS NOT NULL AND ended = 0",
+      {digest});
   if (!row) return std::nullopt;
+  const long long now = wallNow();
+  const long long lastUsed = (*row)["last_used_at"].get<long long>();
+  if (lastUsed < now - kTokenIdleLifetime) return std::nullopt;
+  if (lastUsed < now - kRenewEvery) {
+    db_().run("UPDATE tokens SET last_used_at = ? WHERE token_digest = ?", {now, digest});
+  }
   return (*row)["user_id"].get<long long>();
+}
+
+void Auth::endTokensOf(long long userId) { db_().run("UPDATE tokens SET ended = 1 WHERE user_id = ?", {userId}); }
+
+void Auth::prune(long long now, bool force) {
+  long long last = lastPrune_;
+  if (!force && now - last < 60) return;
+  if (!lastPrune_.compare_exchange_strong(last, now) && !force) return;
+  auto& db = db_();
+  db.transaction([&] {
+    db.run("DELETE FROM tokens WHERE last_used_at < ?", {now - kTokenIdleLifetime - kTokenKeptEnded});
+    db.run("DELETE FROM tokens WHERE user_id IS NULL AND last_used_at < ?", {now - kUnboundTokenLifetime});
+    db.run("DELETE FROM token_nonces WHERE forget_at < ?", {now});
+  });
 }
 
 std::optional<std::string> Auth::decipherPassword(const std::string& wire) const {
@@ -99,8 +131,8 @@ std::optional<std::string> Auth::decipherPassword(const std::string& wire) const
 PasswordHash Auth::hashPassword(const std::string& password, int iterations) {
   PasswordHash h;
   h.saltHex = SecureRandom::hexToken(16);
-  h.iterations = iterations;
-  h.hashHex = Hex::lower(Pbkdf2::hmacSha256(password, h.saltHex, iterations, 32));
+  h.iterations = iterations > 0 ? iterations : passwordIterations();
+  h.hashHex = Hex::lower(Pbkdf2::hmacSha256(password, h.saltHex, h.iterations, 32));
   return h;
 }
 

@@ -14,7 +14,16 @@ Statement::Statement(sqlite3* db, const char* sql) : db_(db) {
   if (sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail(db_, "prepare");
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::Statement(sqlite3* db, sqlite3_stmt* prepared) : db_(db), stmt_(prepared), borrowed_(true) {}
+
+Statement::~Statement() {
+  if (borrowed_) {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  } else {
+    sqlite3_finalize(stmt_);
+  }
+}
 
 void Statement::bind(const SqlParams& params) {
   if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt_)) {
@@ -74,18 +83,39 @@ Value Statement::row() const {
 
 Database::Database(const std::string& path) {
   if (sqlite3_open_v2(path.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI,
                       nullptr) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     db_ = nullptr;
     throw std::runtime_error("cannot open database " + path + ": " + message);
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, 10000);
   script("PRAGMA foreign_keys = ON;");
+  if (path != ":memory:") {
+    // WAL: commits append to the log without waiting for the disk (NORMAL), readers never wait.
+    script("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+  }
 }
 
-Database::~Database() { sqlite3_close(db_); }
+Database::~Database() {
+  for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+  sqlite3_close(db_);
+}
+
+sqlite3_stmt* Database::prepared(const char* sql) {
+  constexpr std::size_t kMaxCached = 256;
+  auto it = cache_.find(sql);
+  if (it != cache_.end()) return it->second;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) fail(db_, "prepare");
+  if (cache_.size() >= kMaxCached) {
+    for (auto& [text, old] : cache_) sqlite3_finalize(old);
+    cache_.clear();
+  }
+  cache_.emplace(sql, stmt);
+  return stmt;
+}
 
 void Database::script(const char* sql) {
   char* error = nullptr;
@@ -97,7 +127,7 @@ void Database::script(const char* sql) {
 }
 
 int Database::run(const char* sql, const SqlParams& params) {
-  Statement st(db_, sql);
+  Statement st(db_, prepared(sql));
   st.bind(params);
   while (st.step()) {
   }
@@ -105,7 +135,7 @@ int Database::run(const char* sql, const SqlParams& params) {
 }
 
 std::vector<Value> Database::query(const char* sql, const SqlParams& params) {
-  Statement st(db_, sql);
+  Statement st(db_, prepared(sql));
   st.bind(params);
   std::vector<Value> rows;
   while (st.step()) rows.push_back(st.row());
@@ -113,7 +143,7 @@ std::vector<Value> Database::query(const char* sql, const SqlParams& params) {
 }
 
 std::optional<Value> Database::queryOne(const char* sql, const SqlParams& params) {
-  Statement st(db_, sql);
+  Statement st(db_, prepared(sql));
   st.bind(params);
   if (!st.step()) return std::nullopt;
   return st.row();
@@ -122,11 +152,23 @@ std::optional<Value> Database::queryOne(const char* sql, const SqlParams& params
 long long Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 
 void Database::transaction(const std::function<void()>& body) {
+  if (!sqlite3_get_autocommit(db_)) {
+    script("SAVEPOINT nested;");
+    try {
+      body();
+    } catch (...) {
+      script("ROLLBACK TO nested; RELEASE nested;");
+      throw;
+    }
+    script("RELEASE nested;");
+    return;
+  }
   script("BEGIN IMMEDIATE;");
   try {
     body();
   } catch (...) {
-    script("ROLLBACK;");
+    // A failed statement may already have ended the transaction.
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
     throw;
   }
   script("COMMIT;");

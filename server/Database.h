@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -19,6 +20,8 @@ using SqlParams = std::vector<SqlParam>;
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql);
+  // Borrows a prepared statement (from the connection's cache); it is reset, not finalised.
+  Statement(sqlite3* db, sqlite3_stmt* prepared);
   ~Statement();
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -32,11 +35,14 @@ class Statement {
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  bool borrowed_ = false;
 };
 
 class Database {
  public:
-  // Opens (creating when missing) the database at `path`; ":memory:" for a private one.
+  // Opens (creating when missing) the database at `path`; ":memory:" for a private one. A file
+  // database is put in write-ahead-log mode, so that readers on other connections go on while
+  // one connection writes; a writer waits up to a few seconds for another writer to finish.
   explicit Database(const std::string& path);
   ~Database();
   Database(const Database&) = delete;
@@ -49,11 +55,18 @@ class Database {
   std::vector<Value> query(const char* sql, const SqlParams& params = {});
   std::optional<Value> queryOne(const char* sql, const SqlParams& params = {});
   long long lastInsertId() const;
-  // Runs `body` inside a transaction, rolled back when it throws.
+  // Runs `body` inside a transaction, rolled back when it throws. The write lock is taken at
+  // the start, so the reads in `body` see what its writes build on; keep `body` short (no
+  // password hashing inside). Inside another transaction it runs as a savepoint of it.
   void transaction(const std::function<void()>& body);
 
   sqlite3* handle() const { return db_; }
 
  private:
+  // The prepared form of a statement text, kept for the connection's life (the texts are the
+  // constants of the calling code, so there are few).
+  sqlite3_stmt* prepared(const char* sql);
+
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };

@@ -6,6 +6,7 @@
 //   /media/referrer/<id>.png    a user's referral QR code (its text is the referral id);
 //   /media/upload/avatar/<name> an uploaded avatar.
 #include <qrencode.h>
+#include <zlib.h>
 
 #include <cctype>
 #include <cmath>
@@ -103,7 +104,8 @@ std::string qrPng(const std::string& text) {
 
 // A round avatar: a disc in a colour taken from the name, a lighter head-and-shoulders shape.
 std::string avatarPNG(const std::string& name, int size = 96) {
-  const std::uint32_t h = PngWriter::crc32(name);
+  const auto h = static_cast<std::uint32_t>(
+      ::crc32(0L, reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size())));
   const std::uint8_t r = 80 + (h & 0x7F), g = 80 + ((h >> 8) & 0x7F), b = 80 + ((h >> 16) & 0x7F);
   std::vector<std::uint8_t> pixels;
   pixels.reserve(std::size_t(size) * size * 4);

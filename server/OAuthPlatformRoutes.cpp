@@ -3,6 +3,7 @@
 // receives a short-lived, single-use credential token for that openid, which "/Account/OAuthLogin"
 // asks for (field `openToken`): an openid the caller merely names is never enough.
 #include "Auth.h"
+#include "LoginThrottle.h"
 #include "Routes.h"
 #include "crypto/Digest.h"
 #include "crypto/Hex.h"
@@ -28,23 +29,32 @@ Reply authorize(Api& api, ApiRequest& req) {
   const std::string openType = openTypeOfPlatform(req.fields.trimmed("platform"));
   const std::string openid = req.fields.trimmed("openid");
   if (openType.empty()) return Reply::fail("不支持的平台");
+  auto& ctx = api.context();
+  const long long now = ctx.now();
+  const std::string throttleKey = LoginThrottle::key("platform", openType + "|" + openid, req.clientAddress());
+  if (auto wait = ctx.loginThrottle().check(throttleKey, now)) return Reply::fail(*wait);
   auto account = db.queryOne(
       "SELECT openid, nick_name, avatar, password_salt, password_hash, password_iterations"
       " FROM oauth_platform_accounts WHERE open_type = ? AND openid = ?",
       {openType, openid});
-  PasswordHash stored{"0", "", Auth::kPasswordIterations};
+  PasswordHash stored{"0", "", Auth::passwordIterations()};
   if (account) {
     stored = {(*account)["password_salt"].get<std::string>(), (*account)["password_hash"].get<std::string>(),
               static_cast<int>((*account)["password_iterations"].get<long long>())};
   }
   const bool ok = Auth::verifyPassword(req.field("password"), stored);
-  if (!account || !ok) return Reply::fail("平台账号或密码错误");
+  if (!account || !ok) {
+    ctx.loginThrottle().failed(throttleKey, now);
+    return Reply::fail("平台账号或密码错误");
+  }
+  ctx.loginThrottle().succeeded(throttleKey);
 
   const std::string token = SecureRandom::hexToken(16);
-  const long long now = api.context().now();
-  db.run("DELETE FROM oauth_grants WHERE expires_at < ?", {now});
-  db.run("INSERT INTO oauth_grants (token_digest, open_type, openid, expires_at) VALUES (?, ?, ?, ?)",
-         {digestOf(token), openType, openid, now + kGrantLifetime});
+  db.transaction([&] {
+    db.run("DELETE FROM oauth_grants WHERE expires_at < ?", {now});
+    db.run("INSERT INTO oauth_grants (token_digest, open_type, openid, expires_at) VALUES (?, ?, ?, ?)",
+           {digestOf(token), openType, openid, now + kGrantLifetime});
+  });
   std::string avatar = (*account)["avatar"].get<std::string>();
   if (!avatar.empty() && avatar.front() == '/') avatar = req.baseUrl() + avatar;
   return Reply::ok(Value{{"uid", openid},

@@ -1,5 +1,5 @@
 #pragma once
-// Writes 8-bit grey or RGBA PNG pictures without a compression library (stored deflate blocks).
+// Encodes 8-bit grey or RGBA pictures as PNG (libpng).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,8 +10,6 @@ class PngWriter {
   static std::string grey(int width, int height, const std::vector<std::uint8_t>& pixels);
   // `pixels` holds width * height * 4 bytes (R, G, B, A), row by row.
   static std::string rgba(int width, int height, const std::vector<std::uint8_t>& pixels);
-  // The PNG chunk checksum (CRC-32) of some bytes.
-  static std::uint32_t crc32(const std::string& bytes);
 
  private:
   static std::string encode(int width, int height, int channels, const std::vector<std::uint8_t>& pixels);

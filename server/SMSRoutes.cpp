@@ -12,13 +12,18 @@ Reply send(Api& api, ApiRequest& req) {
   if (!type) return Reply::fail("验证码类型不正确");
 
   auto& db = ctx.db();
+  // A number an account only named without a code does not stop its registration (which takes
+  // it over), but can be used for a password reset of that account.
   const bool registered = db.queryOne("SELECT 1 FROM users WHERE mobile = ?", {mobile}).has_value();
+  const bool named = db.queryOne("SELECT 1 FROM users WHERE unverified_mobile = ?", {mobile}).has_value();
   if (type->purpose == SmsCodes::Purpose::Register && registered) return Reply::fail("该手机号已注册");
-  if (type->purpose == SmsCodes::Purpose::ResetPassword && !registered) return Reply::fail("该手机号未注册");
+  if (type->purpose == SmsCodes::Purpose::ResetPassword && !registered && !named) return Reply::fail("该手机号未注册");
 
   SmsCodes codes(db);
-  if (auto refusal = codes.send(mobile, *type, ctx.now())) return Reply::fail(*refusal);
-  return Reply::ok(nullptr, type->voice ? "语音验证码已发送，请注意接听来电" : "验证码已发送，请注意查收短信");
+  return inTransaction(db, [&]() -> Reply {
+    if (auto refusal = codes.send(mobile, *type, ctx.now())) return Reply::fail(*refusal);
+    return Reply::ok(nullptr, type->voice ? "语音验证码已发送，请注意接听来电" : "验证码已发送，请注意查收短信");
+  });
 }
 
 Reply check(Api& api, ApiRequest& req) {

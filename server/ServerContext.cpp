@@ -1,11 +1,62 @@
 #include "ServerContext.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
 #include "Seed.h"
 
-ServerContext::ServerContext(ServerOptions options) : options_(std::move(options)) {
-  db_ = std::make_unique<Database>(options_.dbPath);
-  Seed::run(*db_);
-  auth_ = std::make_unique<Auth>(*db_, options_.tokenSecret, options_.passwordCipherKey);
+namespace {
+
+std::atomic<long long> gNextContextId{1};
+
+struct CachedConnection {
+  long long context = 0;
+  Database* db = nullptr;
+};
+thread_local CachedConnection tConnection;
+
+}  // namespace
+
+ServerContext::ServerContext(ServerOptions options) : options_(std::move(options)), id_(gNextContextId++) {
+  int iterations = options_.passwordIterations;
+  if (iterations <= 0) iterations = options_.testHooks ? Auth::kTestPasswordIterations : Auth::kPasswordIterations;
+  Auth::setPasswordIterations(iterations);
+  dbFile_ = options_.dbPath;
+  if (dbFile_ == ":memory:") {
+    // Each worker has a connection of its own, so "in memory" is a file that lives as long
+    // as this run.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kp-demo-api-XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    tempDir_ = pattern;
+    dbFile_ = tempDir_ + "/demo.sqlite";
+  }
+  Seed::run(db());
+  auth_ = std::make_unique<Auth>([this]() -> Database& { return db(); }, options_.tokenSecret,
+                                 options_.passwordCipherKey);
+}
+
+ServerContext::~ServerContext() {
+  {
+    std::lock_guard<std::mutex> hold(connectionsLock_);
+    connections_.clear();
+  }
+  if (!tempDir_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(tempDir_, ignored);
+  }
+}
+
+Database& ServerContext::db() {
+  if (tConnection.context == id_) return *tConnection.db;
+  std::lock_guard<std::mutex> hold(connectionsLock_);
+  auto& slot = connections_[std::this_thread::get_id()];
+  if (!slot) slot = std::make_unique<Database>(dbFile_);
+  tConnection = {id_, slot.get()};
+  return *slot;
 }
 
 std::string ServerContext::today() const {

@@ -1,12 +1,21 @@
 #pragma once
 // What every route handler shares: the database, the auth state, the settings of this run.
+//
+// Handlers run concurrently, one per worker thread. `db()` is the calling thread's own
+// connection to the database (opened on first use); the database is in write-ahead-log mode, so
+// readers do not wait for a writer. A handler that writes more than one row does so in one
+// `db().transaction(...)`, which also makes the checks before its writes hold.
+#include <atomic>
 #include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 
 #include "Auth.h"
 #include "Database.h"
+#include "LoginThrottle.h"
 
 struct ServerOptions {
   std::string dbPath = ":memory:";
@@ -15,14 +24,22 @@ struct ServerOptions {
   bool testHooks = false;
   std::string passwordCipherKey;
   std::string tokenSecret;
+  // PBKDF2 rounds of the passwords this run hashes (seeded and new ones); 0: the standard cost,
+  // or a cheap one under --test-hooks.
+  int passwordIterations = 0;
 };
 
 class ServerContext {
  public:
   explicit ServerContext(ServerOptions options);
+  ~ServerContext();
+  ServerContext(const ServerContext&) = delete;
+  ServerContext& operator=(const ServerContext&) = delete;
 
-  Database& db() { return *db_; }
+  // The calling thread's connection.
+  Database& db();
   Auth& auth() { return *auth_; }
+  LoginThrottle& loginThrottle() { return loginThrottle_; }
   const ServerOptions& options() const { return options_; }
   bool testHooks() const { return options_.testHooks; }
   // Seconds since 1970 by the server's clock.
@@ -30,12 +47,18 @@ class ServerContext {
   // Today's date ("YYYY-MM-DD", local time), the day of daily sign-ins.
   std::string today() const;
 
-  // Handlers run one at a time under this lock (SQLite connection, nonce memory).
+  // For the rare handler that must run alone (no route takes it; the database's own locking
+  // covers the routes).
   std::recursive_mutex& lock() { return lock_; }
 
  private:
   ServerOptions options_;
-  std::unique_ptr<Database> db_;
+  std::string dbFile_;     // the file every connection opens
+  std::string tempDir_;    // a folder of our own for an in-memory run, removed at the end
+  const long long id_;     // tells this context's cached connections from another's
+  std::mutex connectionsLock_;
+  std::unordered_map<std::thread::id, std::unique_ptr<Database>> connections_;
   std::unique_ptr<Auth> auth_;
+  LoginThrottle loginThrottle_;
   std::recursive_mutex lock_;
 };

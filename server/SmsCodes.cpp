@@ -62,7 +62,13 @@ std::map<std::string, std::string>& SmsCodes::lastCodes() {
   return codes;
 }
 
+std::mutex& SmsCodes::lastCodesLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 std::optional<std::string> SmsCodes::lastCodeFor(const std::string& mobile) {
+  std::lock_guard<std::mutex> hold(lastCodesLock());
   auto it = lastCodes().find(mobile);
   if (it == lastCodes().end()) return std::nullopt;
   return it->second;
@@ -85,6 +91,7 @@ std::optional<std::string> SmsCodes::send(const std::string& mobile, CodeType ty
   }
 
   // A code already live for this purpose is sent again, so a text and a voice call agree.
+  std::lock_guard<std::mutex> hold(lastCodesLock());
   std::string code;
   auto live = lastCodes().find(mobile + "|" + purpose);
   auto row = db_.queryOne("SELECT expires_at FROM sms_codes WHERE mobile = ? AND purpose = ?",
@@ -129,6 +136,7 @@ bool SmsCodes::check(const std::string& mobile, Purpose purpose, const std::stri
 bool SmsCodes::consume(const std::string& mobile, Purpose purpose, const std::string& code, long long now) {
   if (!check(mobile, purpose, code, now)) return false;
   db_.run("DELETE FROM sms_codes WHERE mobile = ? AND purpose = ?", {mobile, purposeName(purpose)});
+  std::lock_guard<std::mutex> hold(lastCodesLock());
   lastCodes().erase(mobile + "|" + purposeName(purpose));
   return true;
 }

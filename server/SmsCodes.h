@@ -7,6 +7,7 @@
 // expire after ten minutes, give way after a few wrong tries, and are used up by the request
 // that completes the purpose. Sending is limited per number and purpose.
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -47,4 +48,5 @@ class SmsCodes {
  private:
   Database& db_;
   static std::map<std::string, std::string>& lastCodes();
+  static std::mutex& lastCodesLock();
 };

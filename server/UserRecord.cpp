@@ -1,10 +1,13 @@
 #include "UserRecord.h"
 
+#include <cctype>
+
 std::optional<Value> UserRecord::build(ServerContext& context, long long userId,
                                        const std::string& baseUrl) {
   auto& db = context.db();
   auto user = db.queryOne(
-      "SELECT u.id, u.user_type, u.mobile, u.user_name, u.nick_name, u.avatar, u.power_count,"
+      "SELECT u.id, u.user_type, CASE WHEN u.unverified_mobile <> '' THEN u.unverified_mobile ELSE u.mobile END"
+      " AS mobile, u.user_name, u.nick_name, u.avatar, u.power_count,"
       " u.region_code, u.referrer, COALESCE(r.name, '') AS region_name"
       " FROM users u LEFT JOIN regions r ON r.code = u.region_code WHERE u.id = ?",
       {userId});
@@ -42,7 +45,13 @@ long long UserRecord::insert(Database& db, const std::string& userType, const st
                              const std::string& userName, const std::string& nickName,
                              const std::string& avatar, const std::string& regionCode,
                              const std::string& password) {
-  const PasswordHash h = Auth::hashPassword(password);
+  return insert(db, userType, mobile, userName, nickName, avatar, regionCode, Auth::hashPassword(password));
+}
+
+long long UserRecord::insert(Database& db, const std::string& userType, const std::string& mobile,
+                             const std::string& userName, const std::string& nickName,
+                             const std::string& avatar, const std::string& regionCode,
+                             const PasswordHash& h) {
   db.run(
       "INSERT INTO users (user_type, mobile, user_name, nick_name, avatar, region_code, password_salt,"
       " password_hash, password_iterations) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -52,4 +61,50 @@ long long UserRecord::insert(Database& db, const std::string& userType, const st
   // The referral id of a new account comes from its row id.
   db.run("UPDATE users SET referrer = ? WHERE id = ?", {"KP" + std::to_string(id), id});
   return id;
+}
+
+void UserRecord::takeOverMobile(Database& db, const std::string& mobile) {
+  db.run("UPDATE users SET unverified_mobile = '' WHERE unverified_mobile = ?", {mobile});
+}
+
+std::string UserRecord::cutToLength(const std::string& text, std::size_t units) {
+  std::size_t used = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t bytes = 1;
+    if (lead >= 0xF0 && lead < 0xF8) {
+      bytes = 4;
+    } else if (lead >= 0xE0) {
+      bytes = lead < 0xF0 ? 3 : 1;
+    } else if (lead >= 0xC0) {
+      bytes = 2;
+    }
+    if (i + bytes > text.size()) bytes = 1;
+    const std::size_t need = bytes == 4 ? 2 : 1;
+    if (used + need > units) break;
+    used += need;
+    i += bytes;
+  }
+  return text.substr(0, i);
+}
+
+std::string UserRecord::pictureAddress(const std::string& address) {
+  constexpr std::size_t kMaxAddress = 1024;
+  if (address.size() > kMaxAddress) return {};
+  std::string lower;
+  for (char c : address.substr(0, 8)) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  std::size_t rest = 0;
+  if (lower.rfind("http://", 0) == 0) {
+    rest = 7;
+  } else if (lower.rfind("https://", 0) == 0) {
+    rest = 8;
+  } else {
+    return {};
+  }
+  if (rest >= address.size() || address[rest] == '/') return {};  // no host
+  for (unsigned char c : address) {
+    if (c <= 0x20 || c == 0x7f || c == '"' || c == '<' || c == '>' || c == '\\') return {};
+  }
+  return address;
 }

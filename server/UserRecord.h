@@ -1,6 +1,8 @@
 #pragma once
 // The user record the app keeps after log-in: every key it reads, never a null.
+#include <cstddef>
 #include <optional>
+#include <string>
 
 #include "Api.h"
 
@@ -16,9 +18,24 @@ class UserRecord {
   static constexpr std::size_t kMaxUserName = 20;
   static constexpr std::size_t kMaxNickName = 20;
 
-  // Adds an account (its password hashed here) with its referral id; returns its id.
+  // Adds an account with its referral id; returns its id. Hash the password first, outside any
+  // transaction (the form with the password hashes it here).
+  static long long insert(Database& db, const std::string& userType, const std::string& mobile,
+                          const std::string& userName, const std::string& nickName,
+                          const std::string& avatar, const std::string& regionCode,
+                          const PasswordHash& password);
   static long long insert(Database& db, const std::string& userType, const std::string& mobile,
                           const std::string& userName, const std::string& nickName,
                           const std::string& avatar, const std::string& regionCode,
                           const std::string& password);
+
+  // A mobile number set by "/User/Update" is not proven (the app sends no code for it): it is
+  // kept as the account's unverified number, shown and usable for log-in, until a registration
+  // or binding that proves the number with a code takes it over. Call with the proven number.
+  static void takeOverMobile(Database& db, const std::string& mobile);
+
+  // `text` cut to at most `units` UTF-16 units, on a character boundary.
+  static std::string cutToLength(const std::string& text, std::size_t units);
+  // `address` when it is an absolute http or https address of a sane length, otherwise "".
+  static std::string pictureAddress(const std::string& address);
 };

@@ -23,16 +23,28 @@ Reply findPassword(Api& api, ApiRequest& req) {
   if (!SmsCodes::plausibleMobile(mobile)) return Reply::fail("手机号码格式不正确");
   const auto password = ctx.auth().decipherPassword(req.field("Password"));
   if (!password || password->size() < UserRecord::kMinPassword) return Reply::fail("请输入6位以上新密码");
-  auto user = db.queryOne("SELECT id FROM users WHERE mobile = ? AND user_name = ?", {mobile, account});
-  if (!user) return Reply::fail("用户名与手机号不匹配");
-  SmsCodes codes(db);
-  if (!codes.consume(mobile, SmsCodes::Purpose::ResetPassword, req.fields.trimmed("SMSCode"), ctx.now())) {
-    return Reply::fail(kWrongCode);
-  }
   const PasswordHash h = Auth::hashPassword(*password);
-  db.run("UPDATE users SET password_salt = ?, password_hash = ?, password_iterations = ? WHERE id = ?",
-         {h.saltHex, h.hashHex, static_cast<long long>(h.iterations), (*user)["id"].get<long long>()});
-  return Reply::ok(nullptr, "密码修改成功");
+  return inTransaction(db, [&]() -> Reply {
+    auto user = db.queryOne(
+        "SELECT id, mobile, unverified_mobile FROM users WHERE (mobile = ? OR unverified_mobile = ?)"
+        " AND user_name = ? ORDER BY mobile = ? DESC LIMIT 1",
+        {mobile, mobile, account, mobile});
+    if (!user) return Reply::fail("用户名与手机号不匹配");
+    SmsCodes codes(db);
+    if (!codes.consume(mobile, SmsCodes::Purpose::ResetPassword, req.fields.trimmed("SMSCode"), ctx.now())) {
+      return Reply::fail(kWrongCode);
+    }
+    const long long userId = (*user)["id"].get<long long>();
+    db.run("UPDATE users SET password_salt = ?, password_hash = ?, password_iterations = ? WHERE id = ?",
+           {h.saltHex, h.hashHex, static_cast<long long>(h.iterations), userId});
+    // The code has proven the number the account only named so far.
+    if ((*user)["unverified_mobile"].get<std::string>() == mobile) {
+      db.run("UPDATE users SET mobile = ?, unverified_mobile = '' WHERE id = ?", {mobile, userId});
+    }
+    // Whoever held a token of the old password is logged out everywhere but at the log-in.
+    ctx.auth().endTokensOf(userId);
+    return Reply::ok(nullptr, "密码修改成功");
+  });
 }
 
 // Completes a QQ/WeChat log-in that waits for a mobile number: the identity whose log-in
@@ -44,41 +56,45 @@ Reply updateMobile(Api& api, ApiRequest& req) {
   const std::string mobile = req.fields.trimmed("Mobile");
   if (!SmsCodes::plausibleMobile(mobile)) return Reply::fail("手机号码格式不正确");
   const std::string tokenDigest = Hex::lower(Digest::sha256(req.token));
-  if (!db.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'oauth_identities'")) {
-    return Reply::fail("没有待绑定的第三方账号，请重新登录");
-  }
-  auto identity = db.queryOne(
-      "SELECT open_type, openid, user_type, nick_name, avatar FROM oauth_identities"
-      " WHERE pending_token_digest = ? AND user_id IS NULL",
-      {tokenDigest});
-  if (!identity) return Reply::fail("没有待绑定的第三方账号，请重新登录");
-  SmsCodes codes(db);
-  if (!codes.consume(mobile, SmsCodes::Purpose::BindMobile, req.fields.trimmed("SMSCode"), ctx.now())) {
-    return Reply::fail(kWrongCode);
-  }
-
-  std::string userType = (*identity)["user_type"].get<std::string>();
-  if (userType.empty()) userType = "Student";
-  long long userId = 0;
-  if (auto user = db.queryOne("SELECT id, user_type FROM users WHERE mobile = ?", {mobile})) {
-    if ((*user)["user_type"].get<std::string>() != userType) {
-      return Reply::fail(userType == "Teacher" ? "该手机号已注册为学生账号" : "该手机号已注册为老师账号");
+  // A new account's password is random (the user logs in with QQ/WeChat, or sets one with the
+  // password reset); hashed before the transaction.
+  const PasswordHash randomPassword = Auth::hashPassword(SecureRandom::hexToken(16));
+  return inTransaction(db, [&]() -> Reply {
+    auto identity = db.queryOne(
+        "SELECT open_type, openid, user_type, nick_name, avatar FROM oauth_identities"
+        " WHERE pending_token_digest = ? AND user_id IS NULL",
+        {tokenDigest});
+    if (!identity) return Reply::fail("没有待绑定的第三方账号，请重新登录");
+    SmsCodes codes(db);
+    if (!codes.consume(mobile, SmsCodes::Purpose::BindMobile, req.fields.trimmed("SMSCode"), ctx.now())) {
+      return Reply::fail(kWrongCode);
     }
-    userId = (*user)["id"].get<long long>();
-  } else {
-    std::string nick = req.fields.trimmed("NickName");
-    if (nick.empty()) nick = (*identity)["nick_name"].get<std::string>();
-    // A new account for the platform user: its user name is the mobile number, its password a
-    // random one (the user logs in with QQ/WeChat, or sets one with the password reset).
-    userId = UserRecord::insert(db, userType, mobile, mobile, nick, (*identity)["avatar"].get<std::string>(), "",
-                        SecureRandom::hexToken(16));
-  }
-  db.run(
-      "UPDATE oauth_identities SET user_id = ?, pending_token_digest = NULL"
-      " WHERE open_type = ? AND openid = ?",
-      {userId, (*identity)["open_type"].get<std::string>(), (*identity)["openid"].get<std::string>()});
-  ctx.auth().bindToken(req.token, userId);
-  return Reply::ok(*UserRecord::build(ctx, userId, req.baseUrl()), "绑定成功");
+
+    std::string userType = (*identity)["user_type"].get<std::string>();
+    if (userType.empty()) userType = "Student";
+    long long userId = 0;
+    // Only an account that proved the number owns it; one that merely named it gives it up.
+    if (auto user = db.queryOne("SELECT id, user_type FROM users WHERE mobile = ?", {mobile})) {
+      if ((*user)["user_type"].get<std::string>() != userType) {
+        return Reply::fail(userType == "Teacher" ? "该手机号已注册为学生账号" : "该手机号已注册为老师账号");
+      }
+      userId = (*user)["id"].get<long long>();
+    } else {
+      UserRecord::takeOverMobile(db, mobile);
+      std::string nick = UserRecord::cutToLength(req.fields.trimmed("NickName"), UserRecord::kMaxNickName);
+      if (nick.empty()) nick = (*identity)["nick_name"].get<std::string>();
+      // A new account for the platform user: its user name is the mobile number.
+      userId = UserRecord::insert(db, userType, mobile, mobile, nick,
+                                  UserRecord::pictureAddress((*identity)["avatar"].get<std::string>()), "",
+                                  randomPassword);
+    }
+    db.run(
+        "UPDATE oauth_identities SET user_id = ?, pending_token_digest = NULL"
+        " WHERE open_type = ? AND openid = ?",
+        {userId, (*identity)["open_type"].get<std::string>(), (*identity)["openid"].get<std::string>()});
+    ctx.auth().bindToken(req.token, userId);
+    return Reply::ok(*UserRecord::build(ctx, userId, req.baseUrl()), "绑定成功");
+  });
 }
 
 // A JPEG starts with a start-of-image marker followed by another marker, and ends with an
@@ -101,11 +117,15 @@ Reply updateAvatar(Api& api, ApiRequest& req) {
   if (!looksLikeJpeg(*bytes)) return Reply::fail("头像图片格式不正确");
 
   const std::string name = SecureRandom::hexToken(12) + ".jpg";
-  db.run("INSERT INTO avatar_uploads (name, user_id, data, created_at) VALUES (?, ?, ?, ?)",
-         {name, req.userId, text, api.context().now()});
   const std::string path = "/media/upload/avatar/" + name;
-  db.run("UPDATE users SET avatar = ? WHERE id = ?", {path, req.userId});
-  return Reply::ok(req.baseUrl() + path, "修改头像成功");
+  // Only the current picture is kept.
+  return inTransaction(db, [&]() -> Reply {
+    db.run("DELETE FROM avatar_uploads WHERE user_id = ?", {req.userId});
+    db.run("INSERT INTO avatar_uploads (name, user_id, data, created_at) VALUES (?, ?, ?, ?)",
+           {name, req.userId, text, api.context().now()});
+    db.run("UPDATE users SET avatar = ? WHERE id = ?", {path, req.userId});
+    return Reply::ok(req.baseUrl() + path, "修改头像成功");
+  });
 }
 
 Reply updateProfile(Api& api, ApiRequest& req) {
@@ -113,23 +133,33 @@ Reply updateProfile(Api& api, ApiRequest& req) {
   auto& db = ctx.db();
   const std::string nick = req.fields.trimmed("NickName");
   const std::string mobile = req.fields.trimmed("Mobile");
-  auto user = db.queryOne("SELECT nick_name, mobile FROM users WHERE id = ?", {req.userId});
-  if (!user) return Reply::fail("用户不存在");
   if (req.fields.has("NickName")) {
     if (nick.empty()) return Reply::fail("昵称不能为空");
     if (utf16Length(nick) > UserRecord::kMaxNickName) return Reply::fail("昵称不能超过20个字");
   }
-  if (req.fields.has("Mobile") && mobile != (*user)["mobile"].get<std::string>()) {
-    if (!SmsCodes::plausibleMobile(mobile)) return Reply::fail("手机号码格式不正确");
-    if (db.queryOne("SELECT 1 FROM users WHERE mobile = ? AND id <> ?", {mobile, req.userId})) {
-      return Reply::fail("该手机号已被使用");
+  return inTransaction(db, [&]() -> Reply {
+    auto user = db.queryOne("SELECT mobile, unverified_mobile FROM users WHERE id = ?", {req.userId});
+    if (!user) return Reply::fail("用户不存在");
+    const std::string proven = (*user)["mobile"].get<std::string>();
+    const std::string named = (*user)["unverified_mobile"].get<std::string>();
+    const std::string shown = named.empty() ? proven : named;
+    if (req.fields.has("Mobile") && mobile != shown) {
+      if (!SmsCodes::plausibleMobile(mobile)) return Reply::fail("手机号码格式不正确");
+      if (mobile == proven) {
+        db.run("UPDATE users SET unverified_mobile = '' WHERE id = ?", {req.userId});
+      } else {
+        if (db.queryOne("SELECT 1 FROM users WHERE (mobile = ? OR unverified_mobile = ?) AND id <> ?",
+                        {mobile, mobile, req.userId})) {
+          return Reply::fail("该手机号已被使用");
+        }
+        // No code comes with this change: the number is the account's, unproven, until a
+        // registration or binding proves it for someone (see UserRecord::takeOverMobile).
+        db.run("UPDATE users SET unverified_mobile = ? WHERE id = ?", {mobile, req.userId});
+      }
     }
-  }
-  if (req.fields.has("NickName")) db.run("UPDATE users SET nick_name = ? WHERE id = ?", {nick, req.userId});
-  if (req.fields.has("Mobile") && !mobile.empty()) {
-    db.run("UPDATE users SET mobile = ? WHERE id = ?", {mobile, req.userId});
-  }
-  return Reply::ok(*UserRecord::build(ctx, req.userId, req.baseUrl()), "修改成功");
+    if (req.fields.has("NickName")) db.run("UPDATE users SET nick_name = ? WHERE id = ?", {nick, req.userId});
+    return Reply::ok(*UserRecord::build(ctx, req.userId, req.baseUrl()), "修改成功");
+  });
 }
 
 Value referrerOf(Database& db, long long userId) {
@@ -155,8 +185,11 @@ Reply bindReferences(Api& api, ApiRequest& req) {
   if (!row) return Reply::fail("推荐人不存在");
   const long long referrerId = (*row)["id"].get<long long>();
   if (referrerId == req.userId) return Reply::fail("不能绑定自己为推荐人");
-  db.run("INSERT INTO user_references (user_id, referrer_id, bound_at) VALUES (?, ?, ?)",
-         {req.userId, referrerId, ctx.now()});
+  // OR IGNORE: of two bindings at once, the second finds the first and is told so.
+  if (db.run("INSERT OR IGNORE INTO user_references (user_id, referrer_id, bound_at) VALUES (?, ?, ?)",
+             {req.userId, referrerId, ctx.now()}) == 0) {
+    return Reply::fail("您已绑定过推荐人");
+  }
   return Reply::ok(referrerOf(db, req.userId), "绑定推荐人成功");
 }
 

@@ -42,7 +42,8 @@ void seedUser(Database& db) {
 CREATE TABLE IF NOT EXISTS users (
   id                  INTEGER PRIMARY KEY,
   user_type           TEXT NOT NULL CHECK (user_type IN ('Student', 'Teacher')),
-  mobile              TEXT NOT NULL UNIQUE,
+  mobile              TEXT NOT NULL UNIQUE,   -- the number proven with a code
+  unverified_mobile   TEXT NOT NULL DEFAULT '',  -- a number set without a code (shown instead)
   user_name           TEXT NOT NULL,
   nick_name           TEXT NOT NULL DEFAULT '',
   avatar              TEXT NOT NULL DEFAULT '',
@@ -71,6 +72,12 @@ CREATE TABLE IF NOT EXISTS avatar_uploads (
   created_at INTEGER NOT NULL
 );
 )SQL");
+  bool unverifiedColumn = false;
+  for (const auto& row : db.query("SELECT name FROM pragma_table_info('users')")) {
+    if (row["name"].get<std::string>() == "unverified_mobile") unverifiedColumn = true;
+  }
+  if (!unverifiedColumn) db.script("ALTER TABLE users ADD COLUMN unverified_mobile TEXT NOT NULL DEFAULT '';");
+  db.script("CREATE INDEX IF NOT EXISTS users_unverified_mobile ON users (unverified_mobile);");
   if (Seed::firstTime(db, "User")) sample(db);
   // Accounts without a picture get one of the set "/media/avatar/a0.png" … "a7.png", by id.
   db.run("UPDATE users SET avatar = '/media/avatar/a' || (id % 8) || '.png' WHERE avatar = ''");

@@ -3,7 +3,8 @@
 //   --db FILE       SQLite database, created and seeded when missing (default: in memory)
 //   --listen ADDR   address to listen on (default 127.0.0.1)
 //   --port N        port (0: any free port; default from the settings)
-//   --test-hooks    expose what tests need that a phone would receive elsewhere
+//   --test-hooks    expose what tests need that a phone would receive elsewhere, and hash the
+//                   passwords of this run (seeded users included) at a cheap test cost
 // Once listening it prints "kp-demo-api listening on ADDR:PORT" on stdout.
 #include <httplib.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "Api.h"
+#include "HttpServer.h"
 #include "Reply.h"
 #include "Routes.h"
 #include "ServerContext.h"
@@ -94,16 +96,25 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  httplib::Server server;
-  server.set_payload_max_length(8 * 1024 * 1024);
-  // Method and path only: queries and bodies carry passwords, tokens and codes.
+  HttpServer server;
+  // Method and path only: queries and bodies carry passwords, tokens and codes; of a request
+  // that could not be read, only its length.
   server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    std::cerr << "kp-demo-api: " << req.method << " " << req.path << " " << res.status << "\n";
+    std::cerr << "kp-demo-api: " + HttpServer::describeForLog(req) + " " + std::to_string(res.status) + "\n";
   });
   server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-    if (req.path.rfind("/api/", 0) == 0 && res.body.empty()) {
-      Api::sendEnvelope(res, Reply::fail("接口不存在", ReplyCode::kNoSuchPath), res.status);
+    if (req.path.rfind("/api/", 0) != 0 || !res.body.empty()) return;
+    const char* message = "请求失败";
+    int code = ReplyCode::kFailed;
+    if (res.status == 404) {
+      message = "接口不存在";
+      code = ReplyCode::kNoSuchPath;
+    } else if (res.status == 413) {
+      message = "请求内容过大";
+    } else if (res.status == 400 || res.status == 411) {
+      message = "请求格式不正确";
     }
+    Api::sendEnvelope(res, Reply::fail(message, code), res.status);
   });
   Api api(server, *context);
   registerAllRoutes(api);

@@ -76,8 +76,9 @@ bool parseLocator(const ScriptCommand& c, size_t from, UILocator& out, size_t& u
   else if (kind == "tag") out = UILocator::tagPath(a[from + 1]);
   else if (kind == "text") out = UILocator::text(a[from + 1]);
   else if (kind == "image") out = UILocator::image(a[from + 1]);
+  else if (kind == "placeholder") out = UILocator::placeholder(a[from + 1]);
   else {
-    error = "unknown locator '" + kind + "' (quote a text, or use label, class, tag, image or at)";
+    error = "unknown locator '" + kind + "' (quote a text, or use label, class, tag, image, placeholder or at)";
     return false;
   }
   out.index = index(from + 2);

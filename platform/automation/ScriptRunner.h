@@ -3,6 +3,7 @@
 //
 //   tap "登录"                 tap label "back" | tap class UIButton 2 | tap tag 10/3 | tap at 20 40
 //                             tap image 03 (a view showing that picture)
+//                             tap placeholder "手机号" (a text field showing that placeholder)
 //   double-tap LOCATOR        long-press LOCATOR [seconds]
 //   swipe left|right|up|down [LOCATOR]
 //   drag X1 Y1 X2 Y2 [seconds]     (pan is the same)
@@ -15,8 +16,8 @@
 //   screenshot out.png [scale]    dump tree.json      echo "..."
 //
 // A LOCATOR is a quoted visible text, optionally followed by which match (1 = first), or one of
-// the words label/class/tag/image/at with its value. A command that fails (an expectation not met, a
-// view not found) stops the run; the result names the line.
+// the words label/class/tag/image/placeholder/at with its value. A command that fails (an
+// expectation not met, a view not found) stops the run; the result names the line.
 #include <functional>
 #include <string>
 #include <vector>

@@ -1,7 +1,5 @@
 #include "UIDriver.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <sstream>
 
 #include "foundation/NSRunLoop.h"
+#include "render/ScreenSurface.h"
 #include "render/ViewRenderer.h"
 #include "uikit/UIAlertBox.h"
 #include "uikit/UIApplication.h"
@@ -121,6 +120,7 @@ std::string UILocator::describe() const {
     case Kind::ClassName: out << "class " << value; break;
     case Kind::TagPath: out << "tag " << value; break;
     case Kind::ImageName: out << "image " << value; break;
+    case Kind::Placeholder: out << "placeholder \"" << value << "\""; break;
     case Kind::Point: out << "point (" << point.x << ", " << point.y << ")"; break;
   }
   if (index > 0) out << " #" << (index + 1);
@@ -200,6 +200,13 @@ std::vector<std::shared_ptr<UIView>> UIDriver::findAll(const UILocator& locator)
         case UILocator::Kind::ClassName:
           if (v->className() == locator.value) exact.push_back(v);
           break;
+        case UILocator::Kind::Placeholder: {
+          auto field = std::dynamic_pointer_cast<UITextField>(v);
+          if (!field || field->placeholder().empty()) return;
+          if (field->placeholder() == locator.value) exact.push_back(v);
+          else if (field->placeholder().find(locator.value) != std::string::npos) partial.push_back(v);
+          break;
+        }
         case UILocator::Kind::ImageName: {
           auto image = v->visibleImage();
           if (!image || repeatsParentImage(v, image)) return;
@@ -284,22 +291,19 @@ std::vector<std::string> UIDriver::alertTexts() const {
   return out;
 }
 
-bool UIDriver::reachable(const std::shared_ptr<UIView>& view) const {
-  auto win = view ? view->window() : nullptr;
-  if (!win || !isVisible(view)) return false;
-  CGPoint p = tapPoint(view);
-  auto hit = win->hitTest(p, nullptr);
-  return hit && (hit == view || hit->isDescendantOfView(view));
-}
+bool UIDriver::reachable(const std::shared_ptr<UIView>& view) const { return tapPoint(view).has_value(); }
 
-CGPoint UIDriver::tapPoint(const std::shared_ptr<UIView>& view) const {
+std::optional<CGPoint> UIDriver::tapPoint(const std::shared_ptr<UIView>& view) const {
+  auto win = view ? view->window() : nullptr;
+  if (!win || !isVisible(view)) return std::nullopt;
   CGRect r = visibleRect(view);
   CGPoint centre{CGRectGetMidX(r), CGRectGetMidY(r)};
-  auto win = view->window();
-  if (!win) return centre;
+  // A touch there reaches the view when it lands on the view, inside it, or on an ancestor that
+  // takes touches for it (a view that takes none lets them through to what lies beneath).
+  // Anything else in front (the keyboard, an overlay) would take the tap instead.
   auto receives = [&](CGPoint p) {
     auto hit = win->hitTest(p, nullptr);
-    return hit && (hit == view || hit->isDescendantOfView(view));
+    return hit && (hit == view || hit->isDescendantOfView(view) || view->isDescendantOfView(hit));
   };
   if (receives(centre)) return centre;
   // Something covers the centre: try the rest of the visible part, nearest to the centre first.
@@ -313,7 +317,7 @@ CGPoint UIDriver::tapPoint(const std::shared_ptr<UIView>& view) const {
   for (const auto& p : probes) {
     if (receives(p)) return p;
   }
-  return centre;
+  return std::nullopt;
 }
 
 void UIDriver::touch(int phase, CGPoint point) {
@@ -343,8 +347,9 @@ void UIDriver::tapAt(CGPoint point) {
 }
 
 bool UIDriver::tap(const std::shared_ptr<UIView>& view) {
-  if (!isVisible(view)) return false;
-  tapAt(tapPoint(view));
+  const auto point = tapPoint(view);
+  if (!point) return false;
+  tapAt(*point);
   return true;
 }
 
@@ -363,9 +368,13 @@ void UIDriver::doubleTapAt(CGPoint point) {
 }
 
 bool UIDriver::doubleTap(const UILocator& locator) {
-  auto view = locator.kind == UILocator::Kind::Point ? nullptr : find(locator);
-  if (locator.kind != UILocator::Kind::Point && !view) return false;
-  doubleTapAt(view ? tapPoint(view) : locator.point);
+  if (locator.kind == UILocator::Kind::Point) {
+    doubleTapAt(locator.point);
+    return true;
+  }
+  const auto point = tapPoint(find(locator));
+  if (!point) return false;
+  doubleTapAt(*point);
   return true;
 }
 
@@ -377,9 +386,13 @@ void UIDriver::longPressAt(CGPoint point, double seconds) {
 }
 
 bool UIDriver::longPress(const UILocator& locator, double seconds) {
-  auto view = locator.kind == UILocator::Kind::Point ? nullptr : find(locator);
-  if (locator.kind != UILocator::Kind::Point && !view) return false;
-  longPressAt(view ? tapPoint(view) : locator.point, seconds);
+  if (locator.kind == UILocator::Kind::Point) {
+    longPressAt(locator.point, seconds);
+    return true;
+  }
+  const auto point = tapPoint(find(locator));
+  if (!point) return false;
+  longPressAt(*point, seconds);
   return true;
 }
 
@@ -462,6 +475,14 @@ bool UIDriver::deleteBackward(int count) {
   return true;
 }
 
+bool UIDriver::fill(const UILocator& field, const std::string& text) {
+  auto view = find(field);
+  if (!tap(view)) return false;
+  if (firstResponderView() != view) return false;
+  clearText();
+  return text.empty() || type(text);
+}
+
 bool UIDriver::clearText() {
   auto responder = UIResponder::currentFirstResponder();
   if (!responder) return false;
@@ -529,8 +550,8 @@ bool UIDriver::pressAlertButton(long index) {
     // A real tap on the button when it can be reached; an alert stays in front of everything on
     // the phone, so when something was added over it the choice is pressed directly.
     std::shared_ptr<UIView> button = box->buttonAtIndex(index);
-    if (button && reachable(button)) {
-      tapAt(tapPoint(button));
+    if (const auto point = button ? tapPoint(button) : std::nullopt) {
+      tapAt(*point);
       return true;
     }
     bool ok = box->pressButtonAtIndex(index);
@@ -596,23 +617,9 @@ bool UIDriver::screenshot(const std::string& path, double scale) const {
   // Every visible window in its level order, as the screen shows them.
   CGRect screen = windows.front()->frame();
   for (const auto& w : windows) screen = CGRectUnion(screen, w->frame());
-  int pw = std::max(1, static_cast<int>(std::lround(screen.size.width * scale)));
-  int ph = std::max(1, static_cast<int>(std::lround(screen.size.height * scale)));
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  cairo_scale(cr, scale, scale);
-  for (const auto& w : windows) {
-    cairo_save(cr);
-    cairo_translate(cr, w->frame().origin.x - screen.origin.x, w->frame().origin.y - screen.origin.y);
-    ViewRenderer::drawRoot(cr, w);
-    cairo_restore(cr);
-  }
-  cairo_destroy(cr);
-  bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
-  return ok;
+  ScreenSurface frame(screen.size, scale);
+  ViewRenderer::drawWindows(frame.context(), windows, screen.origin);
+  return frame.writePNG(path);
 }
 
 void UIDriver::setAlertHooks(std::function<std::vector<std::string>(UIWindow*)> texts,

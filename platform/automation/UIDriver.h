@@ -22,10 +22,11 @@ class UIWindow;
 // that text, a view whose text contains it matches. `index` picks among the matches (0-based,
 // in tree order, front-most last).
 struct UILocator {
-  enum class Kind { Text, AccessibilityLabel, ClassName, TagPath, Point, ImageName };
+  enum class Kind { Text, AccessibilityLabel, ClassName, TagPath, Point, ImageName, Placeholder };
   Kind kind = Kind::Text;
-  // The text, label, class name, tag path ("10/3": tag 3 under tag 10) or image name (with or
-  // without ".png"; a view's image, else its background image).
+  // The text, label, class name, tag path ("10/3": tag 3 under tag 10), image name (with or
+  // without ".png"; a view's image, else its background image) or a text field's placeholder
+  // (exactly first, else one that holds it, as for texts).
   std::string value;
   CGPoint point{};     // for Point
   std::size_t index = 0;
@@ -40,6 +41,9 @@ struct UILocator {
   static UILocator tagPath(std::string p) { return {Kind::TagPath, std::move(p), {}, 0}; }
   static UILocator image(std::string name, std::size_t index = 0) {
     return {Kind::ImageName, std::move(name), {}, index};
+  }
+  static UILocator placeholder(std::string p, std::size_t index = 0) {
+    return {Kind::Placeholder, std::move(p), {}, index};
   }
   static UILocator at(CGPoint p) { return {Kind::Point, {}, p, 0}; }
   std::string describe() const;
@@ -74,7 +78,8 @@ class UIDriver {
 
   // ---- Touches (window coordinates). Each gesture lets the main queue run after it.
   // A tap at the view's visible centre (or the nearest point of it that the view receives).
-  // False when the view is not on the screen.
+  // False, and nothing is touched, when the view is not on the screen or something in front of
+  // it (the keyboard, an overlay) would take every touch aimed at it.
   bool tap(const UILocator& locator);
   bool tap(const std::shared_ptr<UIView>& view);
   void tapAt(CGPoint point);
@@ -93,6 +98,9 @@ class UIDriver {
   bool deleteBackward(int count = 1);
   // Removes all the text of the first responder (a text field or text view).
   bool clearText();
+  // Taps the field (a text field or text view), removes its text and types the new one. False
+  // when it cannot be tapped or does not become first responder.
+  bool fill(const UILocator& field, const std::string& text);
   // The return key of a text field.
   bool pressReturn();
   std::shared_ptr<UIView> firstResponderView() const;
@@ -124,7 +132,8 @@ class UIDriver {
   static void setToastClassifier(std::function<bool(const UIView&)> isToast);
 
  private:
-  CGPoint tapPoint(const std::shared_ptr<UIView>& view) const;
+  // Where a tap reaches the view; none when it is off the screen or covered everywhere.
+  std::optional<CGPoint> tapPoint(const std::shared_ptr<UIView>& view) const;
   // Whether a tap on the view's visible part reaches the view (nothing covers all of it).
   bool reachable(const std::shared_ptr<UIView>& view) const;
   void touch(int phase, CGPoint point);

@@ -16,7 +16,7 @@ inline const std::string AVLayerVideoGravityResizeAspectFill = "AVLayerVideoGrav
 class AVCaptureVideoPreviewLayer : public CALayer {
  public:
   static std::shared_ptr<AVCaptureVideoPreviewLayer> layerWithSession(const std::shared_ptr<AVCaptureSession>& session);
-  std::string className() const override { return "AVCaptureVideoPreviewLayer"; }
+  OBJECT_CLASS(AVCaptureVideoPreviewLayer)
 
   std::shared_ptr<AVCaptureSession> session() const { return session_; }
   const std::string& videoGravity() const { return videoGravity_; }

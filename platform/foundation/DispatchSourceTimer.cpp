@@ -1,9 +1,5 @@
 #include "DispatchSourceTimer.h"
 
-std::shared_ptr<DispatchSourceTimer> DispatchSourceTimer::create(std::shared_ptr<DispatchQueue> queue) {
-  return std::shared_ptr<DispatchSourceTimer>(new DispatchSourceTimer(std::move(queue)));
-}
-
 DispatchSourceTimer::~DispatchSourceTimer() {
   if (timerId_) NSRunLoop::main().cancelTimer(timerId_);
 }

@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "DispatchQueue.h"
+#include "ObjectClass.h"
 #include "NSRunLoop.h"
 
 class DispatchSourceTimer : public std::enable_shared_from_this<DispatchSourceTimer> {
  public:
-  static std::shared_ptr<DispatchSourceTimer> create(std::shared_ptr<DispatchQueue> queue);
+  OBJECT_CLASS(DispatchSourceTimer)
+  explicit DispatchSourceTimer(std::shared_ptr<DispatchQueue> queue) : queue_(std::move(queue)) {}
   ~DispatchSourceTimer();
 
   // First firing `start` seconds after resume(), then every `interval` seconds.
@@ -21,7 +23,6 @@ class DispatchSourceTimer : public std::enable_shared_from_this<DispatchSourceTi
   bool isCancelled() const { return cancelled_; }
 
  private:
-  explicit DispatchSourceTimer(std::shared_ptr<DispatchQueue> queue) : queue_(std::move(queue)) {}
   void scheduleAt(double time);
 
   std::shared_ptr<DispatchQueue> queue_;

@@ -1,5 +1,7 @@
 #include "Log.h"
 
+#include "LogText.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,11 +10,13 @@ Log& Log::shared() {
   return *log;
 }
 
-void Log::write(const std::string& line) {
+void Log::write(const std::string& text) {
+  // Lines carry replies and other outside text: a few kB of each is enough to follow what happened.
+  std::string line = cutForLog(text);
   std::lock_guard<std::mutex> lock(mutex_);
   if (lines_.size() >= 10000) lines_.erase(lines_.begin(), lines_.begin() + 5000);
-  lines_.push_back(line);
   if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
+  lines_.push_back(std::move(line));
 }
 
 std::vector<std::string> Log::lines() const {
@@ -39,3 +43,11 @@ void Log::setEcho(bool echo) {
 }
 
 void NSLog(const std::string& line) { Log::shared().write(line); }
+
+std::string cutForLog(const std::string& text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  // Back off to the start of a character.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end) + " ...[cut: " + std::to_string(text.size()) + " bytes in all]";
+}

@@ -1,10 +1,14 @@
 #include "NSFileManager.h"
 
+#include "FileLeftovers.h"
+
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +80,30 @@ bool NSFileManager::createFileAtPath(const std::string& path, const std::string&
     return false;
   }
   return true;
+}
+
+int removeStaleTemporaryFiles(const std::string& path) {
+  fs::path target(path);
+  const std::string prefix = target.filename().string() + ".tmp.";
+  fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  int removed = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    // "<pid>.<n>" after the prefix; anything else is not ours to remove.
+    const std::string rest = name.substr(prefix.size());
+    const auto dot = rest.find('.');
+    if (dot == 0 || dot == std::string::npos) continue;
+    const std::string pidText = rest.substr(0, dot);
+    if (pidText.find_first_not_of("0123456789") != std::string::npos || pidText.size() > 9) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(pidText));
+    const bool gone = pid != getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+    if (pid != getpid() && !gone) continue;
+    std::error_code removeError;
+    if (fs::remove(it->path(), removeError)) ++removed;
+  }
+  return removed;
 }
 
 std::vector<std::string> NSFileManager::contentsOfDirectoryAtPath(const std::string& path) const {

@@ -1,5 +1,9 @@
 #include "NSUserDefaults.h"
 
+#include <cstdio>
+#include <ctime>
+
+#include "FileLeftovers.h"
 #include "Log.h"
 #include "NSFileManager.h"
 
@@ -13,11 +17,24 @@ void NSUserDefaults::ensureLoaded() const {
   loaded_ = true;
   if (path_.empty()) path_ = stringByAppendingPathComponent(NSHomeDirectory(), "defaults.json");
   values_ = Value::object();
-  auto text = NSFileManager::defaultManager().contentsAtPath(path_);
+  auto& files = NSFileManager::defaultManager();
+  // A write cut short by a kill leaves its temporary (the token in it) beside the file.
+  if (int removed = removeStaleTemporaryFiles(path_); removed > 0)
+    NSLog("user defaults: removed " + std::to_string(removed) + " unfinished write(s)");
+  auto text = files.contentsAtPath(path_);
   if (!text) return;
   auto parsed = parseJSON(*text);
-  if (parsed && parsed->is_object()) values_ = std::move(*parsed);
-  else NSLog("user defaults: unreadable file, starting empty");
+  if (parsed && parsed->is_object()) {
+    values_ = std::move(*parsed);
+    return;
+  }
+  // Unreadable (broken, or nested too deep to handle): kept aside for a look, and the app starts
+  // as on a fresh install.
+  const std::string aside = path_ + ".unreadable." + std::to_string(static_cast<long long>(::time(nullptr)));
+  if (::rename(path_.c_str(), aside.c_str()) == 0)
+    NSLog("user defaults: unreadable file set aside as " + aside + ", starting empty");
+  else
+    NSLog("user defaults: unreadable file, starting empty");
 }
 
 bool NSUserDefaults::writeLocked() const {

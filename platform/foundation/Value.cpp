@@ -1,5 +1,7 @@
 #include "Value.h"
 
+#include "JSONDepth.h"
+
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -231,7 +233,29 @@ std::optional<std::string> recordText(const Value& dict, std::string_view key) {
   return stringValue(valueFor(dict, key));
 }
 
+bool jsonNestedTooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJSONDepth) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 std::optional<Value> parseJSON(std::string_view text) {
+  if (jsonNestedTooDeep(text)) return std::nullopt;
   Value v = Value::parse(text.begin(), text.end(), nullptr, false);
   if (v.is_discarded()) return std::nullopt;
   return v;

@@ -48,6 +48,8 @@ bool AppLauncher::parse(int argc, const char* const* argv, AppOptions& out, std:
     std::string v;
     if (a == "--headless") {
       out.headless = true;
+    } else if (a == "--virtual-clock") {
+      out.virtualClock = true;
     } else if (a == "--help" || a == "-h") {
       out.help = true;
     } else if (a == "--script") {
@@ -92,16 +94,20 @@ bool AppLauncher::parse(int argc, const char* const* argv, AppOptions& out, std:
     error = "--headless needs --script FILE";
     return false;
   }
+  if (out.virtualClock && !out.headless && !out.help) {
+    error = "--virtual-clock needs --headless (the window runs on the real clock)";
+    return false;
+  }
   return true;
 }
 
 std::string AppLauncher::usage(const std::string& program) {
   return "usage: " + program +
-         " [--headless --script FILE] [--out DIR] [--screen WxH] [--data-dir DIR] [--config FILE]"
+         " [--headless [--virtual-clock] --script FILE] [--out DIR] [--screen WxH] [--data-dir DIR] [--config FILE]"
          " [--api scheme://host:port] [--scale N]\n"
          "  Without --headless the app opens in a phone-sized window; --script then runs once the\n"
          "  app has started. Relative screenshot and dump paths of a script go to --out (default:\n"
-         "  the current folder).\n";
+         "  the current folder). --virtual-clock lets the script's advance move time at once.\n";
 }
 
 bool AppLauncher::apply(const AppOptions& options, std::string& error) {
@@ -147,6 +153,8 @@ int AppLauncher::run(const AppOptions& options, const std::function<void()>& lau
   }
   auto& loop = NSRunLoop::main();
   loop.adoptCurrentThread();
+  // Starts at the real time, so dates shown on the screens read as today.
+  if (options.virtualClock && options.headless) loop.setClock(std::make_shared<VirtualClock>(RealClock().now()));
 
   auto runScript = [&](const std::string& path) {
     ScriptRunner runner;

@@ -2,8 +2,8 @@
 // What the app binary's main() needs: the command line, the run's settings, and running the app
 // either in the desktop window or headless with a driver script.
 //
-//   kp-app [--headless] [--script FILE] [--out DIR] [--screen WxH] [--data-dir DIR]
-//          [--config FILE] [--api scheme://host:port] [--scale N]
+//   kp-app [--headless [--virtual-clock]] [--script FILE] [--out DIR] [--screen WxH]
+//          [--data-dir DIR] [--config FILE] [--api scheme://host:port] [--scale N]
 #include <functional>
 #include <string>
 
@@ -12,6 +12,10 @@
 struct AppOptions {
   bool headless = false;
   bool help = false;
+  // Headless only: the run loop runs on a virtual clock that the script's `advance` moves at
+  // once (timers, animations, count-downs); network replies still take their real time, and
+  // the script's `wait` waits for them.
+  bool virtualClock = false;
   std::string script;      // driver script to run (headless, or in the window once launched)
   std::string outputDir;   // where relative screenshot/dump paths of a script go
   CGSize screen{375, 667};

@@ -12,6 +12,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/NSRunLoop.h"
+#include "render/ScreenSurface.h"
 
 DesktopHost::DesktopHost() = default;
 
@@ -204,16 +205,10 @@ void DesktopHost::redraw() {
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels),
-                                                                 CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_, pitch);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  cairo_scale(cr, scale_, scale_);
-  if (draw) draw(cr, options_.points);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  cairo_surface_destroy(surface);
+  {
+    ScreenSurface frame(static_cast<unsigned char*>(pixels), pixelWidth_, pixelHeight_, pitch, scale_);
+    if (draw) draw(frame.context());
+  }
   SDL_UnlockTexture(texture_);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -230,14 +225,9 @@ bool DesktopHost::screenshot(const std::string& path) {
   std::vector<std::uint32_t> pixels(static_cast<size_t>(pixelWidth_) * pixelHeight_);
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), pixelWidth_ * 4) != 0) {
     // Some renderers cannot read back after a present; draw the frame again off-screen.
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_);
-    cairo_t* cr = cairo_create(s);
-    cairo_scale(cr, scale_, scale_);
-    if (draw) draw(cr, options_.points);
-    cairo_destroy(cr);
-    bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(s);
-    return ok;
+    ScreenSurface frame(options_.points, scale_);
+    if (draw) draw(frame.context());
+    return frame.writePNG(path);
   }
   for (auto& p : pixels) p |= 0xff000000u;  // the window is opaque
   cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),

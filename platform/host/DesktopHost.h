@@ -44,8 +44,9 @@ class DesktopHost {
   bool isOpen() const { return window_ != nullptr; }
   const std::string& error() const { return error_; }
 
-  // Draws one frame in point coordinates into a context already scaled to pixels.
-  std::function<void(cairo_t* cr, CGSize points)> draw;
+  // Draws one frame in point coordinates into a context already scaled to pixels and cleared
+  // to black.
+  std::function<void(cairo_t* cr)> draw;
   // Input in point coordinates of the screen.
   std::function<void(TouchPhase phase, CGPoint point)> onTouch;
   std::function<void(CGPoint point, double dx, double dy)> onWheel;  // dx/dy in points

@@ -125,23 +125,10 @@ bool scrollUnder(CGPoint point, double dx, double dy) {
 
 }  // namespace
 
-void UIKitHostBinding::drawApplication(cairo_t* cr, CGSize points) {
-  // The screen behind the windows is black, as on the phone.
-  cairo_save(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_rectangle(cr, 0, 0, points.width, points.height);
-  cairo_fill(cr);
-  cairo_restore(cr);
-  for (const auto& w : visibleWindows()) {
-    cairo_save(cr);
-    cairo_translate(cr, w->frame().origin.x, w->frame().origin.y);
-    ViewRenderer::drawRoot(cr, w);
-    cairo_restore(cr);
-  }
-}
+void UIKitHostBinding::drawApplication(cairo_t* cr) { ViewRenderer::drawWindows(cr, visibleWindows()); }
 
 void UIKitHostBinding::bind(DesktopHost& host) {
-  host.draw = [](cairo_t* cr, CGSize points) { drawApplication(cr, points); };
+  host.draw = [](cairo_t* cr) { drawApplication(cr); };
   host.onTouch = [](DesktopHost::TouchPhase phase, CGPoint point) { touch(phase, point); };
   host.onText = [](const std::string& text) {
     if (auto responder = UIResponder::currentFirstResponder()) responder->insertText(text);

@@ -18,5 +18,5 @@ class UIKitHostBinding {
   static void setWheelHandler(WheelHandler handler);
 
   // Draws every visible window of the application, back to front.
-  static void drawApplication(cairo_t* cr, CGSize points);
+  static void drawApplication(cairo_t* cr);
 };

@@ -1,5 +1,7 @@
 #include "HTTPResponseSerializer.h"
 
+#include "foundation/JSONDepth.h"
+
 namespace {
 HTTPError replyError(HTTPError::Kind kind, const HTTPResponse& response, std::string text) {
   HTTPError error;
@@ -21,7 +23,15 @@ std::optional<HTTPError> HTTPResponseSerializer::validate(Mode mode, const std::
   if (response.statusCode < 200 || response.statusCode > 299)
     return replyError(HTTPError::Kind::BadStatus, response,
                       "request failed with HTTP status " + std::to_string(response.statusCode));
-  if (mode == Mode::Raw) return std::nullopt;
+  if (mode == Mode::Raw) {
+    // A raw reply is decoded by its caller; JSON nested too deep for anyone to walk safely is
+    // refused here, for every caller alike.
+    const auto first = response.body.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && (response.body[first] == '{' || response.body[first] == '[') &&
+        jsonNestedTooDeep(response.body))
+      return replyError(HTTPError::Kind::CannotDecode, response, "the reply is nested too deep");
+    return std::nullopt;
+  }
 
   bool emptyBody = response.body.empty();
   // A reply without a type is let through only when it has no body either.
@@ -30,7 +40,9 @@ std::optional<HTTPError> HTTPResponseSerializer::validate(Mode mode, const std::
                       "request failed: unacceptable content type \"" + response.MIMEType + "\"");
   if (emptyBody || response.body == " ") return std::nullopt;
   auto parsed = parseJSON(response.body);
-  if (!parsed) return replyError(HTTPError::Kind::CannotDecode, response, "the reply is not valid JSON");
+  if (!parsed)
+    return replyError(HTTPError::Kind::CannotDecode, response,
+                      jsonNestedTooDeep(response.body) ? "the reply is nested too deep" : "the reply is not valid JSON");
   decoded = std::move(*parsed);
   return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Judges a reply: JSON mode wants a 2xx status, a JSON media type and a body that decodes (an
-// empty body or one single blank decodes to null without error); raw mode wants a 2xx status.
+// empty body or one single blank decodes to null without error); raw mode wants a 2xx status and
+// refuses a JSON body nested deeper than kMaxJSONDepth.
 #include <optional>
 #include <set>
 #include <string>

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/ObjectClass.h"
 #include "foundation/Value.h"
 
 class CAAnimation;
@@ -31,7 +32,7 @@ inline const std::string kCAFillModeBoth = "both";
 class CAAnimation : public std::enable_shared_from_this<CAAnimation> {
  public:
   virtual ~CAAnimation() = default;
-  virtual std::string className() const { return "CAAnimation"; }
+  OBJECT_CLASS(CAAnimation)
 
   double duration = 0.25;
   // 0 and 1 both mean once.
@@ -50,6 +51,6 @@ class CAAnimation : public std::enable_shared_from_this<CAAnimation> {
 
 class CAPropertyAnimation : public CAAnimation {
  public:
-  std::string className() const override { return "CAPropertyAnimation"; }
+  OBJECT_CLASS(CAPropertyAnimation)
   std::string keyPath;
 };

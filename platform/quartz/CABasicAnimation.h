@@ -4,7 +4,7 @@
 class CABasicAnimation : public CAPropertyAnimation {
  public:
   static std::shared_ptr<CABasicAnimation> animationWithKeyPath(const std::string& path);
-  std::string className() const override { return "CABasicAnimation"; }
+  OBJECT_CLASS(CABasicAnimation)
   Value fromValue;
   Value toValue;
   Value byValue;

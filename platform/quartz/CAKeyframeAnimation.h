@@ -16,7 +16,7 @@ inline const std::string kCAAnimationPaced = "paced";
 class CAKeyframeAnimation : public CAPropertyAnimation {
  public:
   static std::shared_ptr<CAKeyframeAnimation> animationWithKeyPath(const std::string& path);
-  std::string className() const override { return "CAKeyframeAnimation"; }
+  OBJECT_CLASS(CAKeyframeAnimation)
   std::vector<Value> values;
   std::vector<double> keyTimes;
   CGPathRef path;

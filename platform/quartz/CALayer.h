@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ObjectClass.h"
 #include "foundation/Value.h"
 #include "quartz/CGGeometry.h"
 
@@ -41,7 +42,7 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   CALayer() = default;
   virtual ~CALayer();
   static std::shared_ptr<CALayer> layer() { return std::make_shared<CALayer>(); }
-  virtual std::string className() const { return "CALayer"; }
+  OBJECT_CLASS(CALayer)
 
   // Geometry. frame = bounding box of the transformed bounds placed at position/anchorPoint.
   CGRect frame() const;

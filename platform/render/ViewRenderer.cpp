@@ -10,19 +10,15 @@
 
 #include "foundation/NSRunLoop.h"
 #include "quartz/CAAnimation.h"
-#include "render/CairoPaint.h"
-#include "render/ViewContentDrawing.h"
+#include "paint/CairoPaint.h"
+#include "render/ScreenSurface.h"
 #include "uikit/UIColor.h"
+#include "uikit/UIGraphics.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIView.h"
 #include "uikit/UIWindow.h"
 
 namespace {
-
-std::vector<ViewRenderer::ContentDrawer>& drawers() {
-  static std::vector<ViewRenderer::ContentDrawer> list;
-  return list;
-}
 
 void drawShadow(cairo_t* cr, const CALayer& layer, CGRect bounds) {
   if (layer.shadowOpacity() <= 0 || !layer.shadowColor()) return;
@@ -143,14 +139,16 @@ void drawLayerInOwnSpace(cairo_t* cr, CALayer& layer, const Shown& look) {
     CairoPaint::drawImage(cr, image, bounds, CairoPaint::placementForGravity(layer.contentsGravity()));
   }
   if (auto view = layer.view()) {
+    // The view's own content, over its background and under its subviews.
     cairo_save(cr);
-    ViewRenderer::drawContent(cr, *view);
+    UIGraphicsPushContext(cr);
+    view->drawRect(view->bounds());
+    UIGraphicsPopContext();
     cairo_restore(cr);
   }
   // Copy: drawing may run app code (drawRect) that must not invalidate the iteration.
   std::vector<std::shared_ptr<CALayer>> subs = layer.sublayers();
   for (const auto& sub : subs) ViewRenderer::drawLayer(cr, sub);
-  if (auto view = layer.view()) ViewContentDrawing::drawOver(cr, *view);
   cairo_restore(cr);
 
   CairoPaint::strokeInside(cr, bounds, look.borderWidth, layer.borderColor(), radius);
@@ -202,37 +200,27 @@ void ViewRenderer::drawRoot(cairo_t* cr, const std::shared_ptr<UIView>& root) {
   drawLayerWith(cr, *layer, &full);
 }
 
+void ViewRenderer::drawWindows(cairo_t* cr, const std::vector<std::shared_ptr<UIWindow>>& windows, CGPoint origin) {
+  for (const auto& w : windows) {
+    if (!w) continue;
+    cairo_save(cr);
+    cairo_translate(cr, w->frame().origin.x - origin.x, w->frame().origin.y - origin.y);
+    drawRoot(cr, w);
+    cairo_restore(cr);
+  }
+}
+
 cairo_surface_t* ViewRenderer::renderToSurface(const std::shared_ptr<UIView>& root, double scale) {
-  CGRect frame = root ? root->frame() : CGRectZero;
-  int w = std::max(1, static_cast<int>(std::lround(frame.size.width * scale)));
-  int h = std::max(1, static_cast<int>(std::lround(frame.size.height * scale)));
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  cairo_scale(cr, scale, scale);
-  drawRoot(cr, root);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  return surface;
+  ScreenSurface frame(root ? root->frame().size : CGSizeZero, scale);
+  drawRoot(frame.context(), root);
+  return frame.release();
 }
 
 bool ViewRenderer::writePNG(const std::shared_ptr<UIView>& root, const std::string& path, double scale) {
   if (!root) return false;
-  cairo_surface_t* surface = renderToSurface(root, scale);
-  bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
-  return ok;
-}
-
-void ViewRenderer::addContentDrawer(ContentDrawer drawer) { drawers().push_back(std::move(drawer)); }
-
-void ViewRenderer::drawContent(cairo_t* cr, UIView& view) {
-  auto& list = drawers();
-  for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    if ((*it)(cr, view)) return;
-  }
-  ViewContentDrawing::draw(cr, view);
+  ScreenSurface frame(root->frame().size, scale);
+  drawRoot(frame.context(), root);
+  return frame.writePNG(path);
 }
 
 bool screenshot(const std::shared_ptr<UIView>& window, const std::string& path, double scale) {

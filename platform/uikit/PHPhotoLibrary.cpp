@@ -8,6 +8,16 @@
 #include "foundation/NSRunLoop.h"
 #include "uikit/UIImage.h"
 
+namespace {
+PHAuthorizationStatus& photoStatus() {
+  static PHAuthorizationStatus s = PHAuthorizationStatus::Authorized;
+  return s;
+}
+}  // namespace
+
+PHAuthorizationStatus PHPhotoLibrary::authorizationStatus() { return photoStatus(); }
+void PHPhotoLibrary::setAuthorizationStatus(PHAuthorizationStatus status) { photoStatus() = status; }
+
 std::string PHPhotoLibrary::albumDirectory() { return NSHomeDirectory() + "/Photos"; }
 
 std::vector<std::string> PHPhotoLibrary::savedPhotoPaths() {

@@ -33,7 +33,7 @@ class UIActionSheet : public UIAlertBox {
     return std::make_shared<UIActionSheet>(title, std::move(delegate), cancelButtonTitle, destructiveButtonTitle,
                                            otherButtonTitles);
   }
-  std::string className() const override { return "UIActionSheet"; }
+  OBJECT_CLASS(UIActionSheet)
 
   const std::string& title() const { return alertTitle(); }
   std::weak_ptr<UIActionSheetDelegate> delegate;

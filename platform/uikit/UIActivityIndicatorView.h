@@ -9,10 +9,8 @@ enum class UIActivityIndicatorViewStyle { WhiteLarge = 0, White = 1, Gray = 2 };
 class UIActivityIndicatorView : public UIView {
  public:
   explicit UIActivityIndicatorView(UIActivityIndicatorViewStyle style = UIActivityIndicatorViewStyle::White);
-  static std::shared_ptr<UIActivityIndicatorView> create(UIActivityIndicatorViewStyle style = UIActivityIndicatorViewStyle::White) {
-    return std::make_shared<UIActivityIndicatorView>(style);
-  }
-  std::string className() const override { return "UIActivityIndicatorView"; }
+  OBJECT_CLASS(UIActivityIndicatorView)
+  void drawRect(CGRect rect) override;
 
   UIActivityIndicatorViewStyle activityIndicatorViewStyle() const { return style_; }
   void setActivityIndicatorViewStyle(UIActivityIndicatorViewStyle s);

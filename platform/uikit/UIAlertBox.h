@@ -27,7 +27,9 @@ class UIAlertBox : public UIView {
   };
 
   explicit UIAlertBox(Style style);
-  std::string className() const override { return "UIAlertBox"; }
+  OBJECT_CLASS(UIAlertBox)
+  // Above the screens and the keyboard.
+  int overlayLevel() const override { return 2; }
 
   Style style() const { return style_; }
   const std::string& alertTitle() const { return title_; }

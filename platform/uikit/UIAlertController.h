@@ -18,7 +18,7 @@ class UIAlertController : public UIViewController {
                                                                      UIAlertControllerStyle style) {
     return std::make_shared<UIAlertController>(title, message, style);
   }
-  std::string className() const override { return "UIAlertController"; }
+  OBJECT_CLASS(UIAlertController)
 
   const std::string& message() const { return message_; }
   void setMessage(const std::string& m) { message_ = m; }

@@ -9,7 +9,7 @@ class UIAlertController;
 class UIAlertControllerView : public UIAlertBox {
  public:
   explicit UIAlertControllerView(const std::shared_ptr<UIAlertController>& controller);
-  std::string className() const override { return "UIAlertControllerView"; }
+  OBJECT_CLASS(UIAlertControllerView)
   // Fills the box from the controller's texts and actions (when it is about to show).
   void refresh();
   void didMoveToWindow() override;

@@ -31,7 +31,7 @@ class UIAlertView : public UIAlertBox {
                                                     const std::vector<std::string>& otherButtonTitles = {}) {
     return std::make_shared<UIAlertView>(title, message, std::move(delegate), cancelButtonTitle, otherButtonTitles);
   }
-  std::string className() const override { return "UIAlertView"; }
+  OBJECT_CLASS(UIAlertView)
 
   const std::string& title() const { return alertTitle(); }
   const std::string& message() const { return alertMessage(); }

@@ -37,7 +37,7 @@ class UIApplicationDelegate {
 class UIApplication : public UIResponder {
  public:
   static UIApplication& sharedApplication();
-  std::string className() const override { return "UIApplication"; }
+  OBJECT_CLASS(UIApplication)
 
   std::shared_ptr<UIApplicationDelegate> delegate() const { return delegate_; }
   void setDelegate(std::shared_ptr<UIApplicationDelegate> d) { delegate_ = std::move(d); }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "paint/CairoPaint.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
+#include "uikit/UIGraphics.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -227,4 +229,14 @@ CGSize UIButton::sizeThatFits(CGSize size) const {
   double h = std::max(is.height, ts.height) + contentEdgeInsets.top + contentEdgeInsets.bottom;
   if (type_ == UIButtonType::System && w == 0 && h == 0) return {30, 34};
   return {std::ceil(std::max(w, bs.width)), std::ceil(std::max(h, bs.height))};
+}
+
+void UIButton::drawRect(CGRect rect) {
+  (void)rect;
+  // Title and image are subviews; the button's own content is its background image.
+  if (auto background = currentBackgroundImage()) {
+    double alpha = (!isEnabled() && adjustsImageWhenDisabled) ? 0.5 : 1;
+    CairoPaint::drawImage(UIGraphicsGetCurrentContext(), background, backgroundRectForBounds(bounds()),
+                          ImagePlacement::ScaleToFill, alpha);
+  }
 }

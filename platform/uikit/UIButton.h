@@ -21,8 +21,8 @@ class UIButton : public UIControl {
   UIButton();
   explicit UIButton(CGRect frame);
   static std::shared_ptr<UIButton> buttonWithType(UIButtonType type);
-  static std::shared_ptr<UIButton> create(CGRect frame = {}) { return std::make_shared<UIButton>(frame); }
-  std::string className() const override { return "UIButton"; }
+  OBJECT_CLASS(UIButton)
+  void drawRect(CGRect rect) override;
 
   UIButtonType buttonType() const { return type_; }
   // For subclasses made with make_shared: the type the platform's buttonWithType would give.

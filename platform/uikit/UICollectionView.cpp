@@ -18,10 +18,8 @@ UICollectionView::UICollectionView(CGRect frame, std::shared_ptr<UICollectionVie
 
 UICollectionView::~UICollectionView() = default;
 
-std::shared_ptr<UICollectionView> UICollectionView::create(CGRect frame, std::shared_ptr<UICollectionViewLayout> layout) {
-  auto cv = std::make_shared<UICollectionView>(frame, std::move(layout));
-  if (cv->layout_) cv->layout_->setCollectionView(cv);
-  return cv;
+void UICollectionView::didCreate() {
+  if (layout_) layout_->setCollectionView(self());
 }
 
 void UICollectionView::setDataSource(const std::shared_ptr<UICollectionViewDataSource>& ds) {
@@ -64,40 +62,21 @@ void UICollectionView::setBackgroundView(std::shared_ptr<UIView> v) {
 // ---- Cells by identifier.
 
 void UICollectionView::registerNib(const std::shared_ptr<UINib>& nib, const std::string& identifier) {
-  if (!nib) {
-    registered_.erase(identifier);
-    return;
-  }
-  registered_[identifier] = [nib]() -> std::shared_ptr<UICollectionViewCell> {
-    for (const auto& v : nib->instantiateWithOwner(nullptr))
-      if (auto cell = std::dynamic_pointer_cast<UICollectionViewCell>(v)) return cell;
-    return nullptr;
-  };
+  cells_.registerNib(nib, identifier);
 }
 
 void UICollectionView::registerClass(CellFactory factory, const std::string& identifier) {
-  if (!factory) registered_.erase(identifier);
-  else registered_[identifier] = std::move(factory);
+  cells_.registerFactory(std::move(factory), identifier);
 }
 
 std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& identifier,
                                                                                              const NSIndexPath& indexPath) {
   (void)indexPath;
-  auto pool = pool_.find(identifier);
-  if (pool != pool_.end() && !pool->second.empty()) {
-    auto cell = pool->second.back();
-    pool->second.pop_back();
-    cell->prepareForReuse();
-    return cell;
-  }
-  auto reg = registered_.find(identifier);
-  std::shared_ptr<UICollectionViewCell> cell = reg == registered_.end() ? nullptr : reg->second();
+  auto cell = cells_.dequeue(identifier);
   if (!cell) {
     NSLog("UICollectionView: could not dequeue a cell with identifier \"" + identifier +
           "\": register a nib or a class that makes one");
-    return nullptr;
   }
-  cell->setReuseIdentifier(identifier);
   return cell;
 }
 
@@ -131,7 +110,7 @@ void UICollectionView::enqueue(const std::shared_ptr<UICollectionViewCell>& cell
   cell->removeFromSuperview();
   cell->setHighlighted(false);
   cell->setSelected(false);
-  if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(cell);
+  cells_.enqueue(cell);
 }
 
 bool UICollectionView::validIndexPath(const NSIndexPath& ip) const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "uikit/NSIndexPath.h"
+#include "uikit/UICellReuseQueue.h"
 #include "uikit/UICollectionViewCell.h"
 #include "uikit/UICollectionViewDataSource.h"
 #include "uikit/UICollectionViewDelegate.h"
@@ -32,11 +33,10 @@ inline constexpr UICollectionViewScrollPosition UICollectionViewScrollPositionRi
 
 class UICollectionView : public UIScrollView {
  public:
+  // initWithFrame:collectionViewLayout:
   UICollectionView(CGRect frame, std::shared_ptr<UICollectionViewLayout> layout);
   ~UICollectionView() override;
-  // initWithFrame:collectionViewLayout:
-  static std::shared_ptr<UICollectionView> create(CGRect frame, std::shared_ptr<UICollectionViewLayout> layout);
-  std::string className() const override { return "UICollectionView"; }
+  OBJECT_CLASS(UICollectionView)
 
   std::shared_ptr<UICollectionViewDataSource> dataSource() const { return dataSource_.lock(); }
   void setDataSource(const std::shared_ptr<UICollectionViewDataSource>& ds);
@@ -53,7 +53,7 @@ class UICollectionView : public UIScrollView {
   bool allowsSelection = true;
   bool allowsMultipleSelection = false;
 
-  using CellFactory = std::function<std::shared_ptr<UICollectionViewCell>()>;
+  using CellFactory = UICellReuseQueue<UICollectionViewCell>::Factory;
   void registerNib(const std::shared_ptr<UINib>& nib, const std::string& identifier);
   void registerClass(CellFactory factory, const std::string& identifier);
   template <class Cell>
@@ -87,6 +87,8 @@ class UICollectionView : public UIScrollView {
   void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
 
  protected:
+  // Tells the layout its collection view (create() calls it).
+  void didCreate();
   void contentOffsetDidChange() override;
   CGPoint targetContentOffsetForDrag(CGPoint proposed, CGPoint velocity) override;
 
@@ -107,8 +109,7 @@ class UICollectionView : public UIScrollView {
   bool layingOut_ = false;
   CGSize preparedSize_{};
   std::map<NSIndexPath, std::shared_ptr<UICollectionViewCell>> visible_;
-  std::map<std::string, std::vector<std::shared_ptr<UICollectionViewCell>>> pool_;
-  std::map<std::string, CellFactory> registered_;
+  UICellReuseQueue<UICollectionViewCell> cells_;
   std::set<NSIndexPath> selected_;
   std::optional<NSIndexPath> pressed_;
   CGPoint pressPoint_{};

@@ -14,8 +14,7 @@ class UICollectionViewCell : public UIView {
  public:
   UICollectionViewCell();
   explicit UICollectionViewCell(CGRect frame);
-  static std::shared_ptr<UICollectionViewCell> create(CGRect frame = {}) { return std::make_shared<UICollectionViewCell>(frame); }
-  std::string className() const override { return "UICollectionViewCell"; }
+  OBJECT_CLASS(UICollectionViewCell)
 
   const std::string& reuseIdentifier() const { return reuseIdentifier_; }
   void setReuseIdentifier(std::string id) { reuseIdentifier_ = std::move(id); }

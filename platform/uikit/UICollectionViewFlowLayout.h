@@ -5,13 +5,14 @@
 // from the collection view's flow delegate where it answers, else from these properties.
 #include <vector>
 
+#include "foundation/ObjectClass.h"
 #include "uikit/UICollectionViewLayout.h"
 
 enum class UICollectionViewScrollDirection { Vertical = 0, Horizontal = 1 };
 
 class UICollectionViewFlowLayout : public UICollectionViewLayout {
  public:
-  static std::shared_ptr<UICollectionViewFlowLayout> create() { return std::make_shared<UICollectionViewFlowLayout>(); }
+  OBJECT_CLASS(UICollectionViewFlowLayout)
 
   CGSize itemSize{50, 50};
   double minimumLineSpacing = 10;

@@ -39,8 +39,7 @@ enum class UIControlContentVerticalAlignment { Center, Top, Bottom, Fill };
 class UIControl : public UIView {
  public:
   using UIView::UIView;
-  static std::shared_ptr<UIControl> create(CGRect frame = {}) { return std::make_shared<UIControl>(frame); }
-  std::string className() const override { return "UIControl"; }
+  OBJECT_CLASS(UIControl)
   bool isControl() const override { return true; }
 
   using Action = UITargetAction<UIControl>;

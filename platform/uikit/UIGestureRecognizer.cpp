@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "uikit/UIView.h"
+#include "uikit/UIWindow.h"
 
 namespace {
 // Recognisers waiting for others to fail.
@@ -11,6 +12,11 @@ std::vector<std::weak_ptr<UIGestureRecognizer>>& pending() {
   return list;
 }
 }  // namespace
+
+void UIGestureRecognizer::stateChangedBetweenTouches() {
+  if (auto v = view())
+    if (auto w = v->window()) w->recognizerStateChanged({}, *this);
+}
 
 void UIGestureRecognizer::setEnabled(bool e) {
   enabled_ = e;
@@ -35,14 +41,14 @@ void UIGestureRecognizer::touchesCancelled(const UITouch& touch) {
 void UIGestureRecognizer::reset() {
   state_ = UIGestureRecognizerState::Possible;
   won_ = false;
-  pendingRecognition = false;
+  pending_ = false;
   if (touch_) lastWindowLocation_ = touch_->windowLocation;
   touch_.reset();
 }
 
 bool UIGestureRecognizer::finished() const {
   return state_ == UIGestureRecognizerState::Ended || state_ == UIGestureRecognizerState::Failed ||
-         state_ == UIGestureRecognizerState::Cancelled || pendingRecognition;
+         state_ == UIGestureRecognizerState::Cancelled || pending_;
 }
 
 bool UIGestureRecognizer::requirementsFailed() const {
@@ -53,8 +59,8 @@ bool UIGestureRecognizer::requirementsFailed() const {
   return true;
 }
 
-void UIGestureRecognizer::setPending() {
-  pendingRecognition = true;
+void UIGestureRecognizer::setPending(Passkey<UIWindowTouchDelivery>) {
+  pending_ = true;
   pending().push_back(weak_from_this());
 }
 
@@ -74,26 +80,26 @@ void UIGestureRecognizer::setState(UIGestureRecognizerState s) {
   auto copy = list;
   for (auto& w : copy) {
     auto p = w.lock();
-    if (!p || !p->pendingRecognition) continue;
+    if (!p || !p->pending_) continue;
     bool dependsOnThis = false;
     for (auto& req : p->mustFail_)
       if (req.lock() == keep) dependsOnThis = true;
     if (!dependsOnThis) continue;
     if (s == UIGestureRecognizerState::Failed) {
       if (p->requirementsFailed()) {
-        p->pendingRecognition = false;
+        p->pending_ = false;
         p->win();
         p->reset();
       }
     } else if (s == UIGestureRecognizerState::Ended || s == UIGestureRecognizerState::Began) {
-      p->pendingRecognition = false;
+      p->pending_ = false;
       p->state_ = UIGestureRecognizerState::Failed;
       p->reset();
     }
   }
   std::erase_if(list, [](const std::weak_ptr<UIGestureRecognizer>& w) {
     auto p = w.lock();
-    return !p || !p->pendingRecognition;
+    return !p || !p->pending_;
   });
 }
 

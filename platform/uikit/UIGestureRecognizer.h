@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ObjectClass.h"
+#include "foundation/Passkey.h"
 #include "quartz/CGGeometry.h"
 #include "uikit/UITargetAction.h"
 #include "uikit/UITouch.h"
 
 class UIView;
 class UIGestureRecognizer;
+class UIWindowTouchDelivery;
 
 enum class UIGestureRecognizerState { Possible, Began, Changed, Ended, Cancelled, Failed, Recognized = Ended };
 
@@ -39,7 +42,7 @@ class UIGestureRecognizer : public std::enable_shared_from_this<UIGestureRecogni
   using Action = UITargetAction<UIGestureRecognizer>;
   UIGestureRecognizer() = default;
   virtual ~UIGestureRecognizer() = default;
-  virtual std::string className() const { return "UIGestureRecognizer"; }
+  OBJECT_CLASS(UIGestureRecognizer)
 
   template <class Tgt, class M>
   void addTarget(const std::shared_ptr<Tgt>& target, M action) { actions_.emplace_back(target, action); }
@@ -77,18 +80,16 @@ class UIGestureRecognizer : public std::enable_shared_from_this<UIGestureRecogni
   // Cancelled send the actions. Failing releases the recognisers that wait for this one.
   void setState(UIGestureRecognizerState s);
   bool hasWon() const { return won_; }
-  // The window marks the winner and sends the actions for its current state.
-  void win();
-  // Sends the actions (the window calls it once a waiting recogniser may fire).
-  void sendActions();
-
-  // Window bookkeeping.
-  void setView(const std::shared_ptr<UIView>& v) { view_ = v; }
-  void setTouch(const std::shared_ptr<UITouch>& t) { touch_ = t; }
   // Held back by a failure requirement: it fires once every required recogniser has failed,
   // and fails when one of them recognises.
-  bool pendingRecognition = false;
-  void setPending();
+  bool isPendingRecognition() const { return pending_; }
+
+  // Bookkeeping of the view it is added to and of the window's touch delivery.
+  void setView(Passkey<UIView>, const std::shared_ptr<UIView>& v) { view_ = v; }
+  void setTouch(Passkey<UIWindowTouchDelivery>, const std::shared_ptr<UITouch>& t) { touch_ = t; }
+  // The delivery marks the winner, which sends the actions for its current state.
+  void win(Passkey<UIWindowTouchDelivery>) { win(); }
+  void setPending(Passkey<UIWindowTouchDelivery>);
   // Whether every recogniser this one must wait for has failed (or is gone).
   bool requirementsFailed() const;
   // Set when the state machine for the current touch has been decided (or failed) and nothing
@@ -96,11 +97,19 @@ class UIGestureRecognizer : public std::enable_shared_from_this<UIGestureRecogni
   bool finished() const;
 
  protected:
+  // A state change made between touch events (on a timer): the window arbitrates again now.
+  void stateChangedBetweenTouches();
+  // Marks this recogniser the winner and sends the actions for its current state.
+  void win();
+
   std::shared_ptr<UITouch> touch_;
   CGPoint lastWindowLocation_{};
 
  private:
+  void sendActions();
+
   std::vector<Action> actions_;
+  bool pending_ = false;
   std::vector<std::weak_ptr<UIGestureRecognizer>> mustFail_;
   std::weak_ptr<UIView> view_;
   UIGestureRecognizerState state_ = UIGestureRecognizerState::Possible;

@@ -67,7 +67,7 @@ void UIImageDrawInRect(const std::shared_ptr<UIImage>& image, CGRect rect) {
   cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
   cairo_clip(cr);
   cairo_translate(cr, rect.origin.x, rect.origin.y);
-  cairo_scale(cr, rect.size.width / s.width, rect.size.height / s.height);
+  cairo_scale(cr, rect.size.width / s.width / image->scale(), rect.size.height / s.height / image->scale());
   cairo_set_source_surface(cr, image->surface(), 0, 0);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_paint(cr);

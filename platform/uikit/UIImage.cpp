@@ -149,6 +149,8 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
   std::vector<std::string> files;
   if (hasExtension(name)) {
     files.push_back(name);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 && name.find("@2x.") == std::string::npos)
+      files.push_back(name.substr(0, name.size() - 4) + "@2x.png");
   } else {
     files.push_back(name + ".png");
     files.push_back(name + "@2x.png");
@@ -177,6 +179,7 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
       if (shown.size() > 4 && shown.compare(shown.size() - 4, 4, ".png") == 0) shown.resize(shown.size() - 4);
       auto img = std::make_shared<UIImage>(s, shown);
       cairo_surface_destroy(s);
+      if (file.size() > 7 && file.compare(file.size() - 7, 7, "@2x.png") == 0) img->scale_ = 2;
       std::lock_guard lock(gCacheMutex);
       gCache[path] = img;
       return img;
@@ -225,8 +228,7 @@ std::shared_ptr<UIImage> UIImage::imageWithColor(const std::shared_ptr<UIColor>&
 }
 
 CGSize UIImage::size() const {
-  return {static_cast<double>(cairo_image_surface_get_width(surface_)),
-          static_cast<double>(cairo_image_surface_get_height(surface_))};
+  return {cairo_image_surface_get_width(surface_) / scale_, cairo_image_surface_get_height(surface_) / scale_};
 }
 
 std::shared_ptr<UIImage> UIImage::stretchableImageWithLeftCapWidth(int left, int top) const {
@@ -239,6 +241,7 @@ std::shared_ptr<UIImage> UIImage::stretchableImageWithLeftCapWidth(int left, int
 
 std::shared_ptr<UIImage> UIImage::resizableImageWithCapInsets(UIEdgeInsets insets) const {
   auto img = std::make_shared<UIImage>(surface_, name_);
+  img->scale_ = scale_;
   img->capInsets_ = insets;
   return img;
 }
@@ -248,7 +251,7 @@ std::shared_ptr<UIImage> UIImage::resizedTo(CGSize target) const {
   auto s = size();
   if (s.width > 0 && s.height > 0 && target.width > 0 && target.height > 0) {
     cairo_t* cr = cairo_create(img->surface_);
-    cairo_scale(cr, target.width / s.width, target.height / s.height);
+    cairo_scale(cr, target.width / s.width / scale_, target.height / s.height / scale_);
     cairo_set_source_surface(cr, surface_, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint(cr);

@@ -1,6 +1,7 @@
 #pragma once
-// A bitmap image (premultiplied ARGB, scale 1), found by name in the app package, read from
-// PNG/JPEG files or bytes, or drawn. Stretchable images keep their cap insets for drawing.
+// A bitmap image (premultiplied ARGB), found by name in the app package, read from PNG/JPEG files
+// or bytes, or drawn. Its size is in points: a picture of the package named "<name>@2x.png" has two
+// pixels a point (scale 2), every other image one. Stretchable images keep their cap insets for drawing.
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,8 +20,9 @@ class UIImage : public std::enable_shared_from_this<UIImage> {
   UIImage(const UIImage&) = delete;
   UIImage& operator=(const UIImage&) = delete;
 
-  // Looks up "<name>.png" (or the name as given when it has an extension) in the app package;
-  // null when missing or unreadable. Loaded images are cached by name.
+  // Looks up "<name>.png", then "<name>@2x.png" (or the name as given when it has an extension,
+  // then its @2x form) in the app package; null when missing or unreadable. Loaded images are
+  // cached by name.
   static std::shared_ptr<UIImage> imageNamed(const std::string& name);
   static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
   static std::shared_ptr<UIImage> imageWithData(const std::string& bytes);
@@ -33,7 +35,10 @@ class UIImage : public std::enable_shared_from_this<UIImage> {
   // A rectangle filled with the colour.
   static std::shared_ptr<UIImage> imageWithColor(const std::shared_ptr<UIColor>& color, CGSize size);
 
+  // In points: the pixels divided by the scale.
   CGSize size() const;
+  // Pixels a point.
+  double scale() const { return scale_; }
   const std::string& name() const { return name_; }
   cairo_surface_t* surface() const { return surface_; }
 
@@ -49,13 +54,14 @@ class UIImage : public std::enable_shared_from_this<UIImage> {
   std::string pngData() const;
   std::string jpegData(double quality) const;
 
-  // Colour of one pixel (un-premultiplied), for tests and the driver.
+  // Colour of one pixel (un-premultiplied; x and y in pixels), for tests and the driver.
   struct Pixel { int r, g, b, a; };
   Pixel pixelAt(int x, int y) const;
 
  private:
   cairo_surface_t* surface_ = nullptr;
   std::string name_;
+  double scale_ = 1;
   std::optional<UIEdgeInsets> capInsets_;
 };
 

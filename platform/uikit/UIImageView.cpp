@@ -1,6 +1,8 @@
 #include "uikit/UIImageView.h"
 
 #include "foundation/NSRunLoop.h"
+#include "paint/CairoPaint.h"
+#include "uikit/UIGraphics.h"
 #include "uikit/UIImage.h"
 
 UIImageView::UIImageView() : UIImageView(CGRectZero) {}
@@ -69,4 +71,30 @@ void UIImageView::scheduleFrame() {
     self->setNeedsDisplay();
     self->scheduleFrame();
   });
+}
+
+namespace {
+ImagePlacement placementFor(UIViewContentMode mode) {
+  switch (mode) {
+    case UIViewContentMode::ScaleToFill:
+    case UIViewContentMode::Redraw: return ImagePlacement::ScaleToFill;
+    case UIViewContentMode::ScaleAspectFit: return ImagePlacement::AspectFit;
+    case UIViewContentMode::ScaleAspectFill: return ImagePlacement::AspectFill;
+    case UIViewContentMode::Center: return ImagePlacement::Center;
+    case UIViewContentMode::Top: return ImagePlacement::Top;
+    case UIViewContentMode::Bottom: return ImagePlacement::Bottom;
+    case UIViewContentMode::Left: return ImagePlacement::Left;
+    case UIViewContentMode::Right: return ImagePlacement::Right;
+    case UIViewContentMode::TopLeft: return ImagePlacement::TopLeft;
+    case UIViewContentMode::TopRight: return ImagePlacement::TopRight;
+    case UIViewContentMode::BottomLeft: return ImagePlacement::BottomLeft;
+    case UIViewContentMode::BottomRight: return ImagePlacement::BottomRight;
+  }
+  return ImagePlacement::ScaleToFill;
+}
+}  // namespace
+
+void UIImageView::drawRect(CGRect rect) {
+  (void)rect;
+  CairoPaint::drawImage(UIGraphicsGetCurrentContext(), displayedImage(), bounds(), placementFor(contentMode()));
 }

@@ -12,12 +12,12 @@ class UIImageView : public UIView {
   UIImageView();
   explicit UIImageView(CGRect frame);
   explicit UIImageView(std::shared_ptr<UIImage> image);
-  static std::shared_ptr<UIImageView> create(CGRect frame = {}) { return std::make_shared<UIImageView>(frame); }
   static std::shared_ptr<UIImageView> withImage(std::shared_ptr<UIImage> image) {
     return std::make_shared<UIImageView>(std::move(image));
   }
   ~UIImageView() override;
-  std::string className() const override { return "UIImageView"; }
+  OBJECT_CLASS(UIImageView)
+  void drawRect(CGRect rect) override;
 
   std::shared_ptr<UIImage> image() const { return image_; }
   void setImage(std::shared_ptr<UIImage> image);

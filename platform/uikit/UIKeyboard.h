@@ -39,7 +39,9 @@ class UIKeyboard : public UIView {
   static const char* const kSpaceKey;
 
   UIKeyboard();
-  std::string className() const override { return "UIKeyboard"; }
+  OBJECT_CLASS(UIKeyboard)
+  // Above the screens; alert boxes go above it.
+  int overlayLevel() const override { return 1; }
 
   // The one keyboard of the application.
   static std::shared_ptr<UIKeyboard> shared();
@@ -70,7 +72,6 @@ class UIKeyboard : public UIView {
   const std::vector<Key>& keys() const { return keys_; }
 
   void layoutSubviews() override;
-  bool drawsContent() const override { return true; }
   void drawRect(CGRect rect) override;
   // A touch that ends on a key types it; nothing beneath the keyboard is reached.
   void touchesBegan(const UITouchSet& touches, UIEvent* event) override { (void)touches, (void)event; }

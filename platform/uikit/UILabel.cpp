@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "paint/StylePainter.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
+#include "uikit/UIGraphics.h"
 
 UILabel::UILabel() : UILabel(CGRectZero) {}
 
@@ -74,4 +76,16 @@ CGSize UILabel::sizeThatFits(CGSize size) const {
   if (numberOfLines_ == 1) o.lineBreakMode = NSLineBreakMode::ByClipping;
   CGSize s = TextLayout::measure(displayedText(), o);
   return {std::ceil(s.width), std::ceil(s.height)};
+}
+
+void UILabel::drawRect(CGRect rect) {
+  (void)rect;
+  NSAttributedString text = displayedText();
+  if (text.length() == 0) return;
+  if (!isEnabled) {
+    text = StylePainter::recoloured(text, StylePainter::disabledTextColor());
+  } else if (highlighted && highlightedTextColor) {
+    text = StylePainter::recoloured(text, highlightedTextColor);
+  }
+  StylePainter::drawText(UIGraphicsGetCurrentContext(), text, layoutOptions(), bounds(), true);
 }

@@ -11,8 +11,8 @@ class UILabel : public UIView {
  public:
   UILabel();
   explicit UILabel(CGRect frame);
-  static std::shared_ptr<UILabel> create(CGRect frame = {}) { return std::make_shared<UILabel>(frame); }
-  std::string className() const override { return "UILabel"; }
+  OBJECT_CLASS(UILabel)
+  void drawRect(CGRect rect) override;
 
   const std::string& text() const { return text_; }
   void setText(const std::string& t);

@@ -24,8 +24,7 @@ void UILongPressGestureRecognizer::touchesBegan(const UITouch& touch) {
     if (self->state() != UIGestureRecognizerState::Possible || !self->isEnabled()) return;
     self->setState(UIGestureRecognizerState::Began);
     // The press wins (and acts) now rather than at the lift.
-    if (auto v = self->view())
-      if (auto w = v->window()) w->recognizerStateChanged(*self);
+    self->stateChangedBetweenTouches();
   });
 }
 

@@ -22,7 +22,7 @@ class UILongPressGestureRecognizer : public UIGestureRecognizer {
     return r;
   }
   ~UILongPressGestureRecognizer() override;
-  std::string className() const override { return "UILongPressGestureRecognizer"; }
+  OBJECT_CLASS(UILongPressGestureRecognizer)
   bool isContinuous() const override { return true; }
 
   double minimumPressDuration = 0.5;

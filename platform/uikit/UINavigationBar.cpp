@@ -1,9 +1,11 @@
 #include "uikit/UINavigationBar.h"
 
+#include "paint/StylePainter.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
+#include "uikit/UIGraphics.h"
 #include "uikit/UIImage.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationItem.h"
@@ -123,4 +125,17 @@ void UINavigationBar::layoutSubviews() {
     CGSize s = right_->frame().size;
     right_->setFrame({{b.size.width - 8 - s.width, (b.size.height - s.height) / 2}, s});
   }
+}
+
+void UINavigationBar::drawRect(CGRect rect) {
+  (void)rect;
+  // The bar sits under the status bar (y 20 on a full screen); its look reaches the top.
+  StylePainter::Bar look;
+  look.background = backgroundImageForBarMetrics(UIBarMetrics::Default);
+  look.tint = barTintColor;
+  look.translucent = translucent;
+  look.shadow = shadowImage;
+  look.extendUp = std::max(0.0, std::min(20.0, frame().origin.y));
+  look.hairlineAtBottom = true;
+  StylePainter::drawBar(UIGraphicsGetCurrentContext(), bounds(), look);
 }

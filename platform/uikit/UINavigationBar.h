@@ -20,8 +20,8 @@ class UINavigationBar : public UIView {
  public:
   UINavigationBar();
   explicit UINavigationBar(CGRect frame);
-  static std::shared_ptr<UINavigationBar> create(CGRect frame = {}) { return std::make_shared<UINavigationBar>(frame); }
-  std::string className() const override { return "UINavigationBar"; }
+  OBJECT_CLASS(UINavigationBar)
+  void drawRect(CGRect rect) override;
 
   // The appearance proxy: settings made on it apply to bars made afterwards.
   static UINavigationBar& appearance();

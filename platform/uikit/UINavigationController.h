@@ -20,7 +20,7 @@ class UINavigationController : public UIViewController {
   static std::shared_ptr<UINavigationController> initWithRootViewController(std::shared_ptr<UIViewController> root) {
     return std::make_shared<UINavigationController>(std::move(root));
   }
-  std::string className() const override { return "UINavigationController"; }
+  OBJECT_CLASS(UINavigationController)
 
   void loadView() override;
   void viewDidLoad() override {}

@@ -8,8 +8,8 @@ class UIColor;
 class UIPageControl : public UIControl {
  public:
   using UIControl::UIControl;
-  static std::shared_ptr<UIPageControl> create(CGRect frame = {}) { return std::make_shared<UIPageControl>(frame); }
-  std::string className() const override { return "UIPageControl"; }
+  OBJECT_CLASS(UIPageControl)
+  void drawRect(CGRect rect) override;
 
   int numberOfPages() const { return pages_; }
   void setNumberOfPages(int n);

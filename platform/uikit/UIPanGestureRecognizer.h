@@ -23,7 +23,7 @@ class UIPanGestureRecognizer : public UIGestureRecognizer {
     r->addAction(std::move(block));
     return r;
   }
-  std::string className() const override { return "UIPanGestureRecognizer"; }
+  OBJECT_CLASS(UIPanGestureRecognizer)
   bool isContinuous() const override { return true; }
 
   int minimumNumberOfTouches = 1;

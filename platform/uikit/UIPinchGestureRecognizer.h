@@ -18,7 +18,7 @@ class UIPinchGestureRecognizer : public UIGestureRecognizer {
     r->addAction(std::move(block));
     return r;
   }
-  std::string className() const override { return "UIPinchGestureRecognizer"; }
+  OBJECT_CLASS(UIPinchGestureRecognizer)
   bool isContinuous() const override { return true; }
 
   double scale() const { return scale_; }

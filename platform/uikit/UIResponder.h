@@ -4,12 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "foundation/ObjectClass.h"
 #include "uikit/UITouch.h"
 
 class UIResponder : public std::enable_shared_from_this<UIResponder> {
  public:
   virtual ~UIResponder() = default;
-  virtual std::string className() const { return "UIResponder"; }
+  OBJECT_CLASS(UIResponder)
 
   virtual std::shared_ptr<UIResponder> nextResponder() const { return nullptr; }
 

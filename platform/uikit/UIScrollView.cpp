@@ -16,10 +16,10 @@ constexpr double kMaxDecelerationTime = 2.0;
 
 // The scroll view's own drag recogniser: it asks the view before it begins, and a finger
 // coming down stops a running deceleration.
-class ScrollPanRecognizer : public UIPanGestureRecognizer {
+class UIScrollViewPanGestureRecognizer : public UIPanGestureRecognizer {
  public:
-  explicit ScrollPanRecognizer(const std::shared_ptr<UIScrollView>& owner) : owner_(owner) {}
-  std::string className() const override { return "UIScrollViewPanGestureRecognizer"; }
+  explicit UIScrollViewPanGestureRecognizer(const std::shared_ptr<UIScrollView>& owner) : owner_(owner) {}
+  OBJECT_CLASS(UIScrollViewPanGestureRecognizer)
 
   void touchesBegan(const UITouch& touch) override {
     hitView_ = touch.view;
@@ -58,7 +58,7 @@ void UIScrollView::ensurePan() {
   if (pan_) return;
   auto self = sharedAs<UIScrollView>();
   if (!self) return;
-  pan_ = std::make_shared<ScrollPanRecognizer>(self);
+  pan_ = std::make_shared<UIScrollViewPanGestureRecognizer>(self);
   std::weak_ptr<UIScrollView> weak = self;
   pan_->addAction([weak](const std::shared_ptr<UIGestureRecognizer>& gr) {
     auto sv = weak.lock();

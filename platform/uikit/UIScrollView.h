@@ -25,8 +25,7 @@ class UIScrollView : public UIView {
   UIScrollView();
   explicit UIScrollView(CGRect frame);
   ~UIScrollView() override;
-  static std::shared_ptr<UIScrollView> create(CGRect frame = {}) { return std::make_shared<UIScrollView>(frame); }
-  std::string className() const override { return "UIScrollView"; }
+  OBJECT_CLASS(UIScrollView)
 
   std::shared_ptr<UIScrollViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::shared_ptr<UIScrollViewDelegate>& d) { delegate_ = d; }

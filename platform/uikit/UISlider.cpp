@@ -1,7 +1,13 @@
 #include "uikit/UISlider.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 
+#include "paint/CairoPaint.h"
+#include "paint/StylePainter.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIGraphics.h"
 #include "uikit/UIImage.h"
 
 UISlider::UISlider() : UISlider(CGRectZero) {}
@@ -74,4 +80,29 @@ bool UISlider::continueTrackingWithTouch(UITouch& touch) {
   setValue(valueForLocation(touch.locationInView(self)));
   if (continuous) sendActionsForControlEvents(UIControlEventValueChanged);
   return true;
+}
+
+void UISlider::drawRect(CGRect rect) {
+  (void)rect;
+  cairo_t* cr = UIGraphicsGetCurrentContext();
+  CGRect b = bounds();
+  CGRect track = trackRectForBounds(b);
+  CGRect thumb = thumbRectForBounds(b, track, value());
+  double split = CGRectGetMidX(thumb);
+  CGRect minPart = CGRectMake(track.origin.x, track.origin.y, std::max(0.0, split - track.origin.x), track.size.height);
+  CGRect maxPart = CGRectMake(split, track.origin.y, std::max(0.0, CGRectGetMaxX(track) - split), track.size.height);
+  if (auto image = currentMinimumTrackImage()) {
+    CairoPaint::drawImage(cr, image, minPart, ImagePlacement::ScaleToFill);
+  } else {
+    CairoPaint::fillRect(cr, minPart, minimumTrackTintColor ? minimumTrackTintColor : tintColor(), track.size.height / 2);
+  }
+  if (auto image = currentMaximumTrackImage()) {
+    CairoPaint::drawImage(cr, image, maxPart, ImagePlacement::ScaleToFill);
+  } else {
+    CairoPaint::fillRect(cr, maxPart,
+                         maximumTrackTintColor ? maximumTrackTintColor : UIColor::colorWithRed(0.72, 0.72, 0.72, 1),
+                         track.size.height / 2);
+  }
+  if (auto image = currentThumbImage()) CairoPaint::drawImage(cr, image, thumb, ImagePlacement::Center);
+  else StylePainter::drawKnob(cr, thumb, thumbTintColor, 1, 0.2);
 }

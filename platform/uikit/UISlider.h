@@ -12,8 +12,8 @@ class UISlider : public UIControl {
  public:
   UISlider();
   explicit UISlider(CGRect frame);
-  static std::shared_ptr<UISlider> create(CGRect frame = {}) { return std::make_shared<UISlider>(frame); }
-  std::string className() const override { return "UISlider"; }
+  OBJECT_CLASS(UISlider)
+  void drawRect(CGRect rect) override;
 
   float value() const { return value_; }
   // Clamped to minimum...maximum.

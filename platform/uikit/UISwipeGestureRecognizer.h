@@ -26,7 +26,7 @@ class UISwipeGestureRecognizer : public UIGestureRecognizer {
     r->addAction(std::move(block));
     return r;
   }
-  std::string className() const override { return "UISwipeGestureRecognizer"; }
+  OBJECT_CLASS(UISwipeGestureRecognizer)
 
   UISwipeGestureRecognizerDirection direction = UISwipeGestureRecognizerDirectionRight;
   int numberOfTouchesRequired = 1;

@@ -8,8 +8,8 @@ class UISwitch : public UIControl {
  public:
   UISwitch();
   explicit UISwitch(CGRect frame);
-  static std::shared_ptr<UISwitch> create(CGRect frame = {}) { return std::make_shared<UISwitch>(frame); }
-  std::string className() const override { return "UISwitch"; }
+  OBJECT_CLASS(UISwitch)
+  void drawRect(CGRect rect) override;
 
   bool isOn() const { return on_; }
   void setOn(bool on, bool animated = false) { (void)animated; on_ = on; setNeedsDisplay(); }

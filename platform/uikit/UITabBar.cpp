@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "paint/StylePainter.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
+#include "uikit/UIGraphics.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -81,4 +83,15 @@ void UITabBar::layoutSubviews() {
   double w = b.size.width / static_cast<double>(buttons.size());
   for (std::size_t i = 0; i < buttons.size(); ++i)
     buttons[i]->setFrame({{w * static_cast<double>(i), 0}, {w, b.size.height}});
+}
+
+void UITabBar::drawRect(CGRect rect) {
+  (void)rect;
+  StylePainter::Bar look;
+  look.background = backgroundImage;
+  look.tint = barTintColor;
+  look.translucent = translucent;
+  look.shadow = shadowImage;
+  look.hairlineAtBottom = false;
+  StylePainter::drawBar(UIGraphicsGetCurrentContext(), bounds(), look);
 }

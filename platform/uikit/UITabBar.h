@@ -15,7 +15,7 @@ class UILabel;
 class UITabBarButton : public UIControl {
  public:
   UITabBarButton(std::shared_ptr<UITabBarItem> item, int index);
-  std::string className() const override { return "UITabBarButton"; }
+  OBJECT_CLASS(UITabBarButton)
   const std::shared_ptr<UITabBarItem>& item() const { return item_; }
   int index() const { return index_; }
   std::string visibleText() const override;
@@ -32,7 +32,8 @@ class UITabBarButton : public UIControl {
 class UITabBar : public UIView {
  public:
   using UIView::UIView;
-  std::string className() const override { return "UITabBar"; }
+  OBJECT_CLASS(UITabBar)
+  void drawRect(CGRect rect) override;
 
   bool translucent = true;
   std::shared_ptr<UIColor> barTintColor;

@@ -23,8 +23,7 @@ class UITabBarController : public UIViewController {
  public:
   UITabBarController();
   ~UITabBarController() override;
-  static std::shared_ptr<UITabBarController> create() { return std::make_shared<UITabBarController>(); }
-  std::string className() const override { return "UITabBarController"; }
+  OBJECT_CLASS(UITabBarController)
 
   void loadView() override;
 

@@ -19,22 +19,25 @@ constexpr double kTapSlop = 10;
 
 // A left swipe on an editable row: fails at once when the row under the finger cannot be
 // deleted, so an ancestor's swipe still gets the stroke.
-class SwipeToDeleteRecognizer : public UISwipeGestureRecognizer {
+class UITableViewSwipeToDeleteRecognizer : public UISwipeGestureRecognizer {
  public:
-  explicit SwipeToDeleteRecognizer(const std::shared_ptr<UITableView>& table) : table_(table) {
+  // `canDelete` answers for a point in the table's bounds space.
+  UITableViewSwipeToDeleteRecognizer(const std::shared_ptr<UITableView>& table, std::function<bool(CGPoint)> canDelete)
+      : table_(table), canDelete_(std::move(canDelete)) {
     direction = UISwipeGestureRecognizerDirectionLeft;
   }
-  std::string className() const override { return "UITableViewSwipeToDeleteRecognizer"; }
+  OBJECT_CLASS(UITableViewSwipeToDeleteRecognizer)
   void touchesBegan(const UITouch& touch) override {
     UISwipeGestureRecognizer::touchesBegan(touch);
     auto table = table_.lock();
     start_ = table ? table->convertPointFromView(touch.windowLocation, nullptr) : CGPoint{};
-    if (!table || !table->canSwipeToDeleteAtPoint(start_)) setState(UIGestureRecognizerState::Failed);
+    if (!table || !canDelete_(start_)) setState(UIGestureRecognizerState::Failed);
   }
   CGPoint start() const { return start_; }
 
  private:
   std::weak_ptr<UITableView> table_;
+  std::function<bool(CGPoint)> canDelete_;
   CGPoint start_{};
 };
 
@@ -77,11 +80,14 @@ void UITableView::ensureRecognizers() {
   if (swipe_) return;
   auto self = sharedAs<UITableView>();
   if (!self) return;
-  auto swipe = std::make_shared<SwipeToDeleteRecognizer>(self);
   std::weak_ptr<UITableView> weak = self;
+  auto swipe = UITableViewSwipeToDeleteRecognizer::create(self, [weak](CGPoint p) {
+    auto table = weak.lock();
+    return table && table->canSwipeToDeleteAtPoint(p);
+  });
   swipe->addAction([weak](const std::shared_ptr<UIGestureRecognizer>& gr) {
     auto table = weak.lock();
-    auto s = std::dynamic_pointer_cast<SwipeToDeleteRecognizer>(gr);
+    auto s = std::dynamic_pointer_cast<UITableViewSwipeToDeleteRecognizer>(gr);
     if (table && s) table->swipeToDeleteAtPoint(s->start());
   });
   swipe_ = swipe;
@@ -233,7 +239,7 @@ void UITableView::enqueue(const std::shared_ptr<UITableViewCell>& cell) {
   cell->setHighlighted(false, false);
   cell->setSelected(false, false);
   cell->hideDeleteConfirmation();
-  if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(cell);
+  cells_.enqueue(cell);
 }
 
 void UITableView::configureEditing(const std::shared_ptr<UITableViewCell>& cell, const NSIndexPath& ip) {
@@ -589,7 +595,7 @@ void UITableView::swipeToDeleteAtPoint(CGPoint p) {
   it->second->showDeleteConfirmation(title);
 }
 
-void UITableView::cellEditControlTapped(const std::shared_ptr<UITableViewCell>& cell) {
+void UITableView::cellEditControlTapped(Passkey<UITableViewCell>, const std::shared_ptr<UITableViewCell>& cell) {
   auto ip = indexPathForCell(cell);
   if (!ip) return;
   auto self = sharedAs<UITableView>();
@@ -606,14 +612,15 @@ void UITableView::cellEditControlTapped(const std::shared_ptr<UITableViewCell>& 
   cell->showDeleteConfirmation(d ? d->tableView_titleForDeleteConfirmationButtonForRowAtIndexPath(self, *ip) : "Delete");
 }
 
-void UITableView::cellDeleteConfirmed(const std::shared_ptr<UITableViewCell>& cell) {
+void UITableView::cellDeleteConfirmed(Passkey<UITableViewCell>, const std::shared_ptr<UITableViewCell>& cell) {
   auto ip = indexPathForCell(cell);
   cell->hideDeleteConfirmation();
   if (!ip) return;
   if (auto ds = dataSource()) ds->tableView_commitEditingStyle(sharedAs<UITableView>(), UITableViewCellEditingStyle::Delete, *ip);
 }
 
-void UITableView::reorderTouch(const std::shared_ptr<UITableViewCell>& cell, UITouchPhase phase, CGPoint windowPoint) {
+void UITableView::reorderTouch(Passkey<UITableViewCell>, const std::shared_ptr<UITableViewCell>& cell,
+                               UITouchPhase phase, CGPoint windowPoint) {
   CGPoint p = convertPointFromView(windowPoint, nullptr);
   switch (phase) {
     case UITouchPhase::Began: {
@@ -850,38 +857,17 @@ void UITableView::reloadSections(const std::vector<long>& sections, UITableViewR
 // ---- Cells by identifier.
 
 void UITableView::registerNib(const std::shared_ptr<UINib>& nib, const std::string& identifier) {
-  if (!nib) {
-    registered_.erase(identifier);
-    return;
-  }
-  registered_[identifier] = [nib]() -> std::shared_ptr<UITableViewCell> {
-    for (const auto& v : nib->instantiateWithOwner(nullptr))
-      if (auto cell = std::dynamic_pointer_cast<UITableViewCell>(v)) return cell;
-    return nullptr;
-  };
+  cells_.registerNib(nib, identifier);
 }
 
 void UITableView::registerClass(CellFactory factory, const std::string& identifier) {
-  if (!factory) registered_.erase(identifier);
-  else registered_[identifier] = std::move(factory);
+  cells_.registerFactory(std::move(factory), identifier);
 }
 
 std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
-  auto pool = pool_.find(identifier);
-  if (pool != pool_.end() && !pool->second.empty()) {
-    auto cell = pool->second.back();
-    pool->second.pop_back();
-    cell->prepareForReuse();
-    return cell;
-  }
-  auto reg = registered_.find(identifier);
-  if (reg == registered_.end()) return nullptr;
-  auto cell = reg->second();
-  if (!cell) {
+  auto cell = cells_.dequeue(identifier);
+  if (!cell && cells_.isRegistered(identifier))
     NSLog("UITableView: the nib or class registered for \"" + identifier + "\" made no cell");
-    return nullptr;
-  }
-  cell->setReuseIdentifier(identifier);
   return cell;
 }
 

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Passkey.h"
 #include "uikit/NSIndexPath.h"
+#include "uikit/UICellReuseQueue.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITableViewCell.h"
 #include "uikit/UITableViewDataSource.h"
@@ -34,13 +36,10 @@ enum class UITableViewScrollPosition { None, Top, Middle, Bottom };
 class UITableView : public UIScrollView {
  public:
   UITableView();
+  // initWithFrame:style:
   explicit UITableView(CGRect frame, UITableViewStyle style = UITableViewStyle::Plain);
   ~UITableView() override;
-  // initWithFrame:style:
-  static std::shared_ptr<UITableView> create(CGRect frame = {}, UITableViewStyle style = UITableViewStyle::Plain) {
-    return std::make_shared<UITableView>(frame, style);
-  }
-  std::string className() const override { return "UITableView"; }
+  OBJECT_CLASS(UITableView)
   UITableViewStyle style() const { return style_; }
 
   std::shared_ptr<UITableViewDataSource> dataSource() const { return dataSource_.lock(); }
@@ -112,7 +111,7 @@ class UITableView : public UIScrollView {
   virtual void setEditing(bool editing, bool animated);
 
   // ---- Cells by identifier.
-  using CellFactory = std::function<std::shared_ptr<UITableViewCell>()>;
+  using CellFactory = UICellReuseQueue<UITableViewCell>::Factory;
   void registerNib(const std::shared_ptr<UINib>& nib, const std::string& identifier);
   void registerClass(CellFactory factory, const std::string& identifier);
   template <class Cell>
@@ -133,12 +132,11 @@ class UITableView : public UIScrollView {
   void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
   void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
 
-  // ---- Called by the table's cells and recognisers.
-  void cellEditControlTapped(const std::shared_ptr<UITableViewCell>& cell);
-  void cellDeleteConfirmed(const std::shared_ptr<UITableViewCell>& cell);
-  void reorderTouch(const std::shared_ptr<UITableViewCell>& cell, UITouchPhase phase, CGPoint windowPoint);
-  bool canSwipeToDeleteAtPoint(CGPoint p);
-  void swipeToDeleteAtPoint(CGPoint p);
+  // ---- Called by the table's cells (and the controls they make) alone.
+  void cellEditControlTapped(Passkey<UITableViewCell>, const std::shared_ptr<UITableViewCell>& cell);
+  void cellDeleteConfirmed(Passkey<UITableViewCell>, const std::shared_ptr<UITableViewCell>& cell);
+  void reorderTouch(Passkey<UITableViewCell>, const std::shared_ptr<UITableViewCell>& cell, UITouchPhase phase,
+                    CGPoint windowPoint);
 
  protected:
   void contentOffsetDidChange() override;
@@ -160,6 +158,9 @@ class UITableView : public UIScrollView {
 
   void ensureLoaded();
   void loadSection(long s, Section& sec, bool rowsOnly = false);
+  // The swipe-to-delete recogniser's questions.
+  bool canSwipeToDeleteAtPoint(CGPoint p);
+  void swipeToDeleteAtPoint(CGPoint p);
   void computeGeometry();
   void layoutCells();
   void installCell(const NSIndexPath& ip);
@@ -183,8 +184,7 @@ class UITableView : public UIScrollView {
   bool loading_ = false;
   bool layingOut_ = false;
   std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> visible_;
-  std::map<std::string, std::vector<std::shared_ptr<UITableViewCell>>> pool_;
-  std::map<std::string, CellFactory> registered_;
+  UICellReuseQueue<UITableViewCell> cells_;
   std::set<NSIndexPath> selected_;
   bool editing_ = false;
   int updateDepth_ = 0;

@@ -10,6 +10,7 @@
 #include "uikit/UILabel.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCellContentView.h"
+#include "uikit/UITableViewCellSeparator.h"
 
 namespace {
 
@@ -17,10 +18,11 @@ constexpr double kMargin = 15;
 constexpr double kDisclosureWidth = 33;
 
 // The grip at the right of a row in editing mode: a drag on it moves the row.
-class ReorderControl : public UIView {
+class UITableViewCellReorderControl : public UIView {
  public:
-  explicit ReorderControl(const std::shared_ptr<UITableViewCell>& cell) : cell_(cell) {}
-  std::string className() const override { return "UITableViewCellReorderControl"; }
+  UITableViewCellReorderControl(const std::shared_ptr<UITableViewCell>& cell, Passkey<UITableViewCell> key)
+      : cell_(cell), key_(key) {}
+  OBJECT_CLASS(UITableViewCellReorderControl)
   void touchesBegan(const UITouchSet& touches, UIEvent*) override { forward(touches, UITouchPhase::Began); }
   void touchesMoved(const UITouchSet& touches, UIEvent*) override { forward(touches, UITouchPhase::Moved); }
   void touchesEnded(const UITouchSet& touches, UIEvent*) override { forward(touches, UITouchPhase::Ended); }
@@ -30,27 +32,28 @@ class ReorderControl : public UIView {
   void forward(const UITouchSet& touches, UITouchPhase phase) {
     auto cell = cell_.lock();
     if (!cell || touches.empty()) return;
-    if (auto table = cell->tableView()) table->reorderTouch(cell, phase, touches.front()->windowLocation);
+    if (auto table = cell->tableView()) table->reorderTouch(key_, cell, phase, touches.front()->windowLocation);
   }
   std::weak_ptr<UITableViewCell> cell_;
+  Passkey<UITableViewCell> key_;
 };
 
-class DisclosureIndicator : public UIView {
+class UITableViewCellDisclosureIndicator : public UIView {
  public:
   using UIView::UIView;
-  std::string className() const override { return "UITableViewCellDisclosureIndicator"; }
+  OBJECT_CLASS(UITableViewCellDisclosureIndicator)
 };
 
-class EditControl : public UIButton {
+class UITableViewCellEditControl : public UIButton {
  public:
   using UIButton::UIButton;
-  std::string className() const override { return "UITableViewCellEditControl"; }
+  OBJECT_CLASS(UITableViewCellEditControl)
 };
 
-class DeleteConfirmationButton : public UIButton {
+class UITableViewCellDeleteConfirmationButton : public UIButton {
  public:
   using UIButton::UIButton;
-  std::string className() const override { return "UITableViewCellDeleteConfirmationButton"; }
+  OBJECT_CLASS(UITableViewCellDeleteConfirmationButton)
 };
 
 }  // namespace
@@ -63,6 +66,31 @@ UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseId
 }
 
 UITableViewCell::~UITableViewCell() = default;
+
+void UITableViewCell::setTableView(const std::shared_ptr<UITableView>& t) {
+  table_ = t;
+  if (t && !separator_) {
+    separator_ = UITableViewCellSeparator::create();
+    addSubview(separator_);
+    placeSeparator();
+  }
+}
+
+void UITableViewCell::placeSeparator() {
+  if (!separator_) return;
+  CGRect b = bounds();
+  separator_->setFrame(CGRectMake(b.origin.x, CGRectGetMaxY(b) - UITableViewCellSeparator::kHeight, b.size.width,
+                                  UITableViewCellSeparator::kHeight));
+}
+
+void UITableViewCell::boundsSizeChanged() {
+  UIView::boundsSizeChanged();
+  placeSeparator();
+}
+
+void UITableViewCell::subviewsReordered() {
+  if (separator_ && !subviews().empty() && subviews().back() != separator_) bringSubviewToFront(separator_);
+}
 
 std::shared_ptr<UIView> UITableViewCell::contentView() {
   if (!content_) {
@@ -114,7 +142,7 @@ void UITableViewCell::setAccessoryType(UITableViewCellAccessoryType t) {
     if (accessoryIndicator_) accessoryIndicator_->removeFromSuperview();
     accessoryIndicator_ = nullptr;
   } else if (!accessoryIndicator_) {
-    accessoryIndicator_ = std::make_shared<DisclosureIndicator>(CGRectMake(0, 0, 8, 13));
+    accessoryIndicator_ = std::make_shared<UITableViewCellDisclosureIndicator>(CGRectMake(0, 0, 8, 13));
     accessoryIndicator_->setUserInteractionEnabled(false);
     addSubview(accessoryIndicator_);
   }
@@ -189,14 +217,14 @@ void UITableViewCell::updateEditingControls() {
   auto self = sharedAs<UITableViewCell>();
   bool wantsEdit = editing_ && editingStyle != UITableViewCellEditingStyle::None;
   if (wantsEdit && !editControl_) {
-    editControl_ = std::make_shared<EditControl>(CGRectMake(0, 0, kEditControlWidth, 44));
+    editControl_ = std::make_shared<UITableViewCellEditControl>(CGRectMake(0, 0, kEditControlWidth, 44));
     editControl_->setTitle(editingStyle == UITableViewCellEditingStyle::Delete ? "-" : "+", 0);
     std::weak_ptr<UITableViewCell> weak = self;
     editControl_->addAction(
         [weak](const std::shared_ptr<UIControl>&) {
           auto cell = weak.lock();
           if (!cell) return;
-          if (auto table = cell->tableView()) table->cellEditControlTapped(cell);
+          if (auto table = cell->tableView()) table->cellEditControlTapped({}, cell);
         },
         UIControlEventTouchUpInside);
     addSubview(editControl_);
@@ -206,7 +234,7 @@ void UITableViewCell::updateEditingControls() {
   }
   bool wantsReorder = editing_ && showsReorderControl;
   if (wantsReorder && !reorderControl_ && self) {
-    reorderControl_ = std::make_shared<ReorderControl>(self);
+    reorderControl_ = std::make_shared<UITableViewCellReorderControl>(self, Passkey<UITableViewCell>{});
     addSubview(reorderControl_);
   } else if (!wantsReorder && reorderControl_) {
     reorderControl_->removeFromSuperview();
@@ -218,7 +246,7 @@ void UITableViewCell::updateEditingControls() {
 
 void UITableViewCell::showDeleteConfirmation(const std::string& title) {
   if (!confirmButton_) {
-    confirmButton_ = std::make_shared<DeleteConfirmationButton>(CGRectZero);
+    confirmButton_ = std::make_shared<UITableViewCellDeleteConfirmationButton>(CGRectZero);
     confirmButton_->setBackgroundColor(UIColor::redColor());
     confirmButton_->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     std::weak_ptr<UITableViewCell> weak = sharedAs<UITableViewCell>();
@@ -226,7 +254,7 @@ void UITableViewCell::showDeleteConfirmation(const std::string& title) {
         [weak](const std::shared_ptr<UIControl>&) {
           auto cell = weak.lock();
           if (!cell) return;
-          if (auto table = cell->tableView()) table->cellDeleteConfirmed(cell);
+          if (auto table = cell->tableView()) table->cellDeleteConfirmed({}, cell);
         },
         UIControlEventTouchUpInside);
     addSubview(confirmButton_);

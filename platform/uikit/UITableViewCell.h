@@ -15,6 +15,7 @@ class UIImageView;
 class UIButton;
 class UITableView;
 class UITableViewCellContentView;
+class UITableViewCellSeparator;
 
 enum class UITableViewCellStyle { Default = 0, Value1 = 1, Value2 = 2, Subtitle = 3 };
 enum class UITableViewCellSelectionStyle { None = 0, Blue = 1, Gray = 2, Default = 3 };
@@ -30,7 +31,7 @@ class UITableViewCell : public UIView {
     return std::make_shared<UITableViewCell>(style, reuseIdentifier);
   }
   ~UITableViewCell() override;
-  std::string className() const override { return "UITableViewCell"; }
+  OBJECT_CLASS(UITableViewCell)
 
   UITableViewCellStyle style() const { return style_; }
   const std::string& reuseIdentifier() const { return reuseIdentifier_; }
@@ -78,14 +79,20 @@ class UITableViewCell : public UIView {
 
   void layoutSubviews() override;
 
-  // The table the cell is shown in (set by the table).
+  // The table the cell is shown in (set by the table, which gives the cell its separator).
   std::shared_ptr<UITableView> tableView() const { return table_.lock(); }
-  void setTableView(const std::shared_ptr<UITableView>& t) { table_ = t; }
+  void setTableView(const std::shared_ptr<UITableView>& t);
 
   static constexpr double kEditControlWidth = 38;
   static constexpr double kReorderControlWidth = 38;
 
+ protected:
+  void boundsSizeChanged() override;
+  // The separator stays in front of whatever else is added.
+  void subviewsReordered() override;
+
  private:
+  void placeSeparator();
   void updateEditingControls();
   void updateSelectionLook();
   std::shared_ptr<UITableViewCellContentView> content_;
@@ -99,6 +106,7 @@ class UITableViewCell : public UIView {
   std::shared_ptr<UIButton> editControl_;
   std::shared_ptr<UIView> reorderControl_;
   std::shared_ptr<UIButton> confirmButton_;
+  std::shared_ptr<UITableViewCellSeparator> separator_;
   std::weak_ptr<UITableView> table_;
   std::string reuseIdentifier_;
   UITableViewCellStyle style_ = UITableViewCellStyle::Default;

@@ -6,5 +6,5 @@
 class UITableViewCellContentView : public UIView {
  public:
   using UIView::UIView;
-  std::string className() const override { return "UITableViewCellContentView"; }
+  OBJECT_CLASS(UITableViewCellContentView)
 };

@@ -23,7 +23,7 @@ class UITapGestureRecognizer : public UIGestureRecognizer {
     return r;
   }
   ~UITapGestureRecognizer() override;
-  std::string className() const override { return "UITapGestureRecognizer"; }
+  OBJECT_CLASS(UITapGestureRecognizer)
 
   int numberOfTapsRequired = 1;
   int numberOfTouchesRequired = 1;

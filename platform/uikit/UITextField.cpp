@@ -1,8 +1,15 @@
 #include "uikit/UITextField.h"
 
+#include <cairo.h>
+
+#include <algorithm>
+
 #include "foundation/Value.h"
+#include "paint/CairoPaint.h"
+#include "paint/StylePainter.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
+#include "uikit/UIGraphics.h"
 
 UITextField::UITextField() : UITextField(CGRectZero) {}
 
@@ -12,17 +19,28 @@ UITextField::UITextField(CGRect frame) : UIControl(frame), font_(UIFont::systemF
 }
 
 void UITextField::setLeftView(std::shared_ptr<UIView> v) {
-  if (leftView_) leftView_->removeFromSuperview();
+  if (leftView_ && leftView_->superview().get() == this) leftView_->removeFromSuperview();
   leftView_ = std::move(v);
-  if (leftView_) addSubview(leftView_);
+  placeSideView(leftView_, leftViewMode, leftViewRectForBounds(bounds()));
   setNeedsLayout();
 }
 
 void UITextField::setRightView(std::shared_ptr<UIView> v) {
-  if (rightView_) rightView_->removeFromSuperview();
+  if (rightView_ && rightView_->superview().get() == this) rightView_->removeFromSuperview();
   rightView_ = std::move(v);
-  if (rightView_) addSubview(rightView_);
+  placeSideView(rightView_, rightViewMode, rightViewRectForBounds(bounds()));
   setNeedsLayout();
+}
+
+void UITextField::placeSideView(const std::shared_ptr<UIView>& view, UITextFieldViewMode mode, CGRect frame) {
+  if (!view) return;
+  // The mode decides whether the view is in the field at all; its own hidden flag stays the
+  // screen's to set.
+  bool shown = showsView(mode);
+  bool inField = view->superview().get() == this;
+  if (shown && !inField) addSubview(view);
+  if (!shown && inField) view->removeFromSuperview();
+  if (shown) view->setFrame(frame);
 }
 
 bool UITextField::showsView(UITextFieldViewMode mode) const {
@@ -64,14 +82,8 @@ std::string UITextField::displayedText() const {
 
 void UITextField::layoutSubviews() {
   CGRect b = bounds();
-  if (leftView_) {
-    leftView_->setFrame(leftViewRectForBounds(b));
-    leftView_->setHidden(!showsView(leftViewMode));
-  }
-  if (rightView_) {
-    rightView_->setFrame(rightViewRectForBounds(b));
-    rightView_->setHidden(!showsView(rightViewMode));
-  }
+  placeSideView(leftView_, leftViewMode, leftViewRectForBounds(b));
+  placeSideView(rightView_, rightViewMode, rightViewRectForBounds(b));
 }
 
 bool UITextField::canBecomeFirstResponder() const { return isEnabled() && isUserInteractionEnabled(); }
@@ -139,4 +151,53 @@ void UITextField::touchesEnded(const UITouchSet& touches, UIEvent* event) {
   auto keep = shared_from_this();
   UIControl::touchesEnded(touches, event);
   if (!touches.empty() && isTouchInside()) becomeFirstResponder();
+}
+
+void UITextField::drawRect(CGRect rect) {
+  (void)rect;
+  cairo_t* cr = UIGraphicsGetCurrentContext();
+  CGRect b = bounds();
+  auto backgroundImage = (!isEnabled() && disabledBackground) ? disabledBackground : background;
+  if (backgroundImage) CairoPaint::drawImage(cr, backgroundImage, b, ImagePlacement::ScaleToFill);
+  else StylePainter::drawFieldBorder(cr, b, borderStyle);
+  CGRect textRect = textRectForBounds(b);
+  auto shownFont = font_ ? font_ : UIFont::systemFontOfSize(17);
+  TextLayoutOptions options;
+  options.width = textRect.size.width;
+  options.numberOfLines = 1;
+  options.lineBreakMode = NSLineBreakMode::ByClipping;
+  options.alignment = textAlignment;
+  options.font = shownFont;
+  std::string shown = displayedText();
+  CGSize drawn{};
+  cairo_save(cr);
+  cairo_rectangle(cr, textRect.origin.x, textRect.origin.y, textRect.size.width, textRect.size.height);
+  cairo_clip(cr);
+  if (!shown.empty()) {
+    NSTextAttributes attrs;
+    attrs.font = shownFont;
+    attrs.foregroundColor = textColor ? textColor : UIColor::blackColor();
+    drawn = StylePainter::drawText(cr, NSAttributedString(shown, attrs), options, textRect, true);
+  } else if (attributedPlaceholder || !placeholder_.empty()) {
+    NSAttributedString shownPlaceholder;
+    if (attributedPlaceholder) {
+      shownPlaceholder = *attributedPlaceholder;
+    } else {
+      NSTextAttributes attrs;
+      attrs.font = shownFont;
+      attrs.foregroundColor = StylePainter::placeholderColor();
+      shownPlaceholder = NSAttributedString(placeholder_, attrs);
+    }
+    StylePainter::drawText(cr, shownPlaceholder, options, textRect, true);
+  }
+  cairo_restore(cr);
+  if (editing_) {
+    // The caret after the text.
+    double x = textRect.origin.x + std::min(drawn.width, textRect.size.width) + 1;
+    if (options.alignment == NSTextAlignment::Center) x = CGRectGetMidX(textRect) + drawn.width / 2 + 1;
+    if (options.alignment == NSTextAlignment::Right) x = CGRectGetMaxX(textRect) - 1;
+    double h = shownFont->lineHeight();
+    double y = CGRectGetMidY(textRect) - h / 2;
+    CairoPaint::fillRect(cr, CGRectMake(x, y, 2, h), tintColor());
+  }
 }

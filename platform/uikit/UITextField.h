@@ -33,8 +33,8 @@ class UITextField : public UIControl {
  public:
   UITextField();
   explicit UITextField(CGRect frame);
-  static std::shared_ptr<UITextField> create(CGRect frame = {}) { return std::make_shared<UITextField>(frame); }
-  std::string className() const override { return "UITextField"; }
+  OBJECT_CLASS(UITextField)
+  void drawRect(CGRect rect) override;
 
   const std::string& text() const { return text_; }
   // Setting the text sends no events (as on the phone).
@@ -56,6 +56,8 @@ class UITextField : public UIControl {
   std::shared_ptr<UIImage> background;
   std::shared_ptr<UIImage> disabledBackground;
 
+  // A side view is in the field while its mode says so; hiding it (setHidden) is the screen's
+  // choice and lasts.
   std::shared_ptr<UIView> leftView() const { return leftView_; }
   void setLeftView(std::shared_ptr<UIView> v);
   std::shared_ptr<UIView> rightView() const { return rightView_; }
@@ -89,6 +91,8 @@ class UITextField : public UIControl {
 
  private:
   bool showsView(UITextFieldViewMode mode) const;
+  // Puts a side view in the field (at `frame`) or takes it out, as its mode says for now.
+  void placeSideView(const std::shared_ptr<UIView>& view, UITextFieldViewMode mode, CGRect frame);
   std::string text_;
   std::string placeholder_;
   std::shared_ptr<UIFont> font_;

@@ -1,8 +1,12 @@
 #include "uikit/UITextView.h"
 
+#include <cairo.h>
+
 #include "foundation/Value.h"
+#include "paint/StylePainter.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
+#include "uikit/UIGraphics.h"
 
 UITextView::UITextView() : UITextView(CGRectZero) {}
 
@@ -60,4 +64,32 @@ void UITextView::deleteBackward() {
 void UITextView::touchesEnded(const UITouchSet& touches, UIEvent* event) {
   (void)touches, (void)event;
   if (editable) becomeFirstResponder();
+}
+
+void UITextView::drawRect(CGRect rect) {
+  (void)rect;
+  cairo_t* cr = UIGraphicsGetCurrentContext();
+  CGRect b = bounds();
+  // Text starts 5 points in from the container's sides, as the platform pads line fragments.
+  CGRect textRect = CGRectInset(UIEdgeInsetsInsetRect(b, textContainerInset), 5, 0);
+  auto shownFont = font ? font : UIFont::systemFontOfSize(12);
+  NSAttributedString shown;
+  if (attributedText) {
+    shown = *attributedText;
+  } else {
+    NSTextAttributes attrs;
+    attrs.font = shownFont;
+    attrs.foregroundColor = textColor ? textColor : UIColor::blackColor();
+    shown = NSAttributedString(text(), attrs);
+  }
+  if (shown.length() == 0) return;
+  TextLayoutOptions options;
+  options.width = textRect.size.width;
+  options.alignment = textAlignment;
+  options.font = shownFont;
+  cairo_save(cr);
+  cairo_rectangle(cr, b.origin.x, b.origin.y, b.size.width, b.size.height);
+  cairo_clip(cr);
+  StylePainter::drawText(cr, shown, options, textRect, false);
+  cairo_restore(cr);
 }

@@ -24,8 +24,8 @@ class UITextView : public UIView {
  public:
   UITextView();
   explicit UITextView(CGRect frame);
-  static std::shared_ptr<UITextView> create(CGRect frame = {}) { return std::make_shared<UITextView>(frame); }
-  std::string className() const override { return "UITextView"; }
+  OBJECT_CLASS(UITextView)
+  void drawRect(CGRect rect) override;
 
   const std::string& text() const { return text_; }
   void setText(const std::string& t) { text_ = t; setNeedsDisplay(); }

@@ -354,14 +354,14 @@ void UIView::addGestureRecognizer(std::shared_ptr<UIGestureRecognizer> recognize
   if (!recognizer) return;
   if (auto old = recognizer->view(); old && old.get() != this) old->removeGestureRecognizer(recognizer);
   if (std::find(recognizers_.begin(), recognizers_.end(), recognizer) != recognizers_.end()) return;
-  recognizer->setView(std::static_pointer_cast<UIView>(shared_from_this()));
+  recognizer->setView({}, std::static_pointer_cast<UIView>(shared_from_this()));
   recognizers_.push_back(std::move(recognizer));
 }
 
 void UIView::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
   auto it = std::find(recognizers_.begin(), recognizers_.end(), recognizer);
   if (it == recognizers_.end()) return;
-  (*it)->setView(nullptr);
+  (*it)->setView({}, nullptr);
   recognizers_.erase(it);
 }
 

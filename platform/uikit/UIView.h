@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Passkey.h"
 #include "quartz/CALayer.h"
 #include "quartz/CGGeometry.h"
 #include "uikit/UIResponder.h"
@@ -49,9 +50,8 @@ class UIView : public UIResponder {
   UIView();
   explicit UIView(CGRect frame);
   ~UIView() override;
-  // Views are shared objects: make them with create/make_shared.
-  static std::shared_ptr<UIView> create(CGRect frame = {}) { return std::make_shared<UIView>(frame); }
-  std::string className() const override { return "UIView"; }
+  // Views are shared objects: make them with create().
+  OBJECT_CLASS(UIView)
 
   // Geometry.
   CGRect frame() const;
@@ -111,6 +111,9 @@ class UIView : public UIResponder {
   void exchangeSubviewAtIndex(std::size_t a, std::size_t b);
   void removeFromSuperview();
   bool isDescendantOfView(const std::shared_ptr<UIView>& view) const;
+  // A window keeps its subviews of a higher overlay level in front of those of a lower one
+  // (ordinary views: 0), whatever is added later.
+  virtual int overlayLevel() const { return 0; }
 
   // Tree hooks.
   virtual void willMoveToSuperview(const std::shared_ptr<UIView>& newSuperview) { (void)newSuperview; }
@@ -130,9 +133,11 @@ class UIView : public UIResponder {
   virtual CGSize sizeThatFits(CGSize size) const;
   virtual void sizeToFit();
 
-  // Custom drawing: the renderer calls drawRect with a current graphics context whose origin is
-  // the view's bounds origin (see UIGraphics.h). Views that draw set it to true.
-  virtual bool drawsContent() const { return false; }
+  // What the view shows of its own, over its background and under its subviews: the renderer
+  // calls drawRect on every view with the current graphics context (UIGraphicsGetCurrentContext)
+  // in the view's bounds space. Built-in views paint here too, with the shared look of
+  // paint/StylePainter; a subclass that overrides it replaces its class's painting unless it
+  // calls the base.
   virtual void drawRect(CGRect rect) { (void)rect; }
   void setNeedsDisplay() { ++displayGeneration_; }
   unsigned displayGeneration() const { return displayGeneration_; }
@@ -164,7 +169,8 @@ class UIView : public UIResponder {
   // The responder chain: a controller's root view answers its controller, others the superview.
   std::shared_ptr<UIResponder> nextResponder() const override;
   std::shared_ptr<UIViewController> viewController() const { return controller_.lock(); }
-  void setViewController(const std::shared_ptr<UIViewController>& vc) { controller_ = vc; }
+  // The controller whose view this is says so when it loads it.
+  void setViewController(Passkey<UIViewController>, const std::shared_ptr<UIViewController>& vc) { controller_ = vc; }
 
   // What a reader of the screen sees: visible text and the image shown (driver and renderer).
   virtual std::string visibleText() const { return {}; }

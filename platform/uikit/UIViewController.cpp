@@ -38,12 +38,12 @@ std::shared_ptr<UIView> UIViewController::view() {
     loadView();
     if (!view_) view_ = UIView::create(UIScreen::mainScreen().bounds());
     loadingView_ = false;
-    if (auto self = std::dynamic_pointer_cast<UIViewController>(weak_from_this().lock())) view_->setViewController(self);
+    if (auto self = std::dynamic_pointer_cast<UIViewController>(weak_from_this().lock())) view_->setViewController({}, self);
     viewDidLoad();
   }
   // A view loaded while the controller was being constructed is linked on the next use.
   if (view_ && !view_->viewController()) {
-    if (auto self = std::dynamic_pointer_cast<UIViewController>(weak_from_this().lock())) view_->setViewController(self);
+    if (auto self = std::dynamic_pointer_cast<UIViewController>(weak_from_this().lock())) view_->setViewController({}, self);
   }
   return view_;
 }
@@ -51,7 +51,7 @@ std::shared_ptr<UIView> UIViewController::view() {
 void UIViewController::setView(std::shared_ptr<UIView> v) {
   view_ = std::move(v);
   if (view_) {
-    if (auto self = std::dynamic_pointer_cast<UIViewController>(weak_from_this().lock())) view_->setViewController(self);
+    if (auto self = std::dynamic_pointer_cast<UIViewController>(weak_from_this().lock())) view_->setViewController({}, self);
   }
 }
 

@@ -32,9 +32,8 @@ class UIViewController : public UIResponder {
  public:
   UIViewController();
   ~UIViewController() override;
-  std::string className() const override { return "UIViewController"; }
-  // Controllers are shared objects; make them with make_shared (or a subclass's own factory).
-  static std::shared_ptr<UIViewController> create() { return std::make_shared<UIViewController>(); }
+  // Controllers are shared objects: make them with create().
+  OBJECT_CLASS(UIViewController)
 
   // The view, loaded on first use (loadView then viewDidLoad, once).
   std::shared_ptr<UIView> view();

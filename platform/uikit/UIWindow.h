@@ -1,11 +1,20 @@
 #pragma once
-// The root of a view tree on the screen, and where touches come in: sendTouch hit-tests, hands
-// the touch to the gesture recognisers of the hit view and its ancestors (deepest first) and to
-// the hit view, and arbitrates between them.
+// The root of a view tree on the screen: its root controller, key status, layout of the whole
+// tree, overlays kept in front by their level, and where touches come in (delivered by its
+// UIWindowTouchDelivery).
+#include <memory>
+
 #include "uikit/UIView.h"
 
 class UIViewController;
 class UIGestureRecognizer;
+class UIWindowTouchDelivery;
+
+// Only the recognisers can make one: what they alone may call on a window.
+class UIWindowPasskey {
+  friend class UIGestureRecognizer;
+  UIWindowPasskey() = default;
+};
 
 using UIWindowLevel = double;
 inline constexpr UIWindowLevel UIWindowLevelNormal = 0;
@@ -17,10 +26,9 @@ class UIWindow : public UIView {
   UIWindow();
   explicit UIWindow(CGRect frame);
   ~UIWindow() override;
-  // A window the size of the main screen, listed in the application's windows.
-  static std::shared_ptr<UIWindow> create();
-  static std::shared_ptr<UIWindow> create(CGRect frame);
-  std::string className() const override { return "UIWindow"; }
+  // create() lists the window in the application's windows; without a frame it is the size of
+  // the main screen.
+  OBJECT_CLASS(UIWindow)
   std::shared_ptr<UIWindow> window() const override;
 
   // Replacing the root removes the old root's view and drops the window's reference, so the
@@ -39,28 +47,22 @@ class UIWindow : public UIView {
   std::shared_ptr<UIView> sendTouch(UITouchPhase phase, CGPoint point);
   // A whole tap (Began then Ended at the point).
   std::shared_ptr<UIView> tap(CGPoint point);
-  const std::shared_ptr<UITouch>& currentTouch() const { return touch_; }
+  const std::shared_ptr<UITouch>& currentTouch() const;
   // A recogniser of the live touch changed state between touch events (a long press on its
   // timer): the arbitration runs again now, so a winner acts without waiting for the finger.
-  void recognizerStateChanged(UIGestureRecognizer& recognizer);
+  void recognizerStateChanged(UIWindowPasskey, UIGestureRecognizer& recognizer);
 
   // Lays out the whole tree (before drawing, hit testing and dumps).
   void layoutTree();
 
  protected:
-  // The keyboard, then alerts and action sheets, stay above whatever else is added.
+  // Registers the new window with the application (create() calls it).
+  void didCreate();
+  // Subviews with an overlay level stay above the others, higher levels on top.
   void subviewsReordered() override;
 
  private:
-  void deliver(UITouchPhase phase);
-  void finishTouch();
-  void resolveRecognizers(bool touchEnded);
-
   std::shared_ptr<UIViewController> root_;
-  std::shared_ptr<UITouch> touch_;
-  std::shared_ptr<UIView> touchView_;
-  std::vector<std::shared_ptr<UIGestureRecognizer>> touchRecognizers_;
-  bool viewTouchCancelled_ = false;
-  bool viewGetsTouch_ = true;
+  std::unique_ptr<UIWindowTouchDelivery> touches_;
   bool keepingOverlaysInFront_ = false;
 };

@@ -38,8 +38,7 @@ class UIWebView : public UIView {
  public:
   UIWebView();
   explicit UIWebView(CGRect frame);
-  static std::shared_ptr<UIWebView> create(CGRect frame = {}) { return std::make_shared<UIWebView>(frame); }
-  std::string className() const override { return "UIWebView"; }
+  OBJECT_CLASS(UIWebView)
 
   // Loads the page at the request's URL. A request without a URL loads nothing; a scheme other
   // than http or https fails without any access.

@@ -7,7 +7,7 @@
 class DetailUserInfoTableViewCell : public UITableViewCell {
  public:
   using UITableViewCell::UITableViewCell;
-  std::string className() const override { return "DetailUserInfoTableViewCell"; }
+  OBJECT_CLASS(DetailUserInfoTableViewCell)
   void awakeFromNib() {}
 
   std::shared_ptr<UILabel> name;

@@ -64,7 +64,8 @@ void DetailUserInfoViewController::registerNib() {
     auto table = UITableView::create(CGRectMake(0, 130, w, screen.size.height - 130));
     root->addSubview(table);
 
-    // The edit panel: a dimmed backdrop over the whole screen and a box in its middle.
+    // The edit panel: a dimmed backdrop over the whole view (laid out to the view's size, which
+    // is the space under the navigation bar) and a box in its middle.
     auto backdrop = UIView::create(screen);
     backdrop->setBackgroundColor(UIColor::colorWithWhite(0, 0.4));
     auto box = UIView::create(CGRectMake((w - 280) / 2, (screen.size.height - 144) / 2, 280, 144));
@@ -202,6 +203,7 @@ void DetailUserInfoViewController::viewDidLayoutSubviews() {
 
 void DetailUserInfoViewController::applyInputCenter() {
   if (!maininput || !inputView) return;
+  inputView->setFrame(view()->bounds());
   maininput->setCenterY(inputView->height() / 2 + inputcenter.constant);
 }
 

@@ -24,7 +24,7 @@ class DetailUserInfoViewController : public UIViewController, public UITableView
  public:
   static std::shared_ptr<DetailUserInfoViewController> initWithNibName(const std::string& nibName);
   ~DetailUserInfoViewController() override;
-  std::string className() const override { return "DetailUserInfoViewController"; }
+  OBJECT_CLASS(DetailUserInfoViewController)
 
   void loadView() override;
   void viewDidLoad() override;

@@ -4,7 +4,7 @@
 
 class KpMainViewController : public UIViewController {
  public:
-  std::string className() const override { return "KpMainViewController"; }
+  OBJECT_CLASS(KpMainViewController)
   void viewDidLoad() override { UIViewController::viewDidLoad(); }
   void didReceiveMemoryWarning() override { UIViewController::didReceiveMemoryWarning(); }
 };

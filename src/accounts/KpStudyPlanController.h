@@ -12,7 +12,7 @@ class UIButton;
 class KpStudyPlanController : public UIViewController {
  public:
   static std::shared_ptr<KpStudyPlanController> initWithNibName(const std::string& nibName);
-  std::string className() const override { return "KpStudyPlanController"; }
+  OBJECT_CLASS(KpStudyPlanController)
   void loadView() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;

@@ -7,7 +7,7 @@
 class KpZProvinceCell : public UITableViewCell {
  public:
   using UITableViewCell::UITableViewCell;
-  std::string className() const override { return "KpZProvinceCell"; }
+  OBJECT_CLASS(KpZProvinceCell)
   void awakeFromNib() {}
 
   std::shared_ptr<UILabel> nameLabel;

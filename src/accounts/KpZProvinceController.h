@@ -12,7 +12,7 @@ class Kp_Button;
 
 class KpZProvinceController : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
  public:
-  std::string className() const override { return "KpZProvinceController"; }
+  OBJECT_CLASS(KpZProvinceController)
   void viewDidLoad() override;
 
   long tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>& tableView, long section) override;

@@ -1,19 +1,64 @@
 #include "accounts/Kp_AccountFormController.h"
 
+#include <algorithm>
+
 #include "accounts/Kp_TextField.h"
 #include "accounts/UIButton_CountDown.h"
 #include "classify/ProgressHUD_Toast.h"
+#include "foundation/NSNotificationCenter.h"
 #include "network/KpNetwork.h"
+#include "network/KpReply.h"
+#include "progresshud/ProgressHUD.h"
 #include "study/KpZ_Button.h"
-#include "uikit/ProgressHUD.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
 #include "uikit/UITapGestureRecognizer.h"
+
+void Kp_AccountFormController::loadView() {
+  auto scroll = UIScrollView::create(UIScreen::mainScreen().bounds());
+  scroll->bounces = false;
+  scroll->showsHorizontalScrollIndicator = false;
+  scroll->setContentSize(scroll->bounds().size);
+  setView(scroll);
+}
+
+void Kp_AccountFormController::viewDidLoad() {
+  UIViewController::viewDidLoad();
+  std::weak_ptr<Kp_AccountFormController> weak = sharedAs<Kp_AccountFormController>();
+  auto& center = NSNotificationCenter::defaultCenter();
+  const std::weak_ptr<const void> observer = weak.lock();
+  center.addObserver(observer, UIKeyboardDidShowNotification, [weak](const NSNotification&) {
+    if (auto self = weak.lock()) self->fitScrollingToKeyboard(true);
+  });
+  center.addObserver(observer, UIKeyboardWillHideNotification, [weak](const NSNotification&) {
+    if (auto self = weak.lock()) self->fitScrollingToKeyboard(false);
+  });
+}
+
+void Kp_AccountFormController::fitScrollingToKeyboard(bool keyboardUp) {
+  auto scroll = std::dynamic_pointer_cast<UIScrollView>(view());
+  if (!scroll) return;
+  // While the keyboard is up the form may be scrolled down by what the lift took off the top
+  // of the window and up by what the keyboard covers at the bottom.
+  UIEdgeInsets insets = UIEdgeInsetsZero;
+  if (keyboardUp && scroll->window()) {
+    const CGRect onWindow = scroll->convertRectToView(scroll->bounds(), nullptr);
+    insets.top = std::max(0.0, -onWindow.origin.y);
+    insets.bottom = std::max(0.0, CGRectGetMaxY(onWindow) - UIKeyboard::shared()->frameInWindow().origin.y);
+  }
+  scroll->setContentSize(scroll->bounds().size);
+  scroll->setContentInset(insets);
+  const double lowest = -insets.top;
+  const double highest = std::max(lowest, scroll->contentSize().height + insets.bottom - scroll->height());
+  scroll->setContentOffset(CGPointMake(0, std::clamp(scroll->contentOffset().y, lowest, highest)));
+}
 
 void Kp_AccountFormController::doBack() {
   if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
@@ -33,6 +78,8 @@ void Kp_AccountFormController::textFieldDidBeginEditing(UITextField& textField) 
   UIView::setAnimationDuration(0.5);
   if (offset >= 1) v->setFrame(CGRectMake(0, -offset, v->width(), v->height()));
   UIView::commitAnimations();
+  // Another field while the keyboard stays up: the lift may have changed.
+  fitScrollingToKeyboard(UIKeyboard::shared()->isVisible());
 }
 
 void Kp_AccountFormController::textFieldDidEndEditing(UITextField&) {
@@ -155,10 +202,7 @@ void Kp_AccountFormController::sendVerifyClick(const std::shared_ptr<KpZ_Button>
       "/SMS/Send", fields,
       [weakView, button, voiceType, textType](const Value& reply) {
         if (auto view = weakView.lock()) ProgressHUD::hideAllHUDsForView(view, true);
-        if (intValue(valueFor(reply, "success")) == 0) {
-          ProgressHUD_Toast::showError(valueFor(reply, "message"));
-          return;
-        }
+        if (!KpReply::check(reply)) return;
         ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
         if (button->registType == voiceType) {
           UIButton_CountDown::startWithTime(button, 60, "重新获取", "s", nullptr, nullptr);

@@ -3,6 +3,10 @@
 // the older reset screen) share: the edition's background, the 64-point top bar with its title
 // and back button, the form fields, the code buttons and the voice-code line, the eye toggle,
 // the keyboard lift and the code request.
+//
+// The view is a scroll view that does not scroll while the keyboard is down. While the keyboard
+// is up, the part of the form under it can be scrolled up above it, so every control stays
+// reachable on a small screen, whatever field is being edited.
 #include <memory>
 #include <string>
 
@@ -18,6 +22,8 @@ class UIView;
 
 class Kp_AccountFormController : public UIViewController, public UITextFieldDelegate {
  public:
+  void loadView() override;
+  void viewDidLoad() override;
   // Pops the screen (screens with another way back override it).
   virtual void doBack();
   // Ends editing in the view (hides the keyboard).
@@ -61,4 +67,8 @@ class Kp_AccountFormController : public UIViewController, public UITextFieldDele
   virtual bool checkBeforeSendingCode() { return true; }
   virtual std::string voiceCodeType() const = 0;
   virtual std::string textCodeType() const = 0;
+
+ private:
+  // Lets the form scroll by as much of it as the keyboard covers (nothing when it is down).
+  void fitScrollingToKeyboard(bool keyboardUp);
 };

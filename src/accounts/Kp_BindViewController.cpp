@@ -6,8 +6,9 @@
 #include "foundation/Log.h"
 #include "foundation/NSUserDefaults.h"
 #include "network/KpNetwork.h"
+#include "network/KpReply.h"
+#include "progresshud/ProgressHUD.h"
 #include "study/KpZ_Button.h"
-#include "uikit/ProgressHUD.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
 
@@ -56,38 +57,26 @@ void Kp_BindViewController::sure(const std::shared_ptr<UIButton>&) {
   const Value fields{{"Mobile", mobile}, {"NickName", nickName}, {"SMSCode", verifyText->text()}};
   auto v = view();
   ProgressHUD::showHUDAddedTo(v, true);
-  std::weak_ptr<Kp_BindViewController> weak = sharedAs<Kp_BindViewController>();
-  KpNetwork::POSTWithURL(
-      "/User/UpdateMobile", fields,
-      [weak, mobile](const Value& reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        ProgressHUD::hideAllHUDsForView(self->view(), true);
-        if (!boolValue(valueFor(reply, "success"))) {
-          ProgressHUD_Toast::showError(valueFor(reply, "message"));
-          return;
-        }
-        ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
-        // The record from the log-in, with the number just bound; the binding reply's record,
-        // when it gives one, fills in what the log-in could not know (the account's id).
-        Value record = self->data.is_object() ? self->data : Value::object();
-        const Value& bound = valueFor(reply, "data");
-        if (bound.is_object()) {
-          for (const auto& [key, value] : bound.items()) record[key] = value;
-        }
-        record["Mobile"] = mobile;
-        auto& defaults = NSUserDefaults::standardUserDefaults();
-        defaults.setObject(nullsToEmptyText(record), "KpuserInfo");
-        defaults.setObject("1", "ISOAuthLogin");
-        NSLog("绑定手机成功 UserId=" + stringValue(valueFor(record, "UserId")));
-        self->openMianController();
-      },
-      [weak](const Value&, const std::string&) {
-        auto self = weak.lock();
-        if (!self) return;
-        ProgressHUD::hideAllHUDsForView(self->view(), true);
-        ProgressHUD_Toast::showError("修改失败");
-      });
+  auto self = sharedAs<Kp_BindViewController>();
+  auto bound = [mobile](Kp_BindViewController& screen, const Value& reply) {
+    ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
+    // The record from the log-in, with the number just bound; the binding reply's record, when
+    // it gives one, fills in what the log-in could not know (the account's id).
+    Value record = screen.data.is_object() ? screen.data : Value::object();
+    const Value& given = valueFor(reply, "data");
+    if (given.is_object()) {
+      for (const auto& [key, value] : given.items()) record[key] = value;
+    }
+    record["Mobile"] = mobile;
+    auto& defaults = NSUserDefaults::standardUserDefaults();
+    defaults.setObject(nullsToEmptyText(record), "KpuserInfo");
+    defaults.setObject("1", "ISOAuthLogin");
+    NSLog("绑定手机成功 UserId=" + stringValue(valueFor(record, "UserId")));
+    screen.openMianController();
+  };
+  KpNetwork::POSTWithURL("/User/UpdateMobile", fields,
+                         KpReply::onReply<Kp_BindViewController>(self, bound, KpReply::Reading::Boolean),
+                         KpReply::onFailure(self, "修改失败"));
 }
 
 void Kp_BindViewController::openMianController() {

@@ -7,7 +7,7 @@
 
 class Kp_BindViewController : public Kp_AccountFormController {
  public:
-  std::string className() const override { return "Kp_BindViewController"; }
+  OBJECT_CLASS(Kp_BindViewController)
   void viewDidLoad() override;
 
   void setUI();

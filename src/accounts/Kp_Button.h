@@ -11,7 +11,7 @@ class Kp_Button : public UIButton {
   using UIButton::UIButton;
   // initWithFrame: the button with its label.
   static std::shared_ptr<Kp_Button> initWithFrame(CGRect frame);
-  std::string className() const override { return "Kp_Button"; }
+  OBJECT_CLASS(Kp_Button)
 
   void setTitle(const std::string& title);
   using UIButton::setTitle;

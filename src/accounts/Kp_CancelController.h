@@ -4,6 +4,6 @@
 
 class Kp_CancelController : public UIViewController {
  public:
-  std::string className() const override { return "Kp_CancelController"; }
+  OBJECT_CLASS(Kp_CancelController)
   void viewDidLoad() override;
 };

@@ -4,6 +4,6 @@
 
 class Kp_CheckController : public UIViewController {
  public:
-  std::string className() const override { return "Kp_CheckController"; }
+  OBJECT_CLASS(Kp_CheckController)
   void viewDidLoad() override;
 };

@@ -4,6 +4,6 @@
 
 class Kp_ErrorController : public UIViewController {
  public:
-  std::string className() const override { return "Kp_ErrorController"; }
+  OBJECT_CLASS(Kp_ErrorController)
   void viewDidLoad() override;
 };

@@ -6,6 +6,7 @@
 #include "classify/KpUtil.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "network/KpNetwork.h"
+#include "network/KpReply.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
@@ -104,15 +105,5 @@ void Kp_ForgertController::save(const std::shared_ptr<UIButton>&) {
                      {"UserAccount", _usernameFied->text()},
                      {"Password", KpUtil::encryptPassWord(_passwordFied->text())},
                      {"SMSCode", _yanzhengField->text()}};
-  std::weak_ptr<Kp_ForgertController> weak = sharedAs<Kp_ForgertController>();
-  KpNetwork::POSTWithURL("/User/FindPwd", fields, [weak](const Value& reply) {
-    if (!boolValue(valueFor(reply, "success"))) {
-      ProgressHUD_Toast::showError(valueFor(reply, "message"));
-      return;
-    }
-    ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
-    if (auto self = weak.lock()) {
-      if (auto nav = self->navigationController()) nav->popViewControllerAnimated(true);
-    }
-  });
+  KpNetwork::POSTWithURL("/User/FindPwd", fields, KpReply::toastThenPop(sharedAs<UIViewController>(), KpReply::Reading::Boolean));
 }

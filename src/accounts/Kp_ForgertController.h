@@ -7,7 +7,7 @@ class AVAudioPlayer;
 
 class Kp_ForgertController : public Kp_AccountFormController {
  public:
-  std::string className() const override { return "Kp_ForgertController"; }
+  OBJECT_CLASS(Kp_ForgertController)
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
 

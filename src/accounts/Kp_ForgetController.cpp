@@ -4,8 +4,9 @@
 #include "classify/KpUtil.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "network/KpNetwork.h"
+#include "network/KpReply.h"
+#include "progresshud/ProgressHUD.h"
 #include "study/KpZ_Button.h"
-#include "uikit/ProgressHUD.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
 
@@ -65,26 +66,11 @@ void Kp_ForgetController::sure(const std::shared_ptr<UIButton>&) {
                      {"SMSCode", verifyText->text()}};
   auto v = view();
   ProgressHUD::showHUDAddedTo(v, true);
-  std::weak_ptr<Kp_ForgetController> weak = sharedAs<Kp_ForgetController>();
-  KpNetwork::POSTWithURL(
-      "/User/FindPwd", fields,
-      [weak](const Value& reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        ProgressHUD::hideAllHUDsForView(self->view(), true);
-        if (!boolValue(valueFor(reply, "success"))) {
-          ProgressHUD_Toast::showError(valueFor(reply, "message"));
-          return;
-        }
-        ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
-        if (auto nav = self->navigationController()) nav->popViewControllerAnimated(true);
-      },
-      [weak](const Value&, const std::string&) {
-        auto self = weak.lock();
-        if (!self) return;
-        ProgressHUD::hideAllHUDsForView(self->view(), true);
-        ProgressHUD_Toast::showError("修改失败");
-      });
+  auto self = sharedAs<Kp_ForgetController>();
+  auto done = [](Kp_ForgetController& screen, const Value& reply) { KpReply::showSuccessAndPop(reply, screen); };
+  KpNetwork::POSTWithURL("/User/FindPwd", fields,
+                         KpReply::onReply<Kp_ForgetController>(self, done, KpReply::Reading::Boolean),
+                         KpReply::onFailure(self, "修改失败"));
 }
 
 void Kp_ForgetController::eyeClick(const std::shared_ptr<KpZ_Button>& button) {

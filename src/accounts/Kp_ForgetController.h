@@ -5,7 +5,7 @@
 
 class Kp_ForgetController : public Kp_AccountFormController {
  public:
-  std::string className() const override { return "Kp_ForgetController"; }
+  OBJECT_CLASS(Kp_ForgetController)
   void viewDidLoad() override;
 
   void setUI();

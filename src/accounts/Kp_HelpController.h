@@ -4,6 +4,6 @@
 
 class Kp_HelpController : public UIViewController {
  public:
-  std::string className() const override { return "Kp_HelpController"; }
+  OBJECT_CLASS(Kp_HelpController)
   void viewDidLoad() override;
 };

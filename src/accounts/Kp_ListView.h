@@ -16,7 +16,7 @@ class Kp_ListView : public UITableView, public UITableViewDataSource, public UIT
   using UITableView::UITableView;
   // initwithListArray:andselectBlock: — a non-array list counts as empty.
   static std::shared_ptr<Kp_ListView> initwithListArray(const Value& listArray, SelectBlock block);
-  std::string className() const override { return "Kp_ListView"; }
+  OBJECT_CLASS(Kp_ListView)
 
   void show();
   void dismiss();

@@ -11,10 +11,11 @@
 #include "media/AVAudioPlayer.h"
 #include "net/Reachability.h"
 #include "network/KpNetwork.h"
+#include "network/KpReply.h"
+#include "progresshud/ProgressHUD.h"
 #include "sdk/SharingSDK.h"
 #include "support/KpCredentialStore.h"
 #include "support/KpScreenSlots.h"
-#include "uikit/ProgressHUD.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
@@ -214,10 +215,7 @@ void Kp_LoginController::enterBtnClick() {
       "/Account/Login", fields,
       [self, fields, password](const Value& reply) {
         ProgressHUD::hideHUDForView(self->view(), true);
-        if (intValue(valueFor(reply, "success")) == 0) {
-          ProgressHUD_Toast::showError(valueFor(reply, "message"));
-          return;
-        }
+        if (!KpReply::check(reply)) return;
         auto& defaults = NSUserDefaults::standardUserDefaults();
         // The record keeps no password; the one that was sent goes to the credential store.
         Value record = fields;

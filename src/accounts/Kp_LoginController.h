@@ -20,7 +20,7 @@ enum class SocialResponseState;
 
 class Kp_LoginController : public UIViewController, public UIScrollViewDelegate, public UITextFieldDelegate {
  public:
-  std::string className() const override { return "Kp_LoginController"; }
+  OBJECT_CLASS(Kp_LoginController)
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
 

@@ -5,6 +5,7 @@
 #include "accounts/Kp_SuggetViewController.h"
 #include "accounts/Kp_UIWebViewController.h"
 #include "app/KpScreenSound.h"
+#include "capture/AVCaptureAuthorization.h"
 #include "capture/UIImagePickerController.h"
 #include "classify/KpUtil_Image.h"
 #include "classify/ProgressHUD_Toast.h"
@@ -17,9 +18,8 @@
 #include "net/ImageCache.h"
 #include "net/WebImage.h"
 #include "network/KpNetwork.h"
-#include "uikit/AVCaptureAuthorization.h"
+#include "progresshud/ProgressHUD.h"
 #include "uikit/PHPhotoLibrary.h"
-#include "uikit/ProgressHUD.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
@@ -232,7 +232,7 @@ void Kp_PersonController::showDeniedAlert(const std::string& message) {
 
 void Kp_PersonController::goToCameraImagePickerView() {
   // A device without a usable camera gets an alert instead of a picker that cannot work.
-  if (!UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypeCamera)) {
+  if (!UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType::Camera)) {
     UIAlertView::initWithTitle("温馨提示", "没有摄像头或摄像头不可用", {}, "确定")->show();
     return;
   }
@@ -240,7 +240,7 @@ void Kp_PersonController::goToCameraImagePickerView() {
     showDeniedAlert("您已禁止摄像头权限，请在设置->隐私->相机 中打开权限");
     return;
   }
-  presentPicker(UIImagePickerSourceType::Camera);
+  presentPicker(UIImagePickerControllerSourceType::Camera);
 }
 
 void Kp_PersonController::gotoImagePicker() {
@@ -248,11 +248,11 @@ void Kp_PersonController::gotoImagePicker() {
     showDeniedAlert("您已禁止摄像头权限，请在设置->隐私->照片 中打开权限");
     return;
   }
-  presentPicker(UIImagePickerSourceType::PhotoLibrary);
+  presentPicker(UIImagePickerControllerSourceType::PhotoLibrary);
 }
 
-void Kp_PersonController::presentPicker(UIImagePickerSourceType source) {
-  auto picker = UIImagePickerViewController::create();
+void Kp_PersonController::presentPicker(UIImagePickerControllerSourceType source) {
+  auto picker = UIImagePickerController::create();
   picker->sourceType = source;
   picker->mediaTypes = {"public.image"};
   picker->allowsEditing = true;
@@ -260,7 +260,7 @@ void Kp_PersonController::presentPicker(UIImagePickerSourceType source) {
   presentViewController(picker, true);
 }
 
-void Kp_PersonController::imagePickerController_didFinishPickingMediaWithInfo(UIImagePickerViewController& picker,
+void Kp_PersonController::imagePickerController_didFinishPickingMediaWithInfo(UIImagePickerController& picker,
                                                                               const UIImagePickerInfo& info) {
   auto edited = info.editedImage ? info.editedImage : info.originalImage;
   NSLog("info   " + info.mediaType + " " + info.referencePath);
@@ -272,7 +272,7 @@ void Kp_PersonController::imagePickerController_didFinishPickingMediaWithInfo(UI
   });
 }
 
-void Kp_PersonController::imagePickerControllerDidCancel(UIImagePickerViewController& picker) {
+void Kp_PersonController::imagePickerControllerDidCancel(UIImagePickerController& picker) {
   picker.dismissViewControllerAnimated(true);
 }
 

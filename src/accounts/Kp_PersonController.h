@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "capture/UIImagePickerController.h"
 #include "foundation/Value.h"
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIAlertView.h"
-#include "uikit/UIImagePickerViewController.h"
 #include "uikit/UITableView.h"
 #include "uikit/UIViewController.h"
 
@@ -27,7 +27,7 @@ class Kp_PersonController : public UIViewController,
                             public UIImagePickerControllerDelegate {
  public:
   ~Kp_PersonController() override;
-  std::string className() const override { return "Kp_PersonController"; }
+  OBJECT_CLASS(Kp_PersonController)
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
 
@@ -41,9 +41,9 @@ class Kp_PersonController : public UIViewController,
   void actionSheet_clickedButtonAtIndex(UIActionSheet& sheet, long buttonIndex) override;
   void goToCameraImagePickerView();
   void gotoImagePicker();
-  void imagePickerController_didFinishPickingMediaWithInfo(UIImagePickerViewController& picker,
+  void imagePickerController_didFinishPickingMediaWithInfo(UIImagePickerController& picker,
                                                             const UIImagePickerInfo& info) override;
-  void imagePickerControllerDidCancel(UIImagePickerViewController& picker) override;
+  void imagePickerControllerDidCancel(UIImagePickerController& picker) override;
   void upLoadUserLogoWithImage(const std::shared_ptr<UIImage>& image);
 
   void switchClick(const std::shared_ptr<UISwitch>& sender);
@@ -65,6 +65,6 @@ class Kp_PersonController : public UIViewController,
   std::shared_ptr<UILabel> poweLable;
 
  private:
-  void presentPicker(UIImagePickerSourceType source);
+  void presentPicker(UIImagePickerControllerSourceType source);
   void showDeniedAlert(const std::string& message);
 };

@@ -5,8 +5,9 @@
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
 #include "network/KpNetwork.h"
+#include "network/KpReply.h"
+#include "progresshud/ProgressHUD.h"
 #include "study/KpZ_Button.h"
-#include "uikit/ProgressHUD.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
 
@@ -72,7 +73,8 @@ void Kp_RegistController::next() {
   const Value fields{{"Mobile", mobile}, {"SMSCode", code}, {"Type", registType}};
   auto v = view();
   ProgressHUD::showHUDAddedTo(v, true);
-  std::weak_ptr<Kp_RegistController> weak = sharedAs<Kp_RegistController>();
+  auto self = sharedAs<Kp_RegistController>();
+  std::weak_ptr<Kp_RegistController> weak = self;
   // Step 2 gets the values that were checked, not what the fields hold when the reply comes.
   KpNetwork::GETWithURL(
       "/SMS/CheckVerificationCode", fields,
@@ -81,22 +83,14 @@ void Kp_RegistController::next() {
         auto self = weak.lock();
         if (!self) return;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
-        if (intValue(valueFor(reply, "success")) == 0) {
-          ProgressHUD_Toast::showError(valueFor(reply, "message"));
-          return;
-        }
+        if (!KpReply::check(reply)) return;
         auto step2 = std::make_shared<Kp_RegistController2>();
         step2->phoneNum = mobile;
         step2->passWordNum = password;
         step2->verifyNum = code;
         if (auto nav = self->navigationController()) nav->pushViewController(step2, true);
       },
-      [weak](const Value&, const std::string&) {
-        auto self = weak.lock();
-        if (!self) return;
-        ProgressHUD::hideAllHUDsForView(self->view(), true);
-        ProgressHUD_Toast::showError("");
-      });
+      KpReply::onFailure(self, ""));
 }
 
 void Kp_RegistController::eyeClick(const std::shared_ptr<KpZ_Button>& button) {

@@ -5,7 +5,7 @@
 
 class Kp_RegistController : public Kp_AccountFormController {
  public:
-  std::string className() const override { return "Kp_RegistController"; }
+  OBJECT_CLASS(Kp_RegistController)
   void viewDidLoad() override;
 
   void setUI();

@@ -6,10 +6,11 @@
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
 #include "foundation/NSUserDefaults.h"
+#include "location/CLGeocoder.h"
 #include "network/KpNetwork.h"
+#include "network/KpReply.h"
+#include "progresshud/ProgressHUD.h"
 #include "study/KpZ_Button.h"
-#include "uikit/CLGeocoder.h"
-#include "uikit/ProgressHUD.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
@@ -163,10 +164,7 @@ void Kp_RegistController2::selectZone() {
         if (!self) return;
         const Value& data = valueFor(reply, "data");
         NSLog("省份: " + describe(data));
-        if (intValue(valueFor(reply, "success")) == 0) {
-          ProgressHUD_Toast::showError(valueFor(reply, "message"));
-          return;
-        }
+        if (!KpReply::check(reply)) return;
         if (data.is_array()) {
           for (const auto& item : data) self->areaArray.push_back(item);
         }
@@ -313,10 +311,7 @@ void Kp_RegistController2::sub() {
       [self](const Value& reply) {
         NSLog(describe(valueFor(reply, "message")));
         ProgressHUD::hideAllHUDsForView(self->view(), true);
-        if (intValue(valueFor(reply, "success")) == 0) {
-          ProgressHUD_Toast::showError(valueFor(reply, "message"));
-          return;
-        }
+        if (!KpReply::check(reply)) return;
         ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
         auto nav = self->navigationController();
         if (!nav) return;

@@ -7,7 +7,7 @@
 
 #include "accounts/Kp_AccountFormController.h"
 #include "foundation/Value.h"
-#include "uikit/CLLocationManager.h"
+#include "location/CLLocationManager.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UITableView.h"
 
@@ -17,7 +17,7 @@ class Kp_RegistController2 : public Kp_AccountFormController,
                              public CLLocationManagerDelegate,
                              public UIGestureRecognizerDelegate {
  public:
-  std::string className() const override { return "Kp_RegistController2"; }
+  OBJECT_CLASS(Kp_RegistController2)
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
 

@@ -15,6 +15,7 @@ void Kp_StudyPlanController::viewDidLoad() {
   auto v = view();
   if (auto nav = navigationController()) {
     auto bar = nav->navigationBar();
+    bar->setBackgroundImage(UIImage::imageNamed("nav"), UIBarMetrics::Default);
     bar->setFrame(CGRectMake(0, 0, UIScreen::mainScreen().bounds().size.width, 50));
     bar->setBackgroundColor(UIColor::clearColor());
   }

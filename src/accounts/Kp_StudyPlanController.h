@@ -5,7 +5,7 @@
 
 class Kp_StudyPlanController : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
  public:
-  std::string className() const override { return "Kp_StudyPlanController"; }
+  OBJECT_CLASS(Kp_StudyPlanController)
   void viewDidLoad() override;
   bool shouldAutorotate() const override { return false; }
   bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation o) const override {

@@ -8,6 +8,7 @@
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSUserDefaults.h"
 #include "network/KpNetwork.h"
+#include "network/KpReply.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
@@ -198,15 +199,6 @@ void Kp_SuggetViewController::submit(const std::shared_ptr<UIButton>&) {
   n3 = suggest;
   const Value fields{{"UIOptimize", n0}, {"IsBug", n1}, {"ContentError", n2}, {"Content", n3}};
   if (n3.empty()) return ProgressHUD_Toast::showError("请输入反馈内容");
-  std::weak_ptr<Kp_SuggetViewController> weak = sharedAs<Kp_SuggetViewController>();
-  KpNetwork::POSTWithURL("/Feedback/SubmitFeedback", fields, [weak](const Value& reply) {
-    if (!boolValue(valueFor(reply, "success"))) {
-      ProgressHUD_Toast::showError(valueFor(reply, "message"));
-      return;
-    }
-    ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
-    if (auto self = weak.lock()) {
-      if (auto nav = self->navigationController()) nav->popViewControllerAnimated(true);
-    }
-  });
+  KpNetwork::POSTWithURL("/Feedback/SubmitFeedback", fields,
+                         KpReply::toastThenPop(sharedAs<UIViewController>(), KpReply::Reading::Boolean));
 }

@@ -22,7 +22,7 @@ class Kp_SuggetViewController : public UIViewController,
  public:
   static std::shared_ptr<Kp_SuggetViewController> initWithNibName(const std::string& nibName);
   ~Kp_SuggetViewController() override;
-  std::string className() const override { return "Kp_SuggetViewController"; }
+  OBJECT_CLASS(Kp_SuggetViewController)
 
   void loadView() override;
   void viewDidLoad() override;

@@ -8,7 +8,7 @@ class Kp_TextField : public UITextField {
   using UITextField::UITextField;
   // initWithFrame: (plain init is a zero frame).
   static std::shared_ptr<Kp_TextField> initWithFrame(CGRect frame = {});
-  std::string className() const override { return "Kp_TextField"; }
+  OBJECT_CLASS(Kp_TextField)
 
   // Target of the field's own editing-did-begin event; does nothing.
   void textfieldclicked() {}

@@ -14,7 +14,7 @@ class Kp_UIWebViewController : public UIViewController {
  public:
   // initWithNibName:bundle: — the nib holds the view and its web view.
   static std::shared_ptr<Kp_UIWebViewController> initWithNibName(const std::string& nibName);
-  std::string className() const override { return "Kp_UIWebViewController"; }
+  OBJECT_CLASS(Kp_UIWebViewController)
 
   void loadView() override;
   void viewDidLoad() override;

@@ -10,7 +10,7 @@ class UIButton;
 
 class Kp_identitySelectController : public UIViewController {
  public:
-  std::string className() const override { return "Kp_identitySelectController"; }
+  OBJECT_CLASS(Kp_identitySelectController)
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
 

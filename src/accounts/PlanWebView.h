@@ -12,7 +12,7 @@ class UIWebView;
 class PlanWebView : public UIView {
  public:
   using UIView::UIView;
-  std::string className() const override { return "PlanWebView"; }
+  OBJECT_CLASS(PlanWebView)
   void didMoveToSuperview() override;
   void close(const std::shared_ptr<UIButton>& sender);
 

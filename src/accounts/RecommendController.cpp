@@ -1,12 +1,15 @@
 #include "accounts/RecommendController.h"
 
+#include <algorithm>
+
 #include "Lib/QrCode/QrCodeScanViewController.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
 #include "foundation/NSUserDefaults.h"
 #include "net/WebImage.h"
 #include "network/KpNetwork.h"
-#include "uikit/ProgressHUD.h"
+#include "network/KpReply.h"
+#include "progresshud/ProgressHUD.h"
 #include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
@@ -112,6 +115,7 @@ void RecommendController::setup() {
 
   recommendLable = UILabel::create(CGRectMake(20, caption2->y() + caption2->height() + 20, w - 40, 40));
   recommendLable->setNumberOfLines(0);
+  referrerLineWidth_ = recommendLable->width();
   recommendLable->setText("推荐人:" + (reName.empty() ? std::string(" ") : reName));
   scroll->addSubview(recommendLable);
 
@@ -156,39 +160,33 @@ void RecommendController::scan(const std::shared_ptr<UIButton>&) {
 
 void RecommendController::scanned(const std::string& text) {
   if (!recommendLable) return;
-  recommendLable->setText(text);
   reID = text;
-  recommendLable->sizeToFit();
+  setReferrerLine(text);
+}
+
+void RecommendController::setReferrerLine(const std::string& text) {
+  if (!recommendLable) return;
+  recommendLable->setText(text);
+  const CGSize fit = recommendLable->sizeThatFits(CGSizeMake(referrerLineWidth_, 0));
+  recommendLable->setFrame(
+      CGRectMake(recommendLable->x(), recommendLable->y(), std::min(fit.width, referrerLineWidth_), fit.height));
 }
 
 void RecommendController::bind(const std::shared_ptr<UIButton>&) {
   if (reID.empty()) return ProgressHUD_Toast::showError("推荐人ID不能为空");
   auto v = view();
   ProgressHUD::showHUDAddedTo(v, true);
-  std::weak_ptr<RecommendController> weak = sharedAs<RecommendController>();
+  auto self = sharedAs<RecommendController>();
+  auto bound = [](RecommendController& screen, const Value& reply) {
+    ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
+    screen.recMessage = valueFor(reply, "data");
+    screen.setReferrerLine("推荐人:" + describe(valueFor(screen.recMessage, "BindName")));
+    screen.scanBtn->setHidden(true);
+    screen.bindingBtn->setHidden(true);
+  };
   // The scanned text goes out only as the field's value.
-  KpNetwork::POSTWithURL(
-      "/User/BindReferences", Value{{"Referrer", reID}},
-      [weak](const Value& reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        ProgressHUD::hideAllHUDsForView(self->view(), true);
-        if (intValue(valueFor(reply, "success")) == 0) {
-          ProgressHUD_Toast::showError(valueFor(reply, "message"));
-          return;
-        }
-        ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
-        self->recMessage = valueFor(reply, "data");
-        self->recommendLable->setText("推荐人:" + describe(valueFor(self->recMessage, "BindName")));
-        self->scanBtn->setHidden(true);
-        self->bindingBtn->setHidden(true);
-      },
-      [weak](const Value&, const std::string&) {
-        auto self = weak.lock();
-        if (!self) return;
-        ProgressHUD::hideAllHUDsForView(self->view(), true);
-        ProgressHUD_Toast::showError("绑定失败");
-      });
+  KpNetwork::POSTWithURL("/User/BindReferences", Value{{"Referrer", reID}},
+                         KpReply::onReply<RecommendController>(self, bound), KpReply::onFailure(self, "绑定失败"));
 }
 
 Value& RecommendController::areaArecMessagerray() {

@@ -15,7 +15,7 @@ class UIScrollView;
 
 class RecommendController : public UIViewController {
  public:
-  std::string className() const override { return "RecommendController"; }
+  OBJECT_CLASS(RecommendController)
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
 
@@ -41,4 +41,10 @@ class RecommendController : public UIViewController {
   std::shared_ptr<UILabel> recommendIDLable;
   std::string reName;
   std::string reID;
+
+ private:
+  // The referrer line takes its text and is sized to it again, within the width it was laid out
+  // with, so a longer text after a shorter one shows whole.
+  void setReferrerLine(const std::string& text);
+  double referrerLineWidth_ = 0;
 };

@@ -11,7 +11,7 @@
 class SelectSuggestTableViewCell : public UITableViewCell {
  public:
   using UITableViewCell::UITableViewCell;
-  std::string className() const override { return "SelectSuggestTableViewCell"; }
+  OBJECT_CLASS(SelectSuggestTableViewCell)
   void awakeFromNib();
   void clickCategory();
   // Shows the state without telling anyone.

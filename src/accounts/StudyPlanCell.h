@@ -7,7 +7,7 @@
 class StudyPlanCell : public UITableViewCell {
  public:
   using UITableViewCell::UITableViewCell;
-  std::string className() const override { return "StudyPlanCell"; }
+  OBJECT_CLASS(StudyPlanCell)
   void awakeFromNib() {}
 
   std::weak_ptr<UIButton> leftBtn;

@@ -11,7 +11,7 @@
 class SuggestInputViewCell : public UITableViewCell, public UITextViewDelegate {
  public:
   using UITableViewCell::UITableViewCell;
-  std::string className() const override { return "SuggestInputViewCell"; }
+  OBJECT_CLASS(SuggestInputViewCell)
   void awakeFromNib();
   void textViewDidChange(UITextView& textView) override;
 

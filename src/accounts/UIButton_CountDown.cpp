@@ -26,6 +26,8 @@ struct CountDown {
   std::string subTitle;
   std::shared_ptr<UIColor> mainColor;
   std::shared_ptr<UIColor> countColor;
+  // The title colour before the count, given back at its end.
+  std::shared_ptr<UIColor> endTitleColor;
 };
 
 }  // namespace
@@ -50,6 +52,10 @@ void UIButton_CountDown::startWithTime(const std::shared_ptr<UIButton>& button, 
   state->subTitle = subTitle;
   state->mainColor = std::move(mColor);
   state->countColor = std::move(color);
+  state->endTitleColor = button->titleColorForState(UIControlStateNormal);
+  // Without its picture the button shows what lies behind it (the white code field): the
+  // counting title is dark so that it reads there.
+  if (!voice) button->setTitleColor(UIColor::darkGrayColor(), UIControlStateNormal);
   state->timer = DispatchSourceTimer::create(DispatchQueue::global());
   state->timer->setTimer(0, 1);
   // Runs on the global queue. The lock keeps firings one at a time and hands their changes to
@@ -68,6 +74,7 @@ void UIButton_CountDown::startWithTime(const std::shared_ptr<UIButton>& button, 
         const bool voiceEnd = state->title == kVoiceEndTitle;
         b->setBackgroundImage(UIImage::imageNamed(voiceEnd ? "button2" : "feiji2"), UIControlStateNormal);
         b->setTitle(state->title, UIControlStateNormal);
+        b->setTitleColor(state->endTitleColor, UIControlStateNormal);
         b->setUserInteractionEnabled(true);
       });
       return;

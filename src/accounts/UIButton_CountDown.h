@@ -12,8 +12,8 @@ class UIColor;
 class UIButton_CountDown {
  public:
   // startWithTime:title:countDownTitle:mainColor:countColor:. The end title "重新获取" keeps the
-  // background image "button2"; any other end title removes it while counting and shows
-  // "feiji2" at the end.
+  // background image "button2"; any other end title removes it while counting (the title is
+  // dark grey then, to read on the field behind) and shows "feiji2" at the end.
   static void startWithTime(const std::shared_ptr<UIButton>& button, int timeLine, const std::string& title,
                             const std::string& subTitle, std::shared_ptr<UIColor> mColor,
                             std::shared_ptr<UIColor> color);

@@ -9,7 +9,7 @@ class UITableView;
 
 class KpLeftMainViewController : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
  public:
-  std::string className() const override { return "KpLeftMainViewController"; }
+  OBJECT_CLASS(KpLeftMainViewController)
   void viewDidLoad() override;
 
   long tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>& tableView, long section) override;

@@ -9,7 +9,7 @@ class UIImage;
 class KpNavigationController : public UINavigationController {
  public:
   using UINavigationController::UINavigationController;
-  std::string className() const override { return "KpNavigationController"; }
+  OBJECT_CLASS(KpNavigationController)
 
   // The one orientation refused; no code sets it.
   unsigned orietation = 0;

@@ -5,6 +5,6 @@
 class KpZButton : public UIButton {
  public:
   using UIButton::UIButton;
-  std::string className() const override { return "KpZButton"; }
+  OBJECT_CLASS(KpZButton)
   void buttonFunc() {}
 };

@@ -11,7 +11,7 @@ class KpZNavController : public UINavigationController {
  public:
   KpZNavController();
   explicit KpZNavController(std::shared_ptr<UIViewController> root);
-  std::string className() const override { return "KpZNavController"; }
+  OBJECT_CLASS(KpZNavController)
 
   // Pushes, then gives the pushed screen a back button when it has no left item and is not the
   // first screen.

@@ -21,7 +21,7 @@ class Kp_BottomView : public UIView {
   using UIView::UIView;
   // initWithFrame: then setupsubViews.
   static std::shared_ptr<Kp_BottomView> initWithFrame(CGRect frame);
-  std::string className() const override { return "Kp_BottomView"; }
+  OBJECT_CLASS(Kp_BottomView)
 
   void layoutSubviews() override;
   void btnclick(const std::shared_ptr<UIButton>& sender);

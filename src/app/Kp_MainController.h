@@ -18,7 +18,7 @@ class Kp_MainController : public UITabBarController, public Kp_BottomViewDelegat
  public:
   Kp_MainController() = default;
   ~Kp_MainController() override;
-  std::string className() const override { return "Kp_MainController"; }
+  OBJECT_CLASS(Kp_MainController)
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;

@@ -5,6 +5,6 @@
 class Kp_NavigationBar : public UINavigationBar {
  public:
   using UINavigationBar::UINavigationBar;
-  std::string className() const override { return "Kp_NavigationBar"; }
+  OBJECT_CLASS(Kp_NavigationBar)
   void layoutSubviews() override;
 };

@@ -8,7 +8,7 @@ class Kp_SliderCell : public UITableViewCell {
   static std::shared_ptr<Kp_SliderCell> initWithStyle(UITableViewCellStyle style, const std::string& reuseIdentifier) {
     return std::make_shared<Kp_SliderCell>(style, reuseIdentifier);
   }
-  std::string className() const override { return "Kp_SliderCell"; }
+  OBJECT_CLASS(Kp_SliderCell)
   void setFrame(CGRect frame) override;
 
   static constexpr double kIndent = 50;

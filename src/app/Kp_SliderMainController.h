@@ -13,7 +13,7 @@ class UIPanGestureRecognizer;
 
 class Kp_SliderMainController : public UIViewController, public Kp_SliderViewDelegate {
  public:
-  std::string className() const override { return "Kp_SliderMainController"; }
+  OBJECT_CLASS(Kp_SliderMainController)
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;

@@ -1,5 +1,6 @@
 #include "app/Kp_SliderView.h"
 
+#include "accounts/KpUserRecord.h"
 #include "app/Kp_SliderCell.h"
 #include "classify/UIColor_Hex.h"
 #include "foundation/Log.h"
@@ -70,10 +71,7 @@ void Kp_SliderView::takeUserRecord() {
   if (!datadict.is_object()) datadict = Value::object();
 }
 
-std::string Kp_SliderView::displayName() const {
-  const std::string nick = stringValue(valueFor(datadict, "NickName"));
-  return describe(nick.empty() ? valueFor(datadict, "UserName") : Value(nick));
-}
+std::string Kp_SliderView::displayName() const { return KpUserRecord::displayName(datadict); }
 
 void Kp_SliderView::setupheadView() {
   const CGRect screen = UIScreen::mainScreen().bounds();

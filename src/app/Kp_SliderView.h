@@ -28,7 +28,7 @@ class Kp_SliderView : public UIView, public UITableViewDataSource, public UITabl
  public:
   using UIView::UIView;
   ~Kp_SliderView() override;
-  std::string className() const override { return "Kp_SliderView"; }
+  OBJECT_CLASS(Kp_SliderView)
 
   // Drops the menu held so far (its observers, its place in the view tree) and holds a new one.
   static std::shared_ptr<Kp_SliderView> sharedInstance(CGRect frame);

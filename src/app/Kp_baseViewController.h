@@ -4,6 +4,6 @@
 
 class Kp_baseViewController : public UIViewController {
  public:
-  std::string className() const override { return "Kp_baseViewController"; }
+  OBJECT_CLASS(Kp_baseViewController)
   void viewDidLoad() override;
 };

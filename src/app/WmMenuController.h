@@ -17,7 +17,7 @@ class WmMenuController : public UIViewController, public UIGestureRecognizerDele
   static std::shared_ptr<WmMenuController> initWithRootViewController(std::shared_ptr<UIViewController> root,
                                                                       std::shared_ptr<UIViewController> left,
                                                                       std::shared_ptr<UIViewController> right);
-  std::string className() const override { return "WmMenuController"; }
+  OBJECT_CLASS(WmMenuController)
   void viewDidLoad() override;
 
   std::shared_ptr<UIViewController> rootViewController() const { return root_.lock(); }

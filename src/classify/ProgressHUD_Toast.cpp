@@ -1,6 +1,6 @@
 #include "classify/ProgressHUD_Toast.h"
 
-#include "uikit/ProgressHUD.h"
+#include "progresshud/ProgressHUD.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIImage.h"

@@ -10,7 +10,7 @@ class UIImage;
 class QrCode : public UIView {
  public:
   using UIView::UIView;
-  std::string className() const override { return "QrCode"; }
+  OBJECT_CLASS(QrCode)
 
   // Level M, the text's UTF-8 bytes. Null for an empty text or one too long for a QR code.
   static std::shared_ptr<UIImage> makeQRCodeForString(const std::string& text);

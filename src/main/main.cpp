@@ -1,7 +1,7 @@
 // kp-app: the app in a desktop window, or headless running a driver script. With no display
 // and no script it runs the built-in tour headless, on a fresh data folder, and says where the
 // screenshots went.
-//   kp-app [--headless --script FILE] [--out DIR] [--screen WxH] [--data-dir DIR]
+//   kp-app [--headless [--virtual-clock] --script FILE] [--out DIR] [--screen WxH] [--data-dir DIR]
 //          [--config FILE] [--api scheme://host:port] [--scale N]
 #include <cstdlib>
 #include <iostream>

@@ -7,8 +7,6 @@
 #include "foundation/Clock.h"
 #include "foundation/NSUserDefaults.h"
 
-std::shared_ptr<Kp_CountTool> Kp_CountTool::create() { return std::make_shared<Kp_CountTool>(Token{}); }
-
 std::string Kp_CountTool::fmtStringFromDate(double time) {
   std::time_t t = static_cast<std::time_t>(time);
   std::tm tm{};

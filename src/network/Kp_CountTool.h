@@ -7,14 +7,13 @@
 #include <optional>
 #include <string>
 
-class Kp_CountTool : public std::enable_shared_from_this<Kp_CountTool> {
-  struct Token {};
+#include "foundation/ObjectClass.h"
 
+class Kp_CountTool : public std::enable_shared_from_this<Kp_CountTool> {
  public:
+  OBJECT_CLASS(Kp_CountTool)
   using FinishBlock = std::function<void(const std::optional<std::string>& token)>;
 
-  explicit Kp_CountTool(Token) {}
-  static std::shared_ptr<Kp_CountTool> create();
 
   // Hands the cached token to `block`, or fetches one first (nullopt when that fails).
   void getAccess_tokenfinishBlock(FinishBlock block);

@@ -25,8 +25,6 @@ std::string smsAppKey() {
 Value decodeBody(const HTTPResponse& response) { return parseJSON(response.body).value_or(Value()); }
 }  // namespace
 
-std::shared_ptr<Kp_SeversRequset> Kp_SeversRequset::create() { return std::make_shared<Kp_SeversRequset>(Token{}); }
-
 std::shared_ptr<HTTPClient> Kp_SeversRequset::manager() {
   if (!manager_) {
     KpNetwork::installAccessTokenHeader();

@@ -7,19 +7,17 @@
 #include <optional>
 #include <string>
 
+#include "foundation/ObjectClass.h"
 #include "foundation/Value.h"
 #include "net/HTTPClient.h"
 
 class Kp_SeversRequset : public std::enable_shared_from_this<Kp_SeversRequset> {
-  struct Token {};
-
  public:
+  OBJECT_CLASS(Kp_SeversRequset)
   using SuccessBlock = std::function<void(const Value& reply)>;
   // The transport error, or nullopt where a reply was refused.
   using FailBlock = std::function<void(const std::optional<HTTPError>& error)>;
 
-  explicit Kp_SeversRequset(Token) {}
-  static std::shared_ptr<Kp_SeversRequset> create();
 
   // Made on first use: query/URL-encoded fields, raw replies, 60 s, "Accept: application/json".
   std::shared_ptr<HTTPClient> manager();

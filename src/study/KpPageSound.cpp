@@ -5,7 +5,7 @@
 
 #include "app/KpScreenSound.h"
 #include "media/AVAudioPlayer.h"
-#include "uikit/PagedFlowView.h"
+#include "pagedflow/PagedFlowView.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "study/KpZSelectAreaViewController.h"
 #include "study/KpZSelectionModelController.h"
 #include "study/Kp_ThereController.h"
-#include "uikit/CircleLoadingView.h"
+#include "circleloading/CircleLoadingView.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"

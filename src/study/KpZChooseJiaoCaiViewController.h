@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "study/KpZChooseBook3.h"
-#include "uikit/PagedFlowView.h"
+#include "pagedflow/PagedFlowView.h"
 #include "uikit/UIViewController.h"
 
 class UIButton;

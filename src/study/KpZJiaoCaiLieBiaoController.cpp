@@ -6,7 +6,7 @@
 #include "network/KpNetwork.h"
 #include "study/KpZChooseJiaoCaiViewController.h"
 #include "study/KpZMyBookListCell.h"
-#include "uikit/CircleLoadingView.h"
+#include "circleloading/CircleLoadingView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"

@@ -5,7 +5,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "network/KpNetwork.h"
 #include "study/KpZSelectionAreaCell.h"
-#include "uikit/CircleLoadingView.h"
+#include "circleloading/CircleLoadingView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"

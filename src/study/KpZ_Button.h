@@ -11,10 +11,9 @@
 class KpZ_Button : public UIButton {
  public:
   using UIButton::UIButton;
-  static std::shared_ptr<KpZ_Button> create(CGRect frame = {}) { return std::make_shared<KpZ_Button>(frame); }
   // buttonWithType: with the custom type.
   static std::shared_ptr<KpZ_Button> buttonWithType(UIButtonType type);
-  std::string className() const override { return "KpZ_Button"; }
+  OBJECT_CLASS(KpZ_Button)
 
   int newTag = 0;
   std::string studentExaminationQuestionId;

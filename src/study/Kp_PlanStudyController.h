@@ -11,7 +11,7 @@
 
 #include "app/Kp_baseViewController.h"
 #include "study/KpClass.h"
-#include "uikit/PagedFlowView.h"
+#include "pagedflow/PagedFlowView.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UICollectionView.h"
 #include "uikit/UICollectionViewDataSource.h"

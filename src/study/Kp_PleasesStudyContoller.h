@@ -7,7 +7,7 @@
 
 #include "app/Kp_baseViewController.h"
 #include "study/KpPleaseStudy.h"
-#include "uikit/PagedFlowView.h"
+#include "pagedflow/PagedFlowView.h"
 
 class UIButton;
 

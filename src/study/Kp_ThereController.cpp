@@ -9,7 +9,7 @@
 #include "quartz/CALayer.h"
 #include "study/KpStudyScreens.h"
 #include "study/KpZKnowledgeModuleList.h"
-#include "uikit/ProgressHUD.h"
+#include "progresshud/ProgressHUD.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "study/KpTextBookUnit.h"
-#include "uikit/PagedFlowView.h"
+#include "pagedflow/PagedFlowView.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIViewController.h"
 

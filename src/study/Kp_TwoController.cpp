@@ -8,7 +8,7 @@
 #include "network/KpNetwork.h"
 #include "study/KpStudyScreens.h"
 #include "study/KpTaskListCell.h"
-#include "uikit/CircleLoadingView.h"
+#include "circleloading/CircleLoadingView.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"

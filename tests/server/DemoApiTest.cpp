@@ -16,98 +16,9 @@
 #include "foundation/Value.h"
 #include "support/DemoServer.h"
 #include "support/TestEnv.h"
+#include "DemoApiFixture.h"
 
 namespace {
-
-struct Login {
-  std::string mobile, userName, password, userType;
-};
-const Login kPupil{"13800000001", "xiaoming", "123456", "Student-"};
-const Login kTeacher{"13900000001", "laoshi", "123456", "Teacher-"};
-
-class DemoApi : public KpTest {
- protected:
-  void SetUp() override {
-    KpTest::SetUp();
-    server = std::make_unique<DemoServer>();
-    ASSERT_GT(server->port(), 0);
-    client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
-  }
-
-  static long long now() { return static_cast<long long>(std::time(nullptr)); }
-
-  static std::string sign(const std::string& timestamp, const std::string& nonce) {
-    return Hex::lower(Digest::md5(Settings::shared().string("tokenSecret") + timestamp + nonce));
-  }
-
-  static std::string encipher(const std::string& password) {
-    const std::string key = Settings::shared().string("passwordCipherKey");
-    return Base64::encode(DesCbc::encrypt(key, key, password));
-  }
-
-  // Decodes a reply, checking the envelope every path answers with.
-  static Value envelope(const httplib::Result& res) {
-    EXPECT_TRUE(res) << "no reply";
-    if (!res) return nullptr;
-    EXPECT_EQ(res->status, 200);
-    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
-    auto v = parseJSON(res->body);
-    EXPECT_TRUE(v && v->is_object()) << res->body;
-    if (!v || !v->is_object()) return nullptr;
-    EXPECT_EQ(v->size(), 4u) << res->body;
-    EXPECT_TRUE((*v)["success"].is_boolean()) << res->body;
-    EXPECT_TRUE((*v)["code"].is_number_integer()) << res->body;
-    EXPECT_TRUE((*v)["message"].is_string()) << res->body;
-    EXPECT_TRUE(v->contains("data")) << res->body;
-    return *v;
-  }
-
-  static void expectRefused(const Value& reply, const std::string& what) {
-    EXPECT_EQ(reply["success"], false) << what << ": " << reply.dump();
-    EXPECT_NE(reply["code"], 0) << what;
-    EXPECT_FALSE(reply["message"].get<std::string>().empty()) << what;
-  }
-
-  Value tokenRequest(const std::string& timestamp, const std::string& nonce,
-                     const std::string& signature, const std::string& appid = "iphone") {
-    httplib::Params q{{"timestamp", timestamp}, {"nonce", nonce}, {"appid", appid}, {"signature", signature}};
-    return envelope(client->Get("/api/Token/Access_Token", q, httplib::Headers{}));
-  }
-
-  std::string freshToken() {
-    const std::string ts = std::to_string(now()), nonce = std::to_string(1000 + nonceCounter++);
-    Value reply = tokenRequest(ts, nonce, sign(ts, nonce));
-    EXPECT_EQ(reply["success"], true) << reply.dump();
-    return reply["data"]["access_token"].get<std::string>();
-  }
-
-  // The log-in as the app posts it: a multipart form with the token as header and field.
-  Value login(const Login& l, const std::string& token) {
-    httplib::MultipartFormDataItems form = {
-        {"Mobile", l.mobile, "", ""},          {"UserName", l.userName, "", ""},
-        {"Password", encipher(l.password), "", ""}, {"UserType", l.userType, "", ""},
-        {"UserId", "", "", ""},                {"access_token", token, "", ""},
-    };
-    return envelope(client->Post("/api/Account/Login", {{"access_token", token}}, form));
-  }
-
-  std::string loggedInToken(const Login& l) {
-    std::string token = freshToken();
-    Value reply = login(l, token);
-    EXPECT_EQ(reply["success"], true) << reply.dump();
-    return token;
-  }
-
-  Value userGet(const std::string& path, const std::string& token, httplib::Params fields) {
-    httplib::Headers headers;
-    if (!token.empty()) headers.emplace("access_token", token);
-    return envelope(client->Get(path, fields, headers));
-  }
-
-  std::unique_ptr<DemoServer> server;
-  std::unique_ptr<httplib::Client> client;
-  int nonceCounter = 0;
-};
 
 TEST_F(DemoApi, SignedTokenRequestGetsRandomToken) {
   const std::string ts = std::to_string(now());
@@ -153,15 +64,19 @@ TEST_F(DemoApi, TokenRequestRefusals) {
   EXPECT_EQ(ok["success"], true) << ok.dump();
 }
 
-TEST_F(DemoApi, ReusedNonceIsRefused) {
+TEST_F(DemoApi, OnlyAReplayedTimestampAndNonceAreRefused) {
   const long long t = now();
   const std::string ts = std::to_string(t);
   ASSERT_EQ(tokenRequest(ts, "6001", sign(ts, "6001"))["success"], true);
-  // The same request again, and the same nonce under another valid timestamp.
   expectRefused(tokenRequest(ts, "6001", sign(ts, "6001")), "replay");
+  // The same timestamp written another way is the same timestamp.
+  expectRefused(tokenRequest("0" + ts, "6001", sign("0" + ts, "6001")), "replay with a leading zero");
+  // The same nonce under another timestamp is another request: a four-digit nonce pool cannot
+  // run out.
   const std::string later = std::to_string(t + 1);
-  expectRefused(tokenRequest(later, "6001", sign(later, "6001")), "nonce under a new timestamp");
-  EXPECT_EQ(tokenRequest(later, "6002", sign(later, "6002"))["success"], true);
+  EXPECT_EQ(tokenRequest(later, "6001", sign(later, "6001"))["success"], true);
+  EXPECT_EQ(tokenRequest(ts, "6002", sign(ts, "6002"))["success"], true);
+  expectRefused(tokenRequest(later, "6001", sign(later, "6001")), "replay under the later timestamp");
 }
 
 TEST_F(DemoApi, EnvelopeOfPublicPaths) {
@@ -240,7 +155,9 @@ TEST_F(DemoApi, WrongCredentialsAreJustAWrongLogin) {
                          {"Password", raw}, {"UserType", kPupil.userType}};
     expectRefused(envelope(client->Post("/api/Account/Login", {{"access_token", token}}, form)), raw);
   }
-  // The accounts are all still there and the right password still works.
+  // The accounts are all still there and the right password still works (once the failures
+  // counted against the pupil from this address are forgotten).
+  ASSERT_EQ(envelope(client->Get("/api/Test/ResetLoginThrottle"))["success"], true);
   EXPECT_EQ(login(kPupil, token)["success"], true);
   EXPECT_EQ(login(kTeacher, freshToken())["success"], true);
 }

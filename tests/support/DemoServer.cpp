@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "foundation/Settings.h"
@@ -17,7 +19,19 @@ constexpr const char* kListening = "kp-demo-api listening on ";
 
 }  // namespace
 
-DemoServer::DemoServer(bool testHooks) : dir_(std::make_unique<TempDir>()) {
+DemoServer::DemoServer(bool testHooks, bool captureLog)
+    : dir_(std::make_unique<TempDir>()), testHooks_(testHooks), captureLog_(captureLog) {
+  start();
+}
+
+void DemoServer::restart() {
+  stop();
+  start();
+}
+
+void DemoServer::start() {
+  const bool testHooks = testHooks_, captureLog = captureLog_;
+  port_ = 0;
 #ifndef KP_DEMO_API_PATH
   ADD_FAILURE() << "kp-demo-api is not part of this build";
 #else
@@ -27,6 +41,7 @@ DemoServer::DemoServer(bool testHooks) : dir_(std::make_unique<TempDir>()) {
     return;
   }
   const std::string db = dbPath();
+  const std::string logFile = dir_->file("server.log");
   const std::string config = Settings::defaultPath();
   std::vector<std::string> args = {KP_DEMO_API_PATH, "--port", "0", "--db", db, "--config", config};
   if (testHooks) args.push_back("--test-hooks");
@@ -37,6 +52,10 @@ DemoServer::DemoServer(bool testHooks) : dir_(std::make_unique<TempDir>()) {
   pid_ = ::fork();
   if (pid_ == 0) {
     ::dup2(fds[1], STDOUT_FILENO);  // dup2 clears close-on-exec on the copy
+    if (captureLog) {
+      const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      if (log >= 0) ::dup2(log, STDERR_FILENO);
+    }
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -73,7 +92,9 @@ DemoServer::DemoServer(bool testHooks) : dir_(std::make_unique<TempDir>()) {
 #endif
 }
 
-DemoServer::~DemoServer() {
+DemoServer::~DemoServer() { stop(); }
+
+void DemoServer::stop() {
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
     int status = 0;
@@ -87,6 +108,7 @@ DemoServer::~DemoServer() {
       }
       ::usleep(10000);
     }
+    pid_ = -1;
   }
 }
 
@@ -95,6 +117,11 @@ std::string DemoServer::hostPort() const { return "127.0.0.1:" + std::to_string(
 std::string DemoServer::baseUrl() const { return "http://" + hostPort(); }
 
 std::string DemoServer::dbPath() const { return dir_->file("demo.sqlite"); }
+
+std::string DemoServer::log() const {
+  std::ifstream in(dir_->file("server.log"), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 void DemoServer::pointAppAtIt() const {
   Settings::shared().set("api.host", hostPort());

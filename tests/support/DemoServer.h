@@ -8,20 +8,31 @@
 
 class DemoServer {
  public:
-  explicit DemoServer(bool testHooks = true);
+  // `captureLog`: the server's log (stderr) goes to a file that log() reads, not to the test's.
+  explicit DemoServer(bool testHooks = true, bool captureLog = false);
   ~DemoServer();
   DemoServer(const DemoServer&) = delete;
   DemoServer& operator=(const DemoServer&) = delete;
+
+  // Stops the server and starts it again on the same database (on another port).
+  void restart();
 
   int port() const { return port_; }
   std::string hostPort() const;  // "127.0.0.1:PORT"
   std::string baseUrl() const;   // "http://127.0.0.1:PORT"
   std::string dbPath() const;
+  // What the server logged so far ("" unless captured).
+  std::string log() const;
   // Points the app's settings at this server ("api.host", "api.scheme").
   void pointAppAtIt() const;
 
  private:
+  void start();
+  void stop();
+
   std::unique_ptr<TempDir> dir_;
+  bool testHooks_ = true;
+  bool captureLog_ = false;
   int pid_ = -1;
   int port_ = 0;
 };

@@ -60,8 +60,8 @@ void QrCodeScanViewController::viewDidLoad() {
   lightButton->addTarget(self, &QrCodeScanViewController::tapOnLight, UIControlEventTouchUpInside);
   root->addSubview(lightButton);
 
-  if (!UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypeCamera) ||
-      !UIImagePickerController::isCameraDeviceAvailable(UIImagePickerControllerCameraDeviceRear)) {
+  if (!UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType::Camera) ||
+      !UIImagePickerController::isCameraDeviceAvailable(UIImagePickerControllerCameraDevice::Rear)) {
     // Shown once this screen is on the window, so that the alert lies over it.
     dispatch_async_main([] { UIAlertView::initWithTitle("提示", "没有摄像头或摄像头不可用", {}, "确定", {})->show(); });
     return;

@@ -28,7 +28,7 @@ class QrCodeScanViewController : public UIViewController, public AVCaptureMetada
  public:
   QrCodeScanViewController() = default;
   ~QrCodeScanViewController() override;
-  std::string className() const override { return "QrCodeScanViewController"; }
+  OBJECT_CLASS(QrCodeScanViewController)
   static std::shared_ptr<QrCodeScanViewController> init() { return std::make_shared<QrCodeScanViewController>(); }
 
   std::function<void(const std::string&)> block;

@@ -13,14 +13,13 @@ class AudioButton : public UIButton {
  public:
   explicit AudioButton(CGRect frame);
   static std::shared_ptr<AudioButton> initWithFrame(CGRect frame) { return std::make_shared<AudioButton>(frame); }
-  std::string className() const override { return "AudioButton"; }
+  OBJECT_CLASS(AudioButton)
 
   std::shared_ptr<UIImage> image;
   double progress() const { return progress_; }
   void setProgress(double progress);
   void setColourR(double red, double green, double blue, double alpha);
 
-  bool drawsContent() const override { return true; }
   void drawRect(CGRect rect) override;
 
   void startSpin();

@@ -28,7 +28,7 @@ class TloAVPlayer : public UIView {
  public:
   explicit TloAVPlayer(CGRect frame);
   ~TloAVPlayer() override;
-  std::string className() const override { return "TloAVPlayer"; }
+  OBJECT_CLASS(TloAVPlayer)
 
   // A player for the URL text, playing at once.
   static std::shared_ptr<TloAVPlayer> initWithFrame_andSongUrl(CGRect frame, const std::string& songUrl);

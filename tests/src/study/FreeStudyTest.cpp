@@ -15,7 +15,7 @@
 #include "study/Kp_PleasesStudyContoller.h"
 #include "uikit/UIButton.h"
 #include "study/Kp_ThereController.h"
-#include "uikit/PagedFlowView.h"
+#include "pagedflow/PagedFlowView.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
 

@@ -11,7 +11,7 @@
 #include "study/KpKnowledgeController.h"
 #include "study/CustumBackView.h"
 #include "study/TaskCell.h"
-#include "uikit/ProgressHUD.h"
+#include "progresshud/ProgressHUD.h"
 #include "uikit/UIButton.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"

@@ -7,7 +7,7 @@
 #include "study/KpZ_Button.h"
 #include "study/Kp_PlanStudyController.h"
 #include "study/Kp_TwoController.h"
-#include "uikit/PagedFlowView.h"
+#include "pagedflow/PagedFlowView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"

@@ -11,7 +11,7 @@
 #include "study/KpZSelectionAreaCell.h"
 #include "study/KpZSelectionModelController.h"
 #include "study/Kp_PlanStudyController.h"
-#include "uikit/PagedFlowView.h"
+#include "pagedflow/PagedFlowView.h"
 #include "uikit/UIButton.h"
 
 namespace {

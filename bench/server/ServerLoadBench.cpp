@@ -1,0 +1,343 @@
+// Load on the demo server over loopback. Starts the server (a fresh database in a temporary
+// folder, stderr to /dev/null) and, for each client count, runs three phases, each bounded by a
+// time limit and a per-client request budget:
+//   rounds  every client repeats: token request, log-in, two reads, two writes;
+//   reads   every client logs in once, then repeats the two reads;
+//   writes  every client logs in once, then repeats the two writes.
+// It prints, per phase and kind of request, how many were made, requests per second, the 50th
+// and 99th latency percentiles and the failures (transport errors or refused envelopes).
+//
+//   kp-bench-server-load [--server PATH] [--clients 1,8,32,128] [--seconds S] [--budget N]
+//                        [--server-args "ARGS"]
+#include <fcntl.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "crypto/Base64.h"
+#include "crypto/DesCbc.h"
+#include "crypto/Digest.h"
+#include "crypto/Hex.h"
+#include "foundation/Settings.h"
+#include "foundation/Value.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  std::string server;
+  std::vector<int> clients{1, 8, 32, 128};
+  double seconds = 4.0;
+  int budget = 400;  // requests per client and phase at most
+  std::vector<std::string> serverArgs;
+};
+
+class ServerProcess {
+ public:
+  explicit ServerProcess(const Options& o) {
+    char dirTemplate[] = "/tmp/kp-bench-server-XXXXXX";
+    if (!::mkdtemp(dirTemplate)) return;
+    dir_ = dirTemplate;
+    const std::string db = dir_ + "/demo.sqlite";
+    const std::string config = Settings::defaultPath();
+    std::vector<std::string> args = {o.server, "--port", "0", "--db", db, "--config", config};
+    args.insert(args.end(), o.serverArgs.begin(), o.serverArgs.end());
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], STDOUT_FILENO);
+      ::close(fds[0]);
+      if (int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, STDERR_FILENO);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[256];
+    while (out.find('\n') == std::string::npos) {
+      const ssize_t n = ::read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    const auto colon = out.rfind(':', out.find('\n'));
+    if (out.find("listening on") != std::string::npos && colon != std::string::npos) {
+      port_ = std::atoi(out.c_str() + colon + 1);
+    }
+  }
+  ~ServerProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  int port() const { return port_; }
+
+ private:
+  std::string dir_;
+  int pid_ = -1;
+  int port_ = 0;
+};
+
+enum Kind { kToken, kLogin, kRead1, kRead2, kWrite1, kWrite2, kKinds };
+const char* const kKindNames[kKinds] = {"token", "log-in", "read power", "read referrer", "write footprint",
+                                        "write feedback"};
+
+struct Samples {
+  std::vector<double> ms[kKinds];
+  long failures[kKinds] = {};
+  void merge(const Samples& other) {
+    for (int k = 0; k < kKinds; ++k) {
+      ms[k].insert(ms[k].end(), other.ms[k].begin(), other.ms[k].end());
+      failures[k] += other.failures[k];
+    }
+  }
+};
+
+std::string encipher(const std::string& password) {
+  const std::string key = Settings::shared().string("passwordCipherKey");
+  return Base64::encode(DesCbc::encrypt(key, key, password));
+}
+
+class BenchClient {
+ public:
+  BenchClient(int port, int id) : client_("127.0.0.1", port), id_(id) {
+    client_.set_keep_alive(true);
+    client_.set_tcp_nodelay(true);
+    client_.set_read_timeout(60, 0);
+    client_.set_write_timeout(60, 0);
+    client_.set_connection_timeout(10, 0);
+  }
+
+  // Each call times one request into `s`; false when it failed.
+  bool token(Samples& s) {
+    const std::string ts = std::to_string(std::time(nullptr));
+    // Unique over the whole run: a nonce may be remembered for every timestamp.
+    static std::atomic<long> nonces{0};
+    const std::string nonce = "b" + std::to_string(::getpid()) + "n" + std::to_string(nonces++);
+    const std::string signature =
+        Hex::lower(Digest::md5(Settings::shared().string("tokenSecret") + ts + nonce));
+    httplib::Params q{{"timestamp", ts}, {"nonce", nonce}, {"appid", "iphone"}, {"signature", signature}};
+    Value data;
+    const bool ok = timed(s, kToken, [&] { return client_.Get("/api/Token/Access_Token", q, httplib::Headers{}); }, &data);
+    if (ok && data["access_token"].is_string()) token_ = data["access_token"].get<std::string>();
+    return ok;
+  }
+
+  bool login(Samples& s) {
+    httplib::MultipartFormDataItems form = {
+        {"Mobile", "13800000001", "", ""},
+        {"UserName", "xiaoming", "", ""},
+        {"Password", password_, "", ""},
+        {"UserType", "Student-", "", ""},
+        {"access_token", token_, "", ""},
+    };
+    return timed(s, kLogin, [&] { return client_.Post("/api/Account/Login", {{"access_token", token_}}, form); });
+  }
+
+  bool read1(Samples& s) {
+    return timed(s, kRead1, [&] { return client_.Get("/api/User/GetPowerQuantity", {}, headers()); });
+  }
+  bool read2(Samples& s) {
+    return timed(s, kRead2, [&] { return client_.Get("/api/User/ReferencesInfo", {}, headers()); });
+  }
+  bool write1(Samples& s) {
+    httplib::Params q{{"TeachingTaskId", "T" + std::to_string(id_)}, {"TeachingTaskItemId", std::to_string(counter_++)},
+                      {"Type", "2"}};
+    return timed(s, kWrite1, [&] { return client_.Get("/api/TeachingTask/TeachingTaskItemFootPrint", q, headers()); });
+  }
+  bool write2(Samples& s) {
+    httplib::MultipartFormDataItems form = {
+        {"Content", "bench " + std::to_string(id_) + "/" + std::to_string(counter_++), "", ""},
+        {"UIOptimize", "1", "", ""},
+        {"IsBug", "0", "", ""},
+        {"ContentError", "0", "", ""},
+    };
+    return timed(s, kWrite2, [&] { return client_.Post("/api/Feedback/SubmitFeedback", headers(), form); });
+  }
+
+ private:
+  httplib::Headers headers() const { return {{"access_token", token_}}; }
+
+  template <typename Call>
+  bool timed(Samples& s, Kind kind, Call call, Value* data = nullptr) {
+    const auto start = Clock::now();
+    auto res = call();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    s.ms[kind].push_back(ms);
+    bool ok = false;
+    if (res && res->status == 200) {
+      if (auto v = parseJSON(res->body); v && v->is_object() && (*v)["success"] == true) {
+        ok = true;
+        if (data) *data = (*v)["data"];
+      }
+    }
+    if (!ok) ++s.failures[kind];
+    return ok;
+  }
+
+  httplib::Client client_;
+  int id_;
+  long counter_ = 0;
+  std::string token_;
+  const std::string password_ = encipher("123456");
+};
+
+enum class Phase { Rounds, Reads, Writes };
+
+double percentile(std::vector<double>& v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())));
+  return v[i];
+}
+
+void runPhase(int port, int clients, Phase phase, const Options& o) {
+  std::vector<Samples> perClient(static_cast<std::size_t>(clients));
+  std::vector<std::unique_ptr<BenchClient>> bench;
+  for (int i = 0; i < clients; ++i) bench.push_back(std::make_unique<BenchClient>(port, i));
+  // Reads and writes start logged in; the log-in is not counted.
+  if (phase != Phase::Rounds) {
+    std::vector<std::thread> setup;
+    for (int i = 0; i < clients; ++i) {
+      setup.emplace_back([&, i] {
+        Samples ignored;
+        bench[i]->token(ignored);
+        bench[i]->login(ignored);
+      });
+    }
+    for (auto& t : setup) t.join();
+  }
+  std::atomic<bool> go{false};
+  const auto started = Clock::now();
+  const auto deadline = started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
+  std::vector<std::thread> threads;
+  for (int i = 0; i < clients; ++i) {
+    threads.emplace_back([&, i] {
+      while (!go) std::this_thread::yield();
+      auto& c = *bench[i];
+      auto& s = perClient[i];
+      int made = 0;
+      while (made < o.budget && Clock::now() < deadline) {
+        switch (phase) {
+          case Phase::Rounds:
+            c.token(s), c.login(s), c.read1(s), c.read2(s), c.write1(s), c.write2(s);
+            made += 6;
+            break;
+          case Phase::Reads:
+            c.read1(s), c.read2(s);
+            made += 2;
+            break;
+          case Phase::Writes:
+            c.write1(s), c.write2(s);
+            made += 2;
+            break;
+        }
+      }
+    });
+  }
+  go = true;
+  for (auto& t : threads) t.join();
+  const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+  Samples all;
+  for (auto& s : perClient) all.merge(s);
+  const char* name = phase == Phase::Rounds ? "rounds" : phase == Phase::Reads ? "reads" : "writes";
+  long total = 0;
+  std::vector<double> everything;
+  for (int k = 0; k < kKinds; ++k) {
+    if (all.ms[k].empty()) continue;
+    total += static_cast<long>(all.ms[k].size());
+    everything.insert(everything.end(), all.ms[k].begin(), all.ms[k].end());
+    std::printf("%7d  %-6s  %-15s %7zu %9.1f %8.2f %8.2f %7ld\n", clients, name, kKindNames[k], all.ms[k].size(),
+                static_cast<double>(all.ms[k].size()) / elapsed, percentile(all.ms[k], 0.50),
+                percentile(all.ms[k], 0.99), all.failures[k]);
+  }
+  std::printf("%7d  %-6s  %-15s %7ld %9.1f %8.2f %8.2f   (%.1f s)\n", clients, name, "all", total,
+              static_cast<double>(total) / elapsed, percentile(everything, 0.50), percentile(everything, 0.99),
+              elapsed);
+  std::fflush(stdout);
+}
+
+std::vector<int> parseCounts(const std::string& text) {
+  std::vector<int> out;
+  std::stringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    const int n = std::atoi(item.c_str());
+    if (n > 0 && n <= 1024) out.push_back(n);
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+#ifdef KP_DEMO_API_PATH
+  o.server = KP_DEMO_API_PATH;
+#endif
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--server" && hasValue) {
+      o.server = argv[++i];
+    } else if (arg == "--clients" && hasValue) {
+      o.clients = parseCounts(argv[++i]);
+    } else if (arg == "--seconds" && hasValue) {
+      o.seconds = std::clamp(std::atof(argv[++i]), 0.5, 60.0);
+    } else if (arg == "--budget" && hasValue) {
+      o.budget = std::clamp(std::atoi(argv[++i]), 6, 100000);
+    } else if (arg == "--server-args" && hasValue) {
+      std::stringstream in(argv[++i]);
+      std::string word;
+      while (in >> word) o.serverArgs.push_back(word);
+    } else {
+      std::fprintf(stderr,
+                   "usage: kp-bench-server-load [--server PATH] [--clients 1,8,32,128] [--seconds S] "
+                   "[--budget N] [--server-args \"ARGS\"]\n");
+      return 2;
+    }
+  }
+  if (o.server.empty()) {
+    std::fprintf(stderr, "kp-bench-server-load: no server given (--server PATH)\n");
+    return 2;
+  }
+  if (!Settings::shared().load(Settings::defaultPath())) {
+    std::fprintf(stderr, "kp-bench-server-load: cannot read settings %s\n", Settings::defaultPath().c_str());
+    return 1;
+  }
+  ServerProcess server(o);
+  if (server.port() <= 0) {
+    std::fprintf(stderr, "kp-bench-server-load: the server did not start\n");
+    return 1;
+  }
+  std::printf("server %s on 127.0.0.1:%d, %u hardware threads, at most %.1f s and %d requests per client and phase\n",
+              o.server.c_str(), server.port(), std::thread::hardware_concurrency(), o.seconds, o.budget);
+  std::printf("%7s  %-6s  %-15s %7s %9s %8s %8s %7s\n", "clients", "phase", "kind", "n", "req/s", "p50 ms",
+              "p99 ms", "failed");
+  for (int clients : o.clients) {
+    runPhase(server.port(), clients, Phase::Rounds, o);
+    runPhase(server.port(), clients, Phase::Reads, o);
+    runPhase(server.port(), clients, Phase::Writes, o);
+  }
+  return 0;
+}

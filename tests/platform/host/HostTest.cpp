@@ -1,0 +1,279 @@
+// The desktop window under a private X server: a click sent to the real window reaches a
+// button, typing reaches the focused field, the wheel scrolls, and the window's pixels show
+// the screen. Without a display the host says so and the
+// launcher falls back to running a script headless.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+#include "Pixels.h"
+#include "XSession.h"
+#include "XvfbServer.h"
+#include "foundation/NSRunLoop.h"
+#include "foundation/NSTimer.h"
+#include "host/AppLauncher.h"
+#include "host/DesktopHost.h"
+#include "host/UIKitHostBinding.h"
+#include "support/TestEnv.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIColor.h"
+#include "uikit/UILabel.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UITextField.h"
+#include "uikit/UIViewController.h"
+#include "uikit/UIWindow.h"
+
+namespace {
+
+// Sets environment variables for one test and puts the old values back.
+class EnvGuard {
+ public:
+  void set(const char* name, const char* value) {
+    if (const char* old = std::getenv(name)) saved_.emplace_back(name, std::string(old), true);
+    else saved_.emplace_back(name, std::string(), false);
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~EnvGuard() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (std::get<2>(*it)) ::setenv(std::get<0>(*it).c_str(), std::get<1>(*it).c_str(), 1);
+      else ::unsetenv(std::get<0>(*it).c_str());
+    }
+  }
+
+ private:
+  std::vector<std::tuple<std::string, std::string, bool>> saved_;
+};
+
+class HostTest : public KpTest {
+ protected:
+  void TearDown() override {
+    window.reset();
+    UIApplication::sharedApplication().reset();
+    UIScreen::mainScreen().setSize(UIScreen::kDefaultSize);
+    KpTest::TearDown();
+  }
+  // A window with a button; taps on it are counted.
+  void makeScreen() {
+    window = UIWindow::create(CGRectMake(0, 0, 375, 667));
+    window->setBackgroundColor(UIColor::whiteColor());
+    button = UIButton::create(CGRectMake(100, 300, 175, 60));
+    button->setBackgroundColor(UIColor::colorWithRed(0, 0.5, 1, 1));
+    button->setTitle("点我", UIControlStateNormal);
+    button->addAction([this](const std::shared_ptr<UIControl>&) { ++taps; }, UIControlEventTouchUpInside);
+    window->addSubview(button);
+    field = UITextField::create(CGRectMake(20, 100, 335, 44));
+    field->setPlaceholder("输入");
+    window->addSubview(field);
+    scroll = UIScrollView::create(CGRectMake(0, 420, 375, 200));
+    scroll->setContentSize(CGSizeMake(375, 1000));
+    scroll->setBackgroundColor(UIColor::lightGrayColor());
+    window->addSubview(scroll);
+    window->makeKeyAndVisible();
+  }
+  std::shared_ptr<UIWindow> window;
+  std::shared_ptr<UIButton> button;
+  std::shared_ptr<UITextField> field;
+  std::shared_ptr<UIScrollView> scroll;
+  int taps = 0;
+};
+
+TEST_F(HostTest, ClickInTheRealWindowTapsTheButtonAndTheWindowShowsTheScreen) {
+  XvfbServer xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "no X server for the window test: " << xvfb.why();
+  EnvGuard env;
+  env.set("DISPLAY", xvfb.display().c_str());
+  env.set("WAYLAND_DISPLAY", nullptr);
+  env.set("SDL_VIDEODRIVER", "x11");
+  env.set("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1");
+
+  makeScreen();
+  DesktopHost host;
+  DesktopHost::Options options;
+  options.scale = 1;
+  ASSERT_TRUE(host.open(options)) << host.error();
+  UIKitHostBinding::bind(host);
+  ASSERT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return host.frameCount() > 0; }, 10));
+  unsigned long xid = host.nativeWindow();
+  ASSERT_NE(xid, 0u);
+
+  XSession x(xvfb.display());
+  ASSERT_TRUE(x.ok());
+  // Wait until the server shows the window.
+  int width = 0, height = 0;
+  ASSERT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return x.viewable(xid, &width, &height); }, 10));
+  EXPECT_EQ(width, 375);
+  EXPECT_EQ(height, 667);
+
+  x.click(xid, 187, 330);
+  EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return taps == 1; }, 10)) << "the click did not arrive";
+
+  // Clicking the field makes it first responder; typed keys become its text.
+  x.click(xid, 187, 122);
+  ASSERT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return field->isFirstResponder(); }, 10));
+  x.key(xid, "7");
+  EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return field->text() == "7"; }, 10))
+      << "typed text did not arrive: '" << field->text() << "'";
+  x.key(xid, "8");
+  ASSERT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return field->text() == "78"; }, 10));
+  x.key(xid, "BackSpace");
+  EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return field->text() == "7"; }, 10))
+      << "backspace did not arrive: '" << field->text() << "'";
+
+  // Escape ends editing, so the on-screen keyboard no longer covers the lower part.
+  x.key(xid, "Escape");
+  ASSERT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return !field->isFirstResponder(); }, 10));
+  for (int i = 0; i < 3; ++i) host.step(0.01);
+
+  // The wheel scrolls the scroll view under the pointer, and back.
+  x.wheel(xid, 187, 500, true);
+  EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return scroll->contentOffset().y > 0; }, 10))
+      << "the wheel did not scroll";
+  double scrolled = scroll->contentOffset().y;
+  x.wheel(xid, 187, 500, false);
+  EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return scroll->contentOffset().y < scrolled; }, 10));
+
+  // What the server shows in the window: the button's blue where the button is.
+  host.setNeedsDisplay();
+  for (int i = 0; i < 5; ++i) host.step(0.01);
+  EXPECT_EQ(x.pixel(xid, 110, 310), 0x0080ff) << std::hex << x.pixel(xid, 110, 310);
+  EXPECT_EQ(x.pixel(xid, 10, 650), 0xffffff) << std::hex << x.pixel(xid, 10, 650);
+
+  std::string path = dataDir->file("window.png");
+  ASSERT_TRUE(host.screenshot(path));
+  Picture shot = Picture::fromPNG(path);
+  ASSERT_TRUE(shot.ok());
+  EXPECT_EQ(shot.width(), 375);
+  EXPECT_TRUE(shot.at(110, 310).near({0, 128, 255}, 3)) << shot.at(110, 310);
+  EXPECT_GT(shot.ink(100, 300, 175, 60, {0, 128, 255}).count, 20);  // the title is drawn
+  if (const char* keep = std::getenv("KP_KEEP_SCREENSHOTS")) {
+    std::filesystem::copy_file(path, std::string(keep) + "/window.png", std::filesystem::copy_options::overwrite_existing);
+  }
+  host.close();
+}
+
+TEST_F(HostTest, WithoutADisplayTheHostSaysSoAndTheLauncherRunsTheScriptHeadless) {
+  EnvGuard env;
+  env.set("DISPLAY", nullptr);
+  env.set("WAYLAND_DISPLAY", nullptr);
+  env.set("SDL_VIDEODRIVER", nullptr);
+  std::string why;
+  EXPECT_FALSE(DesktopHost::displayAvailable(&why));
+  EXPECT_NE(why.find("no display"), std::string::npos) << why;
+  DesktopHost host;
+  EXPECT_FALSE(host.open({}));
+  EXPECT_NE(host.error().find("no display"), std::string::npos);
+
+  std::string script = dataDir->file("tour.kps");
+  std::ofstream(script) << "tap \"点我\"\nscreenshot tour/first.png\n";
+  AppOptions options;
+  options.fallbackScript = script;
+  options.outputDir = dataDir->path();
+  options.screen = {320, 480};
+  options.screenGiven = true;
+  std::vector<std::string> lines;
+  int code = AppLauncher::run(options, [&] { makeScreen(); }, [&](const std::string& l) { lines.push_back(l); });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(UIScreen::mainScreen().bounds().size, CGSizeMake(320, 480));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.front().find("no display"), std::string::npos) << lines.front();
+  EXPECT_TRUE(Picture::fromPNG(dataDir->file("tour/first.png")).ok());
+
+  // With neither a display nor a script there is nothing to do.
+  lines.clear();
+  EXPECT_EQ(AppLauncher::run(AppOptions{}, [] {}, [&](const std::string& l) { lines.push_back(l); }), 2);
+}
+
+TEST_F(HostTest, HeadlessScriptDecidesTheExitCode) {
+  std::string pass = dataDir->file("pass.kps"), fail = dataDir->file("fail.kps");
+  std::ofstream(pass) << "expect \"点我\"\n";
+  std::ofstream(fail) << "expect \"点我\"\nexpect \"不在\"\n";
+  for (auto [script, expected] : {std::pair{pass, 0}, std::pair{fail, 1}}) {
+    AppOptions options;
+    options.headless = true;
+    options.script = script;
+    std::vector<std::string> lines;
+    EXPECT_EQ(AppLauncher::run(options, [&] { makeScreen(); }, [&](const std::string& l) { lines.push_back(l); }),
+              expected);
+    if (expected == 1) {
+      EXPECT_NE(lines.back().find("line 2"), std::string::npos) << lines.back();
+    }
+  }
+}
+
+TEST_F(HostTest, UnderTheVirtualClockAdvanceMovesTimeAtOnce) {
+  // As in the app binary, the run starts on the real clock.
+  NSRunLoop::main().setClock(std::make_shared<RealClock>());
+  std::shared_ptr<NSTimer> timer;
+  auto launch = [&] {
+    makeScreen();
+    const bool isVirtual = NSRunLoop::main().clock()->isVirtual();
+    button->setTitle(isVirtual ? "虚拟时钟" : "真实时钟", UIControlStateNormal);
+    // An hour away: the script only reaches it when the clock is virtual.
+    if (isVirtual) {
+      timer = NSTimer::scheduledTimerWithTimeInterval(
+          3600, false, [this] { button->setTitle("一小时后", UIControlStateNormal); });
+    }
+  };
+  const std::string script = dataDir->file("hour.kps");
+  std::ofstream(script) << "expect \"虚拟时钟\"\nadvance 3599\nexpect-not \"一小时后\"\nadvance 1\nexpect \"一小时后\"\n";
+  AppOptions options;
+  options.headless = true;
+  options.virtualClock = true;
+  options.script = script;
+  std::vector<std::string> lines;
+  EXPECT_EQ(AppLauncher::run(options, launch, [&](const std::string& l) { lines.push_back(l); }), 0)
+      << (lines.empty() ? "" : lines.back());
+}
+
+TEST(AppLauncherTest, ParsesTheCommandLine) {
+  struct Row {
+    std::vector<const char*> args;
+    bool ok;
+    const char* errorPart;
+  };
+  const Row rows[] = {
+      {{"kp-app"}, true, ""},
+      {{"kp-app", "--headless", "--script", "a.kps", "--screen", "320x480", "--data-dir", "/tmp/d", "--config",
+        "c.json", "--api", "http://127.0.0.1:8780", "--out", "shots"},
+       true, ""},
+      {{"kp-app", "--headless"}, false, "--script"},
+      {{"kp-app", "--screen", "320by480"}, false, "WIDTHxHEIGHT"},
+      {{"kp-app", "--screen"}, false, "needs a value"},
+      {{"kp-app", "--api", "127.0.0.1:8780"}, false, "scheme://"},
+      {{"kp-app", "--api", "ftp://host"}, false, "scheme://"},
+      {{"kp-app", "--scale", "9"}, false, "--scale"},
+      {{"kp-app", "--fly"}, false, "unknown option"},
+      {{"kp-app", "--headless", "--virtual-clock", "--script", "a.kps"}, true, ""},
+      {{"kp-app", "--virtual-clock"}, false, "--headless"},
+  };
+  for (const auto& row : rows) {
+    AppOptions o;
+    std::string error;
+    bool ok = AppLauncher::parse(static_cast<int>(row.args.size()), row.args.data(), o, error);
+    EXPECT_EQ(ok, row.ok) << row.args.back() << ": " << error;
+    if (!row.ok) {
+      EXPECT_NE(error.find(row.errorPart), std::string::npos) << error;
+    }
+  }
+  AppOptions o;
+  std::string error;
+  const char* args[] = {"kp-app", "--headless", "--script", "a.kps", "--screen", "320x568", "--api",
+                        "https://example.test:8443/"};
+  ASSERT_TRUE(AppLauncher::parse(8, args, o, error));
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.script, "a.kps");
+  EXPECT_EQ(o.screen, CGSizeMake(320, 568));
+  std::string scheme, host;
+  ASSERT_TRUE(AppLauncher::splitAPI(o.api, scheme, host));
+  EXPECT_EQ(scheme, "https");
+  EXPECT_EQ(host, "example.test:8443");
+}
+
+}  // namespace

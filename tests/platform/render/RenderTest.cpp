@@ -1,0 +1,519 @@
+// The renderer draws what the view tree says: colours where the views are, text inside its
+// label, images by content mode, clipping, hiding, opacity, transforms and layer order.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "Pixels.h"
+#include "support/TestEnv.h"
+#include "paint/CairoPaint.h"
+#include "render/ViewRenderer.h"
+#include "uikit/UIApplication.h"
+#include "quartz/CABasicAnimation.h"
+#include "uikit/NSShadow.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
+#include "uikit/UIGraphics.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UITableView.h"
+#include "uikit/UITableViewCell.h"
+#include "uikit/UITableViewDataSource.h"
+#include "uikit/UIWindow.h"
+
+namespace {
+
+std::shared_ptr<UIColor> rgb(int r, int g, int b, double a = 1) { return UIColor::colorWithRed(r / 255.0, g / 255.0, b / 255.0, a); }
+
+const Rgb kBlue{40, 120, 200};
+const Rgb kRed{220, 30, 30};
+const Rgb kGreen{30, 180, 60};
+
+std::shared_ptr<UIView> box(CGRect frame, const Rgb& c) {
+  auto v = UIView::create(frame);
+  v->setBackgroundColor(rgb(c.r, c.g, c.b));
+  return v;
+}
+
+class RenderTest : public KpTest {
+ protected:
+  void SetUp() override {
+    KpTest::SetUp();
+    freshWindow();
+  }
+  void TearDown() override {
+    window.reset();
+    UIApplication::sharedApplication().reset();
+    KpTest::TearDown();
+  }
+  Picture render(double scale = 1) { return Picture(ViewRenderer::renderToSurface(window, scale)); }
+  void freshWindow() {
+    window = UIWindow::create(CGRectMake(0, 0, 200, 150));
+    window->setBackgroundColor(rgb(kBlue.r, kBlue.g, kBlue.b));
+  }
+
+  std::shared_ptr<UIWindow> window;
+};
+
+TEST_F(RenderTest, SmallScreenShowsLabelImageAndButtonOverTheBackground) {
+  auto label = UILabel::create(CGRectMake(10, 10, 180, 30));
+  label->setText("登录 Log in");
+  label->setFont(UIFont::systemFontOfSize(17));
+  label->setTextColor(UIColor::blackColor());
+  window->addSubview(label);
+  auto image = UIImageView::create(CGRectMake(10, 50, 40, 40));
+  image->setImage(UIImage::imageWithColor(rgb(kGreen.r, kGreen.g, kGreen.b), CGSizeMake(8, 8)));
+  window->addSubview(image);
+  auto button = UIButton::buttonWithType(UIButtonType::Custom);
+  button->setFrame(CGRectMake(60, 50, 120, 40));
+  button->setBackgroundColor(rgb(kRed.r, kRed.g, kRed.b));
+  button->setTitle("确定", UIControlStateNormal);
+  button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+  window->addSubview(button);
+
+  Picture p = render();
+  ASSERT_EQ(p.width(), 200);
+  ASSERT_EQ(p.height(), 150);
+  EXPECT_TRUE(p.at(5, 140).near(kBlue)) << p.at(5, 140);      // background where nothing is
+  EXPECT_TRUE(p.at(30, 70).near(kGreen)) << p.at(30, 70);     // the image fills its view
+  EXPECT_TRUE(p.at(62, 52).near(kRed)) << p.at(62, 52);       // the button's own colour
+  EXPECT_GT(p.ink(10, 10, 180, 30, kBlue).count, 40);         // the label's text is drawn
+  EXPECT_GT(p.ink(60, 50, 120, 40, kRed).count, 20);          // and the button's title
+  EXPECT_GE(p.colours(0, 0, 200, 150), 5u);
+  // The label draws nothing outside its frame.
+  EXPECT_EQ(p.ink(0, 0, 200, 10, kBlue).count, 0);
+}
+
+TEST_F(RenderTest, ScaleMultipliesPixels) {
+  window->addSubview(box(CGRectMake(50, 50, 10, 10), kRed));
+  Picture p = render(2);
+  ASSERT_EQ(p.width(), 400);
+  EXPECT_TRUE(p.at(105, 105).near(kRed));
+  EXPECT_TRUE(p.at(95, 95).near(kBlue));
+}
+
+// One scene per row: how it is built and the colour expected at a point.
+struct SceneCase {
+  const char* name;
+  std::function<void(UIWindow&)> build;
+  int x, y;
+  Rgb expected;
+};
+
+class RenderSceneTest : public RenderTest, public ::testing::WithParamInterface<SceneCase> {};
+
+TEST_P(RenderSceneTest, PixelShowsTheRightThing) {
+  const auto& c = GetParam();
+  c.build(*window);
+  Picture p = render();
+  EXPECT_TRUE(p.at(c.x, c.y).near(c.expected, 8)) << c.name << ": " << p.at(c.x, c.y) << " expected " << c.expected;
+}
+
+const Rgb kHalfRedOnBlue{(220 + 40) / 2, (30 + 120) / 2, (30 + 200) / 2};
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, RenderSceneTest,
+    ::testing::Values(
+        SceneCase{"clipping parent hides the overflow",
+                  [](UIWindow& w) {
+                    auto parent = UIView::create(CGRectMake(10, 10, 50, 50));
+                    parent->setClipsToBounds(true);
+                    parent->addSubview(box(CGRectMake(0, 0, 100, 100), kRed));
+                    w.addSubview(parent);
+                  },
+                  80, 30, kBlue},
+        SceneCase{"no clipping lets it show",
+                  [](UIWindow& w) {
+                    auto parent = UIView::create(CGRectMake(10, 10, 50, 50));
+                    parent->addSubview(box(CGRectMake(0, 0, 100, 100), kRed));
+                    w.addSubview(parent);
+                  },
+                  80, 30, kRed},
+        SceneCase{"hidden view and its subtree are skipped",
+                  [](UIWindow& w) {
+                    auto v = box(CGRectMake(10, 10, 50, 50), kRed);
+                    v->addSubview(box(CGRectMake(0, 0, 20, 20), kGreen));
+                    v->setHidden(true);
+                    w.addSubview(v);
+                  },
+                  15, 15, kBlue},
+        SceneCase{"half alpha blends with what is below",
+                  [](UIWindow& w) {
+                    auto v = box(CGRectMake(10, 10, 50, 50), kRed);
+                    v->setAlpha(0.5);
+                    w.addSubview(v);
+                  },
+                  30, 30, kHalfRedOnBlue},
+        SceneCase{"alpha of a parent applies to the whole group",
+                  [](UIWindow& w) {
+                    auto parent = UIView::create(CGRectMake(10, 10, 50, 50));
+                    parent->setAlpha(0.5);
+                    parent->addSubview(box(CGRectMake(0, 0, 50, 50), kGreen));
+                    parent->addSubview(box(CGRectMake(0, 0, 50, 50), kRed));  // covers the green fully
+                    w.addSubview(parent);
+                  },
+                  30, 30, kHalfRedOnBlue},
+        SceneCase{"rounded corner leaves the corner out",
+                  [](UIWindow& w) {
+                    auto v = box(CGRectMake(10, 10, 60, 60), kRed);
+                    v->layer()->setCornerRadius(20);
+                    w.addSubview(v);
+                  },
+                  11, 11, kBlue},
+        SceneCase{"border is drawn inside the edge",
+                  [](UIWindow& w) {
+                    auto v = box(CGRectMake(10, 10, 60, 60), kRed);
+                    v->layer()->setBorderWidth(4);
+                    v->layer()->setBorderColor(rgb(kGreen.r, kGreen.g, kGreen.b));
+                    w.addSubview(v);
+                  },
+                  11, 40, kGreen},
+        SceneCase{"translation moves the view",
+                  [](UIWindow& w) {
+                    auto v = box(CGRectMake(10, 10, 20, 20), kRed);
+                    v->setTransform(CGAffineTransformMakeTranslation(100, 0));
+                    w.addSubview(v);
+                  },
+                  120, 20, kRed},
+        SceneCase{"scale grows the view about its centre",
+                  [](UIWindow& w) {
+                    auto v = box(CGRectMake(50, 50, 20, 20), kRed);
+                    v->setTransform(CGAffineTransformMakeScale(3, 3));
+                    w.addSubview(v);
+                  },
+                  35, 60, kRed},
+        SceneCase{"quarter turn swaps the extent",
+                  [](UIWindow& w) {
+                    auto v = box(CGRectMake(40, 70, 100, 10), kRed);  // a bar, centre (90, 75)
+                    v->setTransform(CGAffineTransformMakeRotation(M_PI / 2));
+                    w.addSubview(v);
+                  },
+                  90, 40, kRed},
+        SceneCase{"later subview is on top",
+                  [](UIWindow& w) {
+                    w.addSubview(box(CGRectMake(10, 10, 50, 50), kRed));
+                    w.addSubview(box(CGRectMake(30, 30, 50, 50), kGreen));
+                  },
+                  40, 40, kGreen},
+        SceneCase{"plain sublayer shares the z-order with subviews",
+                  [](UIWindow& w) {
+                    w.addSubview(box(CGRectMake(10, 10, 50, 50), kRed));
+                    auto layer = CALayer::layer();
+                    layer->setFrame(CGRectMake(0, 0, 200, 150));
+                    layer->setBackgroundColor(rgb(kGreen.r, kGreen.g, kGreen.b));
+                    w.layer()->addSublayer(layer);  // above the red view
+                  },
+                  30, 30, kGreen},
+        SceneCase{"aspect fit leaves bars beside a square image",
+                  [](UIWindow& w) {
+                    auto iv = UIImageView::create(CGRectMake(0, 0, 200, 100));
+                    iv->setImage(UIImage::imageWithColor(rgb(kRed.r, kRed.g, kRed.b), CGSizeMake(10, 10)));
+                    iv->setContentMode(UIViewContentMode::ScaleAspectFit);
+                    w.addSubview(iv);
+                  },
+                  20, 50, kBlue},
+        SceneCase{"aspect fill covers the view",
+                  [](UIWindow& w) {
+                    auto iv = UIImageView::create(CGRectMake(0, 0, 200, 100));
+                    iv->setImage(UIImage::imageWithColor(rgb(kRed.r, kRed.g, kRed.b), CGSizeMake(10, 10)));
+                    iv->setContentMode(UIViewContentMode::ScaleAspectFill);
+                    w.addSubview(iv);
+                  },
+                  20, 50, kRed},
+        SceneCase{"centre mode keeps the image size",
+                  [](UIWindow& w) {
+                    auto iv = UIImageView::create(CGRectMake(0, 0, 200, 100));
+                    iv->setImage(UIImage::imageWithColor(rgb(kRed.r, kRed.g, kRed.b), CGSizeMake(10, 10)));
+                    iv->setContentMode(UIViewContentMode::Center);
+                    w.addSubview(iv);
+                  },
+                  90, 50, kBlue},
+        SceneCase{"layer contents with aspect fill gravity",
+                  [](UIWindow& w) {
+                    auto layer = CALayer::layer();
+                    layer->setFrame(CGRectMake(0, 0, 200, 150));
+                    layer->setContents(UIImage::imageWithColor(rgb(kGreen.r, kGreen.g, kGreen.b), CGSizeMake(4, 2)));
+                    layer->setContentsGravity(kCAGravityResizeAspectFill);
+                    w.layer()->addSublayer(layer);
+                  },
+                  100, 140, kGreen}),
+    [](const ::testing::TestParamInfo<SceneCase>& info) {
+      std::string n = info.param.name;
+      for (auto& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+class Painted : public UIView {
+ public:
+  using UIView::UIView;
+  void drawRect(CGRect rect) override {
+    cairo_t* cr = UIGraphicsGetCurrentContext();
+    ASSERT_NE(cr, nullptr);
+    ++calls;
+    // Bounds space: (0, 0) is the view's top-left corner.
+    cairo_set_source_rgb(cr, kRed.r / 255.0, kRed.g / 255.0, kRed.b / 255.0);
+    cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width / 2, rect.size.height);
+    cairo_fill(cr);
+  }
+  int calls = 0;
+};
+
+TEST_F(RenderTest, DrawRectPaintsInTheViewsOwnSpaceUnderItsSubviews) {
+  auto painted = std::make_shared<Painted>(CGRectMake(100, 20, 80, 40));
+  painted->addSubview(box(CGRectMake(0, 0, 10, 10), kGreen));
+  window->addSubview(painted);
+  Picture p = render();
+  EXPECT_EQ(painted->calls, 1);
+  EXPECT_TRUE(p.at(130, 40).near(kRed)) << p.at(130, 40);   // left half painted
+  EXPECT_TRUE(p.at(170, 40).near(kBlue)) << p.at(170, 40);  // right half left alone
+  EXPECT_TRUE(p.at(105, 25).near(kGreen)) << p.at(105, 25); // the subview draws over it
+}
+
+// A screen's own control built on a built-in one: the base class paints, the subclass adds.
+class UnderlinedLabel : public UILabel {
+ public:
+  using UILabel::UILabel;
+  void drawRect(CGRect rect) override {
+    UILabel::drawRect(rect);
+    CGRect b = bounds();
+    CairoPaint::fillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, b.size.height - 3, b.size.width, 3),
+                         rgb(kRed.r, kRed.g, kRed.b));
+  }
+};
+
+TEST_F(RenderTest, ASubclassPaintsOverWhatItsBuiltInClassPaints) {
+  auto label = std::make_shared<UnderlinedLabel>(CGRectMake(0, 50, 200, 40));
+  label->setText("ABC");
+  label->setFont(UIFont::systemFontOfSize(20));
+  label->setTextColor(UIColor::whiteColor());
+  window->addSubview(label);
+  Picture p = render();
+  EXPECT_GT(p.ink(0, 55, 200, 30, kBlue).count, 20);  // the label's own text
+  EXPECT_TRUE(p.at(100, 88).near(kRed)) << p.at(100, 88);
+}
+
+// A view whose picture has no room yet (before layout gives it a size).
+class EmptyImageSlot : public UIView {
+ public:
+  using UIView::UIView;
+  void drawRect(CGRect) override {
+    UIImageDrawInRect(UIImage::imageWithColor(rgb(kRed.r, kRed.g, kRed.b), {4, 4}), CGRectMake(0, 0, 0, 10));
+  }
+};
+
+TEST_F(RenderTest, ImageDrawnIntoAnEmptyRectangleLeavesTheRestOfTheScreenDrawn) {
+  window->addSubview(std::make_shared<EmptyImageSlot>(CGRectMake(0, 0, 50, 50)));
+  window->addSubview(box(CGRectMake(100, 20, 40, 40), kGreen));
+  Picture p = render();
+  EXPECT_TRUE(p.at(120, 40).near(kGreen)) << p.at(120, 40);
+  EXPECT_TRUE(p.at(20, 20).near(kBlue)) << p.at(20, 20);
+}
+
+TEST_F(RenderTest, LabelAlignmentPlacesTheText) {
+  struct Row {
+    NSTextAlignment alignment;
+  };
+  for (Row row : {Row{NSTextAlignment::Left}, Row{NSTextAlignment::Center}, Row{NSTextAlignment::Right}}) {
+    SCOPED_TRACE(static_cast<int>(row.alignment));
+    freshWindow();
+    auto label = UILabel::create(CGRectMake(0, 50, 200, 40));
+    label->setText("ABC");
+    label->setFont(UIFont::systemFontOfSize(20));
+    label->setTextColor(UIColor::whiteColor());
+    label->setTextAlignment(row.alignment);
+    window->addSubview(label);
+    Picture p = render();
+    auto ink = p.ink(0, 50, 200, 40, kBlue);
+    ASSERT_GT(ink.count, 20);
+    if (row.alignment == NSTextAlignment::Left) {
+      EXPECT_LT(ink.minX, 5);
+    } else if (row.alignment == NSTextAlignment::Center) {
+      EXPECT_NEAR(ink.midX(), 100, 4);
+    } else {
+      EXPECT_GT(ink.maxX, 193);
+    }
+    // Vertically centred in the label.
+    EXPECT_NEAR((ink.minY + ink.maxY) / 2.0, 70, 5);
+  }
+}
+
+TEST_F(RenderTest, WrappedLabelStaysInsideTheSizeItMeasured) {
+  auto label = UILabel::create(CGRectMake(10, 10, 120, 0));
+  label->setNumberOfLines(0);
+  label->setFont(UIFont::systemFontOfSize(14));
+  label->setTextColor(UIColor::whiteColor());
+  label->setText("这是一段需要换行的中文文字 and some English words too");
+  CGSize fit = label->sizeThatFits(CGSizeMake(120, 10000));
+  label->setFrame(CGRectMake(10, 10, 120, fit.height));
+  window->addSubview(label);
+  Picture p = render();
+  auto ink = p.ink(0, 0, 200, 150, kBlue);
+  ASSERT_GT(ink.count, 50);
+  EXPECT_GE(ink.minX, 10);
+  EXPECT_LE(ink.maxX, 130);
+  EXPECT_GE(ink.minY, 10);
+  EXPECT_LE(ink.maxY, 10 + fit.height);
+  EXPECT_GT(fit.height, 2 * UIFont::systemFontOfSize(14)->lineHeight() - 1);  // it did wrap
+}
+
+TEST_F(RenderTest, AttributedTextShowsItsColoursAndShadow) {
+  // White text with a red shadow 6 points down and right: red shows beside the white glyphs.
+  NSTextAttributes attrs;
+  attrs.font = UIFont::boldSystemFontOfSize(30);
+  attrs.foregroundColor = UIColor::whiteColor();
+  auto shadow = NSShadow::create();
+  shadow->shadowOffset = CGSizeMake(6, 6);
+  shadow->shadowColor = rgb(kRed.r, kRed.g, kRed.b);
+  attrs.shadow = shadow;
+  auto text = std::make_shared<NSAttributedString>("IIII", attrs);
+  // The last letter green: colours follow their UTF-16 ranges.
+  NSTextAttributes green;
+  green.foregroundColor = rgb(kGreen.r, kGreen.g, kGreen.b);
+  text->addAttributes(green, NSMakeRange(3, 1));
+  auto label = UILabel::create(CGRectMake(10, 10, 180, 60));
+  label->setAttributedText(text);
+  window->addSubview(label);
+  Picture p = render();
+  int white = 0, red = 0, green3 = 0;
+  for (int y = 10; y < 80; ++y)
+    for (int x = 10; x < 190; ++x) {
+      Rgb c = p.at(x, y);
+      white += c.near({255, 255, 255}, 10);
+      red += c.near(kRed, 10);
+      green3 += c.near(kGreen, 10);
+    }
+  EXPECT_GT(white, 30);
+  EXPECT_GT(red, 30);
+  EXPECT_GT(green3, 10);
+}
+
+class ThreeRows : public UITableViewDataSource {
+ public:
+  long tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) override { return 3; }
+  std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(const std::shared_ptr<UITableView>&,
+                                                                   const NSIndexPath&) override {
+    auto cell = UITableViewCell::initWithStyle(UITableViewCellStyle::Default, "cell");
+    cell->setBackgroundColor(UIColor::whiteColor());
+    return cell;
+  }
+};
+
+TEST_F(RenderTest, TableRowsShowSeparatorsUnlessTurnedOff) {
+  auto rows = std::make_shared<ThreeRows>();
+  auto table = UITableView::create(CGRectMake(0, 0, 200, 150));
+  table->rowHeight = 40;
+  table->setDataSource(rows);
+  window->addSubview(table);
+  table->reloadData();
+  Picture lined = render();
+  // Between rows 1 and 2, past the 15-point inset: a grey line; inside a row: white.
+  Rgb line = lined.at(100, 39);
+  EXPECT_LT(line.r, 240) << line;
+  EXPECT_TRUE(lined.at(5, 39).near({255, 255, 255})) << lined.at(5, 39);
+  EXPECT_TRUE(lined.at(100, 20).near({255, 255, 255})) << lined.at(100, 20);
+
+  table->separatorStyle = UITableViewCellSeparatorStyle::None;
+  Picture plain = render();
+  EXPECT_TRUE(plain.at(100, 39).near({255, 255, 255})) << plain.at(100, 39);
+}
+
+// Layer animations show their values in between; the model values stay, and return when the
+// animation is over.
+TEST_F(RenderTest, RunningLayerAnimationsShowTheirPresentValues) {
+  struct Row {
+    const char* keyPath;
+    Value from, to;
+    int x, y;          // probed at half time
+    Rgb halfway;
+    Rgb afterwards;    // once the animation has ended and gone
+  };
+  const Row rows[] = {
+      // A bar across the middle turns about its centre: at half time it lies on the diagonal.
+      {"transform.rotation.z", 0.0, M_PI / 2, 140, 75, kBlue, kRed},
+      {"opacity", 0.0, 1.0, 100, 75, kHalfRedOnBlue, kRed},
+      {"position", Value::array({20.0, 75.0}), Value::array({180.0, 75.0}), 100, 75, kRed, kRed},
+      {"position", Value::array({20.0, 75.0}), Value::array({180.0, 75.0}), 20, 75, kBlue, kBlue},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.keyPath) + " at " + std::to_string(row.x));
+    freshWindow();
+    auto bar = box(CGRectMake(50, 70, 100, 10), kRed);  // centre (100, 75)
+    window->addSubview(bar);
+    auto animation = CABasicAnimation::animationWithKeyPath(row.keyPath);
+    animation->fromValue = row.from;
+    animation->toValue = row.to;
+    animation->duration = 2;
+    animation->timingFunction = kCAMediaTimingFunctionLinear;
+    bar->layer()->addAnimation(animation, "test");
+    advance(1);
+    EXPECT_TRUE(render().at(row.x, row.y).near(row.halfway, 8)) << render().at(row.x, row.y);
+    if (std::string(row.keyPath) == "transform.rotation.z") {
+      EXPECT_TRUE(render().at(121, 96).near(kRed, 8)) << render().at(121, 96);  // on the 45-degree line
+    }
+    advance(1.5);
+    EXPECT_TRUE(render().at(row.x, row.y).near(row.afterwards, 8)) << render().at(row.x, row.y);
+  }
+}
+
+TEST_F(RenderTest, StretchableImageKeepsItsCaps) {
+  // A 9 x 9 image: a 4-pixel red frame around a green middle pixel, stretched to 100 x 60.
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 9, 9);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, kRed.r / 255.0, kRed.g / 255.0, kRed.b / 255.0);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, kGreen.r / 255.0, kGreen.g / 255.0, kGreen.b / 255.0);
+  cairo_rectangle(cr, 4, 4, 1, 1);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  auto image = std::make_shared<UIImage>(s)->stretchableImageWithLeftCapWidth(4, 4);
+  cairo_surface_destroy(s);
+  auto iv = UIImageView::create(CGRectMake(0, 0, 100, 60));
+  iv->setImage(image);
+  window->addSubview(iv);
+  Picture p = render();
+  EXPECT_TRUE(p.at(2, 30).near(kRed)) << p.at(2, 30);     // the left cap keeps its width
+  EXPECT_TRUE(p.at(50, 30).near(kGreen)) << p.at(50, 30); // the middle stretches
+  EXPECT_TRUE(p.at(97, 30).near(kRed)) << p.at(97, 30);
+}
+
+TEST_F(RenderTest, ScreenshotWritesAPNGOfTheWindow) {
+  window->addSubview(box(CGRectMake(0, 0, 100, 150), kRed));
+  std::string path = dataDir->file("shot.png");
+  ASSERT_TRUE(screenshot(window, path));
+  Picture p = Picture::fromPNG(path);
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(p.width(), 200);
+  EXPECT_TRUE(p.at(50, 75).near(kRed));
+  EXPECT_TRUE(p.at(150, 75).near(kBlue));
+  EXPECT_FALSE(screenshot(window, dataDir->file("no/such/folder/shot.png")));
+}
+
+// Every image of the manifest is in the app package, at its listed size.
+TEST_F(RenderTest, PlaceholderArtCoversTheManifest) {
+  std::ifstream in(std::string(KP_ROOT_DIR) + "/resources/images/images.manifest");
+  ASSERT_TRUE(in);
+  std::string line;
+  int checked = 0;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string name, size;
+    if (!(words >> name >> size) || name[0] == '#') continue;
+    auto image = UIImage::imageNamed(name);
+    ASSERT_TRUE(image) << name;
+    auto x = size.find('x');
+    EXPECT_EQ(image->size(), CGSizeMake(std::stod(size.substr(0, x)), std::stod(size.substr(x + 1)))) << name;
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
+  // Names used with and without the extension find the same picture.
+  EXPECT_TRUE(UIImage::imageNamed("14.png"));
+  EXPECT_TRUE(UIImage::imageNamed("14"));
+  EXPECT_FALSE(UIImage::imageNamed("no-such-image"));
+}
+
+}  // namespace

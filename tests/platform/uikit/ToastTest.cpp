@@ -1,0 +1,77 @@
+// Toasts and progress messages as a reader of the screen sees them.
+#include <gtest/gtest.h>
+
+#include "UikitTest.h"
+#include "automation/UIDriver.h"
+#include "classify/ProgressHUD_Toast.h"
+#include "progresshud/ProgressHUD.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIWindow.h"
+
+namespace {
+
+class ToastTest : public UikitTest {
+ protected:
+  void SetUp() override {
+    UikitTest::SetUp();
+    window = UIWindow::create();
+    window->makeKeyAndVisible();
+  }
+  std::shared_ptr<UIWindow> window;
+};
+
+std::vector<std::string> iconsOn(const std::shared_ptr<UIView>& view) {
+  std::vector<std::string> out;
+  for (auto& hud : ProgressHUD::allHUDsForView(view))
+    if (hud->customView() && hud->customView()->visibleImage()) out.push_back(hud->customView()->visibleImage()->name());
+  return out;
+}
+
+TEST_F(ToastTest, ToastShowsTextAndIconOnTheLastWindowAndGoesAfterItsTime) {
+  UIDriver driver(window);
+  ProgressHUD_Toast::showError("密码错误");
+  ProgressHUD_Toast::showSuccess(Value("修改成功"));
+  EXPECT_EQ(driver.toastTexts(), (std::vector<std::string>{"密码错误", "修改成功"}));
+  EXPECT_EQ(iconsOn(window), (std::vector<std::string>{"error", "success"}));
+  advance(0.69);
+  EXPECT_EQ(driver.toastTexts().size(), 2u);
+  advance(0.02);
+  EXPECT_TRUE(driver.toastTexts().empty());
+  EXPECT_TRUE(ProgressHUD::allHUDsForView(window).empty());
+}
+
+TEST_F(ToastTest, MessagesThatAreNotTextShowAsEmptyText) {
+  for (const Value& message : {Value(nullptr), Value(42), Value::object()}) {
+    ProgressHUD_Toast::showError(message);
+    auto hud = ProgressHUD::HUDForView(window);
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->detailsLabelText(), "");
+    EXPECT_EQ(iconsOn(window).back(), "error");
+    advance(1);
+  }
+}
+
+TEST_F(ToastTest, ToastOnAGivenViewAndSpinnerMessagesHiddenOneOrAll) {
+  auto screen = UIView::create(window->bounds());
+  window->addSubview(screen);
+  ProgressHUD_Toast::showError("没有教材", screen);
+  EXPECT_EQ(ProgressHUD::allHUDsForView(screen).size(), 1u);
+  EXPECT_TRUE(ProgressHUD::allHUDsForView(window).empty());
+
+  auto first = ProgressHUD::showHUDAddedTo(screen, true);
+  auto second = ProgressHUD::showHUDAddedTo(screen, true);
+  EXPECT_EQ(ProgressHUD::allHUDsForView(screen).size(), 3u);
+  EXPECT_TRUE(ProgressHUD::hideHUDForView(screen, true));  // the topmost
+  EXPECT_EQ(second->superview(), nullptr);
+  EXPECT_EQ(first->superview(), screen);
+  EXPECT_EQ(ProgressHUD::hideAllHUDsForView(screen, true), 2u);
+  EXPECT_FALSE(ProgressHUD::hideHUDForView(screen, true));
+
+  auto message = ProgressHUD_Toast::showMessage("正在清除");
+  EXPECT_EQ(message->superview(), window);
+  EXPECT_EQ(message->labelText(), "正在清除");
+  ProgressHUD_Toast::hideHUD();
+  EXPECT_EQ(message->superview(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,533 @@
+// The demo server against slow, oversized, malformed and guessing clients, and the lifetime of
+// what it stores: tokens, nonces, unproven mobile numbers, avatars; registration in one piece.
+#include <arpa/inet.h>
+#include <cairo.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "DemoApiFixture.h"
+
+namespace {
+
+// Runs SQL on the server's database file from outside (the server keeps running).
+class SqlFile {
+ public:
+  explicit SqlFile(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+    sqlite3_busy_timeout(db_, 10000);
+  }
+  ~SqlFile() { sqlite3_close(db_); }
+  void exec(const std::string& sql) {
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << sql;
+    sqlite3_free(error);
+  }
+  // The first column of the first row, as text ("" when there is none).
+  std::string text(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+    std::string out;
+    if (st && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0)) {
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    }
+    sqlite3_finalize(st);
+    return out;
+  }
+  long long number(const std::string& sql) { return std::atoll(text(sql).c_str()); }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// A plain TCP connection to the server, from `source` (any loopback address).
+class RawConnection {
+ public:
+  RawConnection(int port, const char* source = nullptr) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (source) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      ::inet_pton(AF_INET, source, &local.sin_addr);
+      EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    }
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    EXPECT_TRUE(connected_);
+  }
+  ~RawConnection() { ::close(fd_); }
+  bool send(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  // Everything the server sends until it closes the connection or goes quiet for `quiet`
+  // seconds (a bound on waiting, not a measured time).
+  std::string receive(int quiet = 20) {
+    std::string out;
+    for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, quiet * 1000) <= 0) break;
+      char buf[4096];
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) {
+        closedByServer_ = true;
+        break;
+      }
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  bool closedByServer() const { return closedByServer_; }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+  bool closedByServer_ = false;
+};
+
+std::string formEncode(const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string out;
+  for (const auto& [k, v] : fields) {
+    if (!out.empty()) out += '&';
+    out += k + "=";
+    for (unsigned char c : v) {
+      if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
+        out.push_back(static_cast<char>(c));
+      } else {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", c);
+        out += hex;
+      }
+    }
+  }
+  return out;
+}
+
+class Hardening : public DemoApi {
+ protected:
+  Value get(const std::string& path, httplib::Params fields = {}, const std::string& token = "") {
+    return userGet(path, token, std::move(fields));
+  }
+  // As the app posts: a multipart form.
+  Value post(const std::string& path, const httplib::Params& fields, const std::string& token = "") {
+    httplib::Headers headers;
+    if (!token.empty()) headers.emplace("access_token", token);
+    httplib::MultipartFormDataItems form;
+    for (const auto& [name, value] : fields) form.push_back({name, value, "", ""});
+    return envelope(client->Post(path, headers, form));
+  }
+  // Sends a code to the number for the purpose ("1" register, "3" reset, "5" bind) and reads it.
+  std::string codeFor(const std::string& mobile, const std::string& type) {
+    Value sent = get("/api/SMS/Send", {{"Mobile", mobile}, {"Type", type}});
+    EXPECT_EQ(sent["success"], true) << sent.dump();
+    Value code = get("/api/Test/LastSmsCode", {{"Mobile", mobile}});
+    return stringValue(code["data"]["Code"]);
+  }
+  Value registerAccount(const std::string& mobile, const std::string& userName, const std::string& code,
+                        const std::string& referrer = "") {
+    return post("/api/Account/Register", {{"Mobile", mobile},
+                                          {"UserName", userName},
+                                          {"Password", encipher("abc12345")},
+                                          {"UserType", "Student-"},
+                                          {"Referrer", referrer},
+                                          {"SMSCode", code}});
+  }
+  Value power(const std::string& token) { return get("/api/User/GetPowerQuantity", {}, token); }
+  SqlFile sql() { return SqlFile(server->dbPath()); }
+};
+
+TEST_F(Hardening, ANormalRequestIsAnsweredWhileSlowConnectionsHang) {
+  // More half-sent heads than the old eight workers, each stopping mid-way.
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 24; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(server->port()));
+    ASSERT_TRUE(slow.back()->send("GET /api/App/Init HTTP/1.1\r\nHo"));
+  }
+  // And a few that sent a head promising a body they never send.
+  for (int i = 0; i < 8; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(server->port()));
+    ASSERT_TRUE(slow.back()->send("POST /api/Account/Login HTTP/1.1\r\nHost: x\r\nContent-Length: 500\r\n\r\nMo"));
+  }
+  Value init = envelope(client->Get("/api/App/Init"));
+  EXPECT_EQ(init["success"], true);
+  EXPECT_EQ(login(kPupil, freshToken())["success"], true);
+}
+
+TEST_F(Hardening, OversizedHeadsAndBodiesAreRefusedBeforeTheyAreRead) {
+  {
+    // 40 kB of header fields.
+    RawConnection c(server->port());
+    std::string head = "GET /api/App/Init HTTP/1.1\r\nHost: x\r\n";
+    for (int i = 0; i < 400; ++i) head += "X-Filler-" + std::to_string(i) + ": " + std::string(90, 'a') + "\r\n";
+    c.send(head + "\r\n");
+    const std::string reply = c.receive();
+    EXPECT_EQ(reply.find("200 OK"), std::string::npos) << reply.substr(0, 200);
+    EXPECT_TRUE(c.closedByServer());
+  }
+  struct Case {
+    std::string what, head, status;
+  };
+  const std::vector<Case> cases = {
+      {"a body far over the cap, announced and never sent",
+       "POST /api/Account/Login HTTP/1.1\r\nHost: x\r\nContent-Length: 900000000\r\n\r\n", "HTTP/1.1 413"},
+      {"a chunked body", "POST /api/Account/Login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n",
+       "HTTP/1.1 411"},
+      {"a length that is no number", "POST /api/Account/Login HTTP/1.1\r\nHost: x\r\nContent-Length: 1e9\r\n\r\n",
+       "HTTP/1.1 400"},
+  };
+  for (const auto& c : cases) {
+    RawConnection conn(server->port());
+    conn.send(c.head);
+    const std::string reply = conn.receive();
+    EXPECT_EQ(reply.rfind(c.status, 0), 0u) << c.what << ": " << reply.substr(0, 100);
+    EXPECT_TRUE(conn.closedByServer()) << c.what;
+  }
+  EXPECT_EQ(envelope(client->Get("/api/App/Init"))["success"], true);
+}
+
+TEST_F(Hardening, AGetWithABodyIsRefusedAndNoUnreadableRequestLineIsLogged) {
+  server = std::make_unique<DemoServer>(true, /*captureLog=*/true);
+  client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+  {
+    RawConnection c(server->port());
+    const std::string body = "Password=body-secret-1&Mobile=13800000001";
+    c.send("GET /api/App/Init HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+           body);
+    const std::string reply = c.receive();
+    EXPECT_EQ(reply.rfind("HTTP/1.1 400", 0), 0u) << reply.substr(0, 100);
+    // One reply, then the connection ends: the body is never read as a request of its own.
+    EXPECT_EQ(reply.find("HTTP/1.1", 1), std::string::npos) << reply;
+    EXPECT_TRUE(c.closedByServer());
+  }
+  {
+    // A request line that does not parse, carrying a secret.
+    RawConnection c(server->port());
+    c.send("Password=line-secret-2 &UserName=x\r\n\r\n");
+    EXPECT_EQ(c.receive().rfind("HTTP/1.1 400", 0), 0u);
+  }
+  EXPECT_EQ(envelope(client->Get("/api/App/Init"))["success"], true);
+  const std::string log = server->log();
+  EXPECT_EQ(log.find("body-secret-1"), std::string::npos) << log;
+  EXPECT_EQ(log.find("line-secret-2"), std::string::npos) << log;
+  EXPECT_NE(log.find("unreadable request (request line of 35 bytes) 400"), std::string::npos) << log;
+  EXPECT_NE(log.find("GET /api/App/Init 200"), std::string::npos) << log;
+}
+
+TEST_F(Hardening, FailedLogInsAreThrottledPerAccountAndClientAddress) {
+  const std::string token = freshToken();
+  const Login wrong{kPupil.mobile, kPupil.userName, "wrong-1", kPupil.userType};
+  const Login missingWrong{"13800000077", "nobody", "wrong-1", kPupil.userType};
+  const Login missingRight{"13800000077", "nobody", "123456", kPupil.userType};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(login(wrong, token)["message"], "手机号、用户名或密码错误") << i;
+    EXPECT_EQ(login(missingWrong, token)["message"], "手机号、用户名或密码错误") << i;
+  }
+  // The sixth attempt waits, whether the password is right or the account exists.
+  Value held = login(kPupil, token);
+  expectRefused(held, "right password after five failures");
+  const std::string message = held["message"].get<std::string>();
+  EXPECT_NE(message.find("登录失败次数过多"), std::string::npos) << message;
+  Value heldMissing = login(missingRight, token);
+  EXPECT_EQ(heldMissing["success"], false);
+  EXPECT_EQ(heldMissing["code"], held["code"]);
+  EXPECT_NE(heldMissing["message"].get<std::string>().find("登录失败次数过多"), std::string::npos);
+
+  // Another account from this address, and this account from another address, go on.
+  EXPECT_EQ(login(kTeacher, freshToken())["success"], true);
+  {
+    RawConnection other(server->port(), "127.0.0.2");
+    const std::string body = formEncode({{"Mobile", kPupil.mobile},
+                                         {"UserName", kPupil.userName},
+                                         {"Password", encipher(kPupil.password)},
+                                         {"UserType", kPupil.userType}});
+    other.send("POST /api/Account/Login HTTP/1.1\r\nHost: x\r\nConnection: close\r\naccess_token: " + token +
+               "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body);
+    const std::string reply = other.receive();
+    EXPECT_NE(reply.find("\"success\":true"), std::string::npos) << reply;
+  }
+
+  // The platform's own sign-in is throttled the same way.
+  const httplib::Params wrongPlatform{{"platform", "997"}, {"openid", "wx-newpupil-01"}, {"password", "nope"}};
+  for (int i = 0; i < 5; ++i) expectRefused(post("/api/OAuthPlatform/Authorize", wrongPlatform), "platform");
+  Value platformHeld =
+      post("/api/OAuthPlatform/Authorize", {{"platform", "997"}, {"openid", "wx-newpupil-01"}, {"password", "wx123456"}});
+  expectRefused(platformHeld, "platform, right password after five failures");
+  EXPECT_NE(platformHeld["message"].get<std::string>().find("登录失败次数过多"), std::string::npos);
+
+  // The test hook forgets the counts.
+  ASSERT_EQ(get("/api/Test/ResetLoginThrottle")["success"], true);
+  EXPECT_EQ(login(kPupil, token)["success"], true);
+}
+
+TEST_F(Hardening, ATokenEndsAfterThirtyIdleDaysAndALogInRenewsIt) {
+  const std::string token = loggedInToken(kPupil);
+  const std::string digest = Hex::lower(Digest::sha256(token));
+  const std::string where = " WHERE token_digest = '" + digest + "'";
+  ASSERT_EQ(power(token)["success"], true);
+
+  // 29 days unused: still good, and the use renews it.
+  sql().exec("UPDATE tokens SET last_used_at = strftime('%s','now') - 29*86400" + where);
+  ASSERT_EQ(power(token)["success"], true);
+  EXPECT_GT(sql().number("SELECT last_used_at FROM tokens" + where), now() - 3600);
+
+  // 31 days unused (or a year): ended on every data path.
+  for (long long days : {31LL, 400LL}) {
+    sql().exec("UPDATE tokens SET last_used_at = strftime('%s','now') - " + std::to_string(days) + "*86400" + where);
+    Value ended = power(token);
+    expectRefused(ended, std::to_string(days) + " days");
+    EXPECT_EQ(ended["code"], 401);
+    // A log-in with valid credentials renews the token it carries, whatever its age.
+    ASSERT_EQ(login(kPupil, token)["success"], true);
+    EXPECT_EQ(power(token)["success"], true) << days;
+  }
+}
+
+TEST_F(Hardening, APasswordResetEndsTheUsersTokensExceptForLogIn) {
+  const std::string before = loggedInToken(kPupil);
+  const std::string teacher = loggedInToken(kTeacher);
+  const std::string code = codeFor(kPupil.mobile, "3");
+  ASSERT_EQ(post("/api/User/FindPwd", {{"UserAccount", kPupil.userName},
+                                       {"Mobile", kPupil.mobile},
+                                       {"Password", encipher("new-secret-9")},
+                                       {"SMSCode", code}})["success"],
+            true);
+  EXPECT_EQ(power(before)["code"], 401);
+  EXPECT_EQ(power(teacher)["success"], true);  // another user's token is untouched
+  // The old password no longer logs in; the new one does, with the very token.
+  EXPECT_EQ(login(kPupil, before)["success"], false);
+  Login renewed = kPupil;
+  renewed.password = "new-secret-9";
+  ASSERT_EQ(login(renewed, before)["success"], true);
+  EXPECT_EQ(power(before)["success"], true);
+}
+
+TEST_F(Hardening, ANumberSetWithoutACodeIsTakenOverByARegistrationThatProvesIt) {
+  const std::string pupil = loggedInToken(kPupil);
+  const std::string number = "13700000055";
+  Value changed = post("/api/User/Update", {{"Mobile", number}}, pupil);
+  ASSERT_EQ(changed["success"], true) << changed.dump();
+  EXPECT_EQ(changed["data"]["Mobile"], number);
+  // The pupil can log in with the number it named.
+  EXPECT_EQ(login({number, kPupil.userName, kPupil.password, kPupil.userType}, freshToken())["success"], true);
+
+  // Someone who owns the number registers with it.
+  const std::string code = codeFor(number, "1");
+  ASSERT_FALSE(code.empty());
+  Value reg = registerAccount(number, "owner55", code);
+  ASSERT_EQ(reg["success"], true) << reg.dump();
+  Value owner = login({number, "owner55", "abc12345", "Student-"}, freshToken());
+  ASSERT_EQ(owner["success"], true) << owner.dump();
+  EXPECT_EQ(owner["data"]["Mobile"], number);
+
+  // The pupil is back on its proven number.
+  Value record = login(kPupil, freshToken());
+  ASSERT_EQ(record["success"], true);
+  EXPECT_EQ(record["data"]["Mobile"], kPupil.mobile);
+  EXPECT_EQ(login({number, kPupil.userName, kPupil.password, kPupil.userType}, freshToken())["success"], false);
+
+  // A number somebody proved cannot be named by another.
+  expectRefused(post("/api/User/Update", {{"Mobile", number}}, pupil), "proven number of another");
+}
+
+TEST_F(Hardening, AMobileBindingTakesOverANumberSetWithoutACode) {
+  const std::string pupil = loggedInToken(kPupil);
+  const std::string number = "13700000066";
+  ASSERT_EQ(post("/api/User/Update", {{"Mobile", number}}, pupil)["success"], true);
+
+  // A new WeChat user proves the number while binding it.
+  Value grant =
+      post("/api/OAuthPlatform/Authorize", {{"platform", "997"}, {"openid", "wx-newpupil-01"}, {"password", "wx123456"}});
+  ASSERT_EQ(grant["success"], true) << grant.dump();
+  const std::string token = freshToken();
+  Value pending = post("/api/Account/OAuthLogin",
+                       {{"openType", "WeChat"},
+                        {"openid", "wx-newpupil-01"},
+                        {"openToken", stringValue(grant["data"]["token"])},
+                        {"UserType", "Student-"},
+                        {"NickName", "微信新同学"},
+                        {"Avatar", stringValue(grant["data"]["icon"])}},
+                       token);
+  ASSERT_EQ(pending["code"], 3) << pending.dump();
+  const std::string code = codeFor(number, "5");
+  Value bound = post("/api/User/UpdateMobile", {{"Mobile", number}, {"SMSCode", code}}, token);
+  ASSERT_EQ(bound["success"], true) << bound.dump();
+  EXPECT_NE(bound["data"]["UserId"], "1001") << "bound to the account that only named the number";
+  EXPECT_EQ(bound["data"]["Mobile"], number);
+  EXPECT_EQ(login(kPupil, freshToken())["data"]["Mobile"], kPupil.mobile);
+}
+
+TEST_F(Hardening, ThePlatformLogInKeepsTheLimitsOfEveryOtherPath) {
+  struct Case {
+    std::string what, nick, avatar, expectedNick, expectedAvatar;
+  };
+  const std::string twenty = "一二三四五六七八九十一二三四五六七八九十";
+  const std::vector<Case> cases = {
+      {"huge nickname, file address", std::string(2 * 1024 * 1024, 'n'), "file:///etc/passwd",
+       std::string(20, 'n'), ""},
+      {"cut on a character boundary", twenty + "\xF0\x9F\x98\x80", "javascript:alert(1)", twenty, ""},
+      {"relative address", "小明", "/etc/passwd", "小明", ""},
+      {"address with a quote", "小明", "http://x/a\".png", "小明", ""},
+      {"address without a host", "小明", "http:///a.png", "小明", ""},
+      {"http picture", "小明", "http://127.0.0.1/a.png", "小明", "http://127.0.0.1/a.png"},
+      {"HTTPS picture", "小明", "HTTPS://example.com/a.png", "小明", "HTTPS://example.com/a.png"},
+  };
+  for (const auto& c : cases) {
+    Value grant = post("/api/OAuthPlatform/Authorize",
+                       {{"platform", "997"}, {"openid", "wx-newpupil-01"}, {"password", "wx123456"}});
+    ASSERT_EQ(grant["success"], true) << grant.dump();
+    Value reply = post("/api/Account/OAuthLogin",
+                       {{"openType", "WeChat"},
+                        {"openid", "wx-newpupil-01"},
+                        {"openToken", stringValue(grant["data"]["token"])},
+                        {"UserType", "Student-"},
+                        {"NickName", c.nick},
+                        {"Avatar", c.avatar}},
+                       freshToken());
+    ASSERT_EQ(reply["code"], 3) << c.what;
+    EXPECT_EQ(reply["data"]["NickName"], c.expectedNick) << c.what;
+    EXPECT_EQ(reply["data"]["Avatar"], c.expectedAvatar) << c.what;
+    EXPECT_EQ(sql().text("SELECT avatar FROM oauth_identities WHERE openid = 'wx-newpupil-01'"), c.expectedAvatar)
+        << c.what;
+    EXPECT_EQ(sql().text("SELECT nick_name FROM oauth_identities WHERE openid = 'wx-newpupil-01'"), c.expectedNick)
+        << c.what;
+  }
+}
+
+TEST_F(Hardening, ARegistrationIsOneTransaction) {
+  const std::string number = "13700000088";
+  const std::string code = codeFor(number, "1");
+  // The link to the referrer cannot be written: the whole registration fails.
+  sql().exec(
+      "CREATE TRIGGER refuse_links BEFORE INSERT ON user_references BEGIN SELECT RAISE(ABORT, 'no links'); END;");
+  auto failed = client->Post("/api/Account/Register", httplib::Headers{},
+                             httplib::Params{{"Mobile", number},
+                                             {"UserName", "whole88"},
+                                             {"Password", encipher("abc12345")},
+                                             {"Referrer", "KP1001"},
+                                             {"SMSCode", code}});
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->status, 500);
+  EXPECT_NE(failed->body.find("\"success\":false"), std::string::npos) << failed->body;
+  EXPECT_EQ(sql().number("SELECT COUNT(*) FROM users WHERE mobile = '" + number + "'"), 0);
+
+  // Nothing of it stayed: not the account, not the use of the code.
+  sql().exec("DROP TRIGGER refuse_links;");
+  Value reg = registerAccount(number, "whole88", code, "KP1001");
+  ASSERT_EQ(reg["success"], true) << reg.dump();
+  const long long id = sql().number("SELECT id FROM users WHERE mobile = '" + number + "'");
+  EXPECT_EQ(sql().text("SELECT referrer FROM users WHERE id = " + std::to_string(id)), "KP" + std::to_string(id));
+  EXPECT_EQ(sql().number("SELECT referrer_id FROM user_references WHERE user_id = " + std::to_string(id)), 1001);
+}
+
+TEST_F(Hardening, OnlyTheCurrentAvatarIsKept) {
+  const std::string token = loggedInToken(kPupil);
+  const std::string jpeg = Base64::encode(std::string("\xFF\xD8\xFF\xE0") + " tiny picture " + "\xFF\xD9");
+  Value first = post("/api/User/UpdateAvatar", {{"Avatar", jpeg}}, token);
+  ASSERT_EQ(first["success"], true) << first.dump();
+  Value second = post("/api/User/UpdateAvatar", {{"Avatar", jpeg}}, token);
+  ASSERT_EQ(second["success"], true);
+  auto path = [&](const Value& reply) {
+    const std::string url = stringValue(reply["data"]);
+    return url.substr(url.find("/media/"));
+  };
+  EXPECT_EQ(client->Get(path(first))->status, 404);
+  EXPECT_EQ(client->Get(path(second))->status, 200);
+  EXPECT_EQ(sql().number("SELECT COUNT(*) FROM avatar_uploads WHERE user_id = 1001"), 1);
+}
+
+TEST_F(Hardening, EndedTokensAndOldNoncesArePruned) {
+  // Before the first token request of this run.
+  sql().exec(
+      "INSERT INTO tokens (token_digest, user_id, issued_at, last_used_at) VALUES"
+      " ('long-ended', 1001, 0, strftime('%s','now') - 70*86400),"
+      " ('ended-lately', 1001, 0, strftime('%s','now') - 40*86400),"
+      " ('never-bound', NULL, 0, strftime('%s','now') - 2*86400),"
+      " ('live', 1001, 0, strftime('%s','now') - 3600);"
+      "INSERT INTO token_nonces (timestamp, nonce, forget_at) VALUES (1, 'old', 302), (2, 'future', 9999999999);");
+  freshToken();
+  auto has = [&](const std::string& digest) {
+    return sql().number("SELECT COUNT(*) FROM tokens WHERE token_digest = '" + digest + "'") == 1;
+  };
+  EXPECT_FALSE(has("long-ended"));
+  EXPECT_FALSE(has("never-bound"));
+  // Ended within the last month: a log-in may still renew it.
+  EXPECT_TRUE(has("ended-lately"));
+  EXPECT_TRUE(has("live"));
+  EXPECT_EQ(sql().number("SELECT COUNT(*) FROM token_nonces WHERE nonce = 'old'"), 0);
+  EXPECT_EQ(sql().number("SELECT COUNT(*) FROM token_nonces WHERE nonce = 'future'"), 1);
+}
+
+// Decodes a PNG reply with Cairo; nullptr when it is none.
+cairo_surface_t* decodePng(const std::string& bytes) {
+  struct Reader {
+    const std::string* data;
+    std::size_t pos = 0;
+  } reader{&bytes};
+  cairo_surface_t* s = cairo_image_surface_create_from_png_stream(
+      [](void* closure, unsigned char* out, unsigned int length) {
+        auto* r = static_cast<Reader*>(closure);
+        if (r->pos + length > r->data->size()) return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(out, r->data->data() + r->pos, length);
+        r->pos += length;
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &reader);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  return s;
+}
+
+std::uint32_t pixelAt(cairo_surface_t* s, int x, int y) {
+  cairo_surface_flush(s);
+  const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+  return reinterpret_cast<const std::uint32_t*>(row)[x];
+}
+
+TEST_F(Hardening, PicturesAreCompressedPngs) {
+  auto avatar = client->Get("/media/avatar/a1.png");
+  ASSERT_TRUE(avatar && avatar->status == 200);
+  cairo_surface_t* a = decodePng(avatar->body);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(cairo_image_surface_get_width(a), 96);
+  EXPECT_EQ(pixelAt(a, 0, 0) >> 24, 0u);       // outside the disc: transparent
+  EXPECT_EQ(pixelAt(a, 48, 48) >> 24, 0xFFu);  // the head: opaque
+  // Compressed: far smaller than the raw pixels (36 kB).
+  EXPECT_LT(avatar->body.size(), 8000u);
+  cairo_surface_destroy(a);
+
+  auto qr = client->Get("/media/referrer/KP1001.png");
+  ASSERT_TRUE(qr && qr->status == 200);
+  cairo_surface_t* q = decodePng(qr->body);
+  ASSERT_TRUE(q);
+  const int size = cairo_image_surface_get_width(q);
+  EXPECT_EQ(size % 8, 0);
+  EXPECT_EQ(pixelAt(q, 1, 1) & 0xFFFFFF, 0xFFFFFFu);       // the quiet zone
+  EXPECT_EQ(pixelAt(q, 4 * 8 + 1, 4 * 8 + 1) & 0xFFFFFF, 0u);  // the finder pattern's corner
+  cairo_surface_destroy(q);
+}
+
+TEST_F(Hardening, EachSampleStepSeedsWhenItsOwnMarkerIsMissing) {
+  // The teacher is gone (the User step has run) and the Region step's marker is gone.
+  sql().exec("DELETE FROM users WHERE id = 2001; DELETE FROM regions WHERE code = '310115';"
+             "DELETE FROM seed_steps WHERE step = 'Region';");
+  server->restart();
+  client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+  // The Region step ran again and added what was missing; the User step did not.
+  EXPECT_EQ(sql().number("SELECT COUNT(*) FROM regions WHERE code = '310115'"), 1);
+  EXPECT_EQ(sql().number("SELECT COUNT(*) FROM users WHERE id = 2001"), 0);
+  EXPECT_EQ(sql().number("SELECT COUNT(*) FROM seed_steps WHERE step IN ('Region', 'User')"), 2);
+  // What the earlier run stored is still there.
+  EXPECT_EQ(login(kPupil, freshToken())["success"], true);
+}
+
+}  // namespace

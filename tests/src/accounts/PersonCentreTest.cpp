@@ -1,0 +1,407 @@
+// The personal centre and the screens it opens, through the driver against the demo server:
+// music switch, avatar upload, cache clearing, the about page, account information, referral
+// and feedback.
+#include "AccountsFixture.h"
+#include "accounts/DetailUserInfoViewController.h"
+#include "accounts/Kp_PersonController.h"
+#include "accounts/Kp_SuggetViewController.h"
+#include "accounts/Kp_UIWebViewController.h"
+#include "accounts/RecommendController.h"
+#include "capture/AVCaptureDevice.h"
+#include "capture/UIImagePickerController.h"
+#include "foundation/NSFileManager.h"
+#include "foundation/NSRunLoop.h"
+#include "uikit/PHPhotoLibrary.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIKeyboard.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UISwitch.h"
+#include "uikit/UITextField.h"
+#include "uikit/UITextView.h"
+
+namespace {
+
+class PersonCentreTest : public AccountsTest {
+ protected:
+  void SetUp() override {
+    AccountsTest::SetUp();
+    logInAndOpen("Kp_PersonController");
+    person = topAs<Kp_PersonController>();
+    ASSERT_TRUE(person);
+  }
+  void TearDown() override {
+    person.reset();
+    AccountsTest::TearDown();
+  }
+  std::shared_ptr<UISwitch> musicSwitch() {
+    return std::dynamic_pointer_cast<UISwitch>(driver.find(UILocator::className("UISwitch")));
+  }
+  std::string picturePath() {
+    const std::string path = dataDir->file("photo.png");
+    auto image = UIImage::imageWithColor(UIColor::blueColor(), CGSizeMake(640, 480));
+    NSFileManager::defaultManager().createFileAtPath(path, image->pngData());
+    return path;
+  }
+  std::shared_ptr<UIImagePickerController> picker() {
+    // Presented from the top of the screen's containers, as on the phone.
+    auto nav = person->navigationController();
+    return std::dynamic_pointer_cast<UIImagePickerController>(nav ? nav->presentedViewController() : nullptr);
+  }
+  void openRow(const std::string& text) {
+    ASSERT_TRUE(driver.tap(UILocator::text(text)));
+    NSRunLoop::main().runUntilIdle();
+  }
+
+  std::shared_ptr<Kp_PersonController> person;
+};
+
+TEST_F(PersonCentreTest, MusicSwitchWritesTheSettingAndTellsOnce) {
+  auto posts = countPosts("modifyaudioplay");
+  auto sw = musicSwitch();
+  ASSERT_TRUE(sw);
+  EXPECT_FALSE(sw->isOn());  // "0" at start
+  ASSERT_TRUE(driver.tap(sw));
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_EQ(defaults("switchs"), "1");
+  EXPECT_EQ(*posts, 1);
+  // The row is rebuilt from the stored value.
+  ASSERT_TRUE(musicSwitch());
+  EXPECT_TRUE(musicSwitch()->isOn());
+  ASSERT_TRUE(driver.tap(musicSwitch()));
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_EQ(defaults("switchs"), "0");
+  EXPECT_EQ(*posts, 2);
+  EXPECT_FALSE(musicSwitch()->isOn());
+}
+
+TEST_F(PersonCentreTest, AvatarUploadChangesOnlyTheAvatar) {
+  auto posts = countPosts("AvatarChanged");
+  const Value before = defaults("KpuserInfo");
+  ASSERT_TRUE(driver.tap(UILocator::label("头像")));
+  ASSERT_TRUE(driver.pressAlertButton("相册"));
+  NSRunLoop::main().runUntilIdle();
+  ASSERT_TRUE(picker());
+  EXPECT_EQ(picker()->sourceType, UIImagePickerControllerSourceType::PhotoLibrary);
+  EXPECT_TRUE(picker()->allowsEditing);
+  ASSERT_TRUE(picker()->pickImageAtPath(picturePath()));
+  ASSERT_TRUE(runUntil([&] { return defaults("KpuserInfo")["Avatar"] != before["Avatar"]; }, 20));
+  NSRunLoop::main().runUntilIdle();
+
+  Value after = defaults("KpuserInfo");
+  const std::string avatar = stringValue(after["Avatar"]);
+  after["Avatar"] = before["Avatar"];
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(*posts, 1);
+  EXPECT_TRUE(waitForToast("修改头像成功"));
+  EXPECT_FALSE(picker());
+
+  // The picture went out as a 200 x 200 JPEG and the server serves it back.
+  auto res = serverGet(avatar.substr(server->baseUrl().size()));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "image/jpeg");
+  auto served = UIImage::imageWithData(res->body);
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->size().width, 200);
+  EXPECT_EQ(served->size().height, 200);
+}
+
+TEST_F(PersonCentreTest, AvatarIsPickedByHandWithTheKeyboardOnTheSmallestScreen) {
+  TearDown();
+  UIScreen::mainScreen().setSize(CGSizeMake(320, 480));
+  SetUp();
+  auto posts = countPosts("AvatarChanged");
+  const Value before = defaults("KpuserInfo");
+  auto openLibrary = [&] {
+    ASSERT_TRUE(driver.tap(UILocator::label("头像")));
+    ASSERT_TRUE(driver.pressAlertButton("相册"));
+    advance(1);
+    ASSERT_TRUE(picker());
+  };
+  const auto pathField = UILocator::placeholder("图片文件路径");
+
+  // Both buttons can be tapped while the keyboard is up.
+  openLibrary();
+  ASSERT_TRUE(driver.fill(pathField, picturePath()));
+  advance(0.5);
+  ASSERT_TRUE(UIKeyboard::shared()->isVisible());
+  ASSERT_TRUE(driver.tap(UILocator::text("取消")));
+  advance(1);
+  EXPECT_FALSE(picker());
+
+  openLibrary();
+  ASSERT_TRUE(driver.fill(pathField, dataDir->file("no-such-picture.png")));
+  advance(0.5);
+  ASSERT_TRUE(driver.tap(UILocator::text("使用照片")));
+  EXPECT_TRUE(driver.hasText("无法读取这个文件中的图片"));
+  ASSERT_TRUE(picker());
+
+  // Return puts the keyboard away; "使用照片" sends the picture.
+  ASSERT_TRUE(driver.fill(pathField, picturePath()));
+  EXPECT_FALSE(driver.hasText("无法读取这个文件中的图片"));
+  ASSERT_TRUE(driver.pressReturn());
+  advance(0.5);
+  EXPECT_FALSE(UIKeyboard::shared()->isVisible());
+  ASSERT_TRUE(driver.tap(UILocator::text("使用照片")));
+  ASSERT_TRUE(runUntil([&] { return defaults("KpuserInfo")["Avatar"] != before["Avatar"]; }, 20));
+  EXPECT_TRUE(waitForToast("修改头像成功"));
+  EXPECT_EQ(*posts, 1);
+  EXPECT_FALSE(picker());
+  EXPECT_EQ(sentTo("/User/UpdateAvatar").size(), 1u);
+}
+
+TEST_F(PersonCentreTest, AnAvatarAcceptedAfterTheScreenHasGoneIsStillStored) {
+  auto posts = countPosts("AvatarChanged");
+  const Value before = defaults("KpuserInfo");
+  person->upLoadUserLogoWithImage(UIImage::imageWithColor(UIColor::blueColor(), CGSizeMake(200, 200)));
+  std::weak_ptr<Kp_PersonController> gone = person;
+  person->navigationController()->popViewControllerAnimated(false);
+  person.reset();
+  ASSERT_TRUE(gone.expired());
+
+  ASSERT_TRUE(runUntil([&] { return defaults("KpuserInfo")["Avatar"] != before["Avatar"]; }, 20));
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_FALSE(stringValue(defaults("KpuserInfo")["Avatar"]).empty());
+  EXPECT_EQ(*posts, 1);
+}
+
+TEST_F(PersonCentreTest, CancelSendsNothingAndAMissingCameraIsSaidSo) {
+  ASSERT_TRUE(driver.tap(UILocator::label("头像")));
+  ASSERT_TRUE(driver.pressAlertButton("相册"));
+  NSRunLoop::main().runUntilIdle();
+  ASSERT_TRUE(picker());
+  picker()->cancel();
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_FALSE(picker());
+
+  AVCaptureDevice::setCameraPresent(false);
+  ASSERT_TRUE(driver.tap(UILocator::label("头像")));
+  ASSERT_TRUE(driver.pressAlertButton("拍照"));
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_FALSE(picker());
+  bool said = false;
+  for (const auto& t : driver.alertTexts()) said = said || t == "没有摄像头或摄像头不可用";
+  EXPECT_TRUE(said);
+  ASSERT_TRUE(driver.pressAlertButton("确定"));
+
+  PHPhotoLibrary::setAuthorizationStatus(PHAuthorizationStatus::Denied);
+  ASSERT_TRUE(driver.tap(UILocator::label("头像")));
+  ASSERT_TRUE(driver.pressAlertButton("相册"));
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_FALSE(picker());
+  said = false;
+  for (const auto& t : driver.alertTexts()) said = said || t == "您已禁止摄像头权限，请在设置->隐私->照片 中打开权限";
+  EXPECT_TRUE(said);
+  EXPECT_TRUE(sentTo("/User/UpdateAvatar").empty());
+}
+
+TEST_F(PersonCentreTest, ClearCacheAndTheAboutPage) {
+  openRow("清除缓存");
+  EXPECT_TRUE(waitForToast("清除完成"));
+  openRow("清除缓存");
+  EXPECT_TRUE(waitForToast("清除完成"));
+
+  openRow("关于我们");
+  auto web = topAs<Kp_UIWebViewController>();
+  ASSERT_TRUE(web);
+  EXPECT_EQ(web->url, server->baseUrl() + "/CMS/About");
+  EXPECT_EQ(web->title(), "关于我们");
+}
+
+TEST_F(PersonCentreTest, EditionRowAndEnergy) {
+  EXPECT_TRUE(driver.hasText(Kp_PersonController::editionText()));
+  EXPECT_EQ(Kp_PersonController::editionText().rfind("小学:", 0), 0u);
+  EXPECT_TRUE(driver.hasText("能量块：5"));
+}
+
+TEST_F(PersonCentreTest, NicknameChangeTellsTheMenuAndTheCentre) {
+  auto changed = countPosts("NicknameChanged");
+  auto changeds = countPosts("NicknameChangeds");
+  openRow("账号信息完善");
+  auto info = topAs<DetailUserInfoViewController>();
+  ASSERT_TRUE(info);
+  EXPECT_TRUE(driver.hasText("学生"));
+
+  // The unchanged value sends nothing and closes the panel.
+  openRow("用户昵称");
+  ASSERT_FALSE(info->inputView->isHidden());
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_TRUE(info->inputView->isHidden());
+  EXPECT_TRUE(sentTo("/User/Update").empty());
+
+  openRow("用户昵称");
+  ASSERT_TRUE(driver.tap(info->input));
+  driver.clearText();
+  ASSERT_TRUE(driver.type("明明"));
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  ASSERT_TRUE(runUntil([&] { return defaults("KpuserInfo")["NickName"] == "明明"; }, 15));
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_EQ(*changed, 1);
+  EXPECT_EQ(*changeds, 1);
+  EXPECT_EQ(info->username->text(), "明明");
+  EXPECT_EQ(person->nameLable->text(), "明明");
+  EXPECT_TRUE(waitForToast("修改昵称成功"));
+  // Only the nickname changed in the stored record.
+  EXPECT_EQ(defaults("KpuserInfo")["Mobile"], "13800000001");
+}
+
+TEST_F(PersonCentreTest, ARefusedChangeSaysWhyAndAShortMobileKeepsThePanel) {
+  openRow("账号信息完善");
+  auto info = topAs<DetailUserInfoViewController>();
+  ASSERT_TRUE(info);
+  openRow("用户昵称");
+  ASSERT_TRUE(driver.tap(info->input));
+  driver.clearText();
+  ASSERT_TRUE(driver.type("   "));
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  EXPECT_TRUE(waitForToast("昵称不能为空"));
+  EXPECT_EQ(defaults("KpuserInfo")["NickName"], "小明");
+
+  openRow("手机号");
+  ASSERT_FALSE(info->inputView->isHidden());
+  ASSERT_TRUE(driver.tap(info->input));
+  driver.clearText();
+  ASSERT_TRUE(driver.type("1380000000"));
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  EXPECT_TRUE(waitForToast("请输入正确的手机号"));
+  EXPECT_FALSE(info->inputView->isHidden());
+  EXPECT_EQ(sentTo("/User/Update").size(), 1u);
+}
+
+class EditPanelTest : public PersonCentreTest, public ::testing::WithParamInterface<CGSize> {
+ protected:
+  void SetUp() override {
+    UIScreen::mainScreen().setSize(GetParam());
+    PersonCentreTest::SetUp();
+  }
+};
+
+TEST_P(EditPanelTest, ButtonsStayAboveTheKeyboard) {
+  openRow("账号信息完善");
+  auto info = topAs<DetailUserInfoViewController>();
+  ASSERT_TRUE(info);
+  for (const char* row : {"用户昵称", "手机号"}) {
+    SCOPED_TRACE(row);
+    openRow(row);
+    advance(0.5);
+    auto keyboard = UIKeyboard::shared();
+    ASSERT_TRUE(keyboard->isVisible());
+    EXPECT_EQ(info->inputView->frame(), info->view()->bounds());
+    const double keyboardTop = keyboard->frameInWindow().origin.y;
+    for (const char* title : {"取消", "确定"}) {
+      auto button = buttonTitled(title);
+      ASSERT_TRUE(button) << title;
+      const CGRect whole = button->convertRectToView(button->bounds(), nullptr);
+      EXPECT_EQ(driver.visibleRect(button), whole) << title;
+      EXPECT_LE(CGRectGetMaxY(whole), keyboardTop) << title;
+    }
+    // The unchanged value closes the panel, keyboard and all.
+    ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+    advance(0.5);
+    EXPECT_TRUE(info->inputView->isHidden());
+    EXPECT_FALSE(keyboard->isVisible());
+  }
+  EXPECT_TRUE(sentTo("/User/Update").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EditPanelTest,
+                         ::testing::Values(CGSizeMake(320, 480), CGSizeMake(375, 667)),
+                         [](const ::testing::TestParamInfo<CGSize>& info) {
+                           return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+                         });
+
+TEST_F(PersonCentreTest, ScanningAnotherUsersCodeBindsThem) {
+  // The teacher's referral picture, as the server makes it, held up to the camera.
+  auto qr = serverGet("/media/referrer/KP2001.png");
+  ASSERT_TRUE(qr);
+  ASSERT_EQ(qr->status, 200);
+  const std::string path = dataDir->file("referrer.png");
+  NSFileManager::defaultManager().createFileAtPath(path, qr->body);
+  AVCaptureDevice::queueFrameFromFile(path);
+
+  openRow("账号信息完善");
+  openRow("推荐人");
+  ASSERT_TRUE(runUntil([this] { return driver.find(UILocator::text("扫一扫")) != nullptr; }, 15));
+  auto referral = topAs<RecommendController>();
+  ASSERT_TRUE(referral);
+  EXPECT_EQ(referral->myMessageLable->text(), "KP1001");
+  EXPECT_EQ(referral->recommendLable->text(), "推荐人: ");
+
+  ASSERT_TRUE(driver.tap(UILocator::text("扫一扫")));
+  for (int i = 0; i < 20 && referral->reID.empty(); ++i) {
+    advance(0.5);
+    runUntil([&] { return !referral->reID.empty(); }, 0.5);
+  }
+  ASSERT_EQ(referral->reID, "KP2001");
+  EXPECT_EQ(referral->recommendLable->text(), "KP2001");
+  ASSERT_TRUE(driver.tap(UILocator::text("绑定")));
+  ASSERT_TRUE(runUntil([&] { return referral->bindingBtn->isHidden(); }, 15));
+  EXPECT_EQ(referral->recommendLable->text(), "推荐人:王老师");
+  EXPECT_TRUE(referral->scanBtn->isHidden());
+  // The line was sized to the scanned id; the longer name shows whole, on one line.
+  auto line = referral->recommendLable;
+  const CGSize oneLine = line->sizeThatFits(CGSizeMake(1e6, 0));
+  EXPECT_GE(line->width(), oneLine.width);
+  EXPECT_GE(line->height(), oneLine.height);
+}
+
+class FeedbackTest : public PersonCentreTest {
+ protected:
+  void SetUp() override {
+    PersonCentreTest::SetUp();
+    openRow("意见反馈");
+    feedback = topAs<Kp_SuggetViewController>();
+    ASSERT_TRUE(feedback);
+  }
+  void typeText(const std::string& text) {
+    auto input = std::dynamic_pointer_cast<UITextView>(driver.find(UILocator::label("反馈内容")));
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(driver.tap(input));
+    ASSERT_TRUE(driver.type(text));
+  }
+  std::string sentField(const std::string& name) {
+    auto sent = sentTo("/Feedback/SubmitFeedback");
+    return sent.empty() ? "<none>" : multipartField(sent.back().body, name);
+  }
+  std::shared_ptr<Kp_SuggetViewController> feedback;
+};
+
+TEST_F(FeedbackTest, EmptyTextIsRefused) {
+  ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+  EXPECT_TRUE(waitForToast("请输入反馈内容"));
+  EXPECT_TRUE(sentTo("/Feedback/SubmitFeedback").empty());
+}
+
+TEST_F(FeedbackTest, NoTicksSendZeros) {
+  typeText("很好用");
+  ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+  ASSERT_TRUE(runUntil([this] { return topAs<Kp_PersonController>() != nullptr; }, 15));
+  EXPECT_EQ(sentField("UIOptimize"), "0");
+  EXPECT_EQ(sentField("IsBug"), "0");
+  EXPECT_EQ(sentField("ContentError"), "0");
+  EXPECT_EQ(sentField("Content"), "很好用");
+  EXPECT_TRUE(waitForToast("感谢您的反馈"));
+}
+
+TEST_F(FeedbackTest, TicksAndTextSurviveScrollingAndRebuiltRows) {
+  for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(driver.tap(UILocator::label("勾选", i)));
+  typeText("第三单元有错字");
+  // Scroll the rows away and back, and have every row built again.
+  feedback->maintable->setContentOffset(CGPointMake(0, 300));
+  NSRunLoop::main().runUntilIdle();
+  feedback->maintable->setContentOffset(CGPointMake(0, 0));
+  feedback->maintable->reloadData();
+  NSRunLoop::main().runUntilIdle();
+  ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+  ASSERT_TRUE(runUntil([this] { return !sentTo("/Feedback/SubmitFeedback").empty(); }, 15));
+  EXPECT_EQ(sentField("UIOptimize"), "1");
+  EXPECT_EQ(sentField("IsBug"), "1");
+  EXPECT_EQ(sentField("ContentError"), "1");
+  EXPECT_EQ(sentField("Content"), "第三单元有错字");
+}
+
+}  // namespace

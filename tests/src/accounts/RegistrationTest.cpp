@@ -1,0 +1,235 @@
+// Registration through the driver: step 1's checks and code check, step 2 with the fold-out
+// province list and the location preset, the name check, the new account logging in; the
+// keyboard lift of the form screens on a small screen.
+#include "AccountsFixture.h"
+#include "accounts/Kp_AccountFormController.h"
+#include "accounts/Kp_LoginController.h"
+#include "accounts/Kp_RegistController.h"
+#include "accounts/Kp_RegistController2.h"
+#include "accounts/Kp_TextField.h"
+#include "foundation/NSRunLoop.h"
+#include "foundation/NSUserDefaults.h"
+#include "location/CLGeocoder.h"
+#include "location/CLLocationManager.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIView.h"
+
+namespace {
+
+class RegistrationTest : public AccountsTest {
+ protected:
+  void openStep1() {
+    ASSERT_TRUE(driver.tap(UILocator::text("注册")));
+    NSRunLoop::main().runUntilIdle();
+    ASSERT_TRUE(topAs<Kp_RegistController>());
+  }
+  // Step 1 with a code from the server, up to step 2.
+  void throughStep1(const std::string& mobile, const std::string& password) {
+    openStep1();
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入您的手机号码"), mobile));
+    ASSERT_TRUE(driver.tap(UILocator::label("获取短信验证码")));
+    ASSERT_TRUE(waitForToast("验证码已发送"));
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入验证码"), lastCode(mobile)));
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入您的密码"), password));
+    ASSERT_TRUE(driver.tap(UILocator::text("下一步")));
+
+    ASSERT_TRUE(runUntil([this] { return topAs<Kp_RegistController2>() != nullptr; }, 15));
+    NSRunLoop::main().runUntilIdle();
+  }
+  std::shared_ptr<Kp_RegistController2> step2() { return topAs<Kp_RegistController2>(); }
+  bool provincesLoaded() {
+    auto s = step2();
+    return s && !s->areaArray.empty();
+  }
+};
+
+TEST_F(RegistrationTest, StepOneChecksInOrderAndSendsNothing) {
+  openStep1();
+  const struct {
+    const char* mobile;
+    const char* password;
+    const char* code;
+    const char* shown;
+  } cases[] = {
+      {"", "", "", "请输入手机号"},
+      {"1370000000", "", "", "请输入正确的手机号"},
+      {"13700000011", "12345", "", "请输入6位以上密码"},
+      {"13700000011", "123456", "", "请输入验证码"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入您的手机号码"), c.mobile));
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入您的密码"), c.password));
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入验证码"), c.code));
+    ASSERT_TRUE(driver.tap(UILocator::text("下一步")));
+    EXPECT_TRUE(waitForToast(c.shown)) << c.shown;
+  }
+  EXPECT_TRUE(sentTo("/SMS/CheckVerificationCode").empty());
+
+  // A wrong code is refused by the server and the screen stays.
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入验证码"), "000000"));
+  ASSERT_TRUE(driver.tap(UILocator::text("下一步")));
+  EXPECT_TRUE(waitForToast("验证码错误或已过期"));
+  EXPECT_TRUE(topAs<Kp_RegistController>());
+}
+
+TEST_F(RegistrationTest, EndToEndWithTheProvinceListAndTheLocationPreset) {
+  CLLocationManager::setLocation(CLLocation{{23.13, 113.26}});
+  CLPlacemark guangdong;
+  guangdong.administrativeArea = "广东省";
+  CLGeocoder::setAnswer({guangdong});
+
+  ASSERT_NO_FATAL_FAILURE(throughStep1("13700000021", "abcdef"));
+  auto s2 = step2();
+  EXPECT_EQ(s2->phoneNum, "13700000021");
+  EXPECT_EQ(s2->passWordNum, "abcdef");
+  // The preset fills the province field once the list is there.
+  ASSERT_TRUE(runUntil([&] { return s2->areaText->text() == "广东省"; }, 15));
+  EXPECT_EQ(CLLocationManager::updatingManagers(), 0);
+
+  for (const char* name : {"\xF0\x9F\x98\x80", "a\xC2\xA9" "b"}) {  // U+1F600, U+00A9
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入姓名(必填)"), name));
+    ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+    EXPECT_TRUE(waitForToast("请输入正确的用户名")) << name;
+  }
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入姓名(必填)"), ""));
+  ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+  EXPECT_TRUE(waitForToast("请输入用户名"));
+  EXPECT_TRUE(sentTo("/Account/Register").empty());
+
+  // The list folds out; a row chosen replaces the preset.
+  ASSERT_TRUE(driver.tap(UILocator::label("选择地区")));
+  EXPECT_EQ(s2->areaTable->height(), 200);
+  ASSERT_TRUE(driver.tap(UILocator::text("江苏省")));
+  EXPECT_EQ(s2->areaText->text(), "江苏省");
+  EXPECT_EQ(s2->RegionId, "320000");
+  EXPECT_LT(s2->areaTable->height(), 1);
+
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入姓名(必填)"), "小红red"));
+  ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+  ASSERT_TRUE(runUntil([this] { return topAs<Kp_LoginController>() != nullptr; }, 15));
+  EXPECT_TRUE(waitForToast("注册成功"));
+  auto sent = sentTo("/Account/Register");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(multipartField(sent[0].body, "RegionCode"), "320000");
+  EXPECT_EQ(multipartField(sent[0].body, "Mobile"), "13700000021");
+  EXPECT_NE(multipartField(sent[0].body, "Password"), "abcdef");  // enciphered
+  // Registration stores nothing on the device.
+  EXPECT_TRUE(defaults("KpuserInfo").is_null());
+
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13700000021"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "小红red"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "abcdef"));
+  ASSERT_TRUE(driver.tap(UILocator::text("登录")));
+  ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
+  EXPECT_EQ(defaults("KpuserInfo")["RegionName"], "江苏省");
+}
+
+// Needs text fields that keep a hidden right view hidden when they lay themselves out.
+TEST_F(RegistrationTest, TheScanButtonFollowsIsShowReferrer) {
+  ASSERT_TRUE(waitForDefault("IsShowReferrer"));  // the start-up's own answer is in
+  for (const auto& [value, shown] : {std::pair{"0", true}, std::pair{"1", false}}) {
+    SCOPED_TRACE(value);
+    NSUserDefaults::standardUserDefaults().setObject(value, "IsShowReferrer");
+    auto screen = std::make_shared<Kp_RegistController2>();
+    rootNav()->pushViewController(screen, false);
+    NSRunLoop::main().runUntilIdle();
+    ASSERT_TRUE(driver.fill(UILocator::placeholder("推荐人编号"), "KP2001"));  // the field lays itself out
+    hideKeyboard();
+    EXPECT_EQ(driver.find(UILocator::label("扫描二维码")) != nullptr, shown);
+    if (!shown) EXPECT_FALSE(driver.tap(UILocator::label("扫描二维码")));
+    rootNav()->popToRootViewControllerAnimated(false);
+    NSRunLoop::main().runUntilIdle();
+  }
+}
+
+TEST_F(RegistrationTest, ALateLocationAnswerNeverReplacesAChosenProvince) {
+  CLLocationManager::setLocation(CLLocation{{23.13, 113.26}});
+  CLPlacemark guangdong;
+  guangdong.administrativeArea = "广东省";
+  CLGeocoder::setAnswer({guangdong}, "", 5);
+  ASSERT_NO_FATAL_FAILURE(throughStep1("13700000022", "abcdef"));
+  auto s2 = step2();
+  ASSERT_TRUE(runUntil([&] { return CLGeocoder::requestCount() == 1; }, 15));
+  ASSERT_TRUE(driver.tap(UILocator::label("选择地区")));
+  ASSERT_TRUE(driver.tap(UILocator::text("湖北省")));
+  advance(6);
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_EQ(s2->areaText->text(), "湖北省");
+  EXPECT_EQ(s2->RegionId, "420000");
+}
+
+TEST_F(RegistrationTest, APresetThatNoProvinceHoldsSendsNoRegion) {
+  CLLocationManager::setLocation(CLLocation{{23.13, 113.26}});
+  CLPlacemark longer;
+  longer.administrativeArea = "广东省份";  // spelled longer than the list's name
+  CLGeocoder::setAnswer({longer});
+  ASSERT_NO_FATAL_FAILURE(throughStep1("13700000023", "abcdef"));
+  auto s2 = step2();
+  ASSERT_TRUE(runUntil([&] { return s2->areaText->text() == "广东省份"; }, 15));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入姓名(必填)"), "小刚"));
+  ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+  ASSERT_TRUE(runUntil([this] { return sentTo("/Account/Register").size() == 1; }, 15));
+  EXPECT_EQ(multipartField(sentTo("/Account/Register")[0].body, "RegionCode"), "");
+  EXPECT_TRUE(waitForToast("注册成功"));
+}
+
+TEST_F(RegistrationTest, LocationOffOrRefusedLeavesTheProvinceEmpty) {
+  CLLocationManager::setLocation(CLLocation{{23.13, 113.26}});
+  CLLocationManager::setPermissionAnswer(CLAuthorizationStatus::Denied);
+  ASSERT_NO_FATAL_FAILURE(throughStep1("13700000024", "abcdef"));
+  ASSERT_TRUE(runUntil([this] { return provincesLoaded(); }, 15));
+  advance(1);
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_EQ(step2()->areaText->text(), "");
+  EXPECT_EQ(CLGeocoder::requestCount(), 0);
+}
+
+TEST(EmojiCheck, ComposedCharactersByTheRules) {
+  const struct {
+    const char* text;
+    bool emoji;
+  } cases[] = {
+      {"", false},
+      {"小明abc", false},
+      {"\xF0\x9F\x98\x80", true},              // U+1F600
+      {"\xC2\xA9", true},                      // U+00A9
+      {"\xE2\x84\xA2", true},                  // U+2122, in 0x2100...0x27FF
+      {"\xF0\x9F\x9A\x80", true},              // U+1F680
+      {"\xF0\x9F\xA4\x96", false},             // U+1F916, above 0x1F77F
+      {"1\xE2\x83\xA3", true},                 // 1 + keycap
+      {"1\xEF\xB8\x8F\xE2\x83\xA3", false},    // 1 + variation selector + keycap: keycap not second
+      {"\xE3\x80\xBD", true},                  // U+303D
+      {"\xE2\xAD\x90", true},                  // U+2B50
+  };
+  for (const auto& c : cases) EXPECT_EQ(Kp_RegistController2::stringContainsEmoji(c.text), c.emoji) << c.text;
+}
+
+TEST(KeyboardLift, FiguresOnA320By480Screen) {
+  // (field y + 70) - (480 - 216), whole points, only when 1 or more.
+  EXPECT_EQ(Kp_AccountFormController::keyboardLift(120, 480), 0);
+  EXPECT_EQ(Kp_AccountFormController::keyboardLift(185, 480), 0);
+  EXPECT_EQ(Kp_AccountFormController::keyboardLift(194.5, 480), 0);
+  EXPECT_EQ(Kp_AccountFormController::keyboardLift(195, 480), 1);
+  EXPECT_EQ(Kp_AccountFormController::keyboardLift(250, 480), 56);
+  EXPECT_EQ(Kp_AccountFormController::keyboardLift(250, 667), 0);
+}
+
+TEST_F(RegistrationTest, PasswordFieldLiftsTheFormOnASmallScreen) {
+  TearDown();
+  UIScreen::mainScreen().setSize(CGSizeMake(320, 480));
+  SetUp();
+  openStep1();
+  auto s1 = topAs<Kp_RegistController>();
+  ASSERT_EQ(s1->passWordText->y(), 250);
+  ASSERT_TRUE(driver.tap(s1->passWordText));
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_EQ(s1->view()->y(), -56);
+  EXPECT_EQ(UIView::lastAnimationName(), "ResizeForKeyboard");
+  EXPECT_EQ(UIView::lastAnimationDuration(), 0.5);
+  ASSERT_TRUE(driver.tap(s1->phoneText));  // the mobile field does not lift
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_EQ(s1->view()->y(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "AppFixture.h"
+
+#include "app/AppDelegate.h"
+#include "app/Kp_MainController.h"
+#include "app/Kp_SliderMainController.h"
+#include "foundation/NSBundle.h"
+#include "foundation/NSNotificationCenter.h"
+#include "foundation/NSRunLoop.h"
+#include "foundation/NSUserDefaults.h"
+#include "media/AudioBackend.h"
+#include "net/HTTPClient.h"
+#include "net/Reachability.h"
+#include "network/KpNetwork.h"
+#include "sdk/SharingSDK.h"
+#include "support/KpCredentialStore.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIWindow.h"
+
+void AppTest::SetUp() {
+  KpTest::SetUp();
+  server = std::make_unique<DemoServer>();
+  server->pointAppAtIt();
+  audio = std::make_shared<RecordingAudioBackend>();
+  AudioBackend::setShared(audio);
+  Reachability::reachabilityForInternetConnection().setStatusOverride(Reachability::NetworkStatus::ReachableViaWiFi);
+  SharingSDK::reset();
+  Kp_MainController::page = 0;
+  UIApplication::sharedApplication().reset();
+  // The client's own header hook first, so the record shows the headers as they leave.
+  KpNetwork::installAccessTokenHeader();
+  hook_ = HTTPClient::addRequestHook([this](HTTPRequest& request) {
+    SentRequest r;
+    r.method = request.HTTPMethod;
+    r.url = request.URL;
+    auto header = request.valueForHTTPHeaderField("access_token");
+    r.tokenHeader = header && !header->empty();
+    r.body = request.HTTPBody;
+    std::lock_guard<std::mutex> hold(sentMutex_);
+    sent_.push_back(std::move(r));
+  });
+}
+
+void AppTest::TearDown() {
+  HTTPClient::removeRequestHook(hook_);
+  UIApplication::sharedApplication().reset();
+  NSRunLoop::main().runUntilIdle();
+  Reachability::reachabilityForInternetConnection().setStatusOverride(std::nullopt);
+  SharingSDK::reset();
+  AudioBackend::setShared(nullptr);
+  UIScreen::mainScreen().setSize(UIScreen::kDefaultSize);
+  NSBundle::mainBundle().setResourcePath("");
+  server.reset();
+  KpTest::TearDown();
+}
+
+void AppTest::launch() {
+  auto& app = UIApplication::sharedApplication();
+  app.setDelegate(std::make_shared<AppDelegate>());
+  app.launch();
+  NSRunLoop::main().runUntilIdle();
+}
+
+void AppTest::restart() {
+  UIApplication::sharedApplication().reset();
+  NSRunLoop::main().runUntilIdle();
+  NSNotificationCenter::defaultCenter().reset();
+  NSUserDefaults::standardUserDefaults().reload();
+  launch();
+}
+
+std::shared_ptr<UIViewController> AppTest::topScreen() const {
+  auto app = AppDelegate::APP();
+  if (!app || !app->window) return nullptr;
+  auto root = app->window->rootViewController();
+  if (auto nav = std::dynamic_pointer_cast<UINavigationController>(root)) return nav->topViewController();
+  return root;
+}
+
+std::shared_ptr<Kp_SliderMainController> AppTest::shell() const {
+  auto app = AppDelegate::APP();
+  return app ? app->sliderMainController() : nullptr;
+}
+
+bool AppTest::waitForDefault(const std::string& key, double timeout) {
+  return runUntil([key] { return !NSUserDefaults::standardUserDefaults().objectForKey(key).is_null(); }, timeout);
+}
+
+void AppTest::logInAsPupil() {
+  ASSERT_TRUE(driver.tap(UILocator::label("学生")));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "xiaoming"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));
+  ASSERT_TRUE(driver.tap(UILocator::text("登录")));
+  ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
+  NSRunLoop::main().runUntilIdle();
+}
+
+std::vector<SentRequest> AppTest::sent() const {
+  std::lock_guard<std::mutex> hold(sentMutex_);
+  return sent_;
+}
+
+std::vector<SentRequest> AppTest::sentTo(const std::string& path) const {
+  std::vector<SentRequest> out;
+  for (const auto& r : sent()) {
+    if (r.url.find(path) != std::string::npos) out.push_back(r);
+  }
+  return out;
+}
+
+Value AppTest::defaults(const std::string& key) const { return NSUserDefaults::standardUserDefaults().objectForKey(key); }

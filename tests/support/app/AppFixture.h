@@ -1,0 +1,63 @@
+#pragma once
+// The app started as on a phone: a fresh data folder, the demo server on loopback, the recording
+// audio backend, and the driver on the app's window. Requests leaving the app are recorded
+// (through the HTTP client's request hooks) so a test can see what went out.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "automation/UIDriver.h"
+#include "foundation/Value.h"
+#include "media/RecordingAudioBackend.h"
+#include "support/DemoServer.h"
+#include "support/TestEnv.h"
+
+class UIViewController;
+class Kp_SliderMainController;
+
+struct SentRequest {
+  std::string method;
+  std::string url;
+  bool tokenHeader = false;  // an access_token header with a value
+  std::string body;
+};
+
+class AppTest : public KpTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // didFinishLaunching, as the app binary does it.
+  void launch();
+  // A new process over the same data folder: the application, notifications and user defaults
+  // are fresh, the files stay.
+  void restart();
+
+  // The screen on top of the window's root navigation controller (or the root itself).
+  std::shared_ptr<UIViewController> topScreen() const;
+  std::shared_ptr<Kp_SliderMainController> shell() const;
+  template <class T>
+  std::shared_ptr<T> topAs() const {
+    return std::dynamic_pointer_cast<T>(topScreen());
+  }
+
+  // Waits (real time) for a value under a user-defaults key.
+  bool waitForDefault(const std::string& key, double timeout = 15);
+  // From the choice screen: pupil, then the log-in form, then "登录"; waits for the shell.
+  void logInAsPupil();
+
+  std::vector<SentRequest> sent() const;
+  // Requests whose URL contains `path`.
+  std::vector<SentRequest> sentTo(const std::string& path) const;
+  Value defaults(const std::string& key) const;
+
+  std::unique_ptr<DemoServer> server;
+  std::shared_ptr<RecordingAudioBackend> audio;
+  UIDriver driver;
+
+ private:
+  mutable std::mutex sentMutex_;
+  std::vector<SentRequest> sent_;
+  std::uint64_t hook_ = 0;
+};
