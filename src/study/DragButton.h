@@ -3,14 +3,15 @@
 // writing record owns its answers, and a chip whose record has gone carries none.
 #include <memory>
 
+#include "foundation/ObjectClass.h"
 #include "study/KpWriteAnswerList.h"
 #include "uikit/UIButton.h"
 
 class DragButton : public UIButton {
  public:
+  OBJECT_CLASS(DragButton)
   using UIButton::UIButton;
   static std::shared_ptr<DragButton> buttonWithType(UIButtonType type);
-  std::string className() const override { return "DragButton"; }
 
   std::shared_ptr<KpWriteAnswerList> answer() const { return answer_.lock(); }
   void setAnswer(const std::shared_ptr<KpWriteAnswerList>& answer) { answer_ = answer; }

@@ -46,7 +46,7 @@ void KpKnowledgeController::viewDidLoad() {
 
 void KpKnowledgeController::knowledgeView() {
   if (scroll_) return;
-  auto self = sharedAs<KpKnowledgeController>();
+  auto me = self();
   const CGSize s = UIScreen::mainScreen().bounds().size;
   const double W = s.width;
   const double H = s.height;
@@ -102,7 +102,7 @@ void KpKnowledgeController::knowledgeView() {
   videoButton->setFrame(CGRectMake(40, maxY(heading->frame()), W - 100, 200));
   videoButton->setBackgroundImage(UIImage::imageNamed("give_task_01"), UIControlStateNormal);
   videoButton->accessibilityLabel = "讲解视频";
-  videoButton->addTarget(self, &KpKnowledgeController::videoButtonClick, UIControlEventTouchUpInside);
+  videoButton->addTarget(me, &KpKnowledgeController::videoButtonClick, UIControlEventTouchUpInside);
   section->addSubview(videoButton);
   auto videoIcon = playIcon(videoButton);
   videoIcon->setHidden(knowledge.video.value_or("").empty());
@@ -119,7 +119,7 @@ void KpKnowledgeController::knowledgeView() {
     auto example = UIButton::buttonWithType(UIButtonType::Custom);
     example->setBackgroundImage(UIImage::imageNamed("give_task_01"), UIControlStateNormal);
     example->setTag(kExampleTagBase + static_cast<int>(i));
-    example->addTarget(self, &KpKnowledgeController::GOGO, UIControlEventTouchUpInside);
+    example->addTarget(me, &KpKnowledgeController::GOGO, UIControlEventTouchUpInside);
     example->setFrame(CGRectMake(10 + static_cast<double>(i % 3) * (bw + 20),
                                  maxY(examples->frame()) + static_cast<double>(i / 3) * 60, bw, 40));
     example->accessibilityLabel = "经典例题" + std::to_string(i + 1);
@@ -127,7 +127,7 @@ void KpKnowledgeController::knowledgeView() {
     auto icon = playIcon(example);
     if (knowledge.videoList[i].Video.value_or("").empty()) {
       icon->setHidden(true);
-      example->removeTarget(self, &KpKnowledgeController::GOGO, UIControlEventTouchUpInside);
+      example->removeTarget(me, &KpKnowledgeController::GOGO, UIControlEventTouchUpInside);
     }
     sectionHeight = maxY(example->frame()) + 20;
   }
@@ -138,7 +138,7 @@ void KpKnowledgeController::knowledgeView() {
   enter->setBackgroundImage(UIImage::imageNamed("enter_train"), UIControlStateNormal);
   enter->setFrame(CGRectMake(W - 160, maxY(section->frame()), 130, 50));
   enter->accessibilityLabel = "进入训练";
-  enter->addTarget(self, &KpKnowledgeController::enterTrainClick, UIControlEventTouchUpInside);
+  enter->addTarget(me, &KpKnowledgeController::enterTrainClick, UIControlEventTouchUpInside);
   scroll_->addSubview(enter);
   scroll_->setContentSize(CGSizeMake(W, maxY(enter->frame()) + 20));
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/ObjectClass.h"
 #include "study/KpKnowledge.h"
 #include "uikit/UIViewController.h"
 
@@ -14,8 +15,7 @@ class UIScrollView;
 
 class KpKnowledgeController : public UIViewController {
  public:
-  std::string className() const override { return "KpKnowledgeController"; }
-  static std::shared_ptr<KpKnowledgeController> create() { return std::make_shared<KpKnowledgeController>(); }
+  OBJECT_CLASS(KpKnowledgeController)
 
   static constexpr int kExampleTagBase = 500;
   static constexpr const char* kNoVideoToast = "该视频正在升级,敬请期待!";

@@ -63,14 +63,14 @@ void KpTaskItemController::registerScreens() {
 
 void KpTaskItemController::viewDidLoad() {
   UIViewController::viewDidLoad();
-  auto self = sharedAs<KpTaskItemController>();
+  auto me = self();
   if (auto nav = navigationController()) nav->navigationBar()->setBackgroundColor(UIColor::clearColor());
 
   auto back = UIButton::buttonWithType(UIButtonType::Custom);
   back->setFrame(CGRectMake(0, 0, 30, 30));
   back->setImage(UIImage::imageNamed("left"), UIControlStateNormal);
   back->accessibilityLabel = "返回";
-  back->addTarget(self, &KpTaskItemController::backClick, UIControlEventTouchUpInside);
+  back->addTarget(me, &KpTaskItemController::backClick, UIControlEventTouchUpInside);
   navigationItem()->leftBarButtonItem = UIBarButtonItem::initWithCustomView(back);
 
   if ((task && task->taskInfosArray.size() > 1) || iSSuiYiXue) {
@@ -78,7 +78,7 @@ void KpTaskItemController::viewDidLoad() {
     more->setFrame(CGRectMake(0, 0, 30, 30));
     more->setBackgroundImage(UIImage::imageNamed("more"), UIControlStateNormal);
     more->accessibilityLabel = "任务列表";
-    more->addTarget(self, &KpTaskItemController::TaskItem, UIControlEventTouchUpInside);
+    more->addTarget(me, &KpTaskItemController::TaskItem, UIControlEventTouchUpInside);
     navigationItem()->rightBarButtonItem = UIBarButtonItem::initWithCustomView(more);
   }
 
@@ -92,9 +92,9 @@ void KpTaskItemController::viewDidLoad() {
   netWorkWithNextOrPrev("Next", "", teachingTaskId, freiarbeitId, textBookUnitId, knowledgeModule);
   leftOrRight = 2;
 
-  leftSwipeGestureRecognizer = UISwipeGestureRecognizer::initWithTarget(self, &KpTaskItemController::handleSwipes);
+  leftSwipeGestureRecognizer = UISwipeGestureRecognizer::initWithTarget(me, &KpTaskItemController::handleSwipes);
   leftSwipeGestureRecognizer->direction = UISwipeGestureRecognizerDirectionLeft;
-  rightSwipeGestureRecognizer = UISwipeGestureRecognizer::initWithTarget(self, &KpTaskItemController::handleSwipes);
+  rightSwipeGestureRecognizer = UISwipeGestureRecognizer::initWithTarget(me, &KpTaskItemController::handleSwipes);
   rightSwipeGestureRecognizer->direction = UISwipeGestureRecognizerDirectionRight;
   view()->addGestureRecognizer(leftSwipeGestureRecognizer);
   view()->addGestureRecognizer(rightSwipeGestureRecognizer);
@@ -125,7 +125,7 @@ void KpTaskItemController::netWorkWithNextOrPrev(const std::string& direction, c
   }
   requestOut_ = true;
   ProgressHUD::showHUDAddedTo(view(), true);
-  auto weak = weakAs<KpTaskItemController>();
+  auto weak = weakSelf();
   KpNetwork::GETWithURL(
       "/TextBook/TeachingTaskItem", fields,
       [weak](const Value& reply) {
@@ -221,11 +221,11 @@ void KpTaskItemController::handleReply(const Value& reply) {
 }
 
 void KpTaskItemController::setAnimation(const std::shared_ptr<UIViewController>& page) {
-  auto self = sharedAs<KpTaskItemController>();
+  auto me = self();
   auto pageView = page->view();
   view()->addSubview(pageView);
   addChildViewController(page);
-  page->didMoveToParentViewController(self);
+  page->didMoveToParentViewController(me);
   if (isAppearing()) {
     page->beginAppearanceTransition(true, false);
     page->endAppearanceTransition();
@@ -300,7 +300,7 @@ void KpTaskItemController::playPageSound() {
 
 void KpTaskItemController::showNoTaskAlert() {
   auto alert = UIAlertView::initWithTitle("您选择的选项没有任务", "是否返回上一级",
-                                          std::static_pointer_cast<UIAlertViewDelegate>(sharedAs<KpTaskItemController>()),
+                                          std::static_pointer_cast<UIAlertViewDelegate>(self()),
                                           "否", {"是"});
   alert->show();
 }
@@ -367,7 +367,7 @@ std::shared_ptr<CustumBackView> KpTaskItemController::custom() {
 
 std::shared_ptr<UITableView> KpTaskItemController::MyTable() {
   if (MyTable_) return MyTable_;
-  auto self = sharedAs<KpTaskItemController>();
+  auto me = self();
   const CGSize s = screenSize();
   MyTable_ = UITableView::create(CGRectMake(0, 0, s.width - 30, s.height - 150 - 8), UITableViewStyle::Plain);
   MyTable_->setCenter(CGPointMake(s.width / 2, s.height / 2));
@@ -375,8 +375,8 @@ std::shared_ptr<UITableView> KpTaskItemController::MyTable() {
   MyTable_->registerNib(UINib::nibWithName("TaskCell"), "TaskCell");
   MyTable_->rowHeight = 70;
   MyTable_->bounces = false;
-  MyTable_->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-  MyTable_->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
+  MyTable_->setDataSource(std::static_pointer_cast<UITableViewDataSource>(me));
+  MyTable_->setDelegate(std::static_pointer_cast<UITableViewDelegate>(me));
   return MyTable_;
 }
 

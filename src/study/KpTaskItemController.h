@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ObjectClass.h"
 #include "foundation/Value.h"
 #include "study/KpTask.h"
 #include "uikit/UIAlertView.h"
@@ -29,8 +30,7 @@ class KpTaskItemController : public UIViewController,
                              public UITableViewDelegate,
                              public UIAlertViewDelegate {
  public:
-  std::string className() const override { return "KpTaskItemController"; }
-  static std::shared_ptr<KpTaskItemController> create() { return std::make_shared<KpTaskItemController>(); }
+  OBJECT_CLASS(KpTaskItemController)
   // Fills the slot "KpTaskItemController" and the knowledge-point page of code 5, and registers
   // the nib "TaskCell". Args of the slot are named like the properties; `task` is the week task
   // list's reply data.

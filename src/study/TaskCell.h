@@ -3,13 +3,14 @@
 // module's name.
 #include <memory>
 
+#include "foundation/ObjectClass.h"
 #include "uikit/UILabel.h"
 #include "uikit/UITableViewCell.h"
 
 class TaskCell : public UITableViewCell {
  public:
+  OBJECT_CLASS(TaskCell)
   using UITableViewCell::UITableViewCell;
-  std::string className() const override { return "TaskCell"; }
   void awakeFromNib() {}
 
   std::weak_ptr<UILabel> NameLB;

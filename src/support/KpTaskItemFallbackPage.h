@@ -4,14 +4,15 @@
 #include <memory>
 #include <string>
 
+#include "foundation/ObjectClass.h"
 #include "uikit/UIViewController.h"
 
 class UILabel;
 
 class KpTaskItemFallbackPage : public UIViewController {
  public:
+  OBJECT_CLASS(KpTaskItemFallbackPage)
   explicit KpTaskItemFallbackPage(std::string name) : name_(std::move(name)) {}
-  std::string className() const override { return "KpTaskItemFallbackPage"; }
   void viewDidLoad() override;
   const std::string& name() const { return name_; }
 
