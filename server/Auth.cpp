@@ -1,6 +1,9 @@
 #include "Auth.h"
 
+#include <algorithm>
 #include <cctype>
+#include <semaphore>
+#include <thread>
 #include <ctime>
 
 #include "crypto/Base64.h"
@@ -35,6 +38,23 @@ bool plainToken(const std::string& s, std::size_t maxLength) {
 }
 
 constexpr std::size_t kTokenBytes = 16;
+
+// At most this many password hashes run at once (one core is left for every other request):
+// a burst of log-ins queues here instead of starving the cheap requests of CPU. This is no
+// lock: nothing waits here but another hash.
+std::counting_semaphore<1024>& hashSlots() {
+  static std::counting_semaphore<1024> slots(
+      static_cast<std::ptrdiff_t>(std::clamp(std::thread::hardware_concurrency(), 2u, 1025u) - 1));
+  return slots;
+}
+
+std::string pbkdf2Hex(const std::string& password, const std::string& salt, int iterations) {
+  hashSlots().acquire();
+  struct Release {
+    ~Release() { hashSlots().release(); }
+  } release;
+  return Hex::lower(Pbkdf2::hmacSha256(password, salt, iterations, 32));
+}
 
 // A token's use is written down at most this often (seconds): a 30-day lifetime needs no finer
 // record, and most requests then only read.
@@ -132,13 +152,12 @@ PasswordHash Auth::hashPassword(const std::string& password, int iterations) {
   PasswordHash h;
   h.saltHex = SecureRandom::hexToken(16);
   h.iterations = iterations > 0 ? iterations : passwordIterations();
-  h.hashHex = Hex::lower(Pbkdf2::hmacSha256(password, h.saltHex, h.iterations, 32));
+  h.hashHex = pbkdf2Hex(password, h.saltHex, h.iterations);
   return h;
 }
 
 bool Auth::verifyPassword(const std::string& password, const PasswordHash& stored) {
   if (stored.iterations <= 0 || stored.saltHex.empty()) return false;
-  const std::string candidate =
-      Hex::lower(Pbkdf2::hmacSha256(password, stored.saltHex, stored.iterations, 32));
+  const std::string candidate = pbkdf2Hex(password, stored.saltHex, stored.iterations);
   return ConstantTime::equals(candidate, stored.hashHex);
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -35,11 +36,18 @@ ServerContext::ServerContext(ServerOptions options) : options_(std::move(options
     dbFile_ = tempDir_ + "/demo.sqlite";
   }
   Seed::run(db());
+  checkpointer_ = std::thread([this] { checkpointLoop(); });
   auth_ = std::make_unique<Auth>([this]() -> Database& { return db(); }, options_.tokenSecret,
                                  options_.passwordCipherKey);
 }
 
 ServerContext::~ServerContext() {
+  {
+    std::lock_guard<std::mutex> hold(stopLock_);
+    stopping_ = true;
+  }
+  stopSignal_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
   {
     std::lock_guard<std::mutex> hold(connectionsLock_);
     connections_.clear();
@@ -54,9 +62,23 @@ Database& ServerContext::db() {
   if (tConnection.context == id_) return *tConnection.db;
   std::lock_guard<std::mutex> hold(connectionsLock_);
   auto& slot = connections_[std::this_thread::get_id()];
-  if (!slot) slot = std::make_unique<Database>(dbFile_);
+  if (!slot) {
+    slot = std::make_unique<Database>(dbFile_);
+    sqlite3_wal_autocheckpoint(slot->handle(), 0);  // the checkpoint thread does it
+  }
   tConnection = {id_, slot.get()};
   return *slot;
+}
+
+void ServerContext::checkpointLoop() {
+  Database db(dbFile_);
+  std::unique_lock<std::mutex> hold(stopLock_);
+  while (!stopSignal_.wait_for(hold, std::chrono::seconds(1), [this] { return stopping_; })) {
+    hold.unlock();
+    sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    hold.lock();
+  }
+  sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 std::string ServerContext::today() const {

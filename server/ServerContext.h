@@ -6,6 +6,7 @@
 // readers do not wait for a writer. A handler that writes more than one row does so in one
 // `db().transaction(...)`, which also makes the checks before its writes hold.
 #include <atomic>
+#include <condition_variable>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -62,5 +63,12 @@ class ServerContext {
   std::unordered_map<std::thread::id, std::unique_ptr<Database>> connections_;
   std::unique_ptr<Auth> auth_;
   LoginThrottle loginThrottle_;
+  // Copies the write-ahead log back into the database once a second, so that no request
+  // waits for that (and its flush to disk).
+  void checkpointLoop();
+  std::thread checkpointer_;
+  std::mutex stopLock_;
+  std::condition_variable stopSignal_;
+  bool stopping_ = false;
   std::recursive_mutex lock_;
 };
