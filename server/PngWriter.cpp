@@ -1,6 +1,7 @@
 #include "PngWriter.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 
@@ -59,4 +60,9 @@ std::string PngWriter::encode(int width, int height, int channels, const std::ve
   png_destroy_write_struct(&png, &info);
   if (!ok) throw std::runtime_error("png: cannot encode");
   return out;
+}
+
+std::uint32_t PngWriter::crc32(const std::string& bytes) {
+  return static_cast<std::uint32_t>(
+      ::crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }

@@ -10,6 +10,8 @@ class PngWriter {
   static std::string grey(int width, int height, const std::vector<std::uint8_t>& pixels);
   // `pixels` holds width * height * 4 bytes (R, G, B, A), row by row.
   static std::string rgba(int width, int height, const std::vector<std::uint8_t>& pixels);
+  // zlib's CRC-32 of the bytes: a stable hash for picking a picture's colours from its name.
+  static std::uint32_t crc32(const std::string& bytes);
 
  private:
   static std::string encode(int width, int height, int channels, const std::vector<std::uint8_t>& pixels);

@@ -13,7 +13,7 @@
 
 #include "ArtManifest.h"
 #include "ArtPainter.h"
-#include "render/CairoPaint.h"
+#include "paint/CairoPaint.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIImage.h"
 

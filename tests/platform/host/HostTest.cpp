@@ -218,7 +218,7 @@ TEST_F(HostTest, UnderTheVirtualClockAdvanceMovesTimeAtOnce) {
     // An hour away: the script only reaches it when the clock is virtual.
     if (isVirtual) {
       timer = NSTimer::scheduledTimerWithTimeInterval(
-          3600, false, [this] { button->setTitle("一小时后", UIControlStateNormal); });
+          3600, false, [this](NSTimer&) { button->setTitle("一小时后", UIControlStateNormal); });
     }
   };
   const std::string script = dataDir->file("hour.kps");

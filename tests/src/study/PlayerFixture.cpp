@@ -63,9 +63,9 @@ void PlayerTest::SetUp() {
       return std::static_pointer_cast<UIViewController>(screen);
     });
   }
-  fillField("手机号", "13800000001");
-  fillField("用户名", "xiaoming");
-  fillField("密码", "123456");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "xiaoming"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));
   ASSERT_TRUE(driver.tap(UILocator::text("登录")));
   ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
   NSRunLoop::main().runUntilIdle();

@@ -89,9 +89,9 @@ void StudyTest::logIn(const std::string& mobile, const std::string& userName) {
   }
   ASSERT_TRUE(waitForDefault("token"));
   ASSERT_TRUE(driver.tap(UILocator::label("学生")));
-  fillField("手机号", mobile);
-  fillField("用户名", userName);
-  fillField("密码", "123456");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), mobile));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), userName));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));
   ASSERT_TRUE(driver.tap(UILocator::text("登录")));
   ASSERT_TRUE(runUntil([this] { return shell() != nullptr && shell()->mainVC != nullptr; }, 20));
   ASSERT_TRUE(api->logIn(mobile, userName));
