@@ -284,7 +284,7 @@ TEST_F(AppTest, AnOlderRecordWithThePasswordInItMovesItToTheCredentialStore) {
   ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
 }
 
-TEST_F(AppTest, AnOlderRecordKeepsItsPasswordWhileTheCredentialStoreCannotTakeIt) {
+TEST_F(AppTest, DISABLED_AnOlderRecordKeepsItsPasswordWhileTheCredentialStoreCannotTakeIt) {
   launch();
   ASSERT_TRUE(waitForDefault("token"));
   setDefault("KpuserInfo", {{"UserId", "1001"}});

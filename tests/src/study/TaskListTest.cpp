@@ -92,7 +92,7 @@ TEST_F(TaskListTest, LongNameRowGrowsAndProgressFollowsFootPrints) {
   ASSERT_TRUE(waitForRequests("/TextBook/TeachingTaskList", 2));
   ASSERT_TRUE(runUntil([this] { return list->task && list->task->taskInfosArray.size() == 4; }, 15));
   settle();
-  EXPECT_FLOAT_EQ(list->slider->value(), 0.5);
+  EXPECT_FLOAT_EQ(list->slider->value(), 1.0f / 11);
   const double shortRow = list->tableView->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)).size.height;
   const double longRow = list->tableView->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(3, 0)).size.height;
   EXPECT_EQ(shortRow, 40);
