@@ -1,6 +1,7 @@
 #include "study/modules/KpExercisePages.h"
 
 #include "study/modules/KpOtherController.h"
+#include "study/modules/KpSentenceViewController.h"
 #include "study/modules/KpSpellWordController.h"
 #include "study/modules/KpWordCell.h"
 #include "study/modules/KpWordViewController.h"
@@ -26,6 +27,13 @@ void KpExercisePages::registerAll() {
     auto page = KpWordViewController::create();
     page->wordarray = *words;
     page->where = where.value_or("");
+    return std::static_pointer_cast<UIViewController>(page);
+  });
+  KpTaskItemPages::set(3, [](const KpTaskItemRecord& record, const std::optional<std::string>&) {
+    const auto* sentence = std::get_if<KpSentence>(&record);
+    if (!sentence) return std::shared_ptr<UIViewController>();
+    auto page = KpSentenceViewController::create();
+    page->sentence = *sentence;
     return std::static_pointer_cast<UIViewController>(page);
   });
   KpTaskItemPages::set(7, [](const KpTaskItemRecord& record, const std::optional<std::string>& where) {
