@@ -39,6 +39,13 @@ std::string images(int count) {
 
 const std::string& input(int which) {
   static const std::string inputs[] = {plain(kMB), tagEvery20(kMB), images(10000), std::string(kMB, '<'), plain(2 * kMB)};
+  // One untimed pass over the largest input first, so that the allocator has settled on its
+  // large blocks before the first measured run (else the first benchmark pays for it alone).
+  static const bool warm = [] {
+    benchmark::DoNotOptimize(MarkupParser::create()->attrStringFromMarkup(inputs[4]));
+    return true;
+  }();
+  (void)warm;
   return inputs[which];
 }
 
