@@ -5,8 +5,11 @@
 #include "ExerciseFixture.h"
 #include "Lib/audio/AudioPlayer.h"
 #include "study/KpZ_Button.h"
+#include "study/modules/KpWordCell.h"
 #include "study/modules/KpWordViewController.h"
 #include "study/modules/KpZWordView.h"
+#include "study/modules/YinJie.h"
+#include "uikit/UIStoryboard.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
 #include "uikit/UILabel.h"
@@ -171,4 +174,16 @@ TEST_F(WordPageTest, NoWordsShowNoCardAndTrainNowhere) {
   EXPECT_EQ(page->scrollView()->contentSize().height, 100);
   ASSERT_TRUE(driver.tap(UILocator::label("进入训练")));
   EXPECT_TRUE(screens.empty());
+}
+
+TEST_F(WordPageTest, TheWordListNibsLoadWithTheirOutlets) {
+  auto yinJie = YinJie::viewFromNIB();
+  ASSERT_TRUE(yinJie);
+  EXPECT_TRUE(yinJie->name.lock() && yinJie->url.lock() && yinJie->line.lock());
+  auto objects = UINib::loadNibNamed("KpWordCell");
+  ASSERT_EQ(objects.size(), 1u);
+  auto cell = std::dynamic_pointer_cast<KpWordCell>(objects[0]);
+  ASSERT_TRUE(cell);
+  EXPECT_TRUE(cell->wordNameLabel.lock() && cell->yinBiaoLabel.lock() && cell->yunJieLabel.lock() &&
+              cell->ciXingLabel.lock() && cell->videoButton.lock());
 }
