@@ -12,6 +12,7 @@
 #include "network/Kp_SeversRequset.h"
 #include "sdk/SharingSDK.h"
 #include "study/KpStudyScreens.h"
+#include "study/modules/KpExercisePages.h"
 #include "support/KpAccountScreens.h"
 #include "training/KpTrainingScreens.h"
 #include "uikit/UIGestureRecognizer.h"
@@ -30,6 +31,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, 
   KpAccountScreens::registerAll();
   KpStudyScreens::registerAll();
   KpTrainingScreens::registerAll();
+  KpExercisePages::registerAll();
 
   // 1. The access token, when none is stored; nothing waits for it.
   if (defaults.objectForKey("token").is_null()) {
