@@ -160,7 +160,11 @@ Value content(int code, int u, long long unitId, int seq) {
           "under the big tree in the playground.\n"
           "After school I do my homework first. Then I put my books, my " + w0 + " and my " + w1 +
           " back in my bag, so I never forget them the next morning. My teacher, Miss White, says I am a tidy boy. "
-          "I like my school bag, and I like my school!";
+          "I like my school bag, and I like my school!\n"
+          "On Fridays we have an art class. I take my crayons and a big drawing book to school. Last week I drew "
+          "a picture of my family: my father, my mother, my little sister and me. My sister is only four, so she "
+          "does not go to my school yet. She has a small pink bag with a cat on it. Every evening she puts her "
+          "toys in it and says, \"Look, Mike! I have a school bag, too!\"";
       Value choice{{"Type", "1"},
                    {"No", "1"},
                    {"Content", "Who is the boy?"},
@@ -222,7 +226,7 @@ Value content(int code, int u, long long unitId, int seq) {
                    {"TrainingQuestion", "I have a ⑴ in my bag. It is ⑵. My ⑶ is ⑷. I like my ⑴ very much."},
                    {"Norm", "把下面的单词拖到正确的空格里，每个单词只能用一次。"},
                    {"TeachingTaskWritingAnswerList",
-                    Value::array({answer("", 1, w0), answer("1", 2, "red"), answer("2", 3, w1), answer("3", 4, "new")})}};
+                    Value::array({answer("", 1, w0), answer("1", 2, "blue"), answer("2", 3, w1), answer("3", 4, "new")})}};
     }
     case 7:
       return Value{{"Keywords", w0},
