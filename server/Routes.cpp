@@ -35,4 +35,5 @@ void seedAllSteps(Database& db) {
   seedTextBook(db);
   seedTextBookTaskItem(db);
   seedExamination(db);
+  seedErrorBook(db);
 }
