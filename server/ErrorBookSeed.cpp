@@ -186,8 +186,8 @@ void seedErrorBook(Database& db) {
                      "where their grandparents are waiting for them under the tall trees.",
                      {{"to", 1}}, "KPC003"}});
   addPaper(db, 802, "听写练习", 5, Examination::Judging::Dictation, "听写单词。",
-           {Question{9, "", {{"apple", 1}}, "KPC002", "n.", "苹果"}, Question{9, "", {{"run", 1}}, "KPC001", "", "跑"},
-            Question{9, "", {{"book", 1}}, "KPC002", "n.", "书"}});
+           {Question{9, "听写：苹果", {{"apple", 1}}, "KPC002", "n.", "苹果"}, Question{9, "听写：跑", {{"run", 1}}, "KPC001", "", "跑"},
+            Question{9, "听写：书", {{"book", 1}}, "KPC002", "n.", "书"}});
 
   constexpr long long pupil = 1001, second = 1002;
   // Paper 800 by question number: 1-2 listening choices, 3 three blanks, 4-5 drags, 6 choice,
