@@ -22,10 +22,11 @@ std::string text(const Value& row, const char* key) { return stringValue(valueFo
 #define EB_FROM                                                                                       \
   " FROM exam_attempt_questions aq JOIN exam_attempts a ON a.id = aq.attempt_id"                      \
   " JOIN exam_questions q ON q.id = aq.question_id JOIN exam_papers p ON p.id = a.paper_id"
+#define EB_ANSWERABLE                                                                                 \
+  " ((q.is_drag = 1 AND q.question_type IN (1, 3)) OR (q.is_drag = 0 AND q.question_type IN (1, 3, 11, 15))" \
+  "  OR (q.is_drag = 0 AND q.question_type = 9 AND p.judging = 2))"
 #define EB_ANSWERED                                                                                   \
-  " a.user_id = ? AND a.submitted = 1"                                                                \
-  " AND ((q.is_drag = 1 AND q.question_type IN (1, 3)) OR (q.is_drag = 0 AND q.question_type IN (1, 3, 11, 15))" \
-  "      OR (q.is_drag = 0 AND q.question_type = 9 AND p.judging = 2))"                                \
+  " a.user_id = ? AND a.submitted = 1 AND" EB_ANSWERABLE                                               \
   " AND EXISTS (SELECT 1 FROM exam_answers e WHERE e.attempt_question_id = aq.id)"
 #define EB_WRONG EB_ANSWERED " AND aq.is_correct = 0"
 #define EB_DAY " date(a.submitted_at, 'unixepoch', 'localtime')"
@@ -177,9 +178,10 @@ Reply questionList(Database& db, const ApiRequest& req) {
       const std::string pointId = field(req, "KnowledgePointCategoryId");
       if (!pointExists(db, pointId)) return Reply::fail("没有找到这个知识点");
       if (num(*attempt, "submitted") != 1) return Reply::fail("没有找到这次练习的成绩");
-      addRows(db.query("SELECT aq.id, aq.attempt_id FROM exam_attempt_questions aq JOIN exam_questions q"
-                       " ON q.id = aq.question_id WHERE aq.attempt_id = ? AND q.point_id = ? AND aq.is_correct != 1"
-                       " ORDER BY aq.no",
+      // Questions that cannot be answered on their paper (speaking, a word outside a dictation)
+      // are not wrong; an answerable one left open is.
+      addRows(db.query("SELECT aq.id, aq.attempt_id" EB_FROM " WHERE aq.attempt_id = ? AND q.point_id = ? AND aq.is_correct != 1"
+                       " AND" EB_ANSWERABLE " ORDER BY aq.no",
                        {id, pointId}));
       extra["KnowledgePointCategoryId"] = pointId;
     } else {
@@ -240,6 +242,15 @@ Reply questionList(Database& db, const ApiRequest& req) {
         if (!wanted.count(aq)) continue;
         if (intValue(q["IsDrag"]) == 1) {
           q["MyAnswer"] = firstChipPlacedWrong(db, longLongValue(Value(aq)), intValue(q["QuestionType"]));
+        } else if (stringValue(q["MyAnswer"]).empty()) {
+          // Blanks and dictation words: the texts typed, so that an answered question is not
+          // taken for one left open.
+          std::string typed;
+          for (const auto& o : q["apiQuestionAnswerList"]) {
+            const std::string t = stringValue(valueFor(o, "MyAnswer"));
+            if (!t.empty()) typed += (typed.empty() ? "" : ",") + t;
+          }
+          q["MyAnswer"] = typed;
         }
         if (aq == tapped) groupIndex = static_cast<long long>(groups.size());
         kept.push_back(q);

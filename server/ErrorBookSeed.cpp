@@ -192,7 +192,8 @@ void seedErrorBook(Database& db) {
   constexpr long long pupil = 1001, second = 1002;
   // Paper 800 by question number: 1-2 listening choices, 3 three blanks, 4-5 drags, 6 choice,
   // 7 dictation and 8 speaking (not answerable in a test), 9 choice, 10 drag, 11-13 reading,
-  // 14-15 cloze, 16-17 grammar fill-in, 18-19 task reading, 20-21 seven-from-five.
+  // 14-15 cloze, 16-17 grammar fill-in, 18-19 task reading, 20-21 seven-from-five. 11-17 has five
+  // groups with wrong answers, and its point KPC001 starts with the cloze group.
   attempt(db, 9101, pupil, 800, localTime(2026, 9, 8, 10),
           {W, S, W, W, W, R, R, R, W, R, W, R, R, W, R, R, R, W, W}, {{3, {"apples", "Is", "red"}}});
   attempt(db, 9102, pupil, 800, localTime(2026, 10, 13, 16), {R, W, R, R, R, W, R, R, R, W, R, R, W, R, R, W, R, R, R, W});
@@ -200,7 +201,7 @@ void seedErrorBook(Database& db) {
   attempt(db, 9104, pupil, 801, localTime(2026, 11, 3, 9), {R, W, R, R, W});
   attempt(db, 9105, pupil, 802, localTime(2026, 11, 3, 15), {W, R, W}, {{1, {"aple"}}, {3, {"bok"}}});
   attempt(db, 9106, pupil, 800, localTime(2026, 11, 17, 11),
-          {W, R, R, R, R, R, R, R, W, R, R, W, R, R, W, R, W, R, R, R, W});
+          {W, R, R, R, R, R, R, R, R, R, R, W, R, R, W, R, W, R, R, R, W});
   attempt(db, 9150, second, 800, localTime(2026, 11, 10, 10),
           {W, W, W, W, W, W, R, R, W, W, W, W, W, W, W, W, W, W, W, W, W});
 }

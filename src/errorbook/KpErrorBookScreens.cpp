@@ -7,6 +7,7 @@
 #include "errorbook/KpShowMyEasyErrorViewController.h"
 #include "errorbook/MyEasyErrorKonwLedgeViewController.h"
 #include "errorbook/MyErrorKnowledgeViewController.h"
+#include "errorbook/MyErrorListViewController.h"
 #include "support/KpScreenSlots.h"
 
 std::string KpErrorBookScreens::shown(const Value& value) { return stringValue(value); }
@@ -21,5 +22,15 @@ void KpErrorBookScreens::registerAll() {
     return MyEasyErrorKonwLedgeViewController::initWithNibName("MyEasyErrorKonwLedgeViewController");
   });
   KpScreenSlots::set("Kp_StudyCountController", [](const Value&) { return Kp_StudyCountController::create(); });
+  KpScreenSlots::set("MyErrorListViewController", [](const Value& args) {
+    auto vc = MyErrorListViewController::create();
+    vc->type = stringValue(valueFor(args, "type"));
+    vc->StudentExaminationId = stringValue(valueFor(args, "StudentExaminationId"));
+    vc->studentExaminationQuestionId = stringValue(valueFor(args, "studentExaminationQuestionId"));
+    vc->knowledgepointid = stringValue(valueFor(args, "knowledgepointid"));
+    vc->errortime = stringValue(valueFor(args, "errortime"));
+    vc->questionid = stringValue(valueFor(args, "questionid"));
+    return vc;
+  });
   KpScreenSlots::set("Kp_EaseErrorConrtoller", [](const Value&) { return Kp_EaseErrorConrtoller::create(); });
 }

@@ -132,6 +132,10 @@ TEST_F(ErrorBookServer, QuestionSetsHoldOnlyTheirQuestionsAndNameTheTappedGroup)
   // A point's wrong questions in one attempt (type 4).
   const Value inAttempt = list({{"Type", "4"}, {"StudentExaminationId", "9104"}, {"KnowledgePointCategoryId", "KPC003"}});
   ASSERT_EQ(questions(inAttempt["data"]).size(), 1u);
+  const Value cloze = list({{"Type", "4"}, {"StudentExaminationId", "9106"}, {"KnowledgePointCategoryId", "KPC001"}});
+  ASSERT_EQ(cloze["success"], true) << cloze.dump();
+  ASSERT_EQ(cloze["data"]["apiQuestionGroupList"].size(), 2u) << cloze.dump();
+  EXPECT_EQ(cloze["data"]["apiQuestionGroupList"][0]["QuestionStemType"], 13);
 }
 
 TEST_F(ErrorBookServer, AnotherPupilsIdsAndBadDatesAreRefused) {
