@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../DemoServerSession.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/NSRunLoop.h"
@@ -106,6 +107,7 @@ void draw(const std::shared_ptr<UIWindow>& window) {
 // is a closed loopback port: the failure only adds the title bar).
 struct Scene {
   Scene() {
+    static FreshDataDirectory data;
     NSRunLoop::main().adoptCurrentThread();
     NSRunLoop::main().setClock(std::make_shared<VirtualClock>(1.7e9));
     Log::shared().setEcho(false);
