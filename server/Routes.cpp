@@ -37,4 +37,5 @@ void seedAllSteps(Database& db) {
   seedTextBookTaskItem(db);
   seedExamination(db);
   seedVideo(db);
+  seedErrorBook(db);
 }

@@ -6,6 +6,7 @@
 #include "study/modules/KpWordCell.h"
 #include "study/modules/KpWordViewController.h"
 #include "study/modules/YinJie.h"
+#include "study/modules/KpDictationPages.h"
 #include "support/KpScreenSlots.h"
 #include "support/KpTaskItemPages.h"
 
@@ -44,4 +45,6 @@ void KpExercisePages::registerAll() {
     page->where = where.value_or("");
     return std::static_pointer_cast<UIViewController>(page);
   });
+  // Each page family adds its own lines here.
+  KpDictationPages::registerAll();  // passage 4, writing 6, dictation 8, "KpYuPianController"
 }
