@@ -9,6 +9,7 @@
 #include "Lib/audio/TloAVPlayer.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
+#include "media/RecordingAudioStream.h"
 #include "progresshud/ProgressHUD.h"
 #include "study/modules/KpYuPianController.h"
 #include "study/modules/MyBtn.h"
@@ -220,12 +221,33 @@ TEST_F(PassagePageTest, PictureViewerAndListenButton) {
     EXPECT_EQ(page->listenButton->backgroundImageForState(UIControlStateNormal)->name(), image);
   }
   ASSERT_EQ(page->musicDic.size(), 1u);
+  auto first = page->musicDic.begin()->second;
+  // The clip plays to its end; the next tap hears it again from a new player.
+  std::shared_ptr<RecordingAudioStream> stream;
+  for (const auto& st : audio->playingStreams()) {
+    for (const auto& a : st->actions()) {
+      if (a.find("passage.wav") != std::string::npos) stream = st;
+    }
+  }
+  ASSERT_TRUE(stream) << "the passage audio plays";
+  stream->fireReady(2);
+  stream->fireEnded();
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_EQ(first->ob, 0);
+  ASSERT_TRUE(driver.tap(UILocator::label("听音频")));
+  EXPECT_NE(page->musicDic.begin()->second, first);
+  EXPECT_EQ(page->listenButton->backgroundImageForState(UIControlStateNormal)->name(), "btn_listen_pressed");
+  EXPECT_TRUE(page->listenButton->isSelected());
+  first.reset();
   std::weak_ptr<TloAVPlayer> listen = page->musicDic.begin()->second;
   // Leaving the page ends the clip.
   nav()->popViewControllerAnimated(false);
   finish();
   EXPECT_TRUE(page->musicDic.empty());
   EXPECT_FALSE(listen.lock());
+  for (const auto& st : audio->playingStreams()) {
+    for (const auto& a : st->actions()) EXPECT_EQ(a.find("passage.wav"), std::string::npos) << "still playing: " << a;
+  }
 
   // With IsShowReferrer "1" the listen button is hidden even though the passage has audio.
   NSUserDefaults::standardUserDefaults().setObject("1", "IsShowReferrer");
