@@ -258,3 +258,38 @@ TEST_F(PassagePageTest, PictureViewerAndListenButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// Test training's redo of a submitted passage opens this page with the reply's passage, answered
+// into the new attempt the redo made; its submit leads to the result with no entry tag.
+TEST_F(PassagePageTest, RedoFromTestTrainingRoundTrip) {
+  auto training = KpScreenSlots::make("KpZTrainingViewController",
+                                      Value{{"type", "15"}, {"StudentExaminationId", "9003"}, {"where", "renwuliebiao"}});
+  ASSERT_TRUE(training);
+  nav()->pushViewController(training, true);
+  ASSERT_TRUE(settle([&] { return std::dynamic_pointer_cast<KpYuPianController>(nav()->topViewController()) != nullptr; }));
+  finish();
+  auto page = std::dynamic_pointer_cast<KpYuPianController>(nav()->topViewController());
+  EXPECT_EQ(page->yupian.name, "My Day");
+  EXPECT_FALSE(page->where);
+  const std::string attempt = page->yupian.studentExaminationId.value_or("");
+  EXPECT_NE(attempt, "9003") << "the redo answers into a new attempt";
+  EXPECT_EQ(page->title(), "语篇");
+  shot("passage-redo");
+
+  pullPanel(page, 200);
+  ASSERT_TRUE(driver.tap(UILocator::text("At six.")));
+  showQuestion(page, 1);
+  ASSERT_TRUE(driver.fill(UILocator::label("填空2-1"), "soccer"));
+  ASSERT_TRUE(driver.tap(UILocator::label("确定2-1")));
+  ASSERT_TRUE(driver.tap(UILocator::label("提交")));
+  ASSERT_TRUE(settle([&] { return !opened.empty(); }));
+  EXPECT_EQ(opened[0].args["studentExaminationId"], attempt);
+  EXPECT_TRUE(opened[0].args["where"].is_null());
+  EXPECT_EQ(opened[0].args["top"], "yupian");
+  Value score = post("/Examination/ShowSubmitStudentExamination", Value{{"studentExaminationId", attempt}});
+  EXPECT_DOUBLE_EQ(doubleValue(score["data"]["Score"]), 100);
+}
+
+}  // namespace
