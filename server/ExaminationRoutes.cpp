@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "ErrorBook.h"
 #include "Examination.h"
 #include "PngWriter.h"
 #include "Routes.h"
@@ -234,7 +235,10 @@ std::string samplePicture(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 }  // namespace
 
+void registerErrorBookPaths(Api& api);
+
 void registerExaminationRoutes(Api& api) {
+  registerErrorBookPaths(api);
   api.get("/Examination/ET", Access::User, [&api](ApiRequest& req) { return handOut(api.context().db(), req); });
 
   api.post("/Examination/SubmitStudentExaminationQuestion", Access::User, [&api](ApiRequest& req) {
@@ -319,4 +323,19 @@ Reply Examination::knowledgePointVideos(Database& db, const ApiRequest& req) {
   }
   if (list.empty()) return Reply::ok(list, "该知识点暂无视频");
   return Reply::ok(list);
+}
+
+// The error book and the learning statistics (ErrorBook.cpp).
+void registerErrorBookPaths(Api& api) {
+  api.post("/Examination/ShowErrorSet", Access::User, [&api](ApiRequest& req) { return ErrorBook::errorSet(api.context().db(), req); });
+  api.post("/Examination/ShowErrorQuestions", Access::User,
+           [&api](ApiRequest& req) { return ErrorBook::errorQuestions(api.context().db(), req); });
+  api.post("/Examination/ShowKnowledgePointCategoryErrorSet", Access::User,
+           [&api](ApiRequest& req) { return ErrorBook::pointErrorSet(api.context().db(), req); });
+  api.post("/Examination/ShowKnowledgePointCategory", Access::User,
+           [&api](ApiRequest& req) { return ErrorBook::point(api.context().db(), req); });
+  api.post("/Examination/ShowStudentExaminationQuestionList", Access::User,
+           [&api](ApiRequest& req) { return ErrorBook::questionList(api.context().db(), req); });
+  api.get("/Examination/GetLearningStatistics", Access::User,
+          [&api](ApiRequest& req) { return ErrorBook::learningStatistics(api.context().db(), req); });
 }

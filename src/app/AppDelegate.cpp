@@ -4,6 +4,7 @@
 #include "accounts/Kp_identitySelectController.h"
 #include "app/KpNavigationController.h"
 #include "app/Kp_SliderMainController.h"
+#include "errorbook/KpErrorBookScreens.h"
 #include "foundation/Log.h"
 #include "foundation/NSBundle.h"
 #include "foundation/NSUserDefaults.h"
@@ -32,6 +33,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, 
   KpStudyScreens::registerAll();
   KpTrainingScreens::registerAll();
   KpExercisePages::registerAll();
+  KpErrorBookScreens::registerAll();
 
   // 1. The access token, when none is stored; nothing waits for it.
   if (defaults.objectForKey("token").is_null()) {
