@@ -180,7 +180,7 @@ Value content(int code, int u, long long unitId, int seq) {
       const std::string text =
           "Hello! I'm Mike. I'm eleven years old and I'm in Class Two, Grade Five. Look! This is my school bag. "
           "It is blue and it is very big. What's in my school bag? Let me show you. I have a " + w0 + ", a " + w1 +
-          " and an " + w2 + ". I have three new books, too: an English book, a maths book and a story book. "
+          " and my " + w2 + ". I have three new books, too: an English book, a maths book and a story book. "
           "My English book is my favourite. There are many nice pictures in it.\n"
           "Every morning my mother puts an apple in my bag. Sometimes she puts two apples in it, one for me and "
           "one for my friend Sarah. Sarah sits next to me. She likes apples very much. At noon we eat our apples "
@@ -272,7 +272,7 @@ Value content(int code, int u, long long unitId, int seq) {
                                   {"QuestionType", 9},
                                   {"Audio", audio(word)},
                                   {"QuestionContent", meaning},
-                                  {"PartOfSpeechName", i < 3 || u != 2 ? "n." : "adj."},
+                                  {"PartOfSpeechName", u == 2 ? "adj." : "n."},
                                   {"Translate", meaning},
                                   {"Analysis", word + " 共 " + std::to_string(word.size()) + " 个字母，注意拼写。"},
                                   {"AnswerList", Value::array({Value{{"Content", word}}})}});

@@ -164,6 +164,18 @@ void drawLayerWith(cairo_t* cr, CALayer& layer, const CGAffineTransform* toParen
   if (std::fabs(t.a * t.d - t.b * t.c) < 1e-12) return;
   cairo_save(cr);
   CairoPaint::concat(cr, t);
+  // A layer that clips to its bounds and casts no shadow shows nothing outside them: when its
+  // bounds lie wholly outside the clip, its whole subtree is skipped (the off-screen pages of a
+  // pager, the far rows of a long list).
+  if (layer.masksToBounds() && !(layer.shadowOpacity() > 0 && layer.shadowColor())) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    const CGRect b = layer.bounds();
+    if (b.origin.x >= x2 || b.origin.x + b.size.width <= x1 || b.origin.y >= y2 || b.origin.y + b.size.height <= y1) {
+      cairo_restore(cr);
+      return;
+    }
+  }
   if (opacity < 0.999) cairo_push_group(cr);
   drawLayerInOwnSpace(cr, layer, look);
   if (opacity < 0.999) {

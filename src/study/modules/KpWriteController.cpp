@@ -242,7 +242,10 @@ CGRect KpWriteController::getAnswerWithNumber(long long k) const {
   const CGRect f = questionLabel->frame();
   const double w0 = f.size.width;
   const std::string P = text.substr(0, at);
-  const double hP = layoutSize(P, font, CGSizeMake(w0, 100), true).height;
+  // A marker that starts a line (the text's first, or one after a line break) sits on that line,
+  // which the text before it does not measure: a blank stands in for the marker there.
+  const bool startsLine = P.empty() || P.back() == '\n';
+  const double hP = layoutSize(startsLine ? P + " " : P, font, CGSizeMake(w0, 100), true).height;
   const CGSize M = layoutSize(*m, font, CGSizeMake(w0, 100), true);
   const double hM = M.height > 0 ? M.height : 1;
   // Lines before the marker's line count whole; its own line counts up to the marker.

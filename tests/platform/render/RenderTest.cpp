@@ -126,6 +126,21 @@ INSTANTIATE_TEST_SUITE_P(
                     w.addSubview(parent);
                   },
                   80, 30, kBlue},
+        SceneCase{"a pager scrolled to its second page shows that page",
+                  [](UIWindow& w) {
+                    // Both pages clip; the first lies wholly outside the pager's visible bounds.
+                    auto pager = UIView::create(CGRectMake(10, 10, 100, 100));
+                    pager->setClipsToBounds(true);
+                    for (int i = 0; i < 2; ++i) {
+                      auto page = box(CGRectMake(100.0 * i, 0, 100, 100), i == 0 ? kGreen : kRed);
+                      page->setClipsToBounds(true);
+                      page->addSubview(box(CGRectMake(10, 10, 20, 20), kGreen));
+                      pager->addSubview(page);
+                    }
+                    pager->setBounds(CGRectMake(100, 0, 100, 100));
+                    w.addSubview(pager);
+                  },
+                  60, 60, kRed},
         SceneCase{"no clipping lets it show",
                   [](UIWindow& w) {
                     auto parent = UIView::create(CGRectMake(10, 10, 50, 50));

@@ -62,6 +62,12 @@ TEST_F(DictationPageTest, SubmitSendsEveryRowAsTypedAndShowsTheServersResult) {
   const auto& words = p->dictate.questionListArray;
   ASSERT_EQ(words.size(), 8u);
   shot("dictation-page");
+  // A row's sound button plays that word, and only when tapped.
+  const auto before = audio->loadedUrls().size();
+  ASSERT_TRUE(driver.tap(UILocator::label("读音2")));
+  ASSERT_TRUE(settle([&] { return audio->loadedUrls().size() > before; }));
+  EXPECT_NE(audio->loadedUrls().back().find(words[1].answerList[0].content + ".wav"), std::string::npos)
+      << audio->loadedUrls().back();
 
   // Row 1 right, row 2 left empty, row 3 with blanks, row 8 typed after scrolling to it; then the
   // table goes back to the top, so row 8 is out of view when "提交" is tapped.

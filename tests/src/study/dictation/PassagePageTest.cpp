@@ -9,6 +9,7 @@
 #include "Lib/audio/TloAVPlayer.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
+#include "media/RecordingAudioStream.h"
 #include "progresshud/ProgressHUD.h"
 #include "study/modules/KpYuPianController.h"
 #include "study/modules/MyBtn.h"
@@ -220,12 +221,33 @@ TEST_F(PassagePageTest, PictureViewerAndListenButton) {
     EXPECT_EQ(page->listenButton->backgroundImageForState(UIControlStateNormal)->name(), image);
   }
   ASSERT_EQ(page->musicDic.size(), 1u);
+  auto first = page->musicDic.begin()->second;
+  // The clip plays to its end; the next tap hears it again from a new player.
+  std::shared_ptr<RecordingAudioStream> stream;
+  for (const auto& st : audio->playingStreams()) {
+    for (const auto& a : st->actions()) {
+      if (a.find("passage.wav") != std::string::npos) stream = st;
+    }
+  }
+  ASSERT_TRUE(stream) << "the passage audio plays";
+  stream->fireReady(2);
+  stream->fireEnded();
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_EQ(first->ob, 0);
+  ASSERT_TRUE(driver.tap(UILocator::label("听音频")));
+  EXPECT_NE(page->musicDic.begin()->second, first);
+  EXPECT_EQ(page->listenButton->backgroundImageForState(UIControlStateNormal)->name(), "btn_listen_pressed");
+  EXPECT_TRUE(page->listenButton->isSelected());
+  first.reset();
   std::weak_ptr<TloAVPlayer> listen = page->musicDic.begin()->second;
   // Leaving the page ends the clip.
   nav()->popViewControllerAnimated(false);
   finish();
   EXPECT_TRUE(page->musicDic.empty());
   EXPECT_FALSE(listen.lock());
+  for (const auto& st : audio->playingStreams()) {
+    for (const auto& a : st->actions()) EXPECT_EQ(a.find("passage.wav"), std::string::npos) << "still playing: " << a;
+  }
 
   // With IsShowReferrer "1" the listen button is hidden even though the passage has audio.
   NSUserDefaults::standardUserDefaults().setObject("1", "IsShowReferrer");
@@ -233,6 +255,41 @@ TEST_F(PassagePageTest, PictureViewerAndListenButton) {
   auto hidden = this->page<KpYuPianController>(again);
   ASSERT_TRUE(hidden);
   EXPECT_TRUE(hidden->listenButton->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+// Test training's redo of a submitted passage opens this page with the reply's passage, answered
+// into the new attempt the redo made; its submit leads to the result with no entry tag.
+TEST_F(PassagePageTest, RedoFromTestTrainingRoundTrip) {
+  auto training = KpScreenSlots::make("KpZTrainingViewController",
+                                      Value{{"type", "15"}, {"StudentExaminationId", "9003"}, {"where", "renwuliebiao"}});
+  ASSERT_TRUE(training);
+  nav()->pushViewController(training, true);
+  ASSERT_TRUE(settle([&] { return std::dynamic_pointer_cast<KpYuPianController>(nav()->topViewController()) != nullptr; }));
+  finish();
+  auto page = std::dynamic_pointer_cast<KpYuPianController>(nav()->topViewController());
+  EXPECT_EQ(page->yupian.name, "My Day");
+  EXPECT_FALSE(page->where);
+  const std::string attempt = page->yupian.studentExaminationId.value_or("");
+  EXPECT_NE(attempt, "9003") << "the redo answers into a new attempt";
+  EXPECT_EQ(page->title(), "语篇");
+  shot("passage-redo");
+
+  pullPanel(page, 200);
+  ASSERT_TRUE(driver.tap(UILocator::text("At six.")));
+  showQuestion(page, 1);
+  ASSERT_TRUE(driver.fill(UILocator::label("填空2-1"), "soccer"));
+  ASSERT_TRUE(driver.tap(UILocator::label("确定2-1")));
+  ASSERT_TRUE(driver.tap(UILocator::label("提交")));
+  ASSERT_TRUE(settle([&] { return !opened.empty(); }));
+  EXPECT_EQ(opened[0].args["studentExaminationId"], attempt);
+  EXPECT_TRUE(opened[0].args["where"].is_null());
+  EXPECT_EQ(opened[0].args["top"], "yupian");
+  Value score = post("/Examination/ShowSubmitStudentExamination", Value{{"studentExaminationId", attempt}});
+  EXPECT_DOUBLE_EQ(doubleValue(score["data"]["Score"]), 100);
 }
 
 }  // namespace

@@ -140,3 +140,20 @@ TEST_F(WritingPageTest, SelectedChipsAndCancelledDragsChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A blank at the very start of the text or of a later line sits on that line.
+TEST_F(WritingPageTest, MarkerFramesSitOnTheirLine) {
+  auto page = push(writingRecord("⑴ is red.\n⑵ is blue.", {{"0", "Apple"}, {"1", "Sky"}}));
+  const CGRect label = page->questionLabel->frame();
+  const CGRect first = page->getAnswerWithNumber(1);
+  const CGRect second = page->getAnswerWithNumber(2);
+  EXPECT_DOUBLE_EQ(first.origin.x, label.origin.x);
+  EXPECT_DOUBLE_EQ(first.origin.y, label.origin.y);
+  EXPECT_NEAR(second.origin.x, label.origin.x, 0.5);
+  EXPECT_NEAR(second.origin.y, label.origin.y + first.size.height, 0.5);
+  EXPECT_EQ(page->getAnswerWithNumber(3).size.width, 0);
+}
+
+}  // namespace
