@@ -13,6 +13,7 @@
 #include "network/Kp_SeversRequset.h"
 #include "sdk/SharingSDK.h"
 #include "study/KpStudyScreens.h"
+#include "study/modules/KpExercisePages.h"
 #include "support/KpAccountScreens.h"
 #include "training/KpTrainingScreens.h"
 #include "uikit/UIGestureRecognizer.h"
@@ -32,6 +33,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, 
   KpStudyScreens::registerAll();
   KpTrainingScreens::registerAll();
   KpErrorBookScreens::registerAll();
+  KpExercisePages::registerAll();
 
   // 1. The access token, when none is stored; nothing waits for it.
   if (defaults.objectForKey("token").is_null()) {
