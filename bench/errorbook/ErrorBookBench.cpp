@@ -2,7 +2,8 @@
 //   beside the training screen building the same set (peer; target within 1.5x). Both get the
 //   set from one small loopback server that answers every path with it.
 // - A day list of 1,000 questions with measured row heights scrolled in 100-point steps, beside
-//   the same list in fixed 40-point rows (floor): ms per step, worst step (target under 8 ms).
+//   the same list (same cells and footers) in fixed 40-point rows (floor): ms per step, worst
+//   step (target under 8 ms).
 // - The statistics charts: a 31-day line chart and a 5-week bar chart drawn per frame (target
 //   under 8 ms).
 #include <benchmark/benchmark.h>
@@ -146,6 +147,9 @@ class FixedRows : public UITableViewDataSource, public UITableViewDelegate {
   long tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) override { return 1; }
   double tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&, const NSIndexPath&) override { return 40; }
   double tableView_heightForFooterInSection(const std::shared_ptr<UITableView>&, long) override { return 10; }
+  std::shared_ptr<UIView> tableView_viewForFooterInSection(const std::shared_ptr<UITableView>& tv, long) override {
+    return UIView::create(CGRectMake(0, 0, tv->width(), 10));
+  }
   std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(const std::shared_ptr<UITableView>& tv,
                                                                    const NSIndexPath& ip) override {
     auto cell = std::dynamic_pointer_cast<Kp_DetailErrorCellTableViewCell>(tv->dequeueReusableCellWithIdentifier("errortitltcell"));
