@@ -86,8 +86,9 @@ Step step(const std::vector<Value>& items, const std::string& direction, std::op
 Reply taskItem(Api& api, ApiRequest& req, const std::string& direction) {
   auto& db = api.context().db();
   const std::string ownerText = req.fields.trimmed("ClassTextBookIdOrMyTextBookId");
-  auto task = TextBookTaskItems::taskOfOwner(db, req.userId, req.fields.trimmed("TeachingTaskId"), ownerText);
-  if (!task) return refuse("教学任务不存在");
+  std::string refusal;
+  auto task = TextBookTaskItems::taskOfOwner(db, req.userId, req.fields.trimmed("TeachingTaskId"), ownerText, refusal);
+  if (!task) return refuse(refusal);
   const auto items = db.query(
       "SELECT id, knowledge_module, content FROM teaching_task_items WHERE teaching_task_id = ? ORDER BY sort, id",
       {*task});
@@ -188,15 +189,28 @@ std::string itemPng(const std::string& name, int w = 240, int h = 160) {
 }  // namespace
 
 std::optional<long long> TextBookTaskItems::taskOfOwner(Database& db, long long userId, const std::string& taskId,
-                                                       const std::string& ownerId) {
+                                                       const std::string& ownerId, std::string& refusal) {
+  refusal = "教学任务不存在";
   auto owner = TextBookCourse::owner(db, userId, ownerId);
   auto task = TextBookCourse::parseId(taskId);
-  if (!owner || !task || owner->textBookId == 0) return std::nullopt;
-  auto row = db.queryOne(
-      "SELECT t.id FROM teaching_tasks t JOIN teaching_plans p ON p.id = t.plan_id"
-      " WHERE t.id = ? AND p.textbook_id = ?",
-      {*task, owner->textBookId});
+  if (!owner || !task) return std::nullopt;
+  if (owner->type == 1) {
+    // A class's owner row counts only while the user is in the class.
+    if (!owner->classId ||
+        !db.queryOne("SELECT 1 FROM class_members WHERE class_id = ? AND user_id = ?", {*owner->classId, userId})) {
+      return std::nullopt;
+    }
+    // A task the teacher gave the class is open whatever its book and week.
+    if (db.queryOne("SELECT 1 FROM class_tasks WHERE class_id = ? AND teaching_task_id = ?", {*owner->classId, *task}))
+      return *task;
+  }
+  if (!owner->planId) return std::nullopt;
+  auto row = db.queryOne("SELECT week_index FROM teaching_tasks WHERE id = ? AND plan_id = ?", {*task, owner->planId});
   if (!row) return std::nullopt;
+  if (!TextBookCourse::weekOpen(db, userId, *owner, (*row)["week_index"].get<long long>())) {
+    refusal = "本周尚未解锁";
+    return std::nullopt;
+  }
   return *task;
 }
 
@@ -219,8 +233,9 @@ std::optional<std::string> TextBookTaskItems::footPrintRefusal(Database& db, lon
     if (!freeItem(db, userId, itemId)) return "训练项不存在";
     return std::nullopt;
   }
-  auto task = taskOfOwner(db, userId, taskId, fields.trimmed("ClassTextBookIdOrMyTextBookId"));
-  if (!task) return "教学任务不存在";
+  std::string refusal;
+  auto task = taskOfOwner(db, userId, taskId, fields.trimmed("ClassTextBookIdOrMyTextBookId"), refusal);
+  if (!task) return refusal;
   if (!itemId.empty()) {
     auto item = TextBookCourse::parseId(itemId);
     if (!item || !db.queryOne("SELECT 1 FROM teaching_task_items WHERE id = ? AND teaching_task_id = ?", {*item, *task}))

@@ -95,46 +95,73 @@ Value content(int code, int u, long long unitId, int seq) {
   const std::string w0 = w.words[0], w1 = w.words[1], w2 = w.words[2];
   const std::string tag = std::to_string(unitId) + "-" + std::to_string(code) + "-" + std::to_string(seq);
   switch (code) {
-    case 1:
+    case 1: {
+      // Five examples, the third without video.
+      const char* videos[] = {"KPV0002", "KPV0003", "", "KPV0004", "KPV0001"};
+      Value examples = Value::array();
+      for (int i = 0; i < 5; ++i) {
+        examples.push_back(Value{{"KnowledgePointCategoryVideoQuestionId", i + 1},
+                                 {"QuestionId", i + 1},
+                                 {"Name", "例题" + std::to_string(i + 1)},
+                                 {"Video", videos[i]}});
+      }
       return Value{{"Name", "字母与发音：" + w0},
                    {"Type", "1"},
                    {"Tag", ""},
                    {"Img", "/media/item/spell-" + tag + ".png"},
-                   {"Analysis", "跟读单词 " + w0 + "，注意每个字母的发音，再把单词拼写出来。"},
+                   {"Analysis",
+                    "跟读单词 " + w0 + "，注意每个字母的发音，再把单词拼写出来。\n"
+                    "第一步：听录音，看清单词的每一个字母，用手指着字母跟读三遍。\n"
+                    "第二步：把单词分成音节，一个音节一个音节地读，读准元音字母的发音。\n"
+                    "第三步：合上书，边读边拼写，写完后对照课本检查，错的字母用红笔圈出来。\n"
+                    "第四步：用这个单词说一句话，例如 I have a " + w0 + ". 再和同桌互相听写。\n"
+                    "小提示：元音字母 a e i o u 在开音节中读字母本身的音，在闭音节中读短音；"
+                    "辅音字母组合 ch sh th ph 各有固定的发音，记住它们能帮助你更快地拼写新单词。"},
                    {"WordSpellReciteId", unitId * 10 + seq},
                    {"Description", ""},
                    {"Video", "KPV0001"},
                    {"Audio", audio(w0)},
-                   {"VideoQuestionList",
-                    Value::array({Value{{"KnowledgePointCategoryVideoQuestionId", 1}, {"QuestionId", 1}, {"Name", "例题一"}, {"Video", "KPV0002"}},
-                                  Value{{"KnowledgePointCategoryVideoQuestionId", 2}, {"QuestionId", 2}, {"Name", "例题二"}, {"Video", ""}}})}};
+                   {"VideoQuestionList", examples}};
+    }
     case 2: {
+      // Three kinds of word: a syllable list of three with one nameless syllable (its video costs
+      // energy); one syllable and no phonetic symbol; no list, only the syllable text and no video.
       Value words = Value::array();
       for (int i = 0; i < 3; ++i) {
+        Value syllables;
+        if (i == 0) {
+          syllables = syllableList(w.syllables[0]);
+          while (syllables.size() < 3) syllables.insert(syllables.begin() + 1, Value{{"Name", nullptr}, {"Audio", nullptr}});
+        } else if (i == 1) {
+          syllables = Value::array({Value{{"Name", w.words[1]}, {"Audio", audio(w.words[1])}}});
+        }
         words.push_back(Value{{"Name", w.words[i]},
-                              {"PhoneticSymbol", w.phonetics[i]},
+                              {"PhoneticSymbol", i == 1 ? "" : w.phonetics[i]},
                               {"Syllable", w.syllables[i]},
                               {"PartOfSpeechName", "n."},
                               {"Audio", audio(w.words[i])},
                               {"Analysis", w.meanings[i]},
-                              {"Video", i == 0 ? "KPV0003" : ""},
+                              {"Video", i == 0 ? Value("KPV0003") : i == 1 ? Value("") : Value(nullptr)},
                               {"VideoType", "1"},
-                              {"VocabularySyllableList", i == 2 ? Value(nullptr) : syllableList(w.syllables[i])}});
+                              {"VocabularySyllableList", syllables}});
       }
       return words;
     }
     case 3: {
+      // Four examples: the unit's three words and "book"; the second is shown first.
       Value examples = Value::array();
-      for (int i = 0; i < 3; ++i) {
-        examples.push_back(Value{{"Audio", audio(w.words[i])},
+      for (int i = 0; i < 4; ++i) {
+        const std::string word = i < 3 ? w.words[i] : "book";
+        const std::string meaning = i < 3 ? w.meanings[i] : "书";
+        examples.push_back(Value{{"Audio", audio(word)},
                                  {"Couplet", "Me too!"},
                                  {"CoupletAudio", audio("metoo")},
                                  {"SentenceId", unitId * 10 + seq},
                                  {"SentenceItemId", (unitId * 10 + seq) * 10 + i},
-                                 {"Word", w.words[i]},
-                                 {"Translate", std::string("我有") + w.meanings[i] + "。"},
-                                 {"WordTranslate", w.meanings[i]},
-                                 {"IsDefault", i == 0 ? 1 : 0}});
+                                 {"Word", word},
+                                 {"Translate", "我有" + meaning + "。"},
+                                 {"WordTranslate", meaning},
+                                 {"IsDefault", i == 1 ? 1 : 0}});
       }
       return Value{{"SentenceId", unitId * 10 + seq},
                    {"SentencePatternId", unitId * 10 + seq},

@@ -32,8 +32,8 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, 
   KpAccountScreens::registerAll();
   KpStudyScreens::registerAll();
   KpTrainingScreens::registerAll();
-  KpErrorBookScreens::registerAll();
   KpExercisePages::registerAll();
+  KpErrorBookScreens::registerAll();
 
   // 1. The access token, when none is stored; nothing waits for it.
   if (defaults.objectForKey("token").is_null()) {

@@ -492,6 +492,54 @@ void KpYuPianController::showPic(const std::shared_ptr<UIButton>&) {
   v->addSubview(zoomPictureView);
 }
 
+std::shared_ptr<KpYuPianController> KpYuPianController::initWitYuPian(const KpYuPian& passage) {
+  auto page = create();
+  page->setYupian(passage);
+  page->loadViewIfNeeded();
+  return page;
+}
+
+std::shared_ptr<UIView> KpYuPianController::yuPianView() {
+  const double W = UIScreen::mainScreen().bounds().size.width;
+  auto strip = UIView::create(CGRectMake(10, 74, W - 20, 50));
+  auto image = UIImageView::create(strip->bounds());
+  image->setImage(UIImage::imageNamed("classTitleBg"));
+  strip->addSubview(image);
+  auto title = UILabel::create(CGRectMake(50, 10, W - 120, 30));
+  title->setText(yupian.name.value_or(""));
+  title->setTextAlignment(NSTextAlignment::Center);
+  strip->addSubview(title);
+  const char* names[] = {"video", "help"};
+  for (int i = 0; i < 2; ++i) {
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setFrame(CGRectMake(i == 0 ? 10 : W - 60, 10, 30, 30));
+    button->setImage(UIImage::imageNamed(names[i]), UIControlStateNormal);
+    button->setTag(15 + i);
+    strip->addSubview(button);
+  }
+  return strip;
+}
+
+void KpYuPianController::topButtonClick(const std::shared_ptr<UIButton>& sender) {
+  if (!sender) return;
+  if (sender->tag() == 15) NSLog("语篇: 视频");
+  if (sender->tag() == 16) NSLog("语篇: 帮助");
+}
+
+void KpYuPianController::videoClick() {
+  const std::string audio = yupian.audio.value_or("");
+  if (!isWebURL(audio)) {
+    ProgressHUD_Toast::showError("当前没有音频文件");
+    return;
+  }
+  auto shared = AudioPlayer::sharedInstance();
+  if (shared->isProcessing()) {
+    shared->stop();
+  } else {
+    shared->playWithAudios(audio);
+  }
+}
+
 void KpYuPianController::viewWillDisappear(bool animated) {
   UIViewController::viewWillDisappear(animated);
   auto shared = AudioPlayer::sharedInstance();

@@ -62,6 +62,15 @@ class KpYuPianController : public UIViewController {
   void sub(const std::shared_ptr<UIButton>& sender);
   void bottonViewDidPan(const std::shared_ptr<UIPanGestureRecognizer>& pan);
 
+  // The page with its passage, its view loaded (and so built once).
+  static std::shared_ptr<KpYuPianController> initWitYuPian(const KpYuPian& passage);
+  // An older layout of the page's top: a title strip with the image buttons "video" (tag 15) and
+  // "help" (tag 16), which have no actions. Nothing shows it.
+  std::shared_ptr<UIView> yuPianView();
+  void topButtonClick(const std::shared_ptr<UIButton>& sender);
+  // Plays the passage audio through the lesson player, or stops it when it plays.
+  void videoClick();
+
   void getYuPianView();
   void bottonChanged();
   void topChanged();
