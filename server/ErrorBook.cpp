@@ -170,7 +170,7 @@ Reply questionList(Database& db, const ApiRequest& req) {
     for (const auto& r : rows) set.emplace_back(num(r, "attempt_id"), num(r, "id"));
   };
   Value extra = Value::object();
-  if (type == "1" || type == "5" || type == "4") {
+  if (type == "5" || type == "4") {
     auto attempt = attemptOfUser(db, req.userId, field(req, "StudentExaminationId"));
     if (!attempt) return Reply::fail("没有找到这次练习");
     const long long id = num(*attempt, "id");
@@ -260,9 +260,9 @@ Reply questionList(Database& db, const ApiRequest& req) {
       groups.push_back(g);
     }
   }
-  Value data{{"StudentExaminationId", type == "1" || type == "4" || type == "5" ? valueFor(first, "StudentExaminationId") : Value("")},
+  Value data{{"StudentExaminationId", type == "4" || type == "5" ? valueFor(first, "StudentExaminationId") : Value("")},
              {"StudentId", std::to_string(req.userId)},
-             {"Title", type == "1" || type == "4" || type == "5" ? valueFor(first, "Title") : Value("错题")},
+             {"Title", type == "4" || type == "5" ? valueFor(first, "Title") : Value("错题")},
              {"TotalQuestions", static_cast<long long>(wanted.size())},
              {"Type", longLongValue(Value(type))},
              {"KnowledgePointCategoryId", ""},

@@ -16,9 +16,9 @@ Reply errorSet(Database& db, const ApiRequest& req);
 Reply errorQuestions(Database& db, const ApiRequest& req);
 Reply pointErrorSet(Database& db, const ApiRequest& req);
 Reply point(Database& db, const ApiRequest& req);
-// The question sets of "/Examination/ShowStudentExaminationQuestionList" by `Type`: 1 and 5 a
-// whole attempt, 2 a day's wrong questions, 3 a point's latest wrong answers, 4 a point's wrong
-// questions in one attempt.
+// The error book's question sets of "/Examination/ShowStudentExaminationQuestionList" by `Type`
+// (a dictation's, type 1, is answered beside the dictation paths): 5 a whole attempt, 2 a day's
+// wrong questions, 3 a point's latest wrong answers, 4 a point's wrong questions in one attempt.
 Reply questionList(Database& db, const ApiRequest& req);
 Reply learningStatistics(Database& db, const ApiRequest& req);
 

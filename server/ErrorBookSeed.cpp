@@ -4,7 +4,7 @@
 //   exam_point_analysis  KPC001 and KPC004 a text, KPC002 and KPC003 NULL, KPC005 ""
 //   papers   800         a copy of the weekly test's groups (paper 1: every group and question kind)
 //            801         冠词练习: four choices on KPC005 and one long fill-in on KPC003
-//            802         听写练习: a dictation paper of three words
+//            802         听写练习: a dictation paper of four words, the last without its answer
 //   attempts 9101-9106   the demo pupil (1001): 2026-09-08, 10-13, 10-20, 11-03 (two), 11-17
 //            9150        the second pupil (1002): 2026-11-10
 // The marker is the step's own seed row "ErrorBook".
@@ -187,7 +187,9 @@ void seedErrorBook(Database& db) {
                      {{"to", 1}}, "KPC003"}});
   addPaper(db, 802, "听写练习", 5, Examination::Judging::Dictation, "听写单词。",
            {Question{9, "听写：苹果", {{"apple", 1}}, "KPC002", "n.", "苹果"}, Question{9, "听写：跑", {{"run", 1}}, "KPC001", "", "跑"},
-            Question{9, "听写：书", {{"book", 1}}, "KPC002", "n.", "书"}});
+            Question{9, "听写：书", {{"book", 1}}, "KPC002", "n.", "书"},
+            // A word whose accepted answer is missing.
+            Question{9, "听写：猫", {}, "KPC002", "n.", "猫"}});
 
   constexpr long long pupil = 1001, second = 1002;
   // Paper 800 by question number: 1-2 listening choices, 3 three blanks, 4-5 drags, 6 choice,

@@ -283,7 +283,8 @@ void registerExaminationRoutes(Api& api) {
 
   api.post("/Examination/ShowStudentExaminationQuestionList", Access::User, [&api](ApiRequest& req) {
     if (field(req, "Type") == "1") return dictationQuestionList(api.context().db(), req);
-    return Reply::fail("参数错误");
+    // The error book's sets (types 2 to 5).
+    return ErrorBook::questionList(api.context().db(), req);
   });
 
   api.post("/Examination/ShowStudentExaminationKnowlegePointCategoryQuestions", Access::User, [&api](ApiRequest& req) {
@@ -334,8 +335,6 @@ void registerErrorBookPaths(Api& api) {
            [&api](ApiRequest& req) { return ErrorBook::pointErrorSet(api.context().db(), req); });
   api.post("/Examination/ShowKnowledgePointCategory", Access::User,
            [&api](ApiRequest& req) { return ErrorBook::point(api.context().db(), req); });
-  api.post("/Examination/ShowStudentExaminationQuestionList", Access::User,
-           [&api](ApiRequest& req) { return ErrorBook::questionList(api.context().db(), req); });
   api.get("/Examination/GetLearningStatistics", Access::User,
           [&api](ApiRequest& req) { return ErrorBook::learningStatistics(api.context().db(), req); });
 }

@@ -89,6 +89,7 @@ void Kp_MyDetailErrorBookViewController::viewDidAppear(bool animated) {
         s->requesting_ = false;
         s->requestState = true;
         s->errortitlearray.clear();
+        s->heights_.clear();
         if (intValue(valueFor(reply, "success")) == 1) {
           const Value& list = valueFor(valueFor(reply, "data"), "questionList");
           if (list.is_array()) {
@@ -127,7 +128,11 @@ double Kp_MyDetailErrorBookViewController::tableView_heightForRowAtIndexPath(con
                                                                              const NSIndexPath& indexPath) {
   const auto section = static_cast<std::size_t>(indexPath.section());
   if (section >= errortitlearray.size()) return 40;
-  return rowHeightForText(KpErrorBookScreens::shown(errortitlearray[section].questioncontent));
+  if (heights_.size() != errortitlearray.size()) {
+    heights_.clear();
+    for (const auto& q : errortitlearray) heights_.push_back(rowHeightForText(KpErrorBookScreens::shown(q.questioncontent)));
+  }
+  return heights_[section];
 }
 
 double Kp_MyDetailErrorBookViewController::tableView_heightForFooterInSection(const std::shared_ptr<UITableView>&, long) {

@@ -54,4 +54,6 @@ class Kp_MyDetailErrorBookViewController : public UIViewController,
 
  private:
   bool requesting_ = false;
+  // Row heights by question, measured once per list.
+  std::vector<double> heights_;
 };

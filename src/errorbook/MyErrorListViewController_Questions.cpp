@@ -65,9 +65,12 @@ std::shared_ptr<UILabel> markLabel(const KpZTestTrainQuestion& q) {
 
 std::shared_ptr<UIView> MyErrorListViewController::erJiScrollerViewwithInteger(std::size_t p) {
   auto content = isScrollerViewWithInteger(p);
-  auto wrapper = UIView::create(CGRectMake(0, 0, screenW(), screenH()));
+  // As high as the pager, not the screen: a scroller reaching below the window would hide the
+  // bottom of each page, the video button included.
+  const double height = pager_->scrollView->height();
+  auto wrapper = UIView::create(CGRectMake(0, 0, screenW(), height));
   wrapper->setBackgroundColor(UIColor::clearColor());
-  auto scroller = UIScrollView::create(CGRectMake(0, 0, screenW(), screenH()));
+  auto scroller = UIScrollView::create(CGRectMake(0, 0, screenW(), height));
   scroller->setTag(99987);
   scroller->addSubview(content);
   scroller->setContentSize(CGSizeMake(screenW(), content->height()));

@@ -21,7 +21,9 @@
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UIScrollView.h"
 #include "uikit/UITextField.h"
+#include "quartz/CALayer.h"
 
 namespace {
 
@@ -200,6 +202,29 @@ TEST_F(Browser, MarksOfChoicesDragsAndBlanksFollowTheStoredAnswers) {
   EXPECT_EQ(all<KpZTrainYueDuView>(page(vc, 6)).size(), 1u);
   EXPECT_TRUE(all<KpZTrainYueDuView>(page(vc, 8)).empty());
   EXPECT_FALSE(all<UIButton>(page(vc, 8)).empty());
+
+  // The fill-in's video: the page's button opens the player (animated); back on the screen
+  // the background was not laid over the title bar again.
+  const auto layers = vc->view()->layer()->sublayers().size();
+  auto videoButton = page(vc, 1)->viewWithTag(100001);
+  ASSERT_TRUE(videoButton);
+  swipe(SwipeDirection::Left);
+  ASSERT_EQ(vc->currentPage(), 1);
+  vc->pager()->scrollView->layoutIfNeeded();
+  for (auto v = videoButton->superview(); v; v = v->superview()) {
+    if (auto scroller = std::dynamic_pointer_cast<UIScrollView>(v); scroller && scroller->tag() == 99987) {
+      scroller->setContentOffset(CGPointMake(0, std::max(0.0, scroller->contentSize().height - scroller->height())));
+    }
+  }
+  ASSERT_TRUE(driver.tap(videoButton));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].className, "DWCustomPlayerViewController");
+  EXPECT_EQ(opened[0].args["videoId"], "KPV0001");
+  advance(1);
+  nav()->popViewControllerAnimated(false);
+  advance(1);
+  EXPECT_EQ(vc->view()->layer()->sublayers().size(), layers);
+  EXPECT_EQ(counter(vc), "2/10");
 }
 
 TEST_F(Browser, DictationWordsShowTheirAnswersInTheResultView) {
@@ -207,7 +232,11 @@ TEST_F(Browser, DictationWordsShowTheirAnswersInTheResultView) {
   ASSERT_TRUE(vc && vc->testTrain());
   ASSERT_EQ(vc->pager()->pageCount(), 1u);
   auto results = all<resultView>(page(vc, 0));
-  ASSERT_EQ(results.size(), 3u);
+  ASSERT_EQ(results.size(), 4u);
+  // A word without an answer entry: nothing typed, no accepted answer, marked wrong.
+  EXPECT_EQ(results[3]->myanswer.lock()->text(), "");
+  EXPECT_EQ(results[3]->analysis.lock()->attributedText()->string(), "正确答案: |n.;猫\n解析:本题考查：听写：猫");
+  EXPECT_EQ(imageName(results[3]->judge.lock()->image()), "error");
   std::size_t captions = 0;
   for (const auto& l : all<UILabel>(page(vc, 0))) {
     if (l->text() == "听写题" && !l->isHidden()) ++captions;
