@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Examination.h"
 #include "PngWriter.h"
 #include "Routes.h"
 #include "TextBookCourse.h"
@@ -52,8 +53,11 @@ Value withIds(Value content, const Value& ids) {
   return content;
 }
 
-Reply itemReply(const ApiRequest& req, const Value& row, const Value& ids, const std::string& message) {
+Reply itemReply(Database& db, const ApiRequest& req, const Value& row, const Value& ids, const std::string& message) {
   Value content = parseJSON(row["content"].get<std::string>()).value_or(Value::object());
+  // Passages and dictations are answered into the pupil's own open attempt.
+  Examination::attachItemAttempt(db, req.userId, row["id"].get<long long>(),
+                                 static_cast<int>(row["knowledge_module"].get<long long>()), content);
   absolutize(req, content);
   Reply r = Reply::ok(withIds(std::move(content), ids), message);
   r.code = static_cast<int>(row["knowledge_module"].get<long long>());
@@ -105,7 +109,7 @@ Reply taskItem(Api& api, ApiRequest& req, const std::string& direction) {
                   {"FreiarbeitId", ""}};
   // A task of one item says so on its first reply.
   const bool onlyItem = !current && items.size() == 1;
-  return itemReply(req, row, ids, onlyItem ? kLastMarker : "操作成功");
+  return itemReply(db, req, row, ids, onlyItem ? kLastMarker : "操作成功");
 }
 
 // The opaque id of the user's place at one item of a module, made once per place.
@@ -155,7 +159,7 @@ Reply freeItem(Api& api, ApiRequest& req, const std::string& direction) {
                   {"TextBookUnitId", *unit},
                   {"KnowledgeModule", *module}};
   const bool onlyItem = !current && items.size() == 1;
-  return itemReply(req, row, ids, onlyItem ? kLastMarker : "操作成功");
+  return itemReply(db, req, row, ids, onlyItem ? kLastMarker : "操作成功");
 }
 
 // An item picture: a light card with a coloured frame and a few bars, its colour from the name.
