@@ -42,18 +42,19 @@ std::vector<FillIn> fillIns() {
 
 void BM_FillInVerdictsBesidePlainCompares(benchmark::State& state) {
   const auto paper = fillIns();
-  double judgeUs = 0, plainUs = 0;
+  double verdictUs = 0, answerUs = 0, plainUs = 0;
   long right = 0;
   for (auto _ : state) {
     right = 0;
     auto t0 = Clock::now();
+    for (const auto& q : paper) right += KpZJudging::isFillInRight(q.label, q.typed);
+    verdictUs += usSince(t0);
+    auto ta = Clock::now();
     for (const auto& q : paper) {
-      const bool ok = KpZJudging::isFillInRight(q.label, q.typed);
       std::string answer = KpZJudging::fillInAnswer(q.id, q.typed);
       benchmark::DoNotOptimize(answer);
-      right += ok;
     }
-    judgeUs += usSince(t0);
+    answerUs += usSince(ta);
     auto t1 = Clock::now();
     long equal = 0;
     for (const auto& q : paper) {
@@ -66,9 +67,11 @@ void BM_FillInVerdictsBesidePlainCompares(benchmark::State& state) {
   }
   const double n = static_cast<double>(state.iterations()) * kQuestions;
   state.counters["right"] = static_cast<double>(right);
-  state.counters["judge_us_per_q"] = judgeUs / n;
+  state.counters["verdict_us_per_q"] = verdictUs / n;
+  state.counters["answer_us_per_q"] = answerUs / n;
+  state.counters["judge_us_per_q"] = (verdictUs + answerUs) / n;
   state.counters["plain_us_per_q"] = plainUs / n;
-  state.counters["ratio"] = plainUs > 0 ? judgeUs / plainUs : 0;
+  state.counters["ratio"] = plainUs > 0 ? (verdictUs + answerUs) / plainUs : 0;
 }
 BENCHMARK(BM_FillInVerdictsBesidePlainCompares);
 
