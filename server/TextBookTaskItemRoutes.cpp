@@ -187,7 +187,13 @@ std::optional<long long> TextBookTaskItems::taskOfOwner(Database& db, long long 
                                                        const std::string& ownerId) {
   auto owner = TextBookCourse::owner(db, userId, ownerId);
   auto task = TextBookCourse::parseId(taskId);
-  if (!owner || !task || owner->textBookId == 0) return std::nullopt;
+  if (!owner || !task) return std::nullopt;
+  // A class's owner also takes the tasks given to the class, of whatever book.
+  if (owner->classId && db.queryOne("SELECT 1 FROM class_tasks WHERE class_id = ? AND teaching_task_id = ?",
+                                    {*owner->classId, *task})) {
+    return *task;
+  }
+  if (owner->textBookId == 0) return std::nullopt;
   auto row = db.queryOne(
       "SELECT t.id FROM teaching_tasks t JOIN teaching_plans p ON p.id = t.plan_id"
       " WHERE t.id = ? AND p.textbook_id = ?",
