@@ -11,6 +11,7 @@
 #include "network/KpNetwork.h"
 #include "network/Kp_SeversRequset.h"
 #include "sdk/SharingSDK.h"
+#include "MyClass/KpClassScreens.h"
 #include "study/KpStudyScreens.h"
 #include "support/KpAccountScreens.h"
 #include "training/KpTrainingScreens.h"
@@ -30,6 +31,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, 
   KpAccountScreens::registerAll();
   KpStudyScreens::registerAll();
   KpTrainingScreens::registerAll();
+  KpClassScreens::registerAll();
 
   // 1. The access token, when none is stored; nothing waits for it.
   if (defaults.objectForKey("token").is_null()) {
