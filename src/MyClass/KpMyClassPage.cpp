@@ -161,8 +161,13 @@ void KpMyClassPage::viewDidLayoutSubviews() {
   UIViewController::viewDidLayoutSubviews();
   if (laying_) return;
   laying_ = true;
-  if (auto layout = coverFlowLayout.lock()) layout->itemSize = CGSizeMake(200, 291);
-  if (auto cv = collectionView.lock()) {
+  auto layout = coverFlowLayout.lock();
+  auto cv = collectionView.lock();
+  // Reloaded only when the cards' size or room changed: a reload on every layout pass would
+  // hand the cards to other items between a finger's down and up.
+  if (layout && cv && (!(layout->itemSize == CGSizeMake(200, 291)) || !(laidOutBounds_ == cv->bounds().size))) {
+    layout->itemSize = CGSizeMake(200, 291);
+    laidOutBounds_ = cv->bounds().size;
     cv->layoutIfNeeded();
     cv->reloadData();
   }

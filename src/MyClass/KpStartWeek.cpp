@@ -50,6 +50,11 @@ std::string KpStartWeek::taskLines(const Value& tasks) {
   return out;
 }
 
+double KpStartWeek::contentHeight(const std::string& lines) {
+  return std::ceil(
+      TextLayout::measure(lines, UIFont::systemFontOfSize(14), KpModleCell::kContentWidth, 0, NSLineBreakMode::ByWordWrapping).height);
+}
+
 CGRect KpStartWeek::pictureFrame() const {
   const double h = UIScreen::mainScreen().bounds().size.height;
   return CGRectMake(10, 160, 300, h < 736 ? 500 * h / 736 : 500);
@@ -193,7 +198,10 @@ double KpStartWeek::tableView_heightForRowAtIndexPath(const std::shared_ptr<UITa
     for (const auto& t : _listkArry[i]) names += stringValue(valueFor(t, "TaskName"));
   }
   const CGSize size = TextLayout::measure(names, UIFont::systemFontOfSize(14), 98, 0, NSLineBreakMode::ByCharWrapping);
-  return std::max(44.0, std::ceil(size.height));
+  // The numbered lines are laid out narrower than the names are measured; the row takes them
+  // whole, so that they never run into the next week.
+  const double lines = i < _listkArry.size() ? contentHeight(taskLines(_listkArry[i])) + 8 : 0;
+  return std::max({44.0, std::ceil(size.height), lines});
 }
 
 std::shared_ptr<UITableViewCell> KpStartWeek::tableView_cellForRowAtIndexPath(const std::shared_ptr<UITableView>& tv,
@@ -204,6 +212,7 @@ std::shared_ptr<UITableViewCell> KpStartWeek::tableView_cellForRowAtIndexPath(co
     if (!views.empty()) cell = std::dynamic_pointer_cast<KpModleCell>(views.back());
     if (!cell) return UITableViewCell::initWithStyle(UITableViewCellStyle::Default, "KpModleCell");
     cell->setBackgroundColor(UIColor::clearColor());
+    cell->selectionStyle = UITableViewCellSelectionStyle::None;
     auto board = UIImageView::create(cell->bounds());
     board->setImage(UIImage::imageNamed("board_04"));
     cell->setBackgroundView(board);
@@ -216,9 +225,7 @@ std::shared_ptr<UITableViewCell> KpStartWeek::tableView_cellForRowAtIndexPath(co
   cell->unitLbl->setText(tasks.is_array() && !tasks.empty() ? stringValue(valueFor(tasks[0], "TextBookUnit")) : "");
   const std::string lines = taskLines(tasks);
   cell->contentLbl->setText(lines);
-  const CGSize size = TextLayout::measure(lines, UIFont::systemFontOfSize(14), KpModleCell::kContentWidth, 0,
-                                          NSLineBreakMode::ByWordWrapping);
-  cell->contentLbl->setHeight(std::ceil(size.height));
+  cell->contentLbl->setHeight(contentHeight(lines));
   cell->btn->setSelected(!weekId.is_null() && intValue(valueFor(week, "WeekIndex")) == intValue(weekId));
   _btnArray.push_back(cell->btn);
   std::weak_ptr<KpStartWeek> weak = sharedAs<KpStartWeek>();

@@ -64,6 +64,8 @@ class KpStartWeek : public UIViewController,
 
   // The task lines of a week: "1.  <part><name>" joined by "\n".
   static std::string taskLines(const Value& tasks);
+  // The height of task lines in the week row's content label.
+  static double contentHeight(const std::string& lines);
 
  private:
   CGRect pictureFrame() const;

@@ -96,8 +96,12 @@ void KpTaskPage::viewDidLayoutSubviews() {
   UIViewController::viewDidLayoutSubviews();
   if (laying_) return;
   laying_ = true;
-  if (auto layout = flowLayout.lock()) layout->itemSize = CGSizeMake(210, 181);
-  if (auto cv = collectionView.lock()) {
+  auto layout = flowLayout.lock();
+  auto cv = collectionView.lock();
+  // Reloaded only when the cards' size or room changed (see the my-class tab).
+  if (layout && cv && (!(layout->itemSize == CGSizeMake(210, 181)) || !(laidOutBounds_ == cv->bounds().size))) {
+    layout->itemSize = CGSizeMake(210, 181);
+    laidOutBounds_ = cv->bounds().size;
     cv->layoutIfNeeded();
     cv->reloadData();
   }

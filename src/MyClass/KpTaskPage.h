@@ -53,4 +53,5 @@ class KpTaskPage : public UIViewController, public UICollectionViewDataSource, p
  private:
   bool teacher() const;
   bool laying_ = false;
+  CGSize laidOutBounds_{};
 };
