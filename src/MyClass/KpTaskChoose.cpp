@@ -54,6 +54,9 @@ void KpTaskChoose::viewDidLoad() {
   tableView->separatorStyle = UITableViewCellSeparatorStyle::None;
   tableView->setBackgroundColor(UIColor::clearColor());
   tableView->setBackgroundView(nullptr);
+  // The rows start below the navigation bar, as the scroll-view inset adjustment puts them.
+  tableView->setContentInset(UIEdgeInsets{44, 0, 0, 0});
+  tableView->setContentOffset(CGPointMake(0, -44));
   view()->addSubview(tableView);
   std::weak_ptr<KpTaskChoose> weak = self;
   KpNetwork::GETWithURL("/TextBook/GetTeachingTaskList", Value{{"TextBookUnitId", bookUnitId}, {"Type", Type}},
