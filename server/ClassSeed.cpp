@@ -1,6 +1,6 @@
-// Tables of the class paths ("/Teacher/...", "/Student/..."): the tasks a teacher gives a class,
-// the challenges between classmates and the exam attempts a challenge is played with. Classes and
-// their members are the study step's tables (TextBookSeed.cpp); this step adds to them.
+// Tables of the class paths ("/Teacher/...", "/Student/..."): the challenges between classmates
+// and the exam attempts a challenge is played with. Classes, their members and the tasks a
+// teacher gives a class are the study step's tables (TextBookSeed.cpp); this step adds to them.
 //
 // Stable ids (tests and the README refer to them):
 //   users            1003 xiaogang 小刚 13800000003, 1004 xiaoli 小丽 13800000004 (no picture),
@@ -28,13 +28,6 @@ namespace {
 
 void schema(Database& db) {
   db.script(R"SQL(
-CREATE TABLE IF NOT EXISTS class_tasks (
-  id               INTEGER PRIMARY KEY,
-  class_id         INTEGER NOT NULL REFERENCES classes(id) ON DELETE CASCADE,
-  teaching_task_id INTEGER NOT NULL REFERENCES teaching_tasks(id) ON DELETE CASCADE,
-  created_at       INTEGER NOT NULL,
-  UNIQUE (class_id, teaching_task_id)
-);
 -- student_id issued the challenge, challenger_id is the classmate it is addressed to.
 CREATE TABLE IF NOT EXISTS challenges (
   id               INTEGER PRIMARY KEY,

@@ -21,6 +21,7 @@ void registerAllRoutes(Api& api) {
   registerStudentRoutes(api);
   registerTextBookTaskItemRoutes(api);
   registerExaminationRoutes(api);
+  registerVideoRoutes(api);
   registerTeacherRoutes(api);
   registerTextBookTaskChoiceRoutes(api);
 }
@@ -37,5 +38,7 @@ void seedAllSteps(Database& db) {
   seedTextBook(db);
   seedTextBookTaskItem(db);
   seedExamination(db);
+  seedVideo(db);
+  seedErrorBook(db);
   seedClass(db);
 }

@@ -61,6 +61,11 @@ void seedClass(Database& db);
 // "/Examination/..." ExaminationRoutes.cpp, ExaminationSeed.cpp
 void registerExaminationRoutes(Api& api);
 void seedExamination(Database& db);
+// "/Video/..."       VideoRoutes.cpp (energy-gated lesson videos; its own unlock table)
+void registerVideoRoutes(Api& api);
+void seedVideo(Database& db);
+// "/Examination/..." error book and statistics paths: ErrorBook.cpp, seeded by ErrorBookSeed.cpp
+void seedErrorBook(Database& db);
 
 // Pages and files outside "/api".
 // "/Help/..."         HelpRoutes.cpp
