@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "ClassStore.h"
 #include "ErrorBook.h"
 #include "Examination.h"
 #include "PngWriter.h"
@@ -68,8 +69,7 @@ Reply handOut(Database& db, const ApiRequest& req) {
     }
     return Reply::ok(Examination::testObject(db, req, attempt));
   }
-  if (kind == "3") return Reply::fail("没有找到这个挑战");
-  if (kind == "1" && field(req, "ToUserId").empty()) return Reply::fail("请选择挑战的同学");
+  if (kind == "1" || kind == "3") return ClassStore::handOutChallenge(db, req, kind);
   auto paper = paperFor(db, req, kind);
   if (!paper && (kind == "5" || kind == "17" || kind == "1")) {
     paper = kind == "5" ? Examination::paperMadeOnDemand(db, "5", field(req, "TeachingTaskItemId"))
@@ -257,6 +257,7 @@ void registerExaminationRoutes(Api& api) {
     if (!attempt) return Reply::fail("没有找到这次练习");
     // A repeat submit answers as the first did, so a lost reply never locks the pupil out.
     Examination::submit(db, num(*attempt, "id"), api.context().now());
+    ClassStore::challengeAttemptSubmitted(db, num(*attempt, "id"), api.context().now());
     return Reply::ok(std::to_string(num(*attempt, "id")), "提交成功");
   });
 

@@ -22,6 +22,8 @@ void registerAllRoutes(Api& api) {
   registerTextBookTaskItemRoutes(api);
   registerExaminationRoutes(api);
   registerVideoRoutes(api);
+  registerTeacherRoutes(api);
+  registerTextBookTaskChoiceRoutes(api);
 }
 
 void seedAllSteps(Database& db) {
@@ -38,4 +40,5 @@ void seedAllSteps(Database& db) {
   seedExamination(db);
   seedVideo(db);
   seedErrorBook(db);
+  seedClass(db);
 }

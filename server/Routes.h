@@ -52,6 +52,12 @@ void registerStudentRoutes(Api& api);
 //                     task items and lesson videos; item pictures under "/media/item/")
 void registerTextBookTaskItemRoutes(Api& api);
 void seedTextBookTaskItem(Database& db);
+// "/TextBook/GetTeachingTaskList", "/TextBook/GetLearningModeByTextBookId" TextBookTaskChoiceRoutes.cpp
+void registerTextBookTaskChoiceRoutes(Api& api);
+// "/Teacher/..."      TeacherRoutes.cpp (class QR pictures under "/media/classqr/"), ClassSeed.cpp
+//                     (class tasks and challenges; the classes of the study step gain members)
+void registerTeacherRoutes(Api& api);
+void seedClass(Database& db);
 // "/Examination/..." ExaminationRoutes.cpp, ExaminationSeed.cpp
 void registerExaminationRoutes(Api& api);
 void seedExamination(Database& db);

@@ -27,6 +27,8 @@
 //                    3 textbook 3 (Type 2, mode 1); new rows count on from 4
 //   task_results     pupil 1001, owner 1: task 1111 CompleteLevel 1, task 1112 CompleteLevel 2
 //   regions          苏州市 gains 姑苏区, and 吴中区 a fourth level (长桥街道)
+//   (the class step, ClassSeed.cpp, adds users 1003, 1004, 2002, classes 2 and 3, my_textbooks 4
+//   and 5, and textbook 4 with units 401..403 and plans 42, 43)
 #include <ctime>
 #include <string>
 #include <vector>

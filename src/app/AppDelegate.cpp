@@ -12,6 +12,7 @@
 #include "network/KpNetwork.h"
 #include "network/Kp_SeversRequset.h"
 #include "sdk/SharingSDK.h"
+#include "MyClass/KpClassScreens.h"
 #include "study/KpStudyScreens.h"
 #include "study/modules/KpExercisePages.h"
 #include "support/KpAccountScreens.h"
@@ -34,6 +35,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, 
   KpTrainingScreens::registerAll();
   KpExercisePages::registerAll();
   KpErrorBookScreens::registerAll();
+  KpClassScreens::registerAll();
 
   // 1. The access token, when none is stored; nothing waits for it.
   if (defaults.objectForKey("token").is_null()) {

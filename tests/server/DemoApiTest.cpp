@@ -229,7 +229,9 @@ TEST_F(DemoApi, FootPrintIsRecordedForTheTokensUser) {
   ASSERT_EQ(sqlite3_prepare_v2(db,
                                "SELECT u.user_name, f.teaching_task_id, f.teaching_task_item_id,"
                                " f.class_textbook_or_my_textbook FROM footprints f"
-                               " JOIN users u ON u.id = f.user_id",
+                               " JOIN users u ON u.id = f.user_id"
+                               // the class sample's own foot-prints
+                               " WHERE u.user_name NOT IN ('xiaogang', 'xiaoli')",
                                -1, &st, nullptr),
             SQLITE_OK);
   std::vector<std::string> rows;

@@ -70,9 +70,10 @@ TEST_F(FreeStudyTest, ShelfFollowsTheChosenRegion) {
   EXPECT_EQ(shelf->right->titleForState(UIControlStateNormal), "海淀区");
   const Case cases[] = {
       {"320500", "苏州市", "320500", "苏州市", 3},
-      {"", "江苏省", "110108", "苏州市", 2},  // empty: the user record's code, title kept
-      {nullptr, nullptr, "110108", "苏州市", 2},
-      {"110000", "北京市", "110000", "北京市", 2},
+      // 北京市 offers textbooks 1, 2 and 4.
+      {"", "江苏省", "110108", "苏州市", 3},  // empty: the user record's code, title kept
+      {nullptr, nullptr, "110108", "苏州市", 3},
+      {"110000", "北京市", "110000", "北京市", 3},
   };
   for (const auto& c : cases) {
     auto& d = NSUserDefaults::standardUserDefaults();

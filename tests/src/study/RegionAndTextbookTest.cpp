@@ -58,7 +58,8 @@ TEST_F(RegionAndTextbookTest, SecondPupilPicksRegionAndTextbookAndGetsAPlan) {
   EXPECT_TRUE(chooser->popFromMain);
   ASSERT_TRUE(waitForRequests("/TextBook/GetTextBookListByRegion", 1));
   EXPECT_EQ(fieldsSentTo("/TextBook/GetTextBookListByRegion")[0].at("RegionId"), "110105");
-  ASSERT_TRUE(runUntil([&] { return chooser->chooseBookarray.size() == 2; }, 10));
+  // 北京市 offers textbooks 1, 2 and 4.
+  ASSERT_TRUE(runUntil([&] { return chooser->chooseBookarray.size() == 3; }, 10));
   EXPECT_EQ(chooser->right->titleForState(UIControlStateNormal), "朝阳区");
   EXPECT_TRUE(driver.hasText("教材选择"));
 
@@ -209,7 +210,7 @@ TEST_F(RegionAndTextbookTest, PageSoundAfterEveryDeceleratedSwipe) {
   logIn("13800000002", "xiaohong");
   ASSERT_TRUE(runUntil([this] { return std::dynamic_pointer_cast<KpZChooseJiaoCaiViewController>(firstTab()) != nullptr; }, 20));
   auto chooser = std::dynamic_pointer_cast<KpZChooseJiaoCaiViewController>(firstTab());
-  ASSERT_TRUE(runUntil([&] { return chooser->chooseBookarray.size() == 2; }, 15));
+  ASSERT_TRUE(runUntil([&] { return chooser->chooseBookarray.size() == 3; }, 15));
   settle();
   auto carousel = std::dynamic_pointer_cast<PagedFlowView>(chooser->view()->viewWithTag(KpZChooseJiaoCaiViewController::kCarouselTag));
   ASSERT_TRUE(carousel);
@@ -227,16 +228,16 @@ TEST_F(RegionAndTextbookTest, PageSoundAfterEveryDeceleratedSwipe) {
   settle();
   advance(2);
   EXPECT_EQ(pageSounds(), before);
-  // A fling past the last page settles back on it: the same page, still the sound.
+  // A fling onto the last of the three pages, and back: a sound each time.
   ASSERT_TRUE(driver.swipe(SwipeDirection::Left, UILocator::className("PagedFlowView")));
   settle(0.5);
   advance(2);
-  EXPECT_EQ(carousel->currentPageIndex(), 1);
+  EXPECT_EQ(carousel->currentPageIndex(), 2);
   EXPECT_EQ(pageSounds(), before + 1);
   ASSERT_TRUE(driver.swipe(SwipeDirection::Right, UILocator::className("PagedFlowView")));
   settle(0.5);
   advance(2);
-  EXPECT_EQ(carousel->currentPageIndex(), 0);
+  EXPECT_EQ(carousel->currentPageIndex(), 1);
   EXPECT_EQ(pageSounds(), before + 2);
 }
 

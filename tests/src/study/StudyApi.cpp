@@ -24,7 +24,7 @@ Value decode(const httplib::Result& res) {
 StudyApi::StudyApi(DemoServer& server)
     : server_(server), client_(std::make_unique<httplib::Client>("127.0.0.1", server.port())) {}
 
-bool StudyApi::logIn(const std::string& mobile, const std::string& userName) {
+bool StudyApi::logIn(const std::string& mobile, const std::string& userName, const std::string& userType) {
   const std::string ts = std::to_string(static_cast<long long>(std::time(nullptr)));
   // Nonces are single-use across all clients of the server.
   static int counter = 1000;
@@ -41,7 +41,7 @@ bool StudyApi::logIn(const std::string& mobile, const std::string& userName) {
   Value reply = post("/api/Account/Login", {{"Mobile", mobile},
                                             {"UserName", userName},
                                             {"Password", Base64::encode(DesCbc::encrypt(key, key, "123456"))},
-                                            {"UserType", "Student-"}});
+                                            {"UserType", userType}});
   return reply.is_object() && reply["success"] == true;
 }
 

@@ -14,7 +14,7 @@ class StudyApi {
   explicit StudyApi(DemoServer& server);
 
   // Logs in with mobile, user name and password ("123456"); false when refused.
-  bool logIn(const std::string& mobile, const std::string& userName);
+  bool logIn(const std::string& mobile, const std::string& userName, const std::string& userType = "Student-");
   Value get(const std::string& path, const httplib::Params& fields = {});
   Value post(const std::string& path, const httplib::Params& fields);
   httplib::Result raw(const std::string& path);

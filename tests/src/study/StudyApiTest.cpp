@@ -199,7 +199,8 @@ TEST_F(StudyApiTest, CoversByRegionAndCreatingAnOwnTextbook) {
     bool refused;
   };
   const Case cases[] = {
-      {"110108", {1, 2}, false}, {"110000", {1, 2}, false},    {"320500", {1, 2, 3}, false},
+      // Textbook 4 (the class sample's) is offered in 北京市 only.
+      {"110108", {1, 2, 4}, false}, {"110000", {1, 2, 4}, false}, {"320500", {1, 2, 3}, false},
       {"320506001", {1, 2, 3}, false}, {"320100", {1, 2}, false}, {"440000", {}, false},
       {"", {}, true},           {"999999", {}, true},
   };

@@ -87,10 +87,16 @@ bool AppTest::waitForDefault(const std::string& key, double timeout) {
   return runUntil([key] { return !NSUserDefaults::standardUserDefaults().objectForKey(key).is_null(); }, timeout);
 }
 
-void AppTest::logInAsPupil() {
-  ASSERT_TRUE(driver.tap(UILocator::label("学生")));
-  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
-  ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "xiaoming"));
+void AppTest::logInAsPupil() { logInAs("学生", "13800000001", "xiaoming"); }
+
+void AppTest::logInAsTeacher(const std::string& mobile, const std::string& userName) {
+  logInAs("老师", mobile, userName);
+}
+
+void AppTest::logInAs(const std::string& role, const std::string& mobile, const std::string& userName) {
+  ASSERT_TRUE(driver.tap(UILocator::label(role)));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), mobile));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), userName));
   ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));
   ASSERT_TRUE(driver.tap(UILocator::text("登录")));
   ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));

@@ -46,6 +46,10 @@ class AppTest : public KpTest {
   bool waitForDefault(const std::string& key, double timeout = 15);
   // From the choice screen: pupil, then the log-in form, then "登录"; waits for the shell.
   void logInAsPupil();
+  // The same as the demo teacher (or another teacher).
+  void logInAsTeacher(const std::string& mobile = "13900000001", const std::string& userName = "laoshi");
+  // From the choice screen: the role ("学生" or "老师"), then the form with password "123456".
+  void logInAs(const std::string& role, const std::string& mobile, const std::string& userName);
 
   std::vector<SentRequest> sent() const;
   // Requests whose URL contains `path`.

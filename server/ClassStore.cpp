@@ -1,0 +1,171 @@
+#include "ClassStore.h"
+
+#include <qrencode.h>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "Examination.h"
+#include "PngWriter.h"
+
+namespace ClassStore {
+
+std::optional<long long> parseId(const std::string& text) {
+  if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoll(text);
+}
+
+namespace {
+
+bool hasType(Database& db, long long userId, const char* type) {
+  return db.queryOne("SELECT 1 FROM users WHERE id = ? AND user_type = ?", {userId, std::string(type)}).has_value();
+}
+
+long long num(const Value& row, const char* key) { return longLongValue(valueFor(row, key)); }
+
+}  // namespace
+
+bool isTeacher(Database& db, long long userId) { return hasType(db, userId, "Teacher"); }
+bool isPupil(Database& db, long long userId) { return hasType(db, userId, "Student"); }
+
+std::optional<long long> ownClass(Database& db, long long teacherId, const std::string& classIdText) {
+  auto id = parseId(classIdText);
+  if (!id || !db.queryOne("SELECT 1 FROM classes WHERE id = ? AND teacher_id = ?", {*id, teacherId})) return std::nullopt;
+  return id;
+}
+
+std::optional<long long> memberClass(Database& db, long long pupilId, const std::string& classIdText) {
+  auto id = parseId(classIdText);
+  if (!id || !db.queryOne("SELECT 1 FROM class_members WHERE class_id = ? AND user_id = ?", {*id, pupilId})) {
+    return std::nullopt;
+  }
+  return id;
+}
+
+std::string dateText(long long seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  return buf;
+}
+
+Value avatarUrl(const ApiRequest& req, const Value& path) {
+  if (!path.is_string()) return nullptr;
+  const std::string p = path.get<std::string>();
+  // A blank picture marks a user who has none (the user step fills only empty ones).
+  if (p.find_first_not_of(' ') == std::string::npos) return nullptr;
+  if (p.front() != '/') return p;
+  return req.baseUrl() + p;
+}
+
+std::string qrUrl(const ApiRequest& req, long long classId) {
+  return req.baseUrl() + "/media/classqr/" + std::to_string(classId) + ".png";
+}
+
+std::string qrPng(const std::string& text) {
+  constexpr int kModulePixels = 8;
+  constexpr int kQuietModules = 4;
+  std::unique_ptr<QRcode, void (*)(QRcode*)> code(QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M), QRcode_free);
+  if (!code) return {};
+  const int size = (code->width + 2 * kQuietModules) * kModulePixels;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size, 255);
+  for (int y = 0; y < code->width; ++y) {
+    for (int x = 0; x < code->width; ++x) {
+      if (!(code->data[y * code->width + x] & 1)) continue;
+      const int px = (x + kQuietModules) * kModulePixels, py = (y + kQuietModules) * kModulePixels;
+      for (int dy = 0; dy < kModulePixels; ++dy) {
+        std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(py + dy) * size + px, kModulePixels, 0);
+      }
+    }
+  }
+  return PngWriter::grey(size, size, pixels);
+}
+
+std::string displayName(const Value& userRow) {
+  std::string name = stringValue(valueFor(userRow, "nick_name"));
+  if (name.empty()) name = stringValue(valueFor(userRow, "user_name"));
+  return name;
+}
+
+Reply handOutChallenge(Database& db, const ApiRequest& req, const std::string& kind) {
+  long long classId = 0, toUser = 0, taskId = 0;
+  std::optional<long long> challengeId;
+  if (kind == "1") {
+    auto cls = memberClass(db, req.userId, Examination::field(req, "ClassId"));
+    if (!cls) return Reply::fail("你不在这个班级");
+    auto opponent = parseId(Examination::field(req, "ToUserId"));
+    if (!opponent) return Reply::fail("请选择挑战的同学");
+    if (*opponent == req.userId || !memberClass(db, *opponent, std::to_string(*cls))) {
+      return Reply::fail("只能挑战本班的同学");
+    }
+    auto task = parseId(Examination::field(req, "TeachingTaskId"));
+    if (!task || !db.queryOne("SELECT 1 FROM teaching_tasks WHERE id = ? AND type = 1", {*task})) {
+      return Reply::fail("这个任务没有习题");
+    }
+    classId = *cls;
+    toUser = *opponent;
+    taskId = *task;
+  } else {
+    auto id = parseId(Examination::field(req, "ChallengeId"));
+    auto row = id ? db.queryOne(
+                        "SELECT class_id, teaching_task_id FROM challenges WHERE id = ? AND challenger_id = ? AND state = 0",
+                        {*id, req.userId})
+                  : std::nullopt;
+    if (!row) return Reply::fail("没有找到这个挑战");
+    challengeId = id;
+    classId = num(*row, "class_id");
+    taskId = num(*row, "teaching_task_id");
+  }
+  auto paper = db.queryOne("SELECT * FROM exam_papers WHERE kind = 17 AND key_task = ?", {std::to_string(taskId)});
+  if (!paper) paper = Examination::paperMadeOnDemand(db, "17", std::to_string(taskId));
+  if (!paper) return Reply::fail("暂无试题");
+  const long long paperId = num(*paper, "id");
+  // An unfinished attempt for the same opponent or challenge is handed out again.
+  auto open = kind == "1"
+                  ? db.queryOne(
+                        "SELECT a.id FROM exam_attempts a JOIN challenge_attempts c ON c.attempt_id = a.id"
+                        " WHERE a.user_id = ? AND a.submitted = 0 AND c.kind = 1 AND c.class_id = ? AND c.to_user_id = ?"
+                        " AND c.teaching_task_id = ? ORDER BY a.id DESC LIMIT 1",
+                        {req.userId, classId, toUser, taskId})
+                  : db.queryOne(
+                        "SELECT a.id FROM exam_attempts a JOIN challenge_attempts c ON c.attempt_id = a.id"
+                        " WHERE a.user_id = ? AND a.submitted = 0 AND c.kind = 3 AND c.challenge_id = ?"
+                        " ORDER BY a.id DESC LIMIT 1",
+                        {req.userId, *challengeId});
+  if (open) return Reply::ok(Examination::testObject(db, req, num(*open, "id")));
+  const long long attempt = Examination::newAttempt(db, req.userId, paperId, kind == "1" ? 1 : 3);
+  db.run(
+      "INSERT INTO challenge_attempts (attempt_id, kind, class_id, to_user_id, teaching_task_id, challenge_id)"
+      " VALUES (?, ?, ?, ?, ?, ?)",
+      {attempt, kind == "1" ? 1LL : 3LL, classId, toUser ? SqlParam(toUser) : SqlParam(nullptr), taskId,
+       challengeId ? SqlParam(*challengeId) : SqlParam(nullptr)});
+  return Reply::ok(Examination::testObject(db, req, attempt));
+}
+
+void challengeAttemptSubmitted(Database& db, long long attemptId, long long now) {
+  auto link = db.queryOne(
+      "SELECT c.*, a.user_id, a.score, a.submitted FROM challenge_attempts c JOIN exam_attempts a ON a.id = c.attempt_id"
+      " WHERE c.attempt_id = ?",
+      {attemptId});
+  if (!link || num(*link, "submitted") != 1 || num(*link, "done") == 1) return;
+  const double score = doubleValue(valueFor(*link, "score"));
+  if (num(*link, "kind") == 1) {
+    db.run(
+        "INSERT INTO challenges (class_id, student_id, challenger_id, teaching_task_id, student_score, state, created_at)"
+        " VALUES (?, ?, ?, ?, ?, 0, ?)",
+        {num(*link, "class_id"), num(*link, "user_id"), num(*link, "to_user_id"), num(*link, "teaching_task_id"), score,
+         now});
+  } else {
+    db.run("UPDATE challenges SET challenger_score = ?, state = 2 WHERE id = ? AND state = 0",
+           {score, num(*link, "challenge_id")});
+  }
+  db.run("UPDATE challenge_attempts SET done = 1 WHERE attempt_id = ?", {attemptId});
+}
+
+}  // namespace ClassStore

@@ -1,0 +1,41 @@
+#pragma once
+// What the class paths ("/Teacher/...", "/Student/...") and the challenge kinds of
+// "/Examination/ET" share: the caller's role and classes, looked up for the user of the request
+// so that another teacher's class or a class the pupil is not in is simply not found; the texts
+// and URLs the replies carry; and the challenge attached to an exam attempt.
+#include <optional>
+#include <string>
+
+#include "Api.h"
+#include "Database.h"
+
+namespace ClassStore {
+
+// A decimal id without sign or blanks; nullopt otherwise.
+std::optional<long long> parseId(const std::string& text);
+bool isTeacher(Database& db, long long userId);
+bool isPupil(Database& db, long long userId);
+// The class when the user teaches it.
+std::optional<long long> ownClass(Database& db, long long teacherId, const std::string& classIdText);
+// The class when the user is one of its pupils.
+std::optional<long long> memberClass(Database& db, long long pupilId, const std::string& classIdText);
+
+// "yyyy-MM-dd HH:mm:ss", local time.
+std::string dateText(long long seconds);
+// A user's picture as an absolute URL on the request's host; null when the user has none.
+Value avatarUrl(const ApiRequest& req, const Value& path);
+// The absolute URL of the class's QR picture (its text is the class's No).
+std::string qrUrl(const ApiRequest& req, long long classId);
+// The QR code of the text as a PNG; "" when it cannot be made.
+std::string qrPng(const std::string& text);
+// The name a classmate sees: the nickname, else the user name.
+std::string displayName(const Value& userRow);
+
+// "/Examination/ET" of kind "1" (challenge a classmate) and "3" (answer a challenge): checks
+// the opponent or the challenge and hands out the task's test as a new attempt bound to it.
+Reply handOutChallenge(Database& db, const ApiRequest& req, const std::string& kind);
+// After an attempt is submitted: a challenge attempt creates its challenge with the issuer's
+// score (kind "1") or records the answerer's score and decides it (kind "3"); others: nothing.
+void challengeAttemptSubmitted(Database& db, long long attemptId, long long now);
+
+}  // namespace ClassStore

@@ -1,0 +1,13 @@
+#pragma once
+// A teacher's class on the my-class tab, one element of "/Teacher/ClassList".
+// Every property holds its key's value as it comes: text, a number, a JSON null as null; a
+// missing key gives null too. Screens show a value as text through `stringValue` (null: "").
+#include "foundation/Value.h"
+
+struct KpAllClass {
+  Value ClassId;  // "ClassId"
+  Value Name;  // "Name"
+  Value QrCode;  // "QrCode"
+
+  static KpAllClass initWithDictionary(const Value& dictionary);
+};

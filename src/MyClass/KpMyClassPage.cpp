@@ -1,0 +1,479 @@
+#include "MyClass/KpMyClassPage.h"
+
+#include "MyClass/KpAddClassView.h"
+#include "MyClass/KpStartWeek.h"
+#include "MyClass/KpStudentAddClass.h"
+#include "MyClass/KpStudentClassCell.h"
+#include "MyClass/KpTeacherClassCell.h"
+#include "MyClass/KpZDeleteAlertView.h"
+#include "MyClass/KpZMemberViewController.h"
+#include "MyClass/KpZMyChallenge.h"
+#include "MyClass/KpMemberPage.h"
+#include "MyClass/KpTaskPage.h"
+#include "circleloading/CircleLoadingView.h"
+#include "classify/ProgressHUD_Toast.h"
+#include "coverflow/CoverFlowLayout.h"
+#include "foundation/NSNotificationCenter.h"
+#include "foundation/NSUserDefaults.h"
+#include "net/WebImage.h"
+#include "network/KpNetwork.h"
+#include "progresshud/ProgressHUD.h"
+#include "uikit/PHPhotoLibrary.h"
+#include "uikit/UIAlertAction.h"
+#include "uikit/UIAlertController.h"
+#include "uikit/UIButton.h"
+#include "uikit/UICollectionView.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UILongPressGestureRecognizer.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIStoryboard.h"
+#include "uikit/UITabBar.h"
+#include "uikit/UITabBarController.h"
+#include "uikit/UITapGestureRecognizer.h"
+
+namespace {
+
+CGSize screenSize() { return UIScreen::mainScreen().bounds().size; }
+
+void setDefault(const std::string& key, const std::string& value) {
+  NSUserDefaults::standardUserDefaults().setObject(value, key);
+}
+
+}  // namespace
+
+bool KpMyClassPage::isTeacher() {
+  return stringValue(NSUserDefaults::standardUserDefaults().objectForKey("loginType")) == "Teacher-";
+}
+
+std::size_t KpMyClassPage::classCount() const { return isTeacher() ? teacherClasses.size() : pupilClasses.size(); }
+
+void KpMyClassPage::loadView() {
+  // The scene: the page's view holding the collection view with its cover-flow layout.
+  const CGSize s = screenSize();
+  auto v = UIView::create(CGRectMake(0, 0, s.width, s.height));
+  v->setBackgroundColor(UIColor::whiteColor());
+  auto layout = CoverFlowLayout::create();
+  auto cv = UICollectionView::create(CGRectMake(0, top, s.width, s.height - top - 49), layout);
+  v->addSubview(cv);
+  setView(v);
+  collectionView = cv;
+  coverFlowLayout = layout;
+  auto self = sharedAs<KpMyClassPage>();
+  cv->setDataSource(std::static_pointer_cast<UICollectionViewDataSource>(self));
+  cv->setDelegate(std::static_pointer_cast<UICollectionViewDelegate>(self));
+}
+
+void KpMyClassPage::viewDidLoad() {
+  UIViewController::viewDidLoad();
+  auto self = sharedAs<KpMyClassPage>();
+  auto v = view();
+  auto tap = UITapGestureRecognizer::initWithTarget(self, &KpMyClassPage::viewTapped);
+  tap->cancelsTouchesInView = false;
+  v->addGestureRecognizer(tap);
+  if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(false);
+  // The background lies under the cards.
+  auto background = UIImageView::create(v->bounds());
+  background->setImage(UIImage::imageNamed(KpNetwork::isPrimarySchoolEdition() ? "jiaocaiBack" : "app_bg"));
+  v->insertSubview(background, 0);
+  auto cv = collectionView.lock();
+  cv->setBackgroundColor(UIColor::clearColor());
+  cv->setBackgroundView(nullptr);
+  if (isTeacher()) cv->registerNib(UINib::nibWithName("KpTeacherClassCell"), "KpTeacherClassCellID");
+  cv->registerNib(UINib::nibWithName("KpStudentClassCell"), "KpStudentClassCell");
+  creatTitleView();
+  auto views = UINib::loadNibNamed("KpAddClassView", std::static_pointer_cast<void>(self));
+  auto form = views.empty() ? nullptr : std::dynamic_pointer_cast<KpAddClassView>(views.front());
+  if (form) {
+    for (const auto& f : {form->classNameField, form->teacherName, form->teacherMobile}) {
+      f->delegate = std::static_pointer_cast<UITextFieldDelegate>(self);
+    }
+  }
+  const CGSize s = screenSize();
+  if (s.height < 500) top = 44;
+  if (form) {
+    form->setFrame(CGRectMake(25, 100, s.width, 550));
+    form->setCenter(CGPointMake(v->bounds().size.width / 2, v->bounds().size.height / 2));
+    form->setBackgroundColor(UIColor::clearColor());
+    v->addSubview(form);
+    form->setHidden(true);
+    addClsView = form;
+  }
+  CircleLoadingView::showInView(v, "", true);
+}
+
+void KpMyClassPage::creatTitleView() {
+  const double w = screenSize().width;
+  auto bar = UIView::create(CGRectMake(0, 0, w, 64));
+  auto image = UIImageView::create(bar->bounds());
+  image->setImage(UIImage::imageNamed("nav"));
+  bar->addSubview(image);
+  auto title = UILabel::create(CGRectMake(0, 20, w, 30));
+  title->setTextAlignment(NSTextAlignment::Center);
+  title->setTextColor(UIColor::whiteColor());
+  title->setText("我的班级");
+  bar->addSubview(title);
+  auto self = sharedAs<KpMyClassPage>();
+  auto add = UIButton::buttonWithType(UIButtonType::Custom);
+  add->setFrame(CGRectMake(w - 43, 25, 31, 31));
+  add->setImage(UIImage::imageNamed("add"), UIControlStateNormal);
+  add->accessibilityLabel = "add";
+  add->addTarget(self, &KpMyClassPage::clickAdd, UIControlEventTouchUpInside);
+  bar->addSubview(add);
+  auto more = UIButton::buttonWithType(UIButtonType::Custom);
+  more->setFrame(CGRectMake(14, 25, 29, 29));
+  more->setImage(UIImage::imageNamed("more"), UIControlStateNormal);
+  more->accessibilityLabel = "more";
+  more->addTarget(self, &KpMyClassPage::showLeftView, UIControlEventTouchUpInside);
+  bar->addSubview(more);
+  view()->addSubview(bar);
+}
+
+void KpMyClassPage::showLeftView() { NSNotificationCenter::defaultCenter().postNotificationName("slideaction"); }
+
+void KpMyClassPage::viewTapped() { view()->endEditing(true); }
+
+void KpMyClassPage::viewWillAppear(bool animated) {
+  UIViewController::viewWillAppear(animated);
+  if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(false);
+  teacherClasses.clear();
+  pupilClasses.clear();
+  if (isTeacher()) {
+    loadDataTeacher();
+  } else {
+    loadDataStudent();
+  }
+}
+
+void KpMyClassPage::viewWillLayoutSubviews() {
+  UIViewController::viewWillLayoutSubviews();
+  if (auto layout = coverFlowLayout.lock()) layout->invalidateLayout();
+  if (auto cv = collectionView.lock()) {
+    const CGSize b = view()->bounds().size;
+    cv->setFrame(CGRectMake(0, top, b.width, std::max(0.0, b.height - top - 49)));
+  }
+}
+
+void KpMyClassPage::viewDidLayoutSubviews() {
+  UIViewController::viewDidLayoutSubviews();
+  if (laying_) return;
+  laying_ = true;
+  auto layout = coverFlowLayout.lock();
+  auto cv = collectionView.lock();
+  // Reloaded only when the cards' size or room changed: a reload on every layout pass would
+  // hand the cards to other items between a finger's down and up.
+  if (layout && cv && (!(layout->itemSize == CGSizeMake(200, 291)) || !(laidOutBounds_ == cv->bounds().size))) {
+    layout->itemSize = CGSizeMake(200, 291);
+    laidOutBounds_ = cv->bounds().size;
+    cv->layoutIfNeeded();
+    cv->reloadData();
+  }
+  laying_ = false;
+}
+
+void KpMyClassPage::reloadCards() {
+  if (auto cv = collectionView.lock()) {
+    cv->reloadData();
+    cv->layoutIfNeeded();
+  }
+}
+
+void KpMyClassPage::loadDataTeacher() {
+  std::weak_ptr<KpMyClassPage> weak = sharedAs<KpMyClassPage>();
+  KpNetwork::GETWeekWithURL("/Teacher/ClassList", [weak](const Value& reply) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (reply.is_null()) {
+      ProgressHUD_Toast::showError("网络连接失败，请稍后重试");
+    } else if (intValue(valueFor(reply, "success")) != 0) {
+      self->teacherClasses.clear();
+      const Value& data = valueFor(reply, "data");
+      if (data.is_array()) {
+        for (const auto& c : data) self->teacherClasses.push_back(KpAllClass::initWithDictionary(c));
+      }
+      CircleLoadingView::hideInView(self->view(), true);
+      self->reloadCards();
+      return;
+    } else {
+      ProgressHUD_Toast::showError(valueFor(reply, "message"));
+    }
+    CircleLoadingView::hideInView(self->view(), true);
+  });
+}
+
+void KpMyClassPage::loadDataStudent() {
+  std::weak_ptr<KpMyClassPage> weak = sharedAs<KpMyClassPage>();
+  KpNetwork::GETWeekWithURL("/Student/MyClass", [weak](const Value& reply) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (reply.is_null()) {
+      ProgressHUD_Toast::showError("网络连接失败，请稍后重试");
+    } else if (intValue(valueFor(reply, "success")) != 0) {
+      const Value& data = valueFor(reply, "data");
+      if (data.is_array()) {
+        for (const auto& c : data) self->pupilClasses.push_back(KpZAllClass::initWithDictionary(c));
+      }
+      CircleLoadingView::hideInView(self->view(), true);
+      self->reloadCards();
+      return;
+    } else {
+      ProgressHUD_Toast::showError(valueFor(reply, "message"));
+    }
+    CircleLoadingView::hideInView(self->view(), true);
+  });
+}
+
+long KpMyClassPage::collectionView_numberOfItemsInSection(const std::shared_ptr<UICollectionView>&, long) {
+  return static_cast<long>(classCount());
+}
+
+std::shared_ptr<UICollectionViewCell> KpMyClassPage::collectionView_cellForItemAtIndexPath(
+    const std::shared_ptr<UICollectionView>& cv, const NSIndexPath& ip) {
+  const auto i = static_cast<std::size_t>(ip.item());
+  std::weak_ptr<KpMyClassPage> weak = sharedAs<KpMyClassPage>();
+  if (isTeacher()) {
+    auto cell = std::dynamic_pointer_cast<KpTeacherClassCell>(cv->dequeueReusableCellWithReuseIdentifier("KpTeacherClassCellID", ip));
+    if (!cell || i >= teacherClasses.size()) return cell;
+    const KpAllClass& c = teacherClasses[i];
+    cell->classNameLabel->setText(stringValue(c.Name));
+    cell->classid = stringValue(c.ClassId);
+    WebImage::setImageWithURL(cell->imgQRCode, stringValue(c.QrCode), UIImage::imageNamed("qrcode"));
+    cell->imgQRCode->setUserInteractionEnabled(true);
+    if (cell->imgQRCode->gestureRecognizers().empty()) {
+      auto press = UILongPressGestureRecognizer::initWithTarget(sharedAs<KpMyClassPage>(), &KpMyClassPage::longPressGesture);
+      press->minimumPressDuration = 1.5;
+      cell->imgQRCode->addGestureRecognizer(press);
+    }
+    cell->block = [weak, i](int code) {
+      if (auto self = weak.lock()) self->teacherCard(code, i);
+    };
+    return cell;
+  }
+  auto cell = std::dynamic_pointer_cast<KpStudentClassCell>(cv->dequeueReusableCellWithReuseIdentifier("KpStudentClassCell", ip));
+  if (!cell || i >= pupilClasses.size()) return cell;
+  const KpZAllClass& c = pupilClasses[i];
+  cell->classNameLbl->setText(stringValue(c.className));
+  cell->classid = stringValue(c.classId);
+  cell->block = [weak, i](int code) {
+    if (auto self = weak.lock()) self->pupilCard(code, i);
+  };
+  return cell;
+}
+
+void KpMyClassPage::teacherCard(int code, std::size_t index) {
+  if (index >= teacherClasses.size()) return;
+  const std::string classId = stringValue(teacherClasses[index].ClassId);
+  setDefault("classId", classId);
+  auto nav = navigationController();
+  if (code == 1002) {
+    auto alert = std::make_shared<KpZDeleteAlertView>("提示！", "确定解散该班级？",
+                                                      std::static_pointer_cast<UIAlertViewDelegate>(sharedAs<KpMyClassPage>()),
+                                                      "再想想", std::vector<std::string>{"解散"});
+    alert->setTag(10);
+    alert->deletindex = static_cast<std::int32_t>(index);
+    alert->classId = classId;
+    alert->show();
+  } else if (code == 1001) {
+    auto page = std::dynamic_pointer_cast<KpTaskPage>(
+        UIStoryboard::storyboardWithName("MyClass")->instantiateViewControllerWithIdentifier("KpTaskPage"));
+    if (!page || !nav) return;
+    page->clsId = classId;
+    nav->pushViewController(page, true);
+  } else if (code == 1000) {
+    auto page = std::dynamic_pointer_cast<KpMemberPage>(
+        UIStoryboard::storyboardWithName("MyClass")->instantiateViewControllerWithIdentifier("KpMemberPage"));
+    if (!page || !nav) return;
+    page->clsId = classId;
+    page->classNameText = stringValue(teacherClasses[index].Name);
+    nav->pushViewController(page, true);
+  }
+}
+
+void KpMyClassPage::pupilCard(int code, std::size_t index) {
+  if (index >= pupilClasses.size()) return;
+  const std::string classId = stringValue(pupilClasses[index].classId);
+  setDefault("ClassId", classId);
+  auto nav = navigationController();
+  if (code == 3002) {
+    auto mates = KpZMemberViewController::create();
+    mates->clsName = stringValue(pupilClasses[index].className);
+    mates->classId = classId;
+    if (nav) nav->pushViewController(mates, true);
+  } else if (code == 3001) {
+    auto challenges = KpZMyChallenge::create();
+    challenges->classId = classId;
+    if (nav) nav->pushViewController(challenges, true);
+  } else if (code == 3000) {
+    auto page = std::dynamic_pointer_cast<KpTaskPage>(
+        UIStoryboard::storyboardWithName("MyClass")->instantiateViewControllerWithIdentifier("KpTaskPage"));
+    if (!page || !nav) return;
+    page->isHidden = "123";
+    page->classId = classId;
+    nav->pushViewController(page, true);
+  } else {
+    auto alert = std::make_shared<KpZDeleteAlertView>("提示！", "确定退出该班级？",
+                                                      std::static_pointer_cast<UIAlertViewDelegate>(sharedAs<KpMyClassPage>()),
+                                                      "再想想", std::vector<std::string>{"退出"});
+    alert->setTag(0);
+    alert->deletindex = static_cast<std::int32_t>(index);
+    alert->classId = classId;
+    alert->show();
+  }
+}
+
+void KpMyClassPage::alertView_clickedButtonAtIndex(UIAlertView& alertView, long buttonIndex) {
+  auto* asked = dynamic_cast<KpZDeleteAlertView*>(&alertView);
+  if (buttonIndex != 1 || !asked) return;
+  const std::string classId = asked->classId;
+  std::weak_ptr<KpMyClassPage> weak = sharedAs<KpMyClassPage>();
+  auto done = [weak, classId](const Value& reply) {
+    if (auto self = weak.lock()) self->removeAfterReply(classId, reply);
+  };
+  if (alertView.tag() == 10) {
+    KpNetwork::POSTWithURL("/Teacher/DissolutionClass", Value{{"ClassId", classId}}, done);
+  } else {
+    KpNetwork::POSTWithURL("/Student/DropOutClass", Value{{"ClassId", classId}}, done);
+  }
+}
+
+void KpMyClassPage::removeAfterReply(const std::string& classId, const Value& reply) {
+  if (intValue(valueFor(reply, "success")) == 0) {
+    ProgressHUD_Toast::showError(valueFor(reply, "message"));
+    return;
+  }
+  // The card is found by its class id: the list may have been rebuilt since the question.
+  std::optional<std::size_t> found;
+  if (isTeacher()) {
+    for (std::size_t i = 0; i < teacherClasses.size(); ++i) {
+      if (stringValue(teacherClasses[i].ClassId) == classId) found = i;
+    }
+    if (found) teacherClasses.erase(teacherClasses.begin() + static_cast<std::ptrdiff_t>(*found));
+  } else {
+    for (std::size_t i = 0; i < pupilClasses.size(); ++i) {
+      if (stringValue(pupilClasses[i].classId) == classId) found = i;
+    }
+    if (found) pupilClasses.erase(pupilClasses.begin() + static_cast<std::ptrdiff_t>(*found));
+  }
+  if (!found) {
+    viewWillAppear(false);
+    return;
+  }
+  ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
+  reloadCards();
+  if (*found == classCount() && *found != 0) viewWillAppear(false);
+}
+
+void KpMyClassPage::clickAdd() {
+  if (!isTeacher()) {
+    if (auto nav = navigationController()) nav->pushViewController(KpStudentAddClass::create(), true);
+    return;
+  }
+  auto form = addClsView.lock();
+  if (!form) return;
+  const Value login = NSUserDefaults::standardUserDefaults().objectForKey("KploginInfo");
+  form->teacherMobile->setText(stringValue(valueFor(login, "Mobile")));
+  form->teacherName->setText(stringValue(valueFor(login, "UserName")));
+  form->teacherMobile->setUserInteractionEnabled(false);
+  form->teacherName->setUserInteractionEnabled(false);
+  form->classNameField->setText("");
+  if (auto cv = collectionView.lock()) cv->setAlpha(0.7);
+  form->setHidden(false);
+  view()->bringSubviewToFront(form);
+  std::weak_ptr<KpMyClassPage> weak = sharedAs<KpMyClassPage>();
+  form->block = [weak](int code) {
+    if (auto self = weak.lock()) self->formAction(code);
+  };
+}
+
+void KpMyClassPage::formAction(int code) {
+  auto form = addClsView.lock();
+  auto cv = collectionView.lock();
+  if (!form || !cv) return;
+  if (code != 2000) {
+    form->setHidden(true);
+    cv->setAlpha(1.0);
+    return;
+  }
+  Value fields{{"Name", form->classNameField->text()}, {"TeacherName", form->teacherName->text()}};
+  const std::string mobile = form->teacherMobile->text();
+  if (utf16Length(mobile) != 11) {
+    UIAlertView::initWithTitle("提示", "请输入正确的手机号", {}, "确定")->show();
+    return;
+  }
+  ProgressHUD::showHUDAddedTo(view(), true);
+  fields["TeacherMobile"] = mobile;
+  std::weak_ptr<KpMyClassPage> weak = sharedAs<KpMyClassPage>();
+  KpNetwork::POSTWithURL(
+      "/Teacher/CreateClass", fields,
+      [weak](const Value& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->loadDataTeacher();
+        if (auto f = self->addClsView.lock()) f->setHidden(true);
+        if (auto c = self->collectionView.lock()) c->setAlpha(1.0);
+        ProgressHUD::hideAllHUDsForView(self->view(), true);
+        if (intValue(valueFor(reply, "success")) == 0) {
+          ProgressHUD_Toast::showError(valueFor(reply, "message"));
+          return;
+        }
+        const std::string id = stringValue(valueFor(reply, "data"));
+        if (id.empty()) {
+          ProgressHUD_Toast::showError("创建班级失败");
+          return;
+        }
+        auto week = KpStartWeek::create();
+        week->clssId = id;
+        ProgressHUD_Toast::showSuccess("班级创建成功", week->view());
+        if (auto nav = self->navigationController()) nav->pushViewController(week, true);
+      },
+      [weak](const Value&, const std::string&) {
+        auto self = weak.lock();
+        if (!self) return;
+        ProgressHUD::hideAllHUDsForView(self->view(), true);
+        ProgressHUD_Toast::showError("创建班级请求失败");
+      });
+}
+
+void KpMyClassPage::textFieldDidBeginEditing(UITextField&) {
+  auto form = addClsView.lock();
+  if (!form) return;
+  auto v = view();
+  const CGRect f = v->frame();
+  const int k = static_cast<int>(form->okBtn->frame().origin.y + 70 - (f.size.height - 216));
+  UIView::beginAnimations("ResizeForKeyboard");
+  if (k >= 1) v->setFrame(CGRectMake(f.origin.x, -k, f.size.width, f.size.height));
+  UIView::commitAnimations();
+}
+
+void KpMyClassPage::textFieldDidEndEditing(UITextField&) {
+  auto v = view();
+  UIView::animateWithDuration(0.5, [v] {
+    const CGRect f = v->frame();
+    v->setFrame(CGRectMake(f.origin.x, 0, f.size.width, f.size.height));
+  });
+}
+
+void KpMyClassPage::longPressGesture(const std::shared_ptr<UIGestureRecognizer>& gesture) {
+  if (!gesture || gesture->state() != UIGestureRecognizerState::Began) return;
+  auto imageView = std::dynamic_pointer_cast<UIImageView>(gesture->view());
+  auto sheet = UIAlertController::alertControllerWithTitle("", "", UIAlertControllerStyle::ActionSheet);
+  std::weak_ptr<UIImageView> weakImage = imageView;
+  sheet->addAction(UIAlertAction::actionWithTitle("保存二维码至手机", UIAlertActionStyle::Default,
+                                                  [weakImage](const std::shared_ptr<UIAlertAction>&) {
+                                                    auto image = weakImage.lock();
+                                                    UIImageWriteToSavedPhotosAlbum(
+                                                        image ? image->image() : nullptr,
+                                                        [](const std::shared_ptr<UIImage>&, const std::string& error) {
+                                                          if (error.empty()) {
+                                                            ProgressHUD_Toast::showSuccess("保存成功");
+                                                          } else {
+                                                            ProgressHUD_Toast::showError("保存失败");
+                                                          }
+                                                        });
+                                                  }));
+  sheet->addAction(UIAlertAction::actionWithTitle("取消", UIAlertActionStyle::Cancel));
+  presentViewController(sheet, true);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The join screen ("加入班级"): a pupil finds classes by a part of the name, a teacher's mobile
+// or the class's number (typed, or read from the class's QR code with the scanner, which only
+// fills the field) and joins one. The table of hits appears with the first successful search
+// and goes again on an empty or refused search.
+#include <memory>
+#include <vector>
+
+#include "Lib/QrCode/QrCodeScanViewController.h"
+#include "MyClass/KpZAllClass.h"
+#include "uikit/UITableViewDataSource.h"
+#include "uikit/UITableViewDelegate.h"
+#include "uikit/UIViewController.h"
+
+class UITableView;
+class UITextField;
+
+class KpStudentAddClass : public UIViewController,
+                          public UITableViewDataSource,
+                          public UITableViewDelegate,
+                          public QrCodeScanViewControllerDelegate {
+ public:
+  OBJECT_CLASS(KpStudentAddClass)
+
+  std::shared_ptr<UITextField> searchTxt;
+  std::shared_ptr<UITableView> tableView;
+  std::vector<KpZAllClass> clsArry;
+  // Successful searches since the table was last put on screen; 0: no table on screen.
+  int count = 0;
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
+
+  void searchClass();
+  void scanningClass();
+  void creatTableView();
+  void doBack();
+  void sendResult(const std::string& result) override;
+
+  long tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>& tv, long section) override;
+  std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(const std::shared_ptr<UITableView>& tv,
+                                                                   const NSIndexPath& ip) override;
+  double tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>& tv, const NSIndexPath& ip) override;
+
+ private:
+  void join(const std::string& classId, const std::shared_ptr<UIButton>& button);
+  void removeTable();
+};

@@ -1,0 +1,25 @@
+#pragma once
+// A row of the task chooser, made in code: the board picture, the task's name and the tick
+// button ("r1" / "r2" selected), which reports 1 to `block`.
+#include <functional>
+#include <memory>
+
+#include "uikit/UITableViewCell.h"
+
+class UIButton;
+class UILabel;
+
+class KpTaskChooseCell : public UITableViewCell {
+ public:
+  KpTaskChooseCell(UITableViewCellStyle style, std::string reuseIdentifier);
+  std::string className() const override { return "KpTaskChooseCell"; }
+  // initWithStyle:reuseIdentifier:, which builds the row's views.
+  static std::shared_ptr<KpTaskChooseCell> initWithStyle(UITableViewCellStyle style, const std::string& reuseIdentifier);
+
+  std::weak_ptr<UILabel> nameLbl;
+  std::weak_ptr<UIButton> btn;
+  std::function<void(int)> block;
+
+  void makeView();
+  void click();
+};

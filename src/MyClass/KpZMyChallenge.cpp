@@ -1,0 +1,210 @@
+#include "MyClass/KpZMyChallenge.h"
+
+#include "MyClass/KpClassLook.h"
+#include "MyClass/KpZChallengeCell.h"
+#include "app/KpScreenSound.h"
+#include "classify/ProgressHUD_Toast.h"
+#include "net/WebImage.h"
+#include "network/KpNetwork.h"
+#include "study/KpStudyScreens.h"
+#include "uikit/UIBarButtonItem.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationBar.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UINavigationItem.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UIStoryboard.h"
+#include "uikit/UITabBar.h"
+#include "uikit/UITabBarController.h"
+#include "uikit/UITableView.h"
+
+namespace {
+
+std::shared_ptr<UITableView> section(const std::shared_ptr<UIView>& holder, const std::string& heading) {
+  const CGSize s = holder->bounds().size;
+  auto title = KpClassLook::title(CGRectMake(0, 0, s.width, 30));
+  title->setText(heading);
+  holder->addSubview(title);
+  auto table = std::make_shared<UITableView>(CGRectMake(10, 30, s.width - 20, s.height - 30), UITableViewStyle::Plain);
+  table->separatorStyle = UITableViewCellSeparatorStyle::None;
+  table->setBackgroundColor(UIColor::clearColor());
+  holder->addSubview(table);
+  return table;
+}
+
+}  // namespace
+
+void KpZMyChallenge::loadView() {
+  // The nib: a main view holding a scroll view with the two sections, one above the other.
+  const CGSize s = UIScreen::mainScreen().bounds().size;
+  mainView = UIView::create(CGRectMake(0, 0, s.width, s.height));
+  auto background = UIImageView::create(mainView->bounds());
+  background->setImage(UIImage::imageNamed("back_02"));
+  mainView->addSubview(background);
+  scrollView = UIScrollView::create(CGRectMake(0, 64, s.width, s.height - 64));
+  mainView->addSubview(scrollView);
+  const double half = (s.height - 64) / 2;
+  myView = UIView::create(CGRectMake(0, 0, s.width, half));
+  getView = UIView::create(CGRectMake(0, half, s.width, half));
+  scrollView->addSubview(myView);
+  scrollView->addSubview(getView);
+  scrollView->setContentSize(CGSizeMake(s.width, s.height - 64));
+  tableView = section(myView, "我发起的挑战");
+  tableView2 = section(getView, "我收到的挑战");
+  auto self = sharedAs<KpZMyChallenge>();
+  for (const auto& t : {tableView, tableView2}) {
+    t->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
+    t->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
+  }
+  setView(mainView);
+}
+
+void KpZMyChallenge::viewDidLoad() {
+  UIViewController::viewDidLoad();
+  auto back = UIButton::buttonWithType(UIButtonType::Custom);
+  back->setFrame(CGRectMake(0, 0, 30, 30));
+  back->setBackgroundImage(UIImage::imageNamed("14.png"), UIControlStateNormal);
+  back->addTarget(sharedAs<KpZMyChallenge>(), &KpZMyChallenge::doBack, UIControlEventTouchUpInside);
+  navigationItem()->leftBarButtonItem = UIBarButtonItem::initWithCustomView(back);
+  if (auto nav = navigationController()) {
+    nav->navigationBar()->titleTextAttributes.foregroundColor = UIColor::whiteColor();
+    nav->navigationBar()->setBackgroundImage(UIImage::imageNamed("newt2"), UIBarMetrics::Default);
+  }
+  setTitle("我的挑战");
+  dataArray.clear();
+  challengedArry.clear();
+  if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+  myView->setHidden(true);
+  getView->setHidden(true);
+  loadDataWithChallenge();
+}
+
+void KpZMyChallenge::viewWillAppear(bool animated) {
+  UIViewController::viewWillAppear(animated);
+  if (auto nav = navigationController()) {
+    nav->navigationBar()->translucent = false;
+    nav->setNavigationBarHidden(false, false);
+  }
+  player = KpScreenSound::play("ui_click_in");
+}
+
+void KpZMyChallenge::viewWillDisappear(bool animated) {
+  UIViewController::viewWillDisappear(animated);
+  if (auto nav = navigationController()) nav->navigationBar()->translucent = true;
+}
+
+void KpZMyChallenge::loadDataWithChallenge() {
+  std::weak_ptr<KpZMyChallenge> weak = sharedAs<KpZMyChallenge>();
+  KpNetwork::GETWithURL("/Student/GetChallenge", Value{{"ClassId", classId}}, [weak](const Value& reply) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (intValue(valueFor(reply, "success")) != 0) {
+      self->myView->setHidden(false);
+      const Value& data = valueFor(reply, "data");
+      if (data.is_array()) {
+        for (const auto& c : data) {
+          KpZChallengeModel m;
+          m.setValuesForKeysWithDictionary(c);
+          self->dataArray.push_back(m);
+        }
+      }
+      self->tableView->reloadData();
+    }
+    self->loadDataWithGetChallenged();
+  });
+}
+
+void KpZMyChallenge::loadDataWithGetChallenged() {
+  std::weak_ptr<KpZMyChallenge> weak = sharedAs<KpZMyChallenge>();
+  KpNetwork::GETWithURL("/Student/GetChallenged", Value{{"ClassId", classId}}, [weak](const Value& reply) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (intValue(valueFor(reply, "success")) == 0) {
+      ProgressHUD_Toast::showError(valueFor(reply, "message"));
+      return;
+    }
+    self->getView->setHidden(false);
+    if (self->dataArray.empty()) {
+      self->getView->setFrame(self->myView->frame());
+      self->scrollView->setContentSize(CGSizeMake(UIScreen::mainScreen().bounds().size.width, self->getView->height()));
+      self->scrollView->scrollEnabled = true;
+    }
+    const Value& data = valueFor(reply, "data");
+    if (data.is_array()) {
+      for (const auto& c : data) {
+        KpZChallengeModel m;
+        m.setValuesForKeysWithDictionary(c);
+        self->challengedArry.push_back(m);
+      }
+    }
+    self->tableView2->reloadData();
+  });
+}
+
+void KpZMyChallenge::doBack() {
+  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+std::shared_ptr<UIImage> KpZMyChallenge::scaleToSize(const std::shared_ptr<UIImage>& image, CGSize size) {
+  return image ? image->resizedTo(size) : nullptr;
+}
+
+std::string KpZMyChallenge::resultImageName(const KpZChallengeModel& c) {
+  if (intValue(c.ChallengeState) == 0) return "";
+  const float d = static_cast<float>(floatValue(c.StudentScore)) - static_cast<float>(floatValue(c.ChallengerScore));
+  if (d < 0) return "my_cha_fall";
+  if (d > 0) return "my_cha_win";
+  return "my_cha_ping";
+}
+
+long KpZMyChallenge::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>& tv, long) {
+  return static_cast<long>(tv == tableView ? dataArray.size() : challengedArry.size());
+}
+
+double KpZMyChallenge::tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&, const NSIndexPath&) { return 100; }
+
+std::shared_ptr<UITableViewCell> KpZMyChallenge::tableView_cellForRowAtIndexPath(const std::shared_ptr<UITableView>& tv,
+                                                                                 const NSIndexPath& ip) {
+  auto cell = std::dynamic_pointer_cast<KpZChallengeCell>(tv->dequeueReusableCellWithIdentifier("KpZCHALLENGEID"));
+  if (!cell) {
+    auto views = UINib::loadNibNamed("KpZChallengeCell", std::static_pointer_cast<void>(sharedAs<KpZMyChallenge>()));
+    if (!views.empty()) cell = std::dynamic_pointer_cast<KpZChallengeCell>(views.back());
+    if (!cell) return UITableViewCell::initWithStyle(UITableViewCellStyle::Default, "KpZCHALLENGEID");
+  }
+  cell->setBackgroundColor(UIColor::clearColor());
+  const auto& list = tv == tableView ? dataArray : challengedArry;
+  const auto i = static_cast<std::size_t>(ip.row());
+  if (i >= list.size()) return cell;
+  const KpZChallengeModel& c = list[i];
+  WebImage::setImageWithURL(cell->otherImg, stringValue(c.ChallengerAvatar), UIImage::imageNamed("userIcon"));
+  cell->otherNmae->setText(stringValue(c.ChallengerName));
+  cell->othersocer->setText(stringValue(c.ChallengerScore));
+  WebImage::setImageWithURL(cell->myImg, stringValue(c.StudentAvatar), UIImage::imageNamed("userIcon"));
+  cell->myname->setText(stringValue(c.StudentName));
+  cell->mysocre->setText(stringValue(c.StudentScore));
+  cell->bookName->setText(stringValue(c.TextBookName) + "-" + stringValue(c.TextBookUnitName) + "-" +
+                          stringValue(c.TextBookUnitPartName));
+  cell->dateLabel->setText(stringValue(c.CreatedDateTime));
+  const std::string result = resultImageName(c);
+  cell->resultImg->setImage(result.empty() ? nullptr : UIImage::imageNamed(result));
+  return cell;
+}
+
+void KpZMyChallenge::tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& tv, const NSIndexPath& ip) {
+  if (tv != tableView2) return;
+  const auto i = static_cast<std::size_t>(ip.row());
+  if (i >= challengedArry.size()) return;
+  const KpZChallengeModel& c = challengedArry[i];
+  const int state = intValue(c.ChallengeState);
+  if (state == 0) {
+    KpStudyScreens::pushSlot(*this, "KpZTrainingViewController",
+                             Value{{"type", "3"}, {"ChallengeId", stringValue(c.ChallengeId)}});
+  } else if (state == 2) {
+    ProgressHUD_Toast::showSuccess("该挑战已完成");
+  }
+}

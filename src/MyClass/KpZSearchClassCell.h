@@ -1,0 +1,26 @@
+#pragma once
+// A class found by the join screen's search (nib "KpZSearchClassCell", 172 high): name, number
+// and teacher, and the join button, which reports 500 to `block`.
+#include <functional>
+#include <memory>
+
+#include "uikit/UITableViewCell.h"
+
+class UIButton;
+class UILabel;
+
+class KpZSearchClassCell : public UITableViewCell {
+ public:
+  using UITableViewCell::UITableViewCell;
+  std::string className() const override { return "KpZSearchClassCell"; }
+
+  std::shared_ptr<UILabel> classNameLbl;
+  std::shared_ptr<UILabel> classNoLbl;
+  std::shared_ptr<UILabel> classTeacherLbl;
+  std::shared_ptr<UIButton> joinBtn;
+  std::function<void(int)> block;
+
+  void clickJoin();
+
+  static void registerNib();
+};

@@ -1,0 +1,257 @@
+// The class paths of the demo server: who may do what to which class, the search, the task
+// lists, and challenges issued and answered through the exam paths.
+#include "DemoApiFixture.h"
+#include "capture/CodeReader.h"
+#include "capture/PixelImage.h"
+
+namespace {
+
+const Login kGang{"13800000003", "xiaogang", "123456", "Student-"};
+const Login kLi{"13800000004", "xiaoli", "123456", "Student-"};
+const Login kZhang{"13900000002", "zhanglaoshi", "123456", "Teacher-"};
+const Login kHong{"13800000002", "xiaohong", "123456", "Student-"};
+
+class ClassRoutes : public DemoApi {
+ protected:
+  Value post(const std::string& path, const std::string& token, const std::map<std::string, std::string>& fields) {
+    httplib::MultipartFormDataItems form;
+    for (const auto& [k, v] : fields) form.push_back({k, v, "", ""});
+    return envelope(client->Post("/api" + path, {{"access_token", token}}, form));
+  }
+  Value get(const std::string& path, const std::string& token, httplib::Params fields = {}) {
+    return userGet("/api" + path, token, std::move(fields));
+  }
+  static std::vector<std::string> names(const Value& list, const char* key = "Name") {
+    std::vector<std::string> out;
+    if (list.is_array()) {
+      for (const auto& e : list) out.push_back(stringValue(e[key]));
+    }
+    return out;
+  }
+};
+
+TEST_F(ClassRoutes, EveryClassPathRefusesAClassThatIsNotTheCallers) {
+  const std::string zhang = loggedInToken(kZhang), hong = loggedInToken(kHong);
+  struct Case {
+    bool isPost;
+    const char* path;
+    std::map<std::string, std::string> fields;
+    const std::string* token;
+  };
+  // Class 1 is 王老师's, with 小明, 小刚 and 小丽; 张老师 and 小红 are strangers to it.
+  const Case cases[] = {
+      {true, "/Teacher/DissolutionClass", {{"ClassId", "1"}}, &zhang},
+      {false, "/Teacher/ClassStudentList", {{"ClassId", "1"}}, &zhang},
+      {true, "/Teacher/RemvoeStudent", {{"ClassId", "1"}, {"StudentId", "1003"}}, &zhang},
+      {true, "/Teacher/SaveClassTextBookStartWeek",
+       {{"ClassId", "1"}, {"TextBookId", "1"}, {"LearningMode", "1"}, {"WeekIndex", "1"}}, &zhang},
+      {false, "/Teacher/ClassTaskList", {{"ClassId", "1"}}, &zhang},
+      {true, "/Teacher/SaveClassTask", {{"ClassId", "1"}, {"TeachingTaskId", "1121"}}, &zhang},
+      {false, "/Teacher/ClassTaskInfoList", {{"ClassId", "1"}, {"ClassTaskId", "1"}}, &zhang},
+      {true, "/Student/DropOutClass", {{"ClassId", "1"}}, &hong},
+      {false, "/Student/GetClassTask", {{"ClassId", "1"}}, &hong},
+      {false, "/Student/MyClassmates", {{"ClassId", "1"}}, &hong},
+      {false, "/Student/GetChallenge", {{"ClassId", "1"}}, &hong},
+      {false, "/Student/GetChallenged", {{"ClassId", "1"}}, &hong},
+      {false, "/Student/GetTextBook", {{"ClassId", "1"}}, &hong},
+  };
+  for (const auto& c : cases) {
+    httplib::Params q(c.fields.begin(), c.fields.end());
+    expectRefused(c.isPost ? post(c.path, *c.token, c.fields) : get(c.path, *c.token, q), c.path);
+  }
+  // Nothing was changed by the refusals.
+  const std::string wang = loggedInToken(kTeacher);
+  EXPECT_EQ(names(get("/Teacher/ClassStudentList", wang, {{"ClassId", "1"}})["data"], "StudentName"),
+            (std::vector<std::string>{"小刚", "小丽", "小明"}));
+  EXPECT_EQ(get("/Teacher/ClassTaskList", wang, {{"ClassId", "1"}})["data"].size(), 2u);
+  // A pupil is no teacher: not even of a class id that exists.
+  expectRefused(post("/Teacher/CreateClass", hong, {{"Name", "我的班"}}), "pupil creates");
+  expectRefused(get("/Teacher/ClassTaskList", hong, {{"ClassId", "1"}}), "pupil lists tasks");
+}
+
+TEST_F(ClassRoutes, CreateNamesAreTrimmedAndBoundedAndNumbersUnique) {
+  const std::string wang = loggedInToken(kTeacher);
+  Value empty = post("/Teacher/CreateClass", wang, {{"Name", "   "}});
+  expectRefused(empty, "blank name");
+  EXPECT_EQ(empty["message"], "班级名称不能为空");
+  expectRefused(post("/Teacher/CreateClass", wang, {{"Name", std::string(31, 'x')}}), "31 characters");
+  Value made = post("/Teacher/CreateClass", wang, {{"Name", "  三年级三班 "}, {"TeacherName", "x"}});
+  ASSERT_EQ(made["success"], true) << made.dump();
+  const std::string id = made["data"];
+  Value list = get("/Teacher/ClassList", wang)["data"];
+  EXPECT_EQ(names(list), (std::vector<std::string>{"三年级一班", "三年级二班", "三年级三班"}));
+  EXPECT_EQ(list[2]["ClassId"], id);
+  EXPECT_EQ(list[2]["QrCode"], server->baseUrl() + "/media/classqr/" + id + ".png");
+  // Thirty Chinese characters are thirty, not ninety.
+  std::string thirty;
+  for (int i = 0; i < 30; ++i) thirty += "班";
+  EXPECT_EQ(post("/Teacher/CreateClass", wang, {{"Name", thirty}})["success"], true);
+  // Its QR picture holds the class's No, which a search finds.
+  auto png = client->Get("/media/classqr/" + id + ".png");
+  ASSERT_TRUE(png && png->status == 200);
+  auto image = PixelImage::fromPNGData(png->body);
+  ASSERT_TRUE(image);
+  auto codes = CodeReader::read(*image, {"org.iso.QRCode"});
+  ASSERT_EQ(codes.size(), 1u);
+  ASSERT_TRUE(codes[0]->stringValue());
+  const std::string hong = loggedInToken(kHong);
+  Value hits = get("/Student/ClassSearch", hong, {{"ClassKey", *codes[0]->stringValue()}})["data"];
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0]["Name"], "三年级三班");
+  EXPECT_EQ(hits[0]["TeacherName"], "王老师");
+  EXPECT_EQ(client->Get("/media/classqr/99.png")->status, 404);
+}
+
+TEST_F(ClassRoutes, SearchTakesKeysOnlyAsValues) {
+  const std::string hong = loggedInToken(kHong);
+  struct Case {
+    const char* key;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"三年级", {"三年级一班", "三年级二班"}},
+      {"302118", {"三年级一班"}},
+      {"13900000002", {"四年级三班"}},
+      {"%", {}},      // a literal percent sign, in no name
+      {"_年级", {}},  // a literal underscore
+      {"x&UserId=5", {}},
+      {"' OR 1=1 --", {}},
+  };
+  for (const auto& c : cases) {
+    Value reply = get("/Student/ClassSearch", hong, {{"ClassKey", c.key}});
+    EXPECT_EQ(reply["success"], true) << c.key;
+    EXPECT_EQ(names(reply["data"]), c.names) << c.key;
+  }
+  // A class whose name holds "%" is found by it.
+  const std::string wang = loggedInToken(kTeacher);
+  ASSERT_EQ(post("/Teacher/CreateClass", wang, {{"Name", "100%英语"}})["success"], true);
+  EXPECT_EQ(names(get("/Student/ClassSearch", hong, {{"ClassKey", "%"}})["data"]), (std::vector<std::string>{"100%英语"}));
+}
+
+TEST_F(ClassRoutes, JoinLeaveAndRemoveChangeMembership) {
+  const std::string hong = loggedInToken(kHong), wang = loggedInToken(kTeacher);
+  EXPECT_EQ(get("/Student/MyClass", hong)["data"], Value::array());
+  ASSERT_EQ(post("/Student/StudentJoinClass", hong, {{"ClassId", "1"}})["success"], true);
+  Value again = post("/Student/StudentJoinClass", hong, {{"ClassId", "1"}});
+  EXPECT_EQ(again["message"], "你已经加入了该班级");
+  EXPECT_EQ(names(get("/Student/MyClass", hong)["data"]), (std::vector<std::string>{"三年级一班"}));
+  // The class's textbook is now one of the pupil's plan owners.
+  EXPECT_EQ(get("/Student/GetTextBook", hong, {{"ClassId", "1"}})["data"].size(), 1u);
+  Value tasks = get("/Student/GetClassTask", hong, {{"ClassId", "1"}})["data"];
+  ASSERT_EQ(tasks.size(), 2u);
+  EXPECT_FALSE(stringValue(tasks[0]["ClassTextBookIdOrMyTextBookId"]).empty());
+  ASSERT_EQ(post("/Teacher/RemvoeStudent", wang, {{"ClassId", "1"}, {"StudentId", "1002"}})["success"], true);
+  expectRefused(post("/Teacher/RemvoeStudent", wang, {{"ClassId", "1"}, {"StudentId", "1002"}}), "removed twice");
+  EXPECT_EQ(get("/Student/MyClass", hong)["data"], Value::array());
+  ASSERT_EQ(post("/Student/StudentJoinClass", hong, {{"ClassId", "3"}})["success"], true);
+  ASSERT_EQ(post("/Student/DropOutClass", hong, {{"ClassId", "3"}})["success"], true);
+  EXPECT_EQ(get("/Student/MyClass", hong)["data"], Value::array());
+  // A teacher joins no class.
+  expectRefused(post("/Student/StudentJoinClass", wang, {{"ClassId", "3"}}), "teacher joins");
+}
+
+TEST_F(ClassRoutes, ClassTaskIdListsAreCheckedWhole) {
+  const std::string wang = loggedInToken(kTeacher);
+  std::string fifty_one;
+  for (int i = 0; i < 51; ++i) fifty_one += (i ? "|" : "") + std::to_string(1111 + (i % 3) + 10 * (i / 3 % 3));
+  for (const char* bad : {"", "|1121", "1121|", "1121||1122", "1121|1121", "1121|99999", "abc", "1121 OR 1=1"}) {
+    Value reply = post("/Teacher/SaveClassTask", wang, {{"ClassId", "2"}, {"TeachingTaskId", bad}});
+    expectRefused(reply, bad);
+  }
+  EXPECT_EQ(get("/Teacher/ClassTaskList", wang, {{"ClassId", "2"}})["message"], "该班级还未添加任务");
+  ASSERT_EQ(post("/Teacher/SaveClassTask", wang, {{"ClassId", "2"}, {"TeachingTaskId", "1121|1122"}})["success"], true);
+  // One already in the class: nothing of the list is saved.
+  EXPECT_EQ(post("/Teacher/SaveClassTask", wang, {{"ClassId", "2"}, {"TeachingTaskId", "1123|1122"}})["message"],
+            "该任务已存在");
+  EXPECT_EQ(names(get("/Teacher/ClassTaskList", wang, {{"ClassId", "2"}})["data"], "Title"),
+            (std::vector<std::string>{"第2周 单词与句型", "第2周 知识点"}));
+}
+
+TEST_F(ClassRoutes, ResultsFollowThePupilsFootprints) {
+  const std::string wang = loggedInToken(kTeacher);
+  Value info = get("/Teacher/ClassTaskInfoList", wang, {{"ClassId", "1"}, {"ClassTaskId", "1"}})["data"];
+  EXPECT_EQ(info["Title"], "第1周 单词与句型");
+  ASSERT_EQ(info["StudentList"].size(), 3u);
+  std::map<std::string, std::string> state;
+  for (const auto& p : info["StudentList"]) state[p["StudentName"]] = p["TaskStateName"];
+  EXPECT_EQ(state, (std::map<std::string, std::string>{{"小刚", "已完成"}, {"小丽", "进行中"}, {"小明", ""}}));
+  // 小丽 has no picture: a null, not an empty URL.
+  Value members = get("/Teacher/ClassStudentList", wang, {{"ClassId", "1"}})["data"];
+  EXPECT_TRUE(members[1]["Avatar"].is_null());
+  EXPECT_EQ(members[0]["Avatar"], server->baseUrl() + "/media/avatar/a3.png");
+}
+
+TEST_F(ClassRoutes, PlansAndStartWeek) {
+  const std::string wang = loggedInToken(kTeacher);
+  Value plan = get("/Teacher/WeekTeachingPlanList", wang, {{"TextBookId", "1"}, {"LearningMode", "1"}});
+  ASSERT_EQ(plan["data"].size(), 4u);
+  EXPECT_EQ(plan["data"][0]["TeachingTaskList"].size(), 3u);
+  EXPECT_EQ(get("/Teacher/WeekTeachingPlanList", wang, {{"TextBookId", "4"}, {"LearningMode", "1"}})["message"],
+            "该教材模式下未设置教学规划信息");
+  Value four = get("/Teacher/WeekTeachingPlanList", wang, {{"TextBookId", "4"}, {"LearningMode", "2"}})["data"];
+  EXPECT_EQ(four[1]["TeachingTaskList"], Value::array());
+  for (const auto& [book, mode, week] : std::vector<std::tuple<const char*, const char*, const char*>>{
+           {"9", "1", "1"}, {"1", "4", "1"}, {"1", "0", "1"}, {"2", "1", "4"}, {"4", "1", "1"}, {"1", "1", "x"}}) {
+    expectRefused(post("/Teacher/SaveClassTextBookStartWeek", wang,
+                       {{"ClassId", "2"}, {"TextBookId", book}, {"LearningMode", mode}, {"WeekIndex", week}}),
+                  std::string(book) + "/" + mode + "/" + week);
+  }
+  EXPECT_EQ(post("/Teacher/SaveClassTextBookStartWeek", wang,
+                 {{"ClassId", "2"}, {"TextBookId", "2"}, {"LearningMode", "1"}, {"WeekIndex", "3"}})["success"],
+            true);
+  EXPECT_EQ(names(get("/TextBook/GetTeachingTaskList", wang, {{"TextBookUnitId", "101"}, {"Type", "3"}})["data"]),
+            (std::vector<std::string>{"第1周 单元习题"}));
+  EXPECT_EQ(get("/TextBook/GetTeachingTaskList", wang, {{"TextBookUnitId", "101"}, {"Type", "1"}})["data"].size(), 3u);
+  EXPECT_EQ(names(get("/TextBook/GetLearningModeByTextBookId", wang, {{"TextBookId", "4"}})["data"]),
+            (std::vector<std::string>{"慢跑模式", "火箭模式"}));
+}
+
+TEST_F(ClassRoutes, ChallengesAreIssuedAndAnsweredThroughTheirTests) {
+  const std::string ming = loggedInToken(kPupil), li = loggedInToken(kLi), hong = loggedInToken(kHong);
+  Value issued = get("/Student/GetChallenge", ming, {{"ClassId", "1"}})["data"];
+  ASSERT_EQ(issued.size(), 3u);
+  for (const auto& c : issued) EXPECT_EQ(c["StudentName"], "小明");
+  EXPECT_TRUE(issued[0]["ChallengerScore"].is_null());  // the open one, newest first
+  EXPECT_EQ(issued[2]["StudentScore"], 80.0);
+  Value received = get("/Student/GetChallenged", ming, {{"ClassId", "1"}})["data"];
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0]["ChallengerName"], "小刚");
+  EXPECT_EQ(received[0]["StudentScore"], 95.0);  // the won one, newest first
+  EXPECT_TRUE(received[1]["StudentScore"].is_null());
+  EXPECT_EQ(get("/Student/GetChallenge", li, {{"ClassId", "1"}})["success"], false);
+
+  // Kind 1 needs a classmate of the class.
+  for (const char* to : {"", "1002", "1001", "2001", "x"}) {
+    expectRefused(get("/Examination/ET", ming, {{"Type", "1"}, {"ClassId", "1"}, {"ToUserId", to}, {"TeachingTaskId", "1113"}}),
+                  to);
+  }
+  expectRefused(get("/Examination/ET", hong, {{"Type", "1"}, {"ClassId", "1"}, {"ToUserId", "1004"}, {"TeachingTaskId", "1113"}}),
+                "not a member");
+  Value test = get("/Examination/ET", ming, {{"Type", "1"}, {"ClassId", "1"}, {"ToUserId", "1004"}, {"TeachingTaskId", "1123"}});
+  ASSERT_EQ(test["success"], true) << test.dump();
+  const std::string attempt = stringValue(test["data"]["StudentExaminationId"]);
+  ASSERT_FALSE(attempt.empty());
+  ASSERT_EQ(post("/Examination/SubmitStudentExamination", ming, {{"studentExaminationId", attempt}})["success"], true);
+  post("/Examination/SubmitStudentExamination", ming, {{"studentExaminationId", attempt}});  // a repeat makes no second
+  Value mine = get("/Student/GetChallenge", ming, {{"ClassId", "1"}})["data"];
+  ASSERT_EQ(mine.size(), 4u);
+  Value toLi = get("/Student/GetChallenged", li, {{"ClassId", "1"}})["data"];
+  ASSERT_EQ(toLi.size(), 2u);  // the seeded open one and the new one
+  const std::string newest = toLi[0]["ChallengeId"];
+  EXPECT_EQ(toLi[0]["ChallengeState"], 0);
+
+  // Kind 3 only for an open challenge addressed to the caller.
+  expectRefused(get("/Examination/ET", ming, {{"Type", "3"}, {"ChallengeId", newest}}), "issuer answers");
+  expectRefused(get("/Examination/ET", li, {{"Type", "3"}, {"ChallengeId", "1"}}), "someone else's");
+  Value answer = get("/Examination/ET", li, {{"Type", "3"}, {"ChallengeId", newest}});
+  ASSERT_EQ(answer["success"], true) << answer.dump();
+  ASSERT_EQ(post("/Examination/SubmitStudentExamination", li,
+                 {{"studentExaminationId", stringValue(answer["data"]["StudentExaminationId"])}})["success"],
+            true);
+  Value decided = get("/Student/GetChallenged", li, {{"ClassId", "1"}})["data"][0];
+  EXPECT_EQ(decided["ChallengeState"], 2);
+  EXPECT_TRUE(decided["StudentScore"].is_number());
+  expectRefused(get("/Examination/ET", li, {{"Type", "3"}, {"ChallengeId", newest}}), "decided");
+}
+
+}  // namespace
