@@ -21,6 +21,8 @@ void registerAllRoutes(Api& api) {
   registerStudentRoutes(api);
   registerTextBookTaskItemRoutes(api);
   registerExaminationRoutes(api);
+  registerVideocloudRoutes(api);
+  registerVideoMediaRoutes(api);
 }
 
 void seedAllSteps(Database& db) {
@@ -35,4 +37,5 @@ void seedAllSteps(Database& db) {
   seedTextBook(db);
   seedTextBookTaskItem(db);
   seedExamination(db);
+  seedVideos(db);
 }
