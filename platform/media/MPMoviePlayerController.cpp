@@ -99,7 +99,7 @@ void MPMoviePlayerController::pause() {
     beforeSeek_ = MPMoviePlaybackStatePaused;
     return;
   }
-  if (playbackState_ != MPMoviePlaybackStatePlaying) return;
+  if (playbackState_ != MPMoviePlaybackStatePlaying && playbackState_ != MPMoviePlaybackStateInterrupted) return;
   stream_->pause();
   setPlaybackState(MPMoviePlaybackStatePaused);
 }

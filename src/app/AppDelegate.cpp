@@ -14,6 +14,7 @@
 #include "study/KpStudyScreens.h"
 #include "support/KpAccountScreens.h"
 #include "training/KpTrainingScreens.h"
+#include "video/KpVideoScreens.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
@@ -30,6 +31,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, 
   KpAccountScreens::registerAll();
   KpStudyScreens::registerAll();
   KpTrainingScreens::registerAll();
+  KpVideoScreens::registerAll();
 
   // 1. The access token, when none is stored; nothing waits for it.
   if (defaults.objectForKey("token").is_null()) {
