@@ -2,6 +2,8 @@
 // cells, opening the video and test training, an empty unit, the study plan's way in.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Lib/VideoPlayer/DWCustomPlayerViewController.h"
 #include "VideoFixture.h"
 #include "foundation/NSRunLoop.h"
@@ -15,6 +17,7 @@
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCell.h"
 #include "video/KpZVideoCell.h"
+#include "study/Kp_TwoController.h"
 #include "training/KpTrainingScreens.h"
 #include "video/KpZVideoViewController.h"
 
@@ -152,4 +155,35 @@ TEST_F(ExplainListTest, AQuestionButtonOpensARealTest) {
     nav()->popToViewController(list, false);
     advance(1.0);
   }
+}
+
+TEST_F(ExplainListTest, TheWeekTaskListOpensTheListAndARowPlaysItsVideo) {
+  auto nav = this->nav();
+  auto list = std::make_shared<Kp_TwoController>();
+  list->teachingPlanId = list->teachingPlanWeekId = "11";
+  list->weekId = "1";
+  list->ClassTextBookIdOrMyTextBookId = "1";
+  nav->pushViewController(list, false);
+  ASSERT_TRUE(settle([&] { return list->task.has_value(); }));
+  advance(1.0);
+  ASSERT_TRUE(driver.tap(UILocator::image("menu")));
+  ASSERT_TRUE(driver.tap(UILocator::image("play")));
+  advance(0.5);
+  auto videos = std::dynamic_pointer_cast<KpZVideoViewController>(topScreen());
+  ASSERT_TRUE(videos);
+  EXPECT_EQ(videos->textBookUnitId, "101");
+  ASSERT_TRUE(settle([&] { return driver.hasText("名词复数讲解"); }));
+  advance(1.0);
+  if (const char* dir = std::getenv("KP_VIDEO_SHOTS")) driver.screenshot(std::string(dir) + "/explain-list.png");
+
+  ASSERT_TRUE(driver.tap(UILocator::text("名词复数讲解")));
+  auto player = std::dynamic_pointer_cast<DWCustomPlayerViewController>(topScreen());
+  ASSERT_TRUE(player);
+  EXPECT_EQ(player->videoId, "KPV0003");
+  ASSERT_TRUE(settle([&] { return !videoLoads().empty(); }));
+  EXPECT_EQ(videoLoads().back(), server->baseUrl() + "/media/video/clip3-180.ogv");
+  ASSERT_TRUE(driver.tap(player->backButton));
+  advance(1.0);
+  EXPECT_EQ(topScreen(), videos);
+  EXPECT_FALSE(nav->isNavigationBarHidden());
 }
