@@ -206,8 +206,11 @@ std::shared_ptr<UIView> MPMoviePlayerController::view() {
   return view_;
 }
 
-void MPMoviePlayerController::showFrame(const VideoFrame& frame) {
-  if (!view_ || frame.width <= 0 || frame.height <= 0) return;
+std::shared_ptr<UIImage> MPMoviePlayerController::imageFromFrame(const VideoFrame& frame) {
+  if (frame.width <= 0 || frame.height <= 0 ||
+      frame.rgba.size() < std::size_t(frame.width) * std::size_t(frame.height) * 4) {
+    return nullptr;
+  }
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
   unsigned char* data = cairo_image_surface_get_data(surface);
   int stride = cairo_image_surface_get_stride(surface);
@@ -220,9 +223,16 @@ void MPMoviePlayerController::showFrame(const VideoFrame& frame) {
     }
   }
   cairo_surface_mark_dirty(surface);
-  auto layer = view_->layer();
-  layer->setContents(std::make_shared<UIImage>(surface, "movie"));
+  auto image = std::make_shared<UIImage>(surface, "movie");
   cairo_surface_destroy(surface);
+  return image;
+}
+
+void MPMoviePlayerController::showFrame(const VideoFrame& frame) {
+  if (!view_) return;
+  auto image = imageFromFrame(frame);
+  if (!image) return;
+  view_->layer()->setContents(image);
   applyGravity();
 }
 

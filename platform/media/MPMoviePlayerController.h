@@ -60,6 +60,7 @@ enum MPMovieControlStyle {
   MPMovieControlStyleDefault = MPMovieControlStyleEmbedded,
 };
 
+class UIImage;
 class UIView;
 
 class MPMoviePlayerController : public std::enable_shared_from_this<MPMoviePlayerController> {
@@ -90,6 +91,9 @@ class MPMoviePlayerController : public std::enable_shared_from_this<MPMoviePlaye
   void setScalingMode(MPMovieScalingMode mode);
   MPMovieControlStyle controlStyle = MPMovieControlStyleDefault;
   bool shouldAutoplay = true;
+
+  // A picture as an image (premultiplied, as drawing wants it); null for an empty picture.
+  static std::shared_ptr<UIImage> imageFromFrame(const VideoFrame& frame);
 
   // The newest video picture (empty before the first), and a block told of each new one.
   const VideoFrame& currentFrame() const { return frame_; }

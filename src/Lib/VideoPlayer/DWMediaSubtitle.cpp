@@ -5,7 +5,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -17,7 +19,7 @@ bool isSkipped(unsigned char c) { return isBlank(c) || isLineBreak(c); }
 // text scanner does. A scan that finds nothing leaves the position where it was.
 class Scanner {
  public:
-  explicit Scanner(const std::string& text) : s_(text) {}
+  explicit Scanner(std::string_view text) : s_(text) {}
 
   bool atEnd() const {
     for (std::size_t i = pos_; i < s_.size(); ++i) {
@@ -25,19 +27,19 @@ class Scanner {
     }
     return true;
   }
-  std::optional<std::string> upToLineBreak() {
+  std::optional<std::string_view> upToLineBreak() {
     const std::size_t from = skip();
     std::size_t i = from;
     while (i < s_.size() && !isLineBreak(static_cast<unsigned char>(s_[i]))) ++i;
     return take(from, i);
   }
-  std::optional<std::string> upTo(const std::string& stop) {
+  std::optional<std::string_view> upTo(std::string_view stop) {
     const std::size_t from = skip();
     std::size_t i = s_.find(stop, from);
     if (i == std::string::npos) i = s_.size();
     return take(from, i);
   }
-  bool scan(const std::string& word) {
+  bool scan(std::string_view word) {
     const std::size_t from = skip();
     if (s_.compare(from, word.size(), word) != 0) return false;
     pos_ = from + word.size();
@@ -67,17 +69,17 @@ class Scanner {
     while (i < s_.size() && isSkipped(static_cast<unsigned char>(s_[i]))) ++i;
     return i;
   }
-  std::optional<std::string> take(std::size_t from, std::size_t to) {
+  std::optional<std::string_view> take(std::size_t from, std::size_t to) {
     if (to <= from) return std::nullopt;
     pos_ = to;
     return s_.substr(from, to - from);
   }
 
-  const std::string& s_;
+  std::string_view s_;
   std::size_t pos_ = 0;
 };
 
-std::string trimBlanks(const std::string& text) {
+std::string_view trimBlanks(std::string_view text) {
   std::size_t a = 0, b = text.size();
   while (a < b && isBlank(static_cast<unsigned char>(text[a]))) ++a;
   while (b > a && isBlank(static_cast<unsigned char>(text[b - 1]))) --b;
@@ -88,6 +90,15 @@ std::string trimBlanks(const std::string& text) {
 bool isUTF8(const std::string& s) {
   std::size_t i = 0;
   while (i < s.size()) {
+    // Plain ASCII eight bytes at a time.
+    if (i + 8 <= s.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const unsigned char c = static_cast<unsigned char>(s[i]);
     int extra = 0;
     unsigned cp = 0;
@@ -127,7 +138,7 @@ bool DWMediaSubtitle::start() {
   return parse();
 }
 
-double DWMediaSubtitle::timeFromString(const std::string& text) {
+double DWMediaSubtitle::timeFromString(std::string_view text) {
   Scanner scanner(text);
   long long h = 0, m = 0, s = 0, ms = 0;
   scanner.scanInt(h);
@@ -143,7 +154,8 @@ double DWMediaSubtitle::timeFromString(const std::string& text) {
 // The pattern "[<|\{][^>|\^}]*[>|\}]": an opener ('<', '|' or '{'), then the longest run without
 // '>', '|', '^' or '}', then a closer ('>', '|' or '}'). Only the character that ends the run can
 // close, so a match exists exactly when that character is a closer (not '^', not the end).
-std::string DWMediaSubtitle::removeMarkup(const std::string& text) {
+std::string DWMediaSubtitle::removeMarkup(std::string_view text) {
+  if (text.find_first_of("<|{") == std::string_view::npos) return std::string(text);
   auto opener = [](char c) { return c == '<' || c == '|' || c == '{'; };
   auto stopper = [](char c) { return c == '>' || c == '|' || c == '^' || c == '}'; };
   std::string out;
@@ -166,67 +178,73 @@ std::string DWMediaSubtitle::removeMarkup(const std::string& text) {
 bool DWMediaSubtitle::parse() {
   subtitles_.clear();
   byStart_.clear();
+  starts_.clear();
   maxEnd_.clear();
   std::error_code code;
   const bool regular = std::filesystem::is_regular_file(srtPath_.value_or(""), code);
   std::ifstream in(srtPath_.value_or(""), std::ios::binary);
-  std::ostringstream body;
-  if (regular && in) body << in.rdbuf();
-  if (!regular || !in || in.bad()) {
+  std::string text;
+  if (regular && in) {
+    text.resize(static_cast<std::size_t>(std::filesystem::file_size(*srtPath_, code)));
+    if (!code) in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  if (!regular || !in || code) {
     setErrorWithString("The file “" + srtPath_.value_or("") + "” couldn’t be opened.");
     return false;
   }
-  const std::string text = body.str();
   if (!isUTF8(text)) {
     setErrorWithString("The file “" + srtPath_.value_or("") + "” couldn’t be read as UTF-8 text.");
     return false;
   }
-  std::map<std::string, std::size_t> order;
   std::size_t read = 0;
+  subtitles_.reserve(text.size() / 48 + 1);
   Scanner scanner(text);
   while (!scanner.atEnd()) {
-    const auto indexText = scanner.upToLineBreak();
+    auto indexText = scanner.upToLineBreak();
     const auto startText = scanner.upTo(" --> ");
     scanner.scan("-->");
     const auto endText = scanner.upToLineBreak();
     const auto cueText = scanner.upTo("\r\n\r\n");
     Cue cue;
-    cue.index = indexText.value_or("");
+    cue.index = std::string(indexText.value_or(""));
     cue.start = timeFromString(startText.value_or(""));
     cue.end = timeFromString(endText.value_or(""));
     cue.text = cueText ? removeMarkup(trimBlanks(*cueText)) : std::string();
-    subtitles_[cue.index] = cue;
-    order[cue.index] = read++;
+    cue.read = read++;
+    std::string key = cue.index;
+    auto [it, added] = subtitles_.insert_or_assign(std::move(key), std::move(cue));
+    if (added) byStart_.push_back(&it->second);
   }
   index();
-  // The reading order decides between cues that start together.
-  std::stable_sort(byStart_.begin(), byStart_.end(), [&order](const Cue* a, const Cue* b) {
-    if (a->start != b->start) return a->start < b->start;
-    return order[a->index] < order[b->index];
-  });
-  double running = -INFINITY;
-  maxEnd_.clear();
-  for (const Cue* cue : byStart_) {
-    running = std::max(running, cue->end);
-    maxEnd_.push_back(running);
-  }
   return true;
 }
 
+// byStart_ holds the cues in the order they were first read (usually already by start).
 void DWMediaSubtitle::index() {
-  byStart_.clear();
-  for (const auto& [key, cue] : subtitles_) byStart_.push_back(&cue);
+  // The reading order decides between cues that start together.
+  auto before = [](const Cue* a, const Cue* b) { return a->start != b->start ? a->start < b->start : a->read < b->read; };
+  if (!std::is_sorted(byStart_.begin(), byStart_.end(), before)) std::sort(byStart_.begin(), byStart_.end(), before);
+  starts_.clear();
+  maxEnd_.clear();
+  starts_.reserve(byStart_.size());
+  maxEnd_.reserve(byStart_.size());
+  double running = -INFINITY;
+  for (const Cue* cue : byStart_) {
+    starts_.push_back(cue->start);
+    running = std::max(running, cue->end);
+    maxEnd_.push_back(running);
+  }
 }
 
 std::optional<std::string> DWMediaSubtitle::searchWithTime(double seconds) const {
   if (std::isnan(seconds)) return std::nullopt;
   // Cues [0, started) start at or before the time; the first of them whose end reaches the time
   // is the first whose running maximum of ends does.
-  const auto started = static_cast<std::size_t>(
-      std::upper_bound(byStart_.begin(), byStart_.end(), seconds, [](double t, const Cue* c) { return t < c->start; }) -
-      byStart_.begin());
-  const auto first =
-      static_cast<std::size_t>(std::lower_bound(maxEnd_.begin(), maxEnd_.end(), seconds) - maxEnd_.begin());
+  const auto started =
+      static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), seconds) - starts_.begin());
+  const auto first = static_cast<std::size_t>(
+      std::lower_bound(maxEnd_.begin(), maxEnd_.begin() + static_cast<std::ptrdiff_t>(started), seconds) -
+      maxEnd_.begin());
   if (first >= started) return std::nullopt;
   return byStart_[first]->text;
 }

@@ -7,9 +7,10 @@
 //
 // searchWithTime answers the cue that starts earliest among those covering the time (both ends
 // included; cues starting together: the one read first), by binary search.
-#include <map>
 #include <optional>
+#include <unordered_map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class DWMediaSubtitle {
@@ -19,6 +20,7 @@ class DWMediaSubtitle {
     double start = 0;   // kStart, seconds
     double end = 0;     // kEnd, seconds
     std::string text;   // kText
+    std::size_t read = 0;  // its place in the file, among the cues kept
   };
 
   // initWithSRTPath:; nullopt stands for a nil path.
@@ -28,14 +30,14 @@ class DWMediaSubtitle {
   bool start();
   bool parse();
   std::optional<std::string> searchWithTime(double seconds) const;
-  static double timeFromString(const std::string& text);
+  static double timeFromString(std::string_view text);
   void setErrorWithString(const std::string& text);
   // The markup clean-up applied to every cue's text.
-  static std::string removeMarkup(const std::string& text);
+  static std::string removeMarkup(std::string_view text);
 
   const std::optional<std::string>& srtPath() const { return srtPath_; }
   // By index text.
-  const std::map<std::string, Cue>& subtitles() const { return subtitles_; }
+  const std::unordered_map<std::string, Cue>& subtitles() const { return subtitles_; }
   // The last error: its domain is the class name, its code 0.
   const std::string& error() const { return error_; }
   const std::string& errorDomain() const { return errorDomain_; }
@@ -44,10 +46,12 @@ class DWMediaSubtitle {
   void index();
 
   std::optional<std::string> srtPath_;
-  std::map<std::string, Cue> subtitles_;
+  std::unordered_map<std::string, Cue> subtitles_;
   std::string error_;
   std::string errorDomain_;
-  // The cues ordered by start (then by reading order), and the running maximum of their ends.
+  // The cues ordered by start (then by reading order), their starts, and the running maximum of
+  // their ends.
   std::vector<const Cue*> byStart_;
+  std::vector<double> starts_;
   std::vector<double> maxEnd_;
 };
