@@ -79,7 +79,7 @@ void registerVideocloudRoutes(Api& api) {
     for (const auto& q : db.query("SELECT quality, desp, height FROM video_qualities WHERE video_id = ? ORDER BY id", {videoId})) {
       qualities.push_back(Value{{"quality", longLongValue(valueFor(q, "quality"))},
                                 {"desp", stringValue(valueFor(q, "desp"))},
-                                {"playurl", clip + "-" + std::to_string(longLongValue(valueFor(q, "height"))) + ".ogv"}});
+                                {"playurl", clip + "-" + std::to_string(longLongValue(valueFor(q, "height"))) + ".mkv"}});
     }
     answer(res, 200,
            Value{{"status", longLongValue(valueFor(*video, "cloud_status"))},

@@ -1,7 +1,7 @@
 // The lesson videos as the video cloud knows them, and each unit's explanation videos.
 //
 // Stable ids (the videos table is made by the task-item and exam steps; this step extends it):
-//   videos               KPV0001..KPV0004 play the generated clips 1..4 ("/media/video/clipN-H.ogv");
+//   videos               KPV0001..KPV0004 play the generated clips 1..4 ("/media/video/clipN-H.mkv");
 //                        with --test-hooks only, the route also answers KPV-EMPTY (status 0, no
 //                        qualities), KPV-FOUR (four qualities) and KPV-NODEF (its default quality
 //                        matches none)

@@ -1,7 +1,9 @@
 // kp-clipgen: the demo server's lesson clips, made at build time. Four clips of four seconds,
 // each with a test pattern and a tone of its own, each in three sizes (160x90, 320x180,
-// 640x360), as Theora/Vorbis in Ogg: "<dir>/clip<N>-<height>.ogv", and a subtitle file beside
-// each clip ("<dir>/clip<N>.srt", CRLF lines).
+// 640x360), as Theora/Vorbis in Matroska: "<dir>/clip<N>-<height>.mkv", and a subtitle file
+// beside each clip ("<dir>/clip<N>.srt", CRLF lines). Matroska rather than Ogg: its header holds
+// the length, which a player streaming an Ogg file over HTTP can only estimate (and does badly
+// for clips this short).
 //   kp-clipgen DIR
 #include <gst/gst.h>
 
@@ -35,7 +37,7 @@ bool encode(const Clip& clip, Size size, const std::string& path) {
   const std::string description =
       "videotestsrc pattern=" + std::string(clip.pattern) + " num-buffers=100 ! video/x-raw,width=" +
       std::to_string(size.width) + ",height=" + std::to_string(size.height) +
-      ",framerate=25/1 ! videoconvert ! theoraenc ! queue ! oggmux name=mux ! filesink location=\"" + path +
+      ",framerate=25/1 ! videoconvert ! theoraenc ! queue ! matroskamux name=mux ! filesink location=\"" + path +
       "\" audiotestsrc wave=sine volume=0.3 freq=" + std::to_string(clip.frequency) +
       " samplesperbuffer=4410 num-buffers=40 ! audio/x-raw,rate=44100,channels=1 ! audioconvert ! vorbisenc ! "
       "queue ! mux.";
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
     ++n;
     const std::string stem = dir + "/clip" + std::to_string(n);
     for (const auto& size : kSizes) {
-      if (!encode(clip, size, stem + "-" + std::to_string(size.height) + ".ogv")) return 1;
+      if (!encode(clip, size, stem + "-" + std::to_string(size.height) + ".mkv")) return 1;
     }
     if (!writeSubtitles(clip, stem + ".srt")) return 1;
   }

@@ -181,7 +181,7 @@ TEST_F(ExplainListTest, TheWeekTaskListOpensTheListAndARowPlaysItsVideo) {
   ASSERT_TRUE(player);
   EXPECT_EQ(player->videoId, "KPV0003");
   ASSERT_TRUE(settle([&] { return !videoLoads().empty(); }));
-  EXPECT_EQ(videoLoads().back(), server->baseUrl() + "/media/video/clip3-180.ogv");
+  EXPECT_EQ(videoLoads().back(), server->baseUrl() + "/media/video/clip3-180.mkv");
   ASSERT_TRUE(driver.tap(player->backButton));
   advance(1.0);
   EXPECT_EQ(topScreen(), videos);

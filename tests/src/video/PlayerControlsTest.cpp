@@ -141,7 +141,7 @@ TEST_F(VideoTest, PictureSizeRows) {
 TEST_F(VideoTest, SeekingPausesAndReleasingPlaysAndTheVolumeFollowsItsSlider) {
   auto player = openPlayer(Value{{"videoId", "KPV0001"}, {"videoTitle", ""}});
   ASSERT_TRUE(player);
-  auto stream = streamEndingWith("clip1-180.ogv");
+  auto stream = streamEndingWith("clip1-180.mkv");
   ASSERT_TRUE(stream);
   stream->fireReady(4.0);
   NSRunLoop::main().runUntilIdle();

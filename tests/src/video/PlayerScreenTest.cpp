@@ -15,6 +15,7 @@
 #include "VideoFixture.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/Settings.h"
+#include "media/AudioBackend.h"
 #include "media/MPMoviePlayerController.h"
 #include "sdk/VideoCloudMoviePlayer.h"
 #include "uikit/UIApplication.h"
@@ -75,7 +76,7 @@ TEST_F(VideoTest, OpensInLandscapeAndPlaysTheDefaultQuality) {
 
   // The cloud's qualities come sorted; the default (20) plays first, under its own name.
   ASSERT_FALSE(videoLoads().empty());
-  EXPECT_EQ(videoLoads().back(), server->baseUrl() + "/media/video/clip1-180.ogv");
+  EXPECT_EQ(videoLoads().back(), server->baseUrl() + "/media/video/clip1-180.mkv");
   EXPECT_EQ(player->qualityDescription, (std::vector<std::string>{"普通", "清晰", "高清"}));
   EXPECT_EQ(player->currentQuality, "清晰");
   EXPECT_EQ(player->qualityButton->titleForState(UIControlStateNormal), "清晰");
@@ -114,20 +115,29 @@ TEST_F(VideoTest, OpensInLandscapeAndPlaysTheDefaultQuality) {
   EXPECT_NEAR(std::atan2(player->volumeSlider->transform().b, player->volumeSlider->transform().a), -kPi / 2, 1e-9);
 
   if (const char* dir = std::getenv("KP_VIDEO_SHOTS")) {
-    auto stream = streamEndingWith(".ogv");
+    auto stream = streamEndingWith(".mkv");
     stream->fireReady(4.0);
     settle([&] { return player->durationLabel->text() == "00:00:04"; }, 5);
     driver.screenshot(std::string(dir) + "/player.png");
     driver.tap(player->qualityButton);
     NSRunLoop::main().runUntilIdle();
     driver.screenshot(std::string(dir) + "/player-quality.png");
+    // The same screen over a real picture (GStreamer into the null sink).
+    nav()->popViewControllerAnimated(false);
+    AudioBackend::setShared(nullptr);
+    auto real = openPlayer(Value{{"videoId", "KPV0002"}, {"videoTitle", ""}}, false);
+    runUntil([&] { return real->player->currentFrame().width > 0 && real->player->currentPlaybackTime() > 1.0; }, 20);
+    advance(0.1);
+    driver.screenshot(std::string(dir) + "/player-real.png");
+    nav()->popViewControllerAnimated(false);
+    NSRunLoop::main().runUntilIdle();
   }
 }
 
 TEST_F(VideoTest, LeavingStopsEverythingAndALateReplyDoesNothing) {
   auto player = openPlayer(Value{{"videoId", "KPV0002"}, {"videoTitle", ""}});
   ASSERT_TRUE(player);
-  auto stream = streamEndingWith(".ogv");
+  auto stream = streamEndingWith(".mkv");
   ASSERT_TRUE(stream);
   posted.clear();
   nav()->popViewControllerAnimated(false);
@@ -156,7 +166,7 @@ TEST_F(VideoTest, LeavingStopsEverythingAndALateReplyDoesNothing) {
 TEST_F(VideoTest, PlayerStatesAreMirroredByThePlayButtonAndTheStatusText) {
   auto player = openPlayer(Value{{"videoId", "KPV0001"}, {"videoTitle", ""}});
   ASSERT_TRUE(player);
-  auto stream = streamEndingWith(".ogv");
+  auto stream = streamEndingWith(".mkv");
   ASSERT_TRUE(stream);
   struct Step {
     const char* what;
@@ -188,7 +198,7 @@ TEST_F(VideoTest, PlayerStatesAreMirroredByThePlayButtonAndTheStatusText) {
 
   // The end of the clip (reason 0) hides the text; stopping (reason 2, user exit) leaves it.
   auto again = openPlayer(Value{{"videoId", "KPV0001"}, {"videoTitle", ""}});
-  auto s2 = streamEndingWith(".ogv");
+  auto s2 = streamEndingWith(".mkv");
   s2->fireReady(4.0);
   NSRunLoop::main().runUntilIdle();
   again->videoStatusLabel->setHidden(false);
@@ -275,7 +285,7 @@ TEST_F(VideoTest, EmptyQualitiesFailAndAListenerThatNeverAnswersTimesOut) {
 TEST_F(VideoTest, SwitchingQualityContinuesAtTheSavedPosition) {
   auto player = openPlayer(Value{{"videoId", "KPV0001"}, {"videoTitle", ""}});
   ASSERT_TRUE(player);
-  auto first = streamEndingWith("clip1-180.ogv");
+  auto first = streamEndingWith("clip1-180.mkv");
   first->fireReady(4.0);
   first->setPosition(2.5);
   advance(1.0);  // a tick saves the position
@@ -295,9 +305,9 @@ TEST_F(VideoTest, SwitchingQualityContinuesAtTheSavedPosition) {
   EXPECT_EQ(player->qualityButton->titleForState(UIControlStateNormal), "高清");
   EXPECT_FALSE(player->qualityView->isHidden());
   EXPECT_EQ(player->currentQualityStatus, 2);
-  auto second = streamEndingWith("clip1-360.ogv");
+  auto second = streamEndingWith("clip1-360.mkv");
   ASSERT_TRUE(second);
-  ASSERT_EQ(videoLoads().back(), server->baseUrl() + "/media/video/clip1-360.ogv");
+  ASSERT_EQ(videoLoads().back(), server->baseUrl() + "/media/video/clip1-360.mkv");
   auto actions = second->actions();
   EXPECT_NE(std::find(actions.begin(), actions.end(), "seek 2.5"), actions.end());
   EXPECT_EQ(player->num, 0);
@@ -308,7 +318,7 @@ TEST_F(VideoTest, SwitchingQualityContinuesAtTheSavedPosition) {
   EXPECT_EQ(player->num, 2);
   NSRunLoop::main().runUntilIdle();
   EXPECT_EQ(player->num, 0);
-  EXPECT_EQ(videoLoads().back(), server->baseUrl() + "/media/video/clip1-90.ogv");
+  EXPECT_EQ(videoLoads().back(), server->baseUrl() + "/media/video/clip1-90.mkv");
 }
 
 TEST_F(VideoTest, QualityRowsBeyondTheThirdAreBlankAndInert) {
@@ -330,7 +340,7 @@ TEST_F(VideoTest, QualityRowsBeyondTheThirdAreBlankAndInert) {
   // A default that matches no entry: the first entry plays under the button's old title.
   nav()->popViewControllerAnimated(false);
   auto nodef = openPlayer(Value{{"videoId", "KPV-NODEF"}, {"videoTitle", ""}});
-  EXPECT_EQ(videoLoads().back(), server->baseUrl() + "/media/video/clip3-90.ogv");
+  EXPECT_EQ(videoLoads().back(), server->baseUrl() + "/media/video/clip3-90.mkv");
   EXPECT_EQ(nodef->qualityButton->titleForState(UIControlStateNormal), "普通");
 }
 

@@ -96,7 +96,7 @@ TEST_F(VideoCloudTest, ThePlayInformationRouteChecksItsSignature) {
   EXPECT_EQ(info["defaultquality"], 20);
   ASSERT_EQ(info["qualities"].size(), 3u);
   EXPECT_EQ(info["qualities"][0]["quality"], 30);  // stored out of order; the SDK sorts
-  EXPECT_EQ(info["qualities"][0]["playurl"], server->baseUrl() + "/media/video/clip2-360.ogv");
+  EXPECT_EQ(info["qualities"][0]["playurl"], server->baseUrl() + "/media/video/clip2-360.mkv");
   EXPECT_EQ(Value::parse(ask("KPV9999", key())->body), (Value{{"status", 1}, {"statusinfo", "视频不存在"}}));
   EXPECT_EQ(Value::parse(ask("KPV-FOUR", key())->body)["qualities"].size(), 4u);
 }
@@ -112,18 +112,18 @@ TEST_F(VideoCloudTest, TestOnlyVideosNeedTheTestHooks) {
 
 TEST_F(VideoCloudTest, ClipsAreServedByNameWithRanges) {
   httplib::Client client("127.0.0.1", server->port());
-  auto whole = client.Get("/media/video/clip2-90.ogv");
+  auto whole = client.Get("/media/video/clip2-90.mkv");
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->status, 200);
-  EXPECT_EQ(whole->body.substr(0, 4), "OggS");
-  auto part = client.Get("/media/video/clip2-90.ogv", httplib::Headers{{"Range", "bytes=100-199"}});
+  EXPECT_EQ(whole->body.substr(0, 4), "\x1a\x45\xdf\xa3");  // Matroska
+  auto part = client.Get("/media/video/clip2-90.mkv", httplib::Headers{{"Range", "bytes=100-199"}});
   ASSERT_TRUE(part);
   EXPECT_EQ(part->status, 206);
   EXPECT_EQ(part->body, whole->body.substr(100, 100));
   auto srt = client.Get("/media/video/clip2.srt");
   ASSERT_TRUE(srt);
   EXPECT_NE(srt->body.find("\r\n\r\n"), std::string::npos);
-  for (const char* name : {"clip5-90.ogv", "clip1-91.ogv", "..%2Fclips.stamp", "clips.stamp"}) {
+  for (const char* name : {"clip5-90.mkv", "clip1-91.mkv", "..%2Fclips.stamp", "clips.stamp"}) {
     auto res = client.Get((std::string("/media/video/") + name).c_str());
     ASSERT_TRUE(res) << name;
     EXPECT_EQ(res->status, 404) << name;
@@ -145,7 +145,7 @@ TEST_F(VideoCloudTest, TheSDKSortsSetsTheDefaultURLAndCallsOneBlockOnce) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(info["qualityDescription"], (Value{"普通", "清晰", "高清"}));
   EXPECT_EQ(info["qualities"][0]["quality"], 10);
-  EXPECT_EQ(player->contentURL(), server->baseUrl() + "/media/video/clip2-180.ogv");
+  EXPECT_EQ(player->contentURL(), server->baseUrl() + "/media/video/clip2-180.mkv");
   advance(120);  // the time-out timer is gone
   EXPECT_EQ(calls, 1);
 
@@ -198,11 +198,9 @@ TEST_F(VideoCloudTest, ASignedReplyWithAnErrorStatusStillReachesThePlayInfoBlock
 
 TEST_F(VideoCloudTest, AServedClipPlaysThroughGStreamer) {
   AudioBackend::setShared(nullptr);  // the real backend, into the null sink
-  // Served over HTTP (a length is announced: GStreamer estimates it from the stream's end), and
-  // from the file itself, whose length is exact.
-  for (const std::string url : {server->baseUrl() + "/media/video/clip4-180.ogv",
-                                std::string(KP_DEMO_VIDEO_DIR) + "/clip4-180.ogv"}) {
-    const bool local = url[0] == '/';
+  // Served over HTTP and from the file itself.
+  for (const std::string url : {server->baseUrl() + "/media/video/clip4-180.mkv",
+                                std::string(KP_DEMO_VIDEO_DIR) + "/clip4-180.mkv"}) {
     auto movie = MPMoviePlayerController::initWithContentURL(url);
     auto view = movie->view();
     view->setFrame(CGRectMake(0, 0, 320, 180));
@@ -217,8 +215,7 @@ TEST_F(VideoCloudTest, AServedClipPlaysThroughGStreamer) {
         });
     movie->play();
     ASSERT_TRUE(runUntil([&] { return durationKnown; }, 30)) << url;
-    EXPECT_GT(movie->duration(), 1.0) << url;
-    if (local) EXPECT_NEAR(movie->duration(), 4.0, 0.05);
+    EXPECT_NEAR(movie->duration(), 4.0, 0.05) << url;
     ASSERT_TRUE(runUntil([&] { return finished; }, 30)) << url;
     EXPECT_EQ(reason, MPMovieFinishReasonPlaybackEnded) << url;
     EXPECT_EQ(movie->currentFrame().width, 320) << url;

@@ -92,12 +92,12 @@ TEST(VideoToolsTest, TextHelpers) {
   EXPECT_EQ(NSString_date::stringByStrippingHTML("<p>a<b>b</b></p>"), "ab");
   EXPECT_EQ(NSString_date::md5(""), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(NSString_date::stringFromByteCount(1536), "1.5K");
-  EXPECT_EQ(NSString_date::iconNameForMimeType("video/ogg"), "video_icon");
+  EXPECT_EQ(NSString_date::iconNameForMimeType("video/x-matroska"), "video_icon");
   EXPECT_EQ(NSString_date::dateStringFromMilliseconds(0).size(), 10u);
 }
 
 TEST(VideoToolsTest, LocalVideoHelpers) {
-  const std::string clip = std::string(KP_DEMO_VIDEO_DIR) + "/clip1-90.ogv";
+  const std::string clip = std::string(KP_DEMO_VIDEO_DIR) + "/clip1-90.mkv";
   std::string error;
   EXPECT_GT(DWTools::getFileSizeWithPath(clip, &error), 1000);
   EXPECT_EQ(DWTools::getFileSizeWithPath(clip + ".missing", &error), -1);
