@@ -11,6 +11,7 @@
 //                    gets a short paper of its own when it is first asked for
 //          700...    a paper per knowledge point (kind 7), per point and question (kind 11:
 //                    KPC001/1, KPC002/2) and one free-study exam (kind 13, FreiarbeitId 1)
+//          760...    the explanation videos' questions (kind 11), made by VideocloudSeed.cpp
 // Paper 1 is the marker: the step seeds when it is missing.
 #include <optional>
 #include <string>
