@@ -218,8 +218,10 @@ std::shared_ptr<UIImage> MPMoviePlayerController::imageFromFrame(const VideoFram
     auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
     const unsigned char* px = frame.rgba.data() + std::size_t(y) * frame.width * 4;
     for (int x = 0; x < frame.width; ++x, px += 4) {
-      std::uint32_t a = px[3];
-      row[x] = (a << 24) | ((px[0] * a / 255) << 16) | ((px[1] * a / 255) << 8) | (px[2] * a / 255);
+      const std::uint32_t a = px[3];
+      // Decoded video is opaque: no premultiplying then.
+      row[x] = a == 255 ? 0xFF000000u | (std::uint32_t(px[0]) << 16) | (std::uint32_t(px[1]) << 8) | px[2]
+                        : (a << 24) | ((px[0] * a / 255) << 16) | ((px[1] * a / 255) << 8) | (px[2] * a / 255);
     }
   }
   cairo_surface_mark_dirty(surface);
