@@ -156,7 +156,7 @@ class DWCustomPlayerViewController : public UIViewController, public UIGestureRe
 
  private:
   // One popup menu: its view, table, rows and marked row.
-  struct MenuSpec {
+  struct MenuPlan {
     CGRect frame;
     bool upsideDown;
     CGRect tableFrame;
@@ -166,7 +166,7 @@ class DWCustomPlayerViewController : public UIViewController, public UIGestureRe
     long shownRows;  // rows that carry text and act; -1: all
     std::function<void(DWCustomPlayerViewController&, long row)> action;
   };
-  void buildMenu(const MenuSpec& spec, std::shared_ptr<DWPlayerMenuView>& view, std::shared_ptr<DWTableView>& table);
+  void buildMenu(const MenuPlan& plan, std::shared_ptr<DWPlayerMenuView>& view, std::shared_ptr<DWTableView>& table);
   void toggleMenu(const std::shared_ptr<DWPlayerMenuView>& menu);
   std::vector<std::shared_ptr<UIView>> basicViews() const;
   void showStatus(const std::string& text);

@@ -83,7 +83,7 @@ void DWCustomPlayerViewController::loadQualityView() {
 
   const double n = static_cast<double>(qualityDescription.size());
   currentQualityStatus = 0;
-  MenuSpec spec{CGRectMake(ow - 60 - 18, H.origin.y + H.size.height - 8, 60, 8 + n * 30),
+  MenuPlan plan{CGRectMake(ow - 60 - 18, H.origin.y + H.size.height - 8, 60, 8 + n * 30),
                 false,
                 CGRectMake(0, 8, 60, n * 30),
                 "qualityTableCellId",
@@ -91,7 +91,7 @@ void DWCustomPlayerViewController::loadQualityView() {
                 [](DWCustomPlayerViewController& s) { return s.qualityDescription; },
                 3,
                 [](DWCustomPlayerViewController& s, long row) { s.switchQuality(row); }};
-  buildMenu(spec, qualityView, qualityTable);
+  buildMenu(plan, qualityView, qualityTable);
 }
 
 void DWCustomPlayerViewController::reloadQualityView() {
@@ -184,7 +184,7 @@ void DWCustomPlayerViewController::loadScreenSizeView() {
                               &DWCustomPlayerViewController::screenSizeButtonAction, UIControlEventTouchUpInside);
   overlayView->addSubview(screenSizeButton);
 
-  MenuSpec spec{CGRectMake(ow - 70 - 18, F.origin.y - 128 + 8, 70, 128),
+  MenuPlan plan{CGRectMake(ow - 70 - 18, F.origin.y - 128 + 8, 70, 128),
                 true,
                 CGRectMake(0, 0, 70, 120),
                 "screenSizeTableCellId",
@@ -192,7 +192,7 @@ void DWCustomPlayerViewController::loadScreenSizeView() {
                 [](DWCustomPlayerViewController&) { return std::vector<std::string>{"满屏", "100%", "75%", "50%"}; },
                 -1,
                 [](DWCustomPlayerViewController& s, long row) { s.switchScreenSizeMode(row + 1); }};
-  buildMenu(spec, screenSizeView, screenSizeTable);
+  buildMenu(plan, screenSizeView, screenSizeTable);
 }
 
 void DWCustomPlayerViewController::loadDurationLabel() {
@@ -261,7 +261,7 @@ void DWCustomPlayerViewController::loadSubtitleView() {
                             UIControlEventTouchUpInside);
   overlayView->addSubview(subtitleButton);
   const CGRect Q = qualityView ? qualityView->frame() : CGRectMake(B.origin.x, H.origin.y + H.size.height - 8, 60, 98);
-  MenuSpec spec{CGRectMake(Q.origin.x - 20 - 60, H.origin.y + H.size.height - 8, 60, 68),
+  MenuPlan plan{CGRectMake(Q.origin.x - 20 - 60, H.origin.y + H.size.height - 8, 60, 68),
                 false,
                 CGRectMake(0, 8, 60, 60),
                 "subtitleTableCellId",
@@ -272,19 +272,19 @@ void DWCustomPlayerViewController::loadSubtitleView() {
                   if (row == 0) s.showMovieSubtitle();
                   else if (row == 1) s.hiddenMovieSubtitle();
                 }};
-  buildMenu(spec, subtitleView, subtitleTable);
+  buildMenu(plan, subtitleView, subtitleTable);
 }
 
 // MARK: menus
 
-void DWCustomPlayerViewController::buildMenu(const MenuSpec& spec, std::shared_ptr<DWPlayerMenuView>& menu,
+void DWCustomPlayerViewController::buildMenu(const MenuPlan& plan, std::shared_ptr<DWPlayerMenuView>& menu,
                                              std::shared_ptr<DWTableView>& table) {
-  menu = DWPlayerMenuView::initWithFrame(spec.frame, 8, spec.upsideDown, UIColor::colorWithRed(0, 0, 0, 0.3));
+  menu = DWPlayerMenuView::initWithFrame(plan.frame, 8, plan.upsideDown, UIColor::colorWithRed(0, 0, 0, 0.3));
   menu->setBackgroundColor(UIColor::clearColor());
   menu->setHidden(true);
   overlayView->addSubview(menu);
 
-  table = DWTableView::create(spec.tableFrame, UITableViewStyle::Plain);
+  table = DWTableView::create(plan.tableFrame, UITableViewStyle::Plain);
   table->rowHeight = 30;
   table->setBackgroundColor(UIColor::clearColor());
   table->resetDelegate();
@@ -293,16 +293,16 @@ void DWCustomPlayerViewController::buildMenu(const MenuSpec& spec, std::shared_p
   menu->addSubview(table);
 
   std::weak_ptr<DWCustomPlayerViewController> weak = sharedAs<DWCustomPlayerViewController>();
-  const bool subtitleMenu = spec.reuseId == "subtitleTableCellId";
-  table->tableViewNumberOfRowsInSection = [weak, rows = spec.rows](const DWTableView::Table&, long) -> long {
+  const bool subtitleMenu = plan.reuseId == "subtitleTableCellId";
+  table->tableViewNumberOfRowsInSection = [weak, rows = plan.rows](const DWTableView::Table&, long) -> long {
     auto self = weak.lock();
     return self ? static_cast<long>(rows(*self).size()) : 0;
   };
-  table->tableViewCellForRowAtIndexPath = [weak, spec, subtitleMenu](const DWTableView::Table& t,
+  table->tableViewCellForRowAtIndexPath = [weak, plan, subtitleMenu](const DWTableView::Table& t,
                                                                       const NSIndexPath& indexPath) {
-    auto cell = t->dequeueReusableCellWithIdentifier(spec.reuseId);
+    auto cell = t->dequeueReusableCellWithIdentifier(plan.reuseId);
     if (!cell) {
-      cell = UITableViewCell::initWithStyle(UITableViewCellStyle::Default, spec.reuseId);
+      cell = UITableViewCell::initWithStyle(UITableViewCellStyle::Default, plan.reuseId);
       cell->textLabel()->setFont(UIFont::systemFontOfSize(12));
       cell->textLabel()->setTextColor(UIColor::whiteColor());
       cell->textLabel()->setBackgroundColor(UIColor::clearColor());
@@ -313,31 +313,31 @@ void DWCustomPlayerViewController::buildMenu(const MenuSpec& spec, std::shared_p
     auto self = weak.lock();
     if (!self) return cell;
     const long row = indexPath.row();
-    const auto names = spec.rows(*self);
-    const bool shown = spec.shownRows < 0 || row < spec.shownRows;
+    const auto names = plan.rows(*self);
+    const bool shown = plan.shownRows < 0 || row < plan.shownRows;
     cell->textLabel()->setText(shown && row < static_cast<long>(names.size()) ? names[static_cast<std::size_t>(row)] : "");
-    if (spec.reuseId == "qualityTableCellId") cell->textLabel()->sizeToFit();
+    if (plan.reuseId == "qualityTableCellId") cell->textLabel()->sizeToFit();
     if (subtitleMenu && row == 0) {
       cell->setSelectedBackgroundView(UIImageView::create(UIImage::imageNamed("player-bg-popup-selected")));
     }
-    cell->textLabel()->setTextColor(row == (*self).*(spec.marked) ? markedColor() : UIColor::whiteColor());
+    cell->textLabel()->setTextColor(row == (*self).*(plan.marked) ? markedColor() : UIColor::whiteColor());
     if (row == 1) cell->setSelected(true);
     return cell;
   };
-  table->tableViewDidSelectRowAtIndexPath = [weak, spec](const DWTableView::Table& t, const NSIndexPath& indexPath) {
+  table->tableViewDidSelectRowAtIndexPath = [weak, plan](const DWTableView::Table& t, const NSIndexPath& indexPath) {
     t->deselectRowAtIndexPath(indexPath, true);
     auto self = weak.lock();
     if (!self) return;
     const long row = indexPath.row();
     // Rows past the ones that carry text are blank and do nothing.
-    if (spec.shownRows >= 0 && row >= spec.shownRows) return;
-    (*self).*(spec.marked) = row;
+    if (plan.shownRows >= 0 && row >= plan.shownRows) return;
+    (*self).*(plan.marked) = row;
     for (const auto& path : t->indexPathsForVisibleRows()) {
       if (auto cell = t->cellForRowAtIndexPath(path)) {
         cell->textLabel()->setTextColor(path.row() == row ? markedColor() : UIColor::whiteColor());
       }
     }
-    spec.action(*self, row);
+    plan.action(*self, row);
   };
   table->reloadData();
 }
