@@ -21,6 +21,7 @@ void registerAllRoutes(Api& api) {
   registerStudentRoutes(api);
   registerTextBookTaskItemRoutes(api);
   registerExaminationRoutes(api);
+  registerVideoRoutes(api);
   registerVideocloudRoutes(api);
   registerVideoMediaRoutes(api);
 }
@@ -37,5 +38,7 @@ void seedAllSteps(Database& db) {
   seedTextBook(db);
   seedTextBookTaskItem(db);
   seedExamination(db);
+  seedVideo(db);
   seedVideos(db);
+  seedErrorBook(db);
 }
