@@ -13,6 +13,7 @@
 //                    KPC001/1, KPC002/2) and one free-study exam (kind 13, FreiarbeitId 1)
 //          800-802   the error book's papers, attempts 9101-9106 (demo pupil) and 9150 (second
 //                    pupil), point KPC005: seeded by ErrorBookSeed.cpp
+//          760...    the explanation videos' questions (kind 11), made by VideocloudSeed.cpp
 // Paper 1 is the marker: the step seeds when it is missing.
 #include <optional>
 #include <string>

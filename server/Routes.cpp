@@ -24,6 +24,8 @@ void registerAllRoutes(Api& api) {
   registerVideoRoutes(api);
   registerTeacherRoutes(api);
   registerTextBookTaskChoiceRoutes(api);
+  registerVideocloudRoutes(api);
+  registerVideoMediaRoutes(api);
 }
 
 void seedAllSteps(Database& db) {
@@ -41,4 +43,6 @@ void seedAllSteps(Database& db) {
   seedVideo(db);
   seedErrorBook(db);
   seedClass(db);
+  // Last: its question copies take the next free ids after the papers seeded with fixed ids.
+  seedVideos(db);
 }

@@ -66,6 +66,9 @@ void registerVideoRoutes(Api& api);
 void seedVideo(Database& db);
 // "/Examination/..." error book and statistics paths: ErrorBook.cpp, seeded by ErrorBookSeed.cpp
 void seedErrorBook(Database& db);
+// The lesson videos: the video cloud's qualities of every video id and each unit's explanation
+// videos ("/TeachingTask/ExplainVideoList"), VideocloudSeed.cpp
+void seedVideos(Database& db);
 
 // Pages and files outside "/api".
 // "/Help/..."         HelpRoutes.cpp
@@ -75,6 +78,10 @@ void registerCMSRoutes(Api& api);
 // "/media/..."        MediaRoutes.cpp; the course's covers and unit pictures TextBookMediaRoutes.cpp
 void registerMediaRoutes(Api& api);
 void registerTextBookMediaRoutes(Api& api);
+// "/videocloud/playinfo" VideocloudRoutes.cpp (the video cloud's play information; signed, not
+//                     under the envelope); its clips "/media/video/..." VideoMediaRoutes.cpp
+void registerVideocloudRoutes(Api& api);
+void registerVideoMediaRoutes(Api& api);
 
 // Registers every segment above.
 void registerAllRoutes(Api& api);

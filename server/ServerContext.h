@@ -30,6 +30,9 @@ struct ServerOptions {
   int passwordIterations = 0;
   // What "/App/Init" answers as IsShowReferrer ("1" hides the listen buttons).
   int isShowReferrer = 0;
+  // The video-cloud account "/videocloud/playinfo" accepts (shared with the app's settings).
+  std::string videoCloudUserId;
+  std::string videoCloudApiKey;
 };
 
 class ServerContext {

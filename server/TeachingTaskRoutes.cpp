@@ -1,6 +1,10 @@
 // "/TeachingTask/KnowledgePointCategoryVideoList": a knowledge point's videos (the exam store's).
+// "/TeachingTask/ExplainVideoList": a unit's explanation videos with their questions
+// (VideocloudSeed.cpp); a unit without any answers success false, data null.
 // "/TeachingTask/TeachingTaskItemFootPrint": records that the user opened a task item (or, with
 // Type "1" and no item, a task) of one of the user's plan owners, or an item of free study.
+#include <cctype>
+
 #include "Examination.h"
 #include "Routes.h"
 #include "TextBookTaskItems.h"
@@ -19,4 +23,31 @@ void registerTeachingTaskRoutes(Api& api) {
   });
   api.get("/TeachingTask/KnowledgePointCategoryVideoList", Access::User,
           [&api](ApiRequest& req) { return Examination::knowledgePointVideos(api.context().db(), req); });
+  api.get("/TeachingTask/ExplainVideoList", Access::User, [&api](ApiRequest& req) {
+    auto& db = api.context().db();
+    const auto unitId = Examination::parseId(req.fields.trimmed("TextBookUnitId"));
+    if (!unitId || !db.queryOne("SELECT 1 FROM textbook_units WHERE id = ?", {*unitId})) return Reply::fail("单元不存在");
+    Value list = Value::array();
+    for (const auto& v : db.query("SELECT id, name, video_id, target_id, target_type, has_list FROM explain_videos"
+                                  " WHERE unit_id = ? ORDER BY sort, id",
+                                  {*unitId})) {
+      Value questions = nullptr;
+      if (longLongValue(valueFor(v, "has_list")) == 1) {
+        questions = Value::array();
+        for (const auto& q : db.query("SELECT id, question_id FROM explain_video_questions WHERE explain_id = ?"
+                                      " ORDER BY sort, id",
+                                      {longLongValue(valueFor(v, "id"))})) {
+          questions.push_back(Value{{"KnowledgePointCategoryVideoId", longLongValue(valueFor(q, "id"))},
+                                    {"QuestionId", longLongValue(valueFor(q, "question_id"))}});
+        }
+      }
+      list.push_back(Value{{"Name", stringValue(valueFor(v, "name"))},
+                           {"Video", stringValue(valueFor(v, "video_id"))},
+                           {"TargetId", stringValue(valueFor(v, "target_id"))},
+                           {"TargetType", longLongValue(valueFor(v, "target_type"))},
+                           {"QuestionList", questions}});
+    }
+    if (list.empty()) return Reply::fail("该单元暂无讲解视频");
+    return Reply::ok(list);
+  });
 }

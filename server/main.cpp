@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
   options.passwordCipherKey = settings.string("passwordCipherKey");
   options.tokenSecret = settings.string("tokenSecret");
   options.isShowReferrer = settings.integer("demoServer.isShowReferrer", 0);
+  options.videoCloudUserId = settings.string("videoCloud.userId");
+  options.videoCloudApiKey = settings.string("videoCloud.apiKey");
   if (options.passwordCipherKey.size() != 8) return usage("passwordCipherKey must be 8 characters");
   if (options.tokenSecret.empty()) return usage("tokenSecret is missing");
   options.listen = listen.empty() ? settings.string("demoServer.listen", "127.0.0.1") : listen;

@@ -124,6 +124,8 @@ bool AppLauncher::apply(const AppOptions& options, std::string& error) {
     }
     settings.set("api.scheme", scheme);
     settings.set("api.host", host);
+    // The demo server also plays the video cloud.
+    settings.set("videoCloud.baseUrl", scheme + "://" + host);
   }
   CGSize screen = options.screen;
   if (!options.screenGiven) {

@@ -53,7 +53,7 @@ void AVPlayerItem::handle(AudioEvent event, const std::string& message) {
       ended_ = true;
       NSNotificationCenter::defaultCenter().postNotificationName(AVPlayerItemDidPlayToEndTimeNotification, this);
       break;
-    case AudioEvent::DurationChanged:
+    default:
       break;
   }
 }

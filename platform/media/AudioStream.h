@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-enum class AudioEvent { Ready, Failed, Ended, DurationChanged };
+// BufferingStarted/BufferingEnded: a stream ran dry and waits for data, then has enough again;
+// Interrupted: something else took the sound device; SeekCompleted: the last seek has landed.
+enum class AudioEvent { Ready, Failed, Ended, DurationChanged, BufferingStarted, BufferingEnded, Interrupted, SeekCompleted };
 
 // One decoded video picture, 8-bit RGBA rows without padding.
 struct VideoFrame {

@@ -48,6 +48,8 @@ struct GstStreamCore {
   bool ended = false;
   bool failed = false;
   bool buffering = false;
+  // A flushing seek is under way; its ASYNC_DONE reports it landed.
+  bool seeking = false;
   GstState target = GST_STATE_PAUSED;
   double pendingSeek = -1;
   double duration = 0;
@@ -68,9 +70,11 @@ struct GstStreamCore {
     }
   }
   bool seekNow(double seconds) {
-    return pipeline && gst_element_seek_simple(pipeline, GST_FORMAT_TIME,
-                                               GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                               gint64(seconds * GST_SECOND));
+    bool ok = pipeline && gst_element_seek_simple(pipeline, GST_FORMAT_TIME,
+                                                  GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                                  gint64(seconds * GST_SECOND));
+    if (ok) seeking = true;
+    return ok;
   }
 };
 
@@ -93,9 +97,14 @@ int onBusMessage(GstBus*, GstMessage* message, void* data) {
       auto emit = core->emit;
       bool first = !core->readySent;
       core->readySent = true;
+      // A seek made while prerolling lands with a later ASYNC_DONE.
+      bool landed = core->seeking && core->pendingSeek < 0 && !first;
+      if (landed) core->seeking = false;
+      bool changed = core->duration != before;
       lock.unlock();
       if (first) emit(AudioEvent::Ready, {});
-      else if (core->duration != before) emit(AudioEvent::DurationChanged, {});
+      else if (changed) emit(AudioEvent::DurationChanged, {});
+      if (landed) emit(AudioEvent::SeekCompleted, {});
       break;
     }
     case GST_MESSAGE_DURATION_CHANGED: {
@@ -129,13 +138,19 @@ int onBusMessage(GstBus*, GstMessage* message, void* data) {
     case GST_MESSAGE_BUFFERING: {
       gint percent = 100;
       gst_message_parse_buffering(message, &percent);
+      AudioEvent told = AudioEvent::Ready;
       if (percent < 100 && !core->buffering && core->target == GST_STATE_PLAYING) {
         core->buffering = true;
         gst_element_set_state(core->pipeline, GST_STATE_PAUSED);
+        told = AudioEvent::BufferingStarted;
       } else if (percent >= 100 && core->buffering) {
         core->buffering = false;
         gst_element_set_state(core->pipeline, core->target);
+        told = AudioEvent::BufferingEnded;
       }
+      auto emit = core->emit;
+      lock.unlock();
+      if (told != AudioEvent::Ready) emit(told, {});
       break;
     }
     default:

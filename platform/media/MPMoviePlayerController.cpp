@@ -1,6 +1,9 @@
 #include "MPMoviePlayerController.h"
 
+#include <cmath>
+
 #include "AudioBackend.h"
+#include "MPMusicPlayerController.h"
 #include "foundation/NSNotificationCenter.h"
 #include <cairo.h>
 
@@ -10,8 +13,25 @@
 #include "uikit/UIImage.h"
 #include "uikit/UIView.h"
 
+namespace {
+double finiteOrZero(double seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
+}  // namespace
+
 std::shared_ptr<MPMoviePlayerController> MPMoviePlayerController::initWithContentURL(const std::string& url) {
-  return std::shared_ptr<MPMoviePlayerController>(new MPMoviePlayerController(url));
+  std::shared_ptr<MPMoviePlayerController> player(new MPMoviePlayerController(url));
+  player->didCreate();
+  return player;
+}
+
+MPMoviePlayerController::MPMoviePlayerController(std::string url) : url_(std::move(url)) {}
+
+void MPMoviePlayerController::didCreate() {
+  std::weak_ptr<MPMoviePlayerController> weak = weak_from_this();
+  volumeObserver_ = NSNotificationCenter::defaultCenter().addObserverForName(
+      MPMusicPlayerControllerVolumeDidChangeNotification, nullptr, [weak](const NSNotification&) {
+        auto self = weak.lock();
+        if (self && self->stream_) self->stream_->setVolume(MPMusicPlayerController::applicationMusicPlayer().volume());
+      });
 }
 
 MPMoviePlayerController::~MPMoviePlayerController() {
@@ -30,12 +50,13 @@ void MPMoviePlayerController::setContentURL(const std::string& url) {
   }
   url_ = url;
   durationTold_ = false;
+  seeking_ = false;
   setLoadState(MPMovieLoadStateUnknown);
   setPlaybackState(MPMoviePlaybackStateStopped);
 }
 
 void MPMoviePlayerController::ensureLoaded() {
-  if (stream_) return;
+  if (stream_ || url_.empty()) return;
   AudioStreamOptions options;
   options.video = true;
   stream_ = AudioBackend::shared()->makeStream(options);
@@ -50,6 +71,7 @@ void MPMoviePlayerController::ensureLoaded() {
     self->showFrame(frame);
     if (self->frameHandler_) self->frameHandler_(frame);
   });
+  stream_->setVolume(MPMusicPlayerController::applicationMusicPlayer().volume());
   stream_->load(url_);
 }
 
@@ -57,18 +79,33 @@ void MPMoviePlayerController::prepareToPlay() { ensureLoaded(); }
 
 void MPMoviePlayerController::play() {
   ensureLoaded();
+  if (!stream_) return;
+  if (seeking_) {
+    // Playing once the seek lands.
+    stream_->play();
+    beforeSeek_ = MPMoviePlaybackStatePlaying;
+    return;
+  }
   if (playbackState_ == MPMoviePlaybackStatePlaying) return;
   stream_->play();
   setPlaybackState(MPMoviePlaybackStatePlaying);
 }
 
 void MPMoviePlayerController::pause() {
-  if (!stream_ || playbackState_ != MPMoviePlaybackStatePlaying) return;
+  if (!stream_) return;
+  if (seeking_) {
+    // Paused once the seek lands.
+    stream_->pause();
+    beforeSeek_ = MPMoviePlaybackStatePaused;
+    return;
+  }
+  if (playbackState_ != MPMoviePlaybackStatePlaying && playbackState_ != MPMoviePlaybackStateInterrupted) return;
   stream_->pause();
   setPlaybackState(MPMoviePlaybackStatePaused);
 }
 
 void MPMoviePlayerController::stop() {
+  seeking_ = false;
   if (!stream_) return;
   bool wasActive = playbackState_ != MPMoviePlaybackStateStopped;
   stream_->stop();
@@ -79,14 +116,22 @@ void MPMoviePlayerController::stop() {
   }
 }
 
-double MPMoviePlayerController::currentPlaybackTime() const { return stream_ ? stream_->position() : 0; }
+double MPMoviePlayerController::currentPlaybackTime() const {
+  return stream_ ? finiteOrZero(stream_->position()) : 0;
+}
 
 void MPMoviePlayerController::setCurrentPlaybackTime(double seconds) {
   ensureLoaded();
-  stream_->seek(seconds < 0 ? 0 : seconds);
+  if (!stream_) return;
+  seconds = finiteOrZero(seconds);
+  const double from = currentPlaybackTime();
+  if (!seeking_) beforeSeek_ = playbackState_;
+  seeking_ = true;
+  stream_->seek(seconds);
+  setPlaybackState(seconds >= from ? MPMoviePlaybackStateSeekingForward : MPMoviePlaybackStateSeekingBackward);
 }
 
-double MPMoviePlayerController::duration() const { return stream_ ? stream_->duration() : 0; }
+double MPMoviePlayerController::duration() const { return stream_ ? finiteOrZero(stream_->duration()) : 0; }
 
 void MPMoviePlayerController::handle(AudioEvent event, const std::string& message) {
   switch (event) {
@@ -100,11 +145,29 @@ void MPMoviePlayerController::handle(AudioEvent event, const std::string& messag
       }
       break;
     case AudioEvent::Ended:
+      seeking_ = false;
       setPlaybackState(MPMoviePlaybackStateStopped);
       postLater(MPMoviePlayerPlaybackDidFinishNotification,
                 Value{{MPMoviePlayerPlaybackDidFinishReasonUserInfoKey, MPMovieFinishReasonPlaybackEnded}});
       break;
+    case AudioEvent::BufferingStarted:
+      setLoadState(MPMovieLoadStateStalled);
+      break;
+    case AudioEvent::BufferingEnded:
+      setLoadState(MPMovieLoadStatePlayable);
+      break;
+    case AudioEvent::Interrupted:
+      seeking_ = false;
+      setPlaybackState(MPMoviePlaybackStateInterrupted);
+      break;
+    case AudioEvent::SeekCompleted:
+      if (seeking_) {
+        seeking_ = false;
+        setPlaybackState(beforeSeek_);
+      }
+      break;
     case AudioEvent::Failed:
+      seeking_ = false;
       setLoadState(MPMovieLoadStateUnknown);
       setPlaybackState(MPMoviePlaybackStateStopped);
       postLater(MPMoviePlayerPlaybackDidFinishNotification,
@@ -143,8 +206,11 @@ std::shared_ptr<UIView> MPMoviePlayerController::view() {
   return view_;
 }
 
-void MPMoviePlayerController::showFrame(const VideoFrame& frame) {
-  if (!view_ || frame.width <= 0 || frame.height <= 0) return;
+std::shared_ptr<UIImage> MPMoviePlayerController::imageFromFrame(const VideoFrame& frame) {
+  if (frame.width <= 0 || frame.height <= 0 ||
+      frame.rgba.size() < std::size_t(frame.width) * std::size_t(frame.height) * 4) {
+    return nullptr;
+  }
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
   unsigned char* data = cairo_image_surface_get_data(surface);
   int stride = cairo_image_surface_get_stride(surface);
@@ -152,15 +218,35 @@ void MPMoviePlayerController::showFrame(const VideoFrame& frame) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
     const unsigned char* px = frame.rgba.data() + std::size_t(y) * frame.width * 4;
     for (int x = 0; x < frame.width; ++x, px += 4) {
-      std::uint32_t a = px[3];
-      row[x] = (a << 24) | ((px[0] * a / 255) << 16) | ((px[1] * a / 255) << 8) | (px[2] * a / 255);
+      const std::uint32_t a = px[3];
+      // Decoded video is opaque: no premultiplying then.
+      row[x] = a == 255 ? 0xFF000000u | (std::uint32_t(px[0]) << 16) | (std::uint32_t(px[1]) << 8) | px[2]
+                        : (a << 24) | ((px[0] * a / 255) << 16) | ((px[1] * a / 255) << 8) | (px[2] * a / 255);
     }
   }
   cairo_surface_mark_dirty(surface);
-  auto layer = view_->layer();
-  layer->setContents(std::make_shared<UIImage>(surface, "movie"));
+  auto image = std::make_shared<UIImage>(surface, "movie");
   cairo_surface_destroy(surface);
-  switch (scalingMode) {
+  return image;
+}
+
+void MPMoviePlayerController::showFrame(const VideoFrame& frame) {
+  if (!view_) return;
+  auto image = imageFromFrame(frame);
+  if (!image) return;
+  view_->layer()->setContents(image);
+  applyGravity();
+}
+
+void MPMoviePlayerController::setScalingMode(MPMovieScalingMode mode) {
+  scalingMode_ = mode;
+  applyGravity();
+}
+
+void MPMoviePlayerController::applyGravity() {
+  if (!view_) return;
+  auto layer = view_->layer();
+  switch (scalingMode_) {
     case MPMovieScalingModeNone: layer->setContentsGravity(kCAGravityCenter); break;
     case MPMovieScalingModeAspectFill: layer->setContentsGravity(kCAGravityResizeAspectFill); break;
     case MPMovieScalingModeFill: layer->setContentsGravity(kCAGravityResize); break;

@@ -9,6 +9,9 @@
 //     userInfo {MPMoviePlayerPlaybackDidFinishReasonUserInfoKey: reason} (and "error" on errors)
 // The player's view shows the newest video picture as its layer's contents, fitted by
 // scalingMode; setFrameHandler also hands each picture to whoever wants it.
+// Buffering makes loadState Stalled until data flows again (then Playable); a seek shows as
+// SeekingForward/SeekingBackward until it has landed, then as the state before it. An empty
+// content URL loads nothing. The sound follows the application music player's volume.
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,15 +60,16 @@ enum MPMovieControlStyle {
   MPMovieControlStyleDefault = MPMovieControlStyleEmbedded,
 };
 
+class UIImage;
 class UIView;
 
 class MPMoviePlayerController : public std::enable_shared_from_this<MPMoviePlayerController> {
  public:
   static std::shared_ptr<MPMoviePlayerController> initWithContentURL(const std::string& url);
-  ~MPMoviePlayerController();
+  virtual ~MPMoviePlayerController();
 
   const std::string& contentURL() const { return url_; }
-  // Stops what plays; the new URL loads with the next prepareToPlay or play.
+  // Stops what plays; the new URL loads with the next prepareToPlay or play ("" loads nothing).
   void setContentURL(const std::string& url);
 
   void prepareToPlay();
@@ -74,7 +78,7 @@ class MPMoviePlayerController : public std::enable_shared_from_this<MPMoviePlaye
   void stop();
   double currentPlaybackTime() const;
   void setCurrentPlaybackTime(double seconds);
-  // Seconds; 0 while unknown.
+  // Seconds; 0 while unknown (never NaN or infinite).
   double duration() const;
   MPMoviePlaybackState playbackState() const { return playbackState_; }
   int loadState() const { return loadState_; }
@@ -82,17 +86,27 @@ class MPMoviePlayerController : public std::enable_shared_from_this<MPMoviePlaye
   // Made on first use; black until the first picture.
   std::shared_ptr<UIView> view();
 
-  MPMovieScalingMode scalingMode = MPMovieScalingModeAspectFit;
+  MPMovieScalingMode scalingMode() const { return scalingMode_; }
+  // Re-fits the picture on view at once.
+  void setScalingMode(MPMovieScalingMode mode);
   MPMovieControlStyle controlStyle = MPMovieControlStyleDefault;
   bool shouldAutoplay = true;
+
+  // A picture as an image (premultiplied, as drawing wants it); null for an empty picture.
+  static std::shared_ptr<UIImage> imageFromFrame(const VideoFrame& frame);
 
   // The newest video picture (empty before the first), and a block told of each new one.
   const VideoFrame& currentFrame() const { return frame_; }
   void setFrameHandler(std::function<void(const VideoFrame&)> handler) { frameHandler_ = std::move(handler); }
 
+ protected:
+  explicit MPMoviePlayerController(std::string url);
+  // Observers that need the shared pointer (call once after construction).
+  void didCreate();
+
  private:
-  explicit MPMoviePlayerController(std::string url) : url_(std::move(url)) {}
   void ensureLoaded();
+  void applyGravity();
   void handle(AudioEvent event, const std::string& message);
   void setPlaybackState(MPMoviePlaybackState state);
   void setLoadState(int state);
@@ -102,6 +116,11 @@ class MPMoviePlayerController : public std::enable_shared_from_this<MPMoviePlaye
   std::string url_;
   std::shared_ptr<AudioStream> stream_;
   MPMoviePlaybackState playbackState_ = MPMoviePlaybackStateStopped;
+  // The state a seek interrupted; restored when the seek lands.
+  bool seeking_ = false;
+  MPMoviePlaybackState beforeSeek_ = MPMoviePlaybackStateStopped;
+  MPMovieScalingMode scalingMode_ = MPMovieScalingModeAspectFit;
+  std::shared_ptr<void> volumeObserver_;
   int loadState_ = MPMovieLoadStateUnknown;
   bool durationTold_ = false;
   VideoFrame frame_;

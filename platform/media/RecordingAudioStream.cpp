@@ -96,3 +96,14 @@ void RecordingAudioStream::fireFailed(const std::string& message) {
   playing_ = false;
   post(AudioEvent::Failed, message);
 }
+
+void RecordingAudioStream::fireBuffering(bool started) {
+  post(started ? AudioEvent::BufferingStarted : AudioEvent::BufferingEnded);
+}
+
+void RecordingAudioStream::fireInterrupted() {
+  playing_ = false;
+  post(AudioEvent::Interrupted);
+}
+
+void RecordingAudioStream::fireSeekCompleted() { post(AudioEvent::SeekCompleted); }

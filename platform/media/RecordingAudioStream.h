@@ -40,6 +40,11 @@ class RecordingAudioStream : public AudioStream {
   void fireReady(double duration = 1.0);
   void fireEnded();
   void fireFailed(const std::string& message = "playback failed");
+  // Buffering ran dry (true) or has enough again (false); the sound device was taken; the last
+  // seek landed.
+  void fireBuffering(bool started);
+  void fireInterrupted();
+  void fireSeekCompleted();
   void setPosition(double seconds) { position_ = seconds; }
 
  private:

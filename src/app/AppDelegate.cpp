@@ -17,6 +17,7 @@
 #include "study/modules/KpExercisePages.h"
 #include "support/KpAccountScreens.h"
 #include "training/KpTrainingScreens.h"
+#include "video/KpVideoScreens.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
@@ -36,6 +37,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, 
   KpExercisePages::registerAll();
   KpErrorBookScreens::registerAll();
   KpClassScreens::registerAll();
+  KpVideoScreens::registerAll();
 
   // 1. The access token, when none is stored; nothing waits for it.
   if (defaults.objectForKey("token").is_null()) {

@@ -126,4 +126,5 @@ std::string DemoServer::log() const {
 void DemoServer::pointAppAtIt() const {
   Settings::shared().set("api.host", hostPort());
   Settings::shared().set("api.scheme", "http");
+  Settings::shared().set("videoCloud.baseUrl", baseUrl());
 }

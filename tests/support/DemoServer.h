@@ -23,7 +23,7 @@ class DemoServer {
   std::string dbPath() const;
   // What the server logged so far ("" unless captured).
   std::string log() const;
-  // Points the app's settings at this server ("api.host", "api.scheme").
+  // Points the app's settings at this server ("api.host", "api.scheme", "videoCloud.baseUrl").
   void pointAppAtIt() const;
 
  private:

@@ -1,0 +1,187 @@
+// Subtitles: parsing a generated 2 MB SRT beside a floor that only splits cues on CR LF CR LF and
+// reads their times with from_chars (no markup pass, no map); looking up 10,000 cues beside
+// std::lower_bound over their starts. Drawing: the player screen over a 640 x 360 picture, and the
+// conversion of one decoded picture beside a memcpy of the same bytes.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Lib/VideoPlayer/DWCustomPlayerViewController.h"
+#include "Lib/VideoPlayer/DWMediaSubtitle.h"
+#include "foundation/Settings.h"
+#include "media/AudioBackend.h"
+#include "media/MPMoviePlayerController.h"
+#include "media/RecordingAudioBackend.h"
+#include "quartz/CALayer.h"
+#include "render/ViewRenderer.h"
+#include "sdk/VideoCloudMoviePlayer.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIView.h"
+
+namespace {
+
+std::string clock(long ms) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%02ld:%02ld:%02ld,%03ld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+  return t;
+}
+
+// An SRT of about `bytes` bytes: cues of two seconds, some with markup.
+std::string makeSrt(std::size_t bytes, long* cues = nullptr) {
+  std::string out;
+  long n = 0;
+  while (out.size() < bytes) {
+    ++n;
+    out += std::to_string(n) + "\r\n" + clock(n * 2000) + " --> " + clock(n * 2000 + 1900) + "\r\n";
+    out += n % 3 ? "This is line number " + std::to_string(n) + " of the lesson.\r\n"
+                 : "<i>Say it</i> again {\\an8}please, " + std::to_string(n) + ".\r\n";
+    out += "\r\n";
+  }
+  if (cues) *cues = n;
+  return out;
+}
+
+std::string tempFile(const std::string& name, const std::string& body) {
+  const std::string path = (std::filesystem::temp_directory_path() / name).string();
+  std::ofstream(path, std::ios::binary) << body;
+  return path;
+}
+
+double seconds(const char* t, const char* end) {
+  int h = 0, m = 0, s = 0, ms = 0;
+  auto r = std::from_chars(t, end, h);
+  r = std::from_chars(r.ptr + 1, end, m);
+  r = std::from_chars(r.ptr + 1, end, s);
+  std::from_chars(r.ptr + 1, end, ms);
+  return h * 3600.0 + m * 60.0 + s + ms / 1000.0;
+}
+
+void BM_SubtitleParse(benchmark::State& state) {
+  const std::string body = makeSrt(2 << 20);
+  const std::string path = tempFile("kp-bench.srt", body);
+  for (auto _ : state) {
+    DWMediaSubtitle subtitle(path);
+    benchmark::DoNotOptimize(subtitle.start());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.size()));
+}
+BENCHMARK(BM_SubtitleParse)->Unit(benchmark::kMillisecond);
+
+// The floor: read the file, split on CR LF CR LF, times by from_chars into a vector.
+void BM_SubtitleParseFloor(benchmark::State& state) {
+  const std::string body = makeSrt(2 << 20);
+  const std::string path = tempFile("kp-bench.srt", body);
+  for (auto _ : state) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::pair<double, double>> times;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find("\r\n\r\n", at);
+      if (end == std::string::npos) end = text.size();
+      const std::size_t line = text.find("\r\n", at);
+      if (line != std::string::npos && line + 29 <= end) {
+        const char* t = text.data() + line + 2;
+        times.emplace_back(seconds(t, t + 12), seconds(t + 17, t + 29));
+      }
+      at = end + 4;
+    }
+    benchmark::DoNotOptimize(times.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.size()));
+}
+BENCHMARK(BM_SubtitleParseFloor)->Unit(benchmark::kMillisecond);
+
+void BM_SubtitleLookup(benchmark::State& state) {
+  std::string body;
+  for (long n = 1; n <= 10000; ++n) {
+    body += std::to_string(n) + "\r\n" + clock(n * 2000) + " --> " + clock(n * 2000 + 1900) + "\r\ncue " +
+            std::to_string(n) + "\r\n\r\n";
+  }
+  DWMediaSubtitle subtitle(tempFile("kp-bench-10k.srt", body));
+  subtitle.start();
+  std::mt19937 random(7);
+  std::vector<double> times(4096);
+  for (auto& t : times) t = std::uniform_real_distribution<double>(0, 20000)(random);
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(subtitle.searchWithTime(times[i++ & 4095]));
+}
+BENCHMARK(BM_SubtitleLookup);
+
+void BM_SubtitleLookupFloor(benchmark::State& state) {
+  std::vector<double> starts;
+  std::vector<std::string> texts;
+  for (long n = 1; n <= 10000; ++n) {
+    starts.push_back(n * 2.0);
+    texts.push_back("cue " + std::to_string(n));
+  }
+  std::mt19937 random(7);
+  std::vector<double> times(4096);
+  for (auto& t : times) t = std::uniform_real_distribution<double>(0, 20000)(random);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const double t = times[i++ & 4095];
+    auto it = std::upper_bound(starts.begin(), starts.end(), t);
+    std::optional<std::string> found;
+    if (it != starts.begin() && t <= *(it - 1) + 1.9) found = texts[std::size_t(it - starts.begin() - 1)];
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_SubtitleLookupFloor);
+
+VideoFrame pictureFrame() {
+  VideoFrame frame;
+  frame.width = 640;
+  frame.height = 360;
+  frame.rgba.resize(640 * 360 * 4);
+  for (std::size_t i = 0; i < frame.rgba.size(); ++i) frame.rgba[i] = (i % 4 == 3) ? 255 : static_cast<unsigned char>(i * 7);
+  return frame;
+}
+
+void BM_DrawPlayerScreen(benchmark::State& state) {
+  AudioBackend::setShared(std::make_shared<RecordingAudioBackend>());
+  UIScreen::mainScreen().setSize(CGSizeMake(320, 568));
+  Settings::shared().set("videoCloud.baseUrl", "");
+  auto player = DWCustomPlayerViewController::create();
+  player->setVideoId("KPV0001");
+  auto root = player->view();
+  player->player->view()->layer()->setContents(MPMoviePlayerController::imageFromFrame(pictureFrame()));
+  for (auto _ : state) {
+    cairo_surface_t* surface = ViewRenderer::renderToSurface(root, 1);
+    benchmark::DoNotOptimize(surface);
+    cairo_surface_destroy(surface);
+  }
+}
+BENCHMARK(BM_DrawPlayerScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_PictureConversion(benchmark::State& state) {
+  const VideoFrame frame = pictureFrame();
+  for (auto _ : state) benchmark::DoNotOptimize(MPMoviePlayerController::imageFromFrame(frame));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.rgba.size()));
+}
+BENCHMARK(BM_PictureConversion)->Unit(benchmark::kMicrosecond);
+
+void BM_PictureMemcpy(benchmark::State& state) {
+  const VideoFrame frame = pictureFrame();
+  std::vector<unsigned char> copy(frame.rgba.size());
+  for (auto _ : state) {
+    std::memcpy(copy.data(), frame.rgba.data(), frame.rgba.size());
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.rgba.size()));
+}
+BENCHMARK(BM_PictureMemcpy)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
