@@ -217,11 +217,15 @@ void Kp_LoginController::enterBtnClick() {
         ProgressHUD::hideHUDForView(self->view(), true);
         if (!KpReply::check(reply)) return;
         auto& defaults = NSUserDefaults::standardUserDefaults();
-        // The record keeps no password; the one that was sent goes to the credential store.
+        // The password that was sent goes to the credential store and the record keeps none. A
+        // record that already held this password (written before the store existed) keeps its
+        // copy while the store cannot be written, so the next start can still log in.
+        const Value previous = defaults.objectForKey("KploginInfo");
+        const bool stored = KpCredentialStore::shared().setLoginPassword(password);
         Value record = fields;
-        record["Password"] = "";
+        const bool keepOlderCopy = !stored && stringValue(valueFor(previous, "Password")) == password;
+        record["Password"] = keepOlderCopy ? password : "";
         defaults.setObject(record, "KploginInfo");
-        KpCredentialStore::shared().setLoginPassword(password);
         const Value& data = valueFor(reply, "data");
         if (data.is_null()) {
           defaults.removeObjectForKey("KpuserInfo");
