@@ -53,14 +53,23 @@ bool blankRight(Judging judging, const std::string& content, const std::string& 
   switch (judging) {
     case Judging::Test: return KpZJudging::isFillInRight(KpZJudging::acceptedAnswerText(content), typed);
     case Judging::Passage: {
-      // The passage page's rule: the text as typed equals one of the ","-separated answers.
-      std::size_t start = 0;
-      for (;;) {
-        const std::size_t at = content.find(',', start);
-        if (content.substr(start, at == std::string::npos ? std::string::npos : at - start) == typed) return true;
-        if (at == std::string::npos) return false;
-        start = at + 1;
+      // The passage page's rule: every "^"-separated piece of the text as typed equals one of
+      // the ","-separated answers.
+      auto split = [](const std::string& text, char sep) {
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        for (;;) {
+          const std::size_t at = text.find(sep, start);
+          parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+          if (at == std::string::npos) return parts;
+          start = at + 1;
+        }
+      };
+      const auto accepted = split(content, ',');
+      for (const auto& piece : split(typed, '^')) {
+        if (std::find(accepted.begin(), accepted.end(), piece) == accepted.end()) return false;
       }
+      return true;
     }
     case Judging::Dictation: return typed == content;
   }
@@ -104,7 +113,8 @@ void schema(Database& db) {
 CREATE TABLE IF NOT EXISTS exam_papers (
   id              INTEGER PRIMARY KEY,
   title           TEXT NOT NULL,
-  kind            INTEGER NOT NULL,        -- the exam kind that hands it out (5, 7, 9, 11, 13, 17)
+  kind            INTEGER NOT NULL,        -- the exam kind that hands it out (5, 7, 9, 11, 13, 17),
+                                           -- or the module code of a passage (4) or dictation (8) item
   judging         INTEGER NOT NULL DEFAULT 0, -- 0 test, 1 passage, 2 dictation
   key_week        TEXT NOT NULL DEFAULT '',
   key_plan        TEXT NOT NULL DEFAULT '',

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "ErrorBook.h"
 #include "Examination.h"
 #include "PngWriter.h"
 #include "Routes.h"
@@ -120,6 +121,79 @@ Reply storeAnswer(Database& db, const ApiRequest& req) {
   return Reply::ok(nullptr, "保存成功");
 }
 
+// Longest answer value and most answers in one value that a request may store.
+constexpr std::size_t kMaxAnswerBytes = 8 * 1024;
+constexpr std::size_t kMaxAnswerItems = 200;
+
+// The open attempt of a dictation that holds the question, when it is the user's.
+std::optional<long long> openDictationOf(Database& db, long long userId, const std::string& questionIdText) {
+  const auto aqId = parseId(questionIdText);
+  if (!aqId) return std::nullopt;
+  auto row = db.queryOne(
+      "SELECT a.id FROM exam_attempt_questions aq JOIN exam_attempts a ON a.id = aq.attempt_id"
+      " JOIN exam_papers p ON p.id = a.paper_id WHERE aq.id = ? AND a.user_id = ? AND a.submitted = 0 AND p.judging = ?",
+      {*aqId, userId, static_cast<long long>(Examination::Judging::Dictation)});
+  if (!row) return std::nullopt;
+  return num(*row, "id");
+}
+
+// A dictation's whole answer sheet in one value: "<question>_<answer>|<typed>" per word, joined by
+// ",". The typed text may hold "," and "|" itself, so the value is split only at a "," that
+// starts another "<question>_<answer>|" of this attempt.
+Reply storeDictationAnswers(Database& db, long long attemptId, const std::string& value) {
+  std::map<std::string, std::pair<long long, long long>> known;  // "q_a|" -> (question row, option)
+  for (const auto& row : db.query(
+           "SELECT aq.id AS aq_id, o.id AS option_id FROM exam_attempt_questions aq"
+           " JOIN exam_options o ON o.question_id = aq.question_id WHERE aq.attempt_id = ?",
+           {attemptId})) {
+    known[std::to_string(num(row, "aq_id")) + "_" + std::to_string(num(row, "option_id")) + "|"] = {
+        num(row, "aq_id"), num(row, "option_id")};
+  }
+  // The known prefix that starts at `at`, if any.
+  auto prefixAt = [&](std::size_t at) -> const std::pair<const std::string, std::pair<long long, long long>>* {
+    // Ids are short: look for the "|" within a few characters only, so the scan stays linear.
+    std::size_t bar = at;
+    while (bar < value.size() && bar - at < 40 && value[bar] != '|') ++bar;
+    if (bar >= value.size() || value[bar] != '|') return nullptr;
+    auto it = known.find(value.substr(at, bar + 1 - at));
+    return it == known.end() ? nullptr : &*it;
+  };
+  struct Item {
+    long long question, option;
+    std::string text;
+  };
+  std::vector<Item> items;
+  const auto* current = prefixAt(0);
+  if (!current) return Reply::fail("答案格式不正确");
+  std::size_t textStart = current->first.size();
+  for (std::size_t i = textStart; i <= value.size(); ++i) {
+    const auto* next = i < value.size() && value[i] == ',' ? prefixAt(i + 1) : nullptr;
+    if (i < value.size() && !next) continue;
+    items.push_back({current->second.first, current->second.second, value.substr(textStart, i - textStart)});
+    if (items.size() > kMaxAnswerItems) return Reply::fail("答案太多");
+    if (!next) break;
+    current = next;
+    textStart = i + 1 + next->first.size();
+    i = textStart - 1;
+  }
+  for (const auto& item : items) {
+    db.run("INSERT OR REPLACE INTO exam_answers (attempt_question_id, slot, option_id, text) VALUES (?, ?, ?, ?)",
+           {item.question, std::to_string(item.option), item.option, item.text});
+  }
+  return Reply::ok(nullptr, "保存成功");
+}
+
+// "/Examination/ShowStudentExaminationQuestionList" of type "1": the words of a submitted
+// dictation with the accepted answer and the answer as typed.
+Reply dictationQuestionList(Database& db, const ApiRequest& req) {
+  auto attempt = attemptOfUser(db, req.userId, field(req, "StudentExaminationId"));
+  if (!attempt || num(*attempt, "submitted") != 1 ||
+      num(*attempt, "judging") != static_cast<long long>(Examination::Judging::Dictation)) {
+    return Reply::fail("没有找到这次听写");
+  }
+  return Reply::ok(Examination::testObject(db, req, num(*attempt, "id")));
+}
+
 Value pointsOfWrongQuestions(Database& db, long long attemptId, const std::string& onlyPoint, Value* questions) {
   Value points = Value::array();
   std::set<std::string> seen;
@@ -161,11 +235,21 @@ std::string samplePicture(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 }  // namespace
 
+void registerErrorBookPaths(Api& api);
+
 void registerExaminationRoutes(Api& api) {
+  registerErrorBookPaths(api);
   api.get("/Examination/ET", Access::User, [&api](ApiRequest& req) { return handOut(api.context().db(), req); });
 
-  api.post("/Examination/SubmitStudentExaminationQuestion", Access::User,
-           [&api](ApiRequest& req) { return storeAnswer(api.context().db(), req); });
+  api.post("/Examination/SubmitStudentExaminationQuestion", Access::User, [&api](ApiRequest& req) {
+    auto& db = api.context().db();
+    const std::string value = field(req, "questionSubmitAnswerStr", false);
+    if (value.size() > kMaxAnswerBytes) return Reply::fail("答案太长");
+    if (auto dictation = openDictationOf(db, req.userId, field(req, "studentExaminationQuestionId"))) {
+      return inTransaction(db, [&] { return storeDictationAnswers(db, *dictation, value); });
+    }
+    return storeAnswer(db, req);
+  });
 
   api.post("/Examination/SubmitStudentExamination", Access::User, [&api](ApiRequest& req) {
     auto& db = api.context().db();
@@ -195,6 +279,11 @@ void registerExaminationRoutes(Api& api) {
                            {"CreatedDateTime", Examination::createdText(num(*attempt, "created_at"))},
                            {"questionKnowledgePointCategoryList", pointsOfWrongQuestions(db, id, "", nullptr)},
                            {"ExaminationQuestionModel", Value{{"studentExaminationQuestionList", numbers}}}});
+  });
+
+  api.post("/Examination/ShowStudentExaminationQuestionList", Access::User, [&api](ApiRequest& req) {
+    if (field(req, "Type") == "1") return dictationQuestionList(api.context().db(), req);
+    return Reply::fail("参数错误");
   });
 
   api.post("/Examination/ShowStudentExaminationKnowlegePointCategoryQuestions", Access::User, [&api](ApiRequest& req) {
@@ -234,4 +323,19 @@ Reply Examination::knowledgePointVideos(Database& db, const ApiRequest& req) {
   }
   if (list.empty()) return Reply::ok(list, "该知识点暂无视频");
   return Reply::ok(list);
+}
+
+// The error book and the learning statistics (ErrorBook.cpp).
+void registerErrorBookPaths(Api& api) {
+  api.post("/Examination/ShowErrorSet", Access::User, [&api](ApiRequest& req) { return ErrorBook::errorSet(api.context().db(), req); });
+  api.post("/Examination/ShowErrorQuestions", Access::User,
+           [&api](ApiRequest& req) { return ErrorBook::errorQuestions(api.context().db(), req); });
+  api.post("/Examination/ShowKnowledgePointCategoryErrorSet", Access::User,
+           [&api](ApiRequest& req) { return ErrorBook::pointErrorSet(api.context().db(), req); });
+  api.post("/Examination/ShowKnowledgePointCategory", Access::User,
+           [&api](ApiRequest& req) { return ErrorBook::point(api.context().db(), req); });
+  api.post("/Examination/ShowStudentExaminationQuestionList", Access::User,
+           [&api](ApiRequest& req) { return ErrorBook::questionList(api.context().db(), req); });
+  api.get("/Examination/GetLearningStatistics", Access::User,
+          [&api](ApiRequest& req) { return ErrorBook::learningStatistics(api.context().db(), req); });
 }

@@ -21,6 +21,7 @@ void registerAllRoutes(Api& api) {
   registerStudentRoutes(api);
   registerTextBookTaskItemRoutes(api);
   registerExaminationRoutes(api);
+  registerVideoRoutes(api);
 }
 
 void seedAllSteps(Database& db) {
@@ -35,4 +36,6 @@ void seedAllSteps(Database& db) {
   seedTextBook(db);
   seedTextBookTaskItem(db);
   seedExamination(db);
+  seedVideo(db);
+  seedErrorBook(db);
 }

@@ -55,6 +55,11 @@ void seedTextBookTaskItem(Database& db);
 // "/Examination/..." ExaminationRoutes.cpp, ExaminationSeed.cpp
 void registerExaminationRoutes(Api& api);
 void seedExamination(Database& db);
+// "/Video/..."       VideoRoutes.cpp (energy-gated lesson videos; its own unlock table)
+void registerVideoRoutes(Api& api);
+void seedVideo(Database& db);
+// "/Examination/..." error book and statistics paths: ErrorBook.cpp, seeded by ErrorBookSeed.cpp
+void seedErrorBook(Database& db);
 
 // Pages and files outside "/api".
 // "/Help/..."         HelpRoutes.cpp

@@ -114,6 +114,14 @@ CREATE TABLE IF NOT EXISTS class_members (
   joined_at INTEGER NOT NULL,
   PRIMARY KEY (class_id, user_id)
 );
+-- Tasks a class's teacher gave the class: of the class's textbook or of any other book.
+CREATE TABLE IF NOT EXISTS class_tasks (
+  id               INTEGER PRIMARY KEY,
+  class_id         INTEGER NOT NULL REFERENCES classes(id) ON DELETE CASCADE,
+  teaching_task_id INTEGER NOT NULL REFERENCES teaching_tasks(id) ON DELETE CASCADE,
+  created_at       INTEGER NOT NULL,
+  UNIQUE (class_id, teaching_task_id)
+);
 -- A pupil's plan owners in the pupil's order: a class's textbook (Type 1, one row per member,
 -- added when the pupil joins) or an own textbook (Type 2). The row id is both TextBookItemId
 -- and ClassTextBookIdOrMyTextBookId.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Examination.h"
 #include "PngWriter.h"
 #include "Routes.h"
 #include "TextBookCourse.h"
@@ -52,8 +53,11 @@ Value withIds(Value content, const Value& ids) {
   return content;
 }
 
-Reply itemReply(const ApiRequest& req, const Value& row, const Value& ids, const std::string& message) {
+Reply itemReply(Database& db, const ApiRequest& req, const Value& row, const Value& ids, const std::string& message) {
   Value content = parseJSON(row["content"].get<std::string>()).value_or(Value::object());
+  // Passages and dictations are answered into the pupil's own open attempt.
+  Examination::attachItemAttempt(db, req.userId, row["id"].get<long long>(),
+                                 static_cast<int>(row["knowledge_module"].get<long long>()), content);
   absolutize(req, content);
   Reply r = Reply::ok(withIds(std::move(content), ids), message);
   r.code = static_cast<int>(row["knowledge_module"].get<long long>());
@@ -82,8 +86,9 @@ Step step(const std::vector<Value>& items, const std::string& direction, std::op
 Reply taskItem(Api& api, ApiRequest& req, const std::string& direction) {
   auto& db = api.context().db();
   const std::string ownerText = req.fields.trimmed("ClassTextBookIdOrMyTextBookId");
-  auto task = TextBookTaskItems::taskOfOwner(db, req.userId, req.fields.trimmed("TeachingTaskId"), ownerText);
-  if (!task) return refuse("教学任务不存在");
+  std::string refusal;
+  auto task = TextBookTaskItems::taskOfOwner(db, req.userId, req.fields.trimmed("TeachingTaskId"), ownerText, refusal);
+  if (!task) return refuse(refusal);
   const auto items = db.query(
       "SELECT id, knowledge_module, content FROM teaching_task_items WHERE teaching_task_id = ? ORDER BY sort, id",
       {*task});
@@ -104,7 +109,7 @@ Reply taskItem(Api& api, ApiRequest& req, const std::string& direction) {
                   {"FreiarbeitId", ""}};
   // A task of one item says so on its first reply.
   const bool onlyItem = !current && items.size() == 1;
-  return itemReply(req, row, ids, onlyItem ? kLastMarker : "操作成功");
+  return itemReply(db, req, row, ids, onlyItem ? kLastMarker : "操作成功");
 }
 
 // The opaque id of the user's place at one item of a module, made once per place.
@@ -154,7 +159,7 @@ Reply freeItem(Api& api, ApiRequest& req, const std::string& direction) {
                   {"TextBookUnitId", *unit},
                   {"KnowledgeModule", *module}};
   const bool onlyItem = !current && items.size() == 1;
-  return itemReply(req, row, ids, onlyItem ? kLastMarker : "操作成功");
+  return itemReply(db, req, row, ids, onlyItem ? kLastMarker : "操作成功");
 }
 
 // An item picture: a light card with a coloured frame and a few bars, its colour from the name.
@@ -184,15 +189,28 @@ std::string itemPng(const std::string& name, int w = 240, int h = 160) {
 }  // namespace
 
 std::optional<long long> TextBookTaskItems::taskOfOwner(Database& db, long long userId, const std::string& taskId,
-                                                       const std::string& ownerId) {
+                                                       const std::string& ownerId, std::string& refusal) {
+  refusal = "教学任务不存在";
   auto owner = TextBookCourse::owner(db, userId, ownerId);
   auto task = TextBookCourse::parseId(taskId);
-  if (!owner || !task || owner->textBookId == 0) return std::nullopt;
-  auto row = db.queryOne(
-      "SELECT t.id FROM teaching_tasks t JOIN teaching_plans p ON p.id = t.plan_id"
-      " WHERE t.id = ? AND p.textbook_id = ?",
-      {*task, owner->textBookId});
+  if (!owner || !task) return std::nullopt;
+  if (owner->type == 1) {
+    // A class's owner row counts only while the user is in the class.
+    if (!owner->classId ||
+        !db.queryOne("SELECT 1 FROM class_members WHERE class_id = ? AND user_id = ?", {*owner->classId, userId})) {
+      return std::nullopt;
+    }
+    // A task the teacher gave the class is open whatever its book and week.
+    if (db.queryOne("SELECT 1 FROM class_tasks WHERE class_id = ? AND teaching_task_id = ?", {*owner->classId, *task}))
+      return *task;
+  }
+  if (!owner->planId) return std::nullopt;
+  auto row = db.queryOne("SELECT week_index FROM teaching_tasks WHERE id = ? AND plan_id = ?", {*task, owner->planId});
   if (!row) return std::nullopt;
+  if (!TextBookCourse::weekOpen(db, userId, *owner, (*row)["week_index"].get<long long>())) {
+    refusal = "本周尚未解锁";
+    return std::nullopt;
+  }
   return *task;
 }
 
@@ -215,8 +233,9 @@ std::optional<std::string> TextBookTaskItems::footPrintRefusal(Database& db, lon
     if (!freeItem(db, userId, itemId)) return "训练项不存在";
     return std::nullopt;
   }
-  auto task = taskOfOwner(db, userId, taskId, fields.trimmed("ClassTextBookIdOrMyTextBookId"));
-  if (!task) return "教学任务不存在";
+  std::string refusal;
+  auto task = taskOfOwner(db, userId, taskId, fields.trimmed("ClassTextBookIdOrMyTextBookId"), refusal);
+  if (!task) return refusal;
   if (!itemId.empty()) {
     auto item = TextBookCourse::parseId(itemId);
     if (!item || !db.queryOne("SELECT 1 FROM teaching_task_items WHERE id = ? AND teaching_task_id = ?", {*item, *task}))

@@ -8,9 +8,9 @@
 //                        "单元习题" (n = 3) has none. Free study of textbook 1: unit*1000 +
 //                        module*10 + k, k = 1, 2, two items of the module's code in every module of
 //                        units 101..103, except module 6 of unit 101, which is left empty.
-//   exam ids             the passages' StudentExaminationId 7000 + unit, their questions'
-//                        StudentExaminationQuestionId (7000 + unit) * 10 + n; the dictations'
-//                        StudentExaminationId 8000 + unit (answered by the exam step)
+//   exam ids             passages (code 4) and dictations (code 8) carry none here: the item route
+//                        fills in the asking pupil's open attempt of the item's paper (made from
+//                        this content the first time, see ExamItemPapers.cpp)
 //   videos               KPV0001..KPV0004, the only video-cloud ids of the course; energy cost 0
 //                        for KPV0001 and KPV0002, 2 for KPV0003 and KPV0004
 //   free_places          made by the server as the user steps (opaque ids)
@@ -62,6 +62,17 @@ const UnitWords kWords[] = {
     {{"face", "nose", "mouth"}, {"脸", "鼻子", "嘴"}, {"/feɪs/", "/nəʊz/", "/maʊθ/"}, {"face", "nose", "mouth"}},
 };
 
+// Five more words a unit for its dictation (after the unit's own three).
+struct UnitDictation {
+  const char* words[5];
+  const char* meanings[5];
+};
+const UnitDictation kDictation[] = {
+    {{"book", "bag", "pen", "desk", "chair"}, {"书", "书包", "钢笔", "书桌", "椅子"}},
+    {{"blue", "black", "white", "orange", "brown"}, {"蓝色", "黑色", "白色", "橙色", "棕色"}},
+    {{"eye", "ear", "hair", "head", "arm"}, {"眼睛", "耳朵", "头发", "头", "胳膊"}},
+};
+
 std::string audio(const std::string& word) { return "/media/audio/" + word + ".wav"; }
 
 Value syllableList(const std::string& syllables) {
@@ -84,46 +95,73 @@ Value content(int code, int u, long long unitId, int seq) {
   const std::string w0 = w.words[0], w1 = w.words[1], w2 = w.words[2];
   const std::string tag = std::to_string(unitId) + "-" + std::to_string(code) + "-" + std::to_string(seq);
   switch (code) {
-    case 1:
+    case 1: {
+      // Five examples, the third without video.
+      const char* videos[] = {"KPV0002", "KPV0003", "", "KPV0004", "KPV0001"};
+      Value examples = Value::array();
+      for (int i = 0; i < 5; ++i) {
+        examples.push_back(Value{{"KnowledgePointCategoryVideoQuestionId", i + 1},
+                                 {"QuestionId", i + 1},
+                                 {"Name", "例题" + std::to_string(i + 1)},
+                                 {"Video", videos[i]}});
+      }
       return Value{{"Name", "字母与发音：" + w0},
                    {"Type", "1"},
                    {"Tag", ""},
                    {"Img", "/media/item/spell-" + tag + ".png"},
-                   {"Analysis", "跟读单词 " + w0 + "，注意每个字母的发音，再把单词拼写出来。"},
+                   {"Analysis",
+                    "跟读单词 " + w0 + "，注意每个字母的发音，再把单词拼写出来。\n"
+                    "第一步：听录音，看清单词的每一个字母，用手指着字母跟读三遍。\n"
+                    "第二步：把单词分成音节，一个音节一个音节地读，读准元音字母的发音。\n"
+                    "第三步：合上书，边读边拼写，写完后对照课本检查，错的字母用红笔圈出来。\n"
+                    "第四步：用这个单词说一句话，例如 I have a " + w0 + ". 再和同桌互相听写。\n"
+                    "小提示：元音字母 a e i o u 在开音节中读字母本身的音，在闭音节中读短音；"
+                    "辅音字母组合 ch sh th ph 各有固定的发音，记住它们能帮助你更快地拼写新单词。"},
                    {"WordSpellReciteId", unitId * 10 + seq},
                    {"Description", ""},
                    {"Video", "KPV0001"},
                    {"Audio", audio(w0)},
-                   {"VideoQuestionList",
-                    Value::array({Value{{"KnowledgePointCategoryVideoQuestionId", 1}, {"QuestionId", 1}, {"Name", "例题一"}, {"Video", "KPV0002"}},
-                                  Value{{"KnowledgePointCategoryVideoQuestionId", 2}, {"QuestionId", 2}, {"Name", "例题二"}, {"Video", ""}}})}};
+                   {"VideoQuestionList", examples}};
+    }
     case 2: {
+      // Three kinds of word: a syllable list of three with one nameless syllable (its video costs
+      // energy); one syllable and no phonetic symbol; no list, only the syllable text and no video.
       Value words = Value::array();
       for (int i = 0; i < 3; ++i) {
+        Value syllables;
+        if (i == 0) {
+          syllables = syllableList(w.syllables[0]);
+          while (syllables.size() < 3) syllables.insert(syllables.begin() + 1, Value{{"Name", nullptr}, {"Audio", nullptr}});
+        } else if (i == 1) {
+          syllables = Value::array({Value{{"Name", w.words[1]}, {"Audio", audio(w.words[1])}}});
+        }
         words.push_back(Value{{"Name", w.words[i]},
-                              {"PhoneticSymbol", w.phonetics[i]},
+                              {"PhoneticSymbol", i == 1 ? "" : w.phonetics[i]},
                               {"Syllable", w.syllables[i]},
                               {"PartOfSpeechName", "n."},
                               {"Audio", audio(w.words[i])},
                               {"Analysis", w.meanings[i]},
-                              {"Video", i == 0 ? "KPV0003" : ""},
+                              {"Video", i == 0 ? Value("KPV0003") : i == 1 ? Value("") : Value(nullptr)},
                               {"VideoType", "1"},
-                              {"VocabularySyllableList", i == 2 ? Value(nullptr) : syllableList(w.syllables[i])}});
+                              {"VocabularySyllableList", syllables}});
       }
       return words;
     }
     case 3: {
+      // Four examples: the unit's three words and "book"; the second is shown first.
       Value examples = Value::array();
-      for (int i = 0; i < 3; ++i) {
-        examples.push_back(Value{{"Audio", audio(w.words[i])},
+      for (int i = 0; i < 4; ++i) {
+        const std::string word = i < 3 ? w.words[i] : "book";
+        const std::string meaning = i < 3 ? w.meanings[i] : "书";
+        examples.push_back(Value{{"Audio", audio(word)},
                                  {"Couplet", "Me too!"},
                                  {"CoupletAudio", audio("metoo")},
                                  {"SentenceId", unitId * 10 + seq},
                                  {"SentenceItemId", (unitId * 10 + seq) * 10 + i},
-                                 {"Word", w.words[i]},
-                                 {"Translate", std::string("我有") + w.meanings[i] + "。"},
-                                 {"WordTranslate", w.meanings[i]},
-                                 {"IsDefault", i == 0 ? 1 : 0}});
+                                 {"Word", word},
+                                 {"Translate", "我有" + meaning + "。"},
+                                 {"WordTranslate", meaning},
+                                 {"IsDefault", i == 1 ? 1 : 0}});
       }
       return Value{{"SentenceId", unitId * 10 + seq},
                    {"SentencePatternId", unitId * 10 + seq},
@@ -138,37 +176,47 @@ Value content(int code, int u, long long unitId, int seq) {
                    {"TeachingTaskSentenceItemList", examples}};
     }
     case 4: {
-      const long long exam = 7000 + unitId;
-      return Value{
-          {"DiscourseId", unitId * 10 + seq},
-          {"Name", "My school bag"},
-          {"Img", "/media/item/passage-" + tag + ".png"},
-          {"Audio", audio("passage")},
-          {"Video", "KPV0004"},
-          {"Content", "Hello! I'm Mike. Look! This is my school bag. I have a " + w0 + ", a " + w1 + " and an " +
-                          w2 + ". I like my school bag."},
-          {"StudentExaminationId", exam},
-          {"IsDiscourse", 1},
-          {"QuestionList",
-           Value::array(
-               {Value{{"QuestionId", exam * 10 + 1},
-                      {"QuestionStemId", exam},
-                      {"StudentExaminationQuestionId", exam * 10 + 1},
-                      {"Type", "1"},
-                      {"No", "1"},
-                      {"Content", "Who is the boy?"},
-                      {"Analysis", "短文第二句：I'm Mike."},
-                      {"AnswerList", Value::array({Value{{"QuestionAnswerId", exam * 100 + 11}, {"No", "A"}, {"Content", "Mike"}, {"IsCorrect", "1"}},
-                                                   Value{{"QuestionAnswerId", exam * 100 + 12}, {"No", "B"}, {"Content", "John"}, {"IsCorrect", "0"}},
-                                                   Value{{"QuestionAnswerId", exam * 100 + 13}, {"No", "C"}, {"Content", "Sarah"}, {"IsCorrect", "0"}}})}},
-                Value{{"QuestionId", exam * 10 + 2},
-                      {"QuestionStemId", exam},
-                      {"StudentExaminationQuestionId", exam * 10 + 2},
-                      {"Type", "3"},
-                      {"No", "2"},
-                      {"Content", "I have a ____ in my school bag."},
-                      {"Analysis", "短文中提到的第一件文具。"},
-                      {"AnswerList", Value::array({Value{{"QuestionAnswerId", exam * 100 + 21}, {"No", "1"}, {"Content", w0}, {"IsCorrect", "1"}}})}}})}};
+      // Longer than half a phone screen, so the passage box scrolls.
+      const std::string text =
+          "Hello! I'm Mike. I'm eleven years old and I'm in Class Two, Grade Five. Look! This is my school bag. "
+          "It is blue and it is very big. What's in my school bag? Let me show you. I have a " + w0 + ", a " + w1 +
+          " and an " + w2 + ". I have three new books, too: an English book, a maths book and a story book. "
+          "My English book is my favourite. There are many nice pictures in it.\n"
+          "Every morning my mother puts an apple in my bag. Sometimes she puts two apples in it, one for me and "
+          "one for my friend Sarah. Sarah sits next to me. She likes apples very much. At noon we eat our apples "
+          "under the big tree in the playground.\n"
+          "After school I do my homework first. Then I put my books, my " + w0 + " and my " + w1 +
+          " back in my bag, so I never forget them the next morning. My teacher, Miss White, says I am a tidy boy. "
+          "I like my school bag, and I like my school!\n"
+          "On Fridays we have an art class. I take my crayons and a big drawing book to school. Last week I drew "
+          "a picture of my family: my father, my mother, my little sister and me. My sister is only four, so she "
+          "does not go to my school yet. She has a small pink bag with a cat on it. Every evening she puts her "
+          "toys in it and says, \"Look, Mike! I have a school bag, too!\"";
+      Value choice{{"Type", "1"},
+                   {"No", "1"},
+                   {"Content", "Who is the boy?"},
+                   {"Analysis", "短文第二句：I'm Mike."},
+                   {"AnswerList", Value::array({Value{{"No", "A"}, {"Content", "Mike"}, {"IsCorrect", "1"}},
+                                                Value{{"No", "B"}, {"Content", "John"}, {"IsCorrect", "0"}},
+                                                Value{{"No", "C"}, {"Content", "Sarah"}, {"IsCorrect", "0"}}})}};
+      Value stemOnly{{"Type", "2"},
+                     {"No", "2"},
+                     {"Content", "Read the passage aloud to your partner."},
+                     {"Analysis", "朗读短文，注意语音语调。"},
+                     {"AnswerList", Value::array()}};
+      Value fillIn{{"Type", "3"},
+                   {"No", "3"},
+                   {"Content", "Every morning my mother puts an ____ in my bag."},
+                   {"Analysis", "短文第二段第一句，apple 或 apples 都对。"},
+                   {"AnswerList", Value::array({Value{{"No", "1"}, {"Content", "apple,apples"}, {"IsCorrect", "1"}}})}};
+      return Value{{"DiscourseId", unitId * 10 + seq},
+                   {"Name", "My school bag"},
+                   {"Img", "/media/item/passage-" + tag + ".png"},
+                   {"Audio", audio("passage")},
+                   {"Video", "KPV0004"},
+                   {"Content", text},
+                   {"IsDiscourse", 1},
+                   {"QuestionList", Value::array({choice, stemOnly, fillIn})}};
     }
     case 5: {
       Value examples = Value::array();
@@ -191,16 +239,22 @@ Value content(int code, int u, long long unitId, int seq) {
                     "注意看读音而不是看字母：an hour，a university。"},
                    {"VideoQuestionList", examples}};
     }
-    case 6:
-      return Value{{"WritingId", unitId * 10 + seq},
+    case 6: {
+      // Blank ⑴ stands twice; the answer without a BlankIndex belongs to the first blank.
+      const long long id = unitId * 10 + seq;
+      auto answer = [id](const char* blank, int no, const std::string& text) {
+        return Value{{"BlankIndex", blank}, {"WritingAnswerId", id * 10 + no}, {"WritingId", id},
+                     {"No", std::to_string(no)}, {"Content", text}, {"IsCorrect", "0"}};
+      };
+      return Value{{"WritingId", id},
                    {"Name", "写一写我的文具"},
-                   {"Refer", "I have a ... It is ..."},
+                   {"Refer", "I have a ... It is ... My ... is ..."},
                    {"Img", "/media/item/writing-" + tag + ".png"},
-                   {"TrainingQuestion", "I have a ⑴. It is ⑵."},
-                   {"Norm", "把下面的单词拖到正确的空格里。"},
+                   {"TrainingQuestion", "I have a ⑴ in my bag. It is ⑵. My ⑶ is ⑷. I like my ⑴ very much."},
+                   {"Norm", "把下面的单词拖到正确的空格里，每个单词只能用一次。"},
                    {"TeachingTaskWritingAnswerList",
-                    Value::array({Value{{"BlankIndex", "0"}, {"WritingAnswerId", (unitId * 10 + seq) * 10 + 1}, {"WritingId", unitId * 10 + seq}, {"No", "1"}, {"Content", w0}, {"IsCorrect", "0"}},
-                                  Value{{"BlankIndex", "1"}, {"WritingAnswerId", (unitId * 10 + seq) * 10 + 2}, {"WritingId", unitId * 10 + seq}, {"No", "2"}, {"Content", "red"}, {"IsCorrect", "0"}}})}};
+                    Value::array({answer("", 1, w0), answer("1", 2, "blue"), answer("2", 3, w1), answer("3", 4, "new")})}};
+    }
     case 7:
       return Value{{"Keywords", w0},
                    {"Name", "英语小游戏：猜一猜"},
@@ -209,19 +263,22 @@ Value content(int code, int u, long long unitId, int seq) {
                    {"Video", "KPV0002"},
                    {"Analysis", "听老师描述，猜一猜是哪件文具，再用英语说出来。"}};
     case 8: {
-      const long long exam = 8000 + unitId;
+      const UnitDictation& d = kDictation[u - 1];
       Value questions = Value::array();
-      for (int i = 0; i < 3; ++i) {
-        questions.push_back(Value{{"StudentExaminationQuestionId", exam * 10 + i + 1},
-                                  {"QuestionId", exam * 10 + i + 1},
-                                  {"No", std::to_string(i + 1)},
-                                  {"Audio", audio(w.words[i])},
-                                  {"Content", w.meanings[i]},
-                                  {"Answer", w.words[i]}});
+      for (int i = 0; i < 8; ++i) {
+        const std::string word = i < 3 ? w.words[i] : d.words[i - 3];
+        const std::string meaning = i < 3 ? w.meanings[i] : d.meanings[i - 3];
+        questions.push_back(Value{{"No", std::to_string(i + 1)},
+                                  {"QuestionType", 9},
+                                  {"Audio", audio(word)},
+                                  {"QuestionContent", meaning},
+                                  {"PartOfSpeechName", i < 3 || u != 2 ? "n." : "adj."},
+                                  {"Translate", meaning},
+                                  {"Analysis", word + " 共 " + std::to_string(word.size()) + " 个字母，注意拼写。"},
+                                  {"AnswerList", Value::array({Value{{"Content", word}}})}});
       }
       return Value{{"DictationResourcesId", unitId * 10 + seq},
                    {"Name", "听写本单元单词"},
-                   {"StudentExaminationId", exam},
                    {"TextBookUnitId", unitId},
                    {"KnowledgeModule", 8},
                    {"QuestionList", questions}};

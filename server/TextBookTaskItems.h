@@ -10,9 +10,11 @@
 
 class TextBookTaskItems {
  public:
-  // The task, when it exists and belongs to the textbook of the user's plan owner `ownerId`.
+  // The task, when the user may open it under the plan owner `ownerId`: a task of the owner's
+  // plan in a week open to the user, or a task the teacher gave the owner's class (a member's
+  // only). Otherwise nullopt, with the reason in `refusal`.
   static std::optional<long long> taskOfOwner(Database& db, long long userId, const std::string& taskId,
-                                              const std::string& ownerId);
+                                              const std::string& ownerId, std::string& refusal);
   // The free-study item, when it exists and its unit is free or unlocked for the user.
   static std::optional<long long> freeItem(Database& db, long long userId, const std::string& itemId);
   // Why a foot-print of these ids is refused; none when it may be recorded.

@@ -4,100 +4,19 @@
 //   fields; target: within 1.5x;
 // - the word records of a 1 MB vocabulary reply beside decoding the reply alone; target: within 2x.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "classify/KpUtil.h"
+#include "../DemoServerSession.h"
 #include "foundation/Clock.h"
-#include "foundation/Log.h"
 #include "foundation/NSRunLoop.h"
-#include "foundation/NSUserDefaults.h"
-#include "foundation/Settings.h"
 #include "network/KpNetwork.h"
-#include "network/Kp_SeversRequset.h"
 #include "study/KpTaskItemController.h"
 #include "support/KpTaskItemPages.h"
 
 namespace {
-
-// The demo server in a child process for the length of the run (or KP_BENCH_API), with the demo
-// pupil logged in through the app's client.
-class Session {
- public:
-  static Session& shared() {
-    static Session s;
-    return s;
-  }
-  bool ready() const { return ready_; }
-  ~Session() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
- private:
-  Session() {
-    std::string host;
-    if (const char* given = std::getenv("KP_BENCH_API"); given && *given) host = given;
-#ifdef KP_DEMO_API_PATH
-    if (host.empty()) host = startServer();
-#endif
-    if (host.empty()) return;
-    NSRunLoop::main().adoptCurrentThread();
-    Log::shared().setEcho(false);
-    Settings::shared().set("api.scheme", "http");
-    Settings::shared().set("api.host", host);
-    auto& defaults = NSUserDefaults::standardUserDefaults();
-    Kp_SeversRequset::create()->requesetWithAccess_tokenAndsuccess(nullptr, nullptr);
-    NSRunLoop::main().runUntil([&] { return !defaults.stringForKey("token").empty(); }, 10);
-    bool done = false;
-    KpNetwork::POSTWithURL("/Account/Login",
-                           Value{{"Mobile", "13800000001"}, {"UserName", "xiaoming"}, {"UserType", "Student-"},
-                                 {"Password", KpUtil::encryptPassWord("123456")}},
-                           [&](const Value& reply) {
-                             defaults.setObject(reply["data"], "KpuserInfo");
-                             done = true;
-                           });
-    NSRunLoop::main().runUntil([&] { return done; }, 10);
-    ready_ = done;
-  }
-  std::string startServer() {
-#ifdef KP_DEMO_API_PATH
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
-    std::string config = Settings::defaultPath();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(fds[1], STDOUT_FILENO);
-      ::close(fds[0]);
-      if (int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, STDERR_FILENO);
-      ::execl(KP_DEMO_API_PATH, KP_DEMO_API_PATH, "--port", "0", "--config", config.c_str(), (char*)nullptr);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while (out.find('\n') == std::string::npos && (n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, n);
-    ::close(fds[0]);
-    auto colon = out.rfind(':', out.find('\n'));
-    if (out.find("listening on ") == std::string::npos || colon == std::string::npos) return {};
-    return "127.0.0.1:" + std::to_string(std::atoi(out.c_str() + colon + 1));
-#else
-    return {};
-#endif
-  }
-  int pid_ = -1;
-  bool ready_ = false;
-};
 
 // A player of the class's "单词与句型" on a virtual clock, its first item loaded.
 struct Stepper {
@@ -138,13 +57,17 @@ bool bareNext(const std::string& itemId) {
 }
 
 void BM_PlayerNextStepBesideBareGET(benchmark::State& state) {
-  if (!Session::shared().ready()) {
+  if (!DemoServerSession::shared().ready()) {
     state.SkipWithError("no demo server (build kp-demo-api or set KP_BENCH_API)");
     return;
   }
   using clock = std::chrono::steady_clock;
   auto us = [](clock::time_point a, clock::time_point b) { return std::chrono::duration<double, std::micro>(b - a).count(); };
   Stepper stepper;
+  if (stepper.player->TeachingTaskItemId().value_or("").empty()) {
+    state.SkipWithError("the player's first item did not load");
+    return;
+  }
   double stepUs = 0, bareUs = 0;
   for (auto _ : state) {
     const std::string from = stepper.player->TeachingTaskItemId().value_or("");

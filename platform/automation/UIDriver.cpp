@@ -426,6 +426,20 @@ bool UIDriver::swipe(SwipeDirection direction, const std::optional<UILocator>& o
 }
 
 void UIDriver::drag(CGPoint from, CGPoint to, double seconds, int steps, bool holdBeforeLift) {
+  moveTouch(from, to, seconds, steps);
+  if (holdBeforeLift) {
+    advance(0.3);
+    touch(static_cast<int>(UITouchPhase::Moved), to);
+  }
+  touch(static_cast<int>(UITouchPhase::Ended), to);
+}
+
+void UIDriver::dragCancelled(CGPoint from, CGPoint to, double seconds, int steps) {
+  moveTouch(from, to, seconds, steps);
+  touch(static_cast<int>(UITouchPhase::Cancelled), to);
+}
+
+void UIDriver::moveTouch(CGPoint from, CGPoint to, double seconds, int steps) {
   for (const auto& w : screenWindows(window_)) w->layoutTree();
   steps = std::max(1, steps);
   touch(static_cast<int>(UITouchPhase::Began), from);
@@ -434,11 +448,6 @@ void UIDriver::drag(CGPoint from, CGPoint to, double seconds, int steps, bool ho
     double f = static_cast<double>(i) / steps;
     touch(static_cast<int>(UITouchPhase::Moved), {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
   }
-  if (holdBeforeLift) {
-    advance(0.3);
-    touch(static_cast<int>(UITouchPhase::Moved), to);
-  }
-  touch(static_cast<int>(UITouchPhase::Ended), to);
 }
 
 std::shared_ptr<UIView> UIDriver::firstResponderView() const {

@@ -92,6 +92,9 @@ class UIDriver {
   // A finger moved from one point to another in `steps` moves over `seconds` (a pan or a drag),
   // optionally holding still before lifting so nothing flings.
   void drag(CGPoint from, CGPoint to, double seconds = 0.5, int steps = 10, bool holdBeforeLift = false);
+  // The same moves, but the system takes the touch away at the end (phase Cancelled) instead of
+  // the finger lifting.
+  void dragCancelled(CGPoint from, CGPoint to, double seconds = 0.5, int steps = 10);
 
   // ---- Typing into the first responder. False when nothing is first responder.
   bool type(const std::string& text);
@@ -137,5 +140,7 @@ class UIDriver {
   // Whether a tap on the view's visible part reaches the view (nothing covers all of it).
   bool reachable(const std::shared_ptr<UIView>& view) const;
   void touch(int phase, CGPoint point);
+  // Touch down at `from` and move to `to` in `steps` moves over `seconds`, without lifting.
+  void moveTouch(CGPoint from, CGPoint to, double seconds, int steps);
   std::shared_ptr<UIWindow> window_;
 };

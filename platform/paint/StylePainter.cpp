@@ -130,6 +130,15 @@ void StylePainter::drawFieldBorder(cairo_t* cr, CGRect bounds, UITextBorderStyle
   }
 }
 
+void StylePainter::drawReorderGrip(cairo_t* cr, CGRect rect) {
+  constexpr double kWidth = 18, kBar = 2, kGap = 4;
+  const double x = CGRectGetMidX(rect) - kWidth / 2;
+  const double top = CGRectGetMidY(rect) - (3 * kBar + 2 * kGap) / 2;
+  for (int i = 0; i < 3; ++i) {
+    CairoPaint::fillRect(cr, CGRectMake(x, top + i * (kBar + kGap), kWidth, kBar), rgb(0.66, 0.66, 0.68), kBar / 2);
+  }
+}
+
 void StylePainter::drawPanel(cairo_t* cr, CGRect rect) { CairoPaint::fillRect(cr, rect, rgb(0, 0, 0, 0.8), 10); }
 
 void StylePainter::drawKnob(cairo_t* cr, CGRect rect, const std::shared_ptr<UIColor>& color, double shadowOffset,

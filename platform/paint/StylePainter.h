@@ -40,6 +40,8 @@ class StylePainter {
   static void drawSeparator(cairo_t* cr, CGRect rect, double insetLeft, double insetRight,
                             const std::shared_ptr<UIColor>& color);
   static void drawFieldBorder(cairo_t* cr, CGRect bounds, UITextBorderStyle style);
+  // The grip of a movable row in editing mode: three short grey bars centred in `rect`.
+  static void drawReorderGrip(cairo_t* cr, CGRect rect);
   // The dark rounded panel behind a progress view's indicator and texts.
   static void drawPanel(cairo_t* cr, CGRect rect);
   // A round knob (switch thumb, slider thumb) with its soft drop shadow.

@@ -13,6 +13,7 @@ void NSTextAttributes::merge(const NSTextAttributes& o) {
   if (o.shadow) shadow = o.shadow;
   if (o.paragraphStyle) paragraphStyle = o.paragraphStyle;
   if (o.underline) underline = o.underline;
+  if (o.runDelegate) runDelegate = o.runDelegate;
 }
 
 NSAttributedString::NSAttributedString(std::string text, NSTextAttributes attributes)

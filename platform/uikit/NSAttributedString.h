@@ -10,6 +10,7 @@
 
 #include "quartz/CGGeometry.h"
 
+class CTRunDelegate;
 class UIColor;
 class UIFont;
 class NSShadow;
@@ -50,6 +51,8 @@ struct NSTextAttributes {
   std::shared_ptr<NSShadow> shadow;
   std::shared_ptr<NSParagraphStyle> paragraphStyle;
   std::optional<bool> underline;
+  // Sizes a placeholder character for the text layout (images inline with text).
+  std::shared_ptr<CTRunDelegate> runDelegate;
 
   // Fields set in `over` replace this one's.
   void merge(const NSTextAttributes& over);

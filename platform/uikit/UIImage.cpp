@@ -149,8 +149,13 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
   std::vector<std::string> files;
   if (hasExtension(name)) {
     files.push_back(name);
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 && name.find("@2x.") == std::string::npos)
-      files.push_back(name.substr(0, name.size() - 4) + "@2x.png");
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
+      if (name.find("@2x.") == std::string::npos) files.push_back(name.substr(0, name.size() - 4) + "@2x.png");
+    } else {
+      // Other names ("x.jpg", "6.3 ...") are packaged as PNG pictures under the whole name.
+      files.push_back(name + ".png");
+      files.push_back(name + "@2x.png");
+    }
   } else {
     files.push_back(name + ".png");
     files.push_back(name + "@2x.png");

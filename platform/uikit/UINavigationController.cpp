@@ -169,6 +169,10 @@ void UINavigationController::updateTabBar() {
 
 void UINavigationController::viewWillLayoutSubviews() { layoutContent(); }
 
+double UINavigationController::barOverlap() {
+  return !barHidden_ && navigationBar()->translucent ? kBarTop + kBarHeight : 0;
+}
+
 void UINavigationController::layoutContent() {
   auto v = viewIfLoaded();
   if (!v) return;
@@ -179,6 +183,7 @@ void UINavigationController::layoutContent() {
     bool under = barHidden_ || bar->translucent;
     double y = under ? 0 : kBarTop + kBarHeight;
     top->viewIfLoaded()->setFrame(CGRectMake(0, y, b.size.width, b.size.height - y));
+    top->adjustScrollViewInsets();
   }
   if (auto item = bar->topItem()) bar->setNeedsLayout();
   bar->layoutIfNeeded();

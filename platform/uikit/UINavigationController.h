@@ -44,6 +44,9 @@ class UINavigationController : public UIViewController {
 
   std::vector<std::shared_ptr<UIViewController>> childrenForAppearanceForwarding() const override;
   void viewWillLayoutSubviews() override;
+  // How far the bar reaches over the top view: the bar's bottom edge when the bar is shown and
+  // translucent (the view then starts under it), else 0.
+  double barOverlap();
   // Lays out the bar and the top view (called on changes).
   void layoutContent();
 

@@ -89,6 +89,15 @@ void UIScrollView::setContentSize(CGSize size) {
   if (!pan_ && !weak_from_this().expired()) ensurePan();
 }
 
+void UIScrollView::setAutomaticTopInset(Passkey<UIViewController>, double top) {
+  const double delta = top - automaticTopInset_;
+  if (delta == 0) return;
+  const bool atTop = contentOffset().y <= -contentInset_.top;
+  automaticTopInset_ = top;
+  contentInset_.top += delta;
+  if (atTop) setContentOffset({contentOffset().x, -contentInset_.top});
+}
+
 CGPoint UIScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
 
 CGPoint UIScrollView::maximumContentOffset() const {

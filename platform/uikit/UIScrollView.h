@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/Passkey.h"
 #include "uikit/UIScrollViewDelegate.h"
 #include "uikit/UIView.h"
 
 class UIPanGestureRecognizer;
+class UIViewController;
 
 using UIScrollViewDecelerationRate = double;
 inline constexpr UIScrollViewDecelerationRate UIScrollViewDecelerationRateNormal = 0.998;
@@ -41,6 +43,11 @@ class UIScrollView : public UIView {
   UIEdgeInsets contentInset() const { return contentInset_; }
   void setContentInset(UIEdgeInsets insets) { contentInset_ = insets; }
   UIEdgeInsets scrollIndicatorInsets;
+  // The part of the top inset that a controller adds for a bar over the view
+  // (automaticallyAdjustsScrollViewInsets): a change moves the top inset by the difference, so
+  // an inset the app set stays under it, and content resting at the top stays at the top.
+  void setAutomaticTopInset(Passkey<UIViewController>, double top);
+  double automaticTopInset() const { return automaticTopInset_; }
   // Scrolls the least distance that shows the rectangle (content coordinates).
   void scrollRectToVisible(CGRect rect, bool animated);
 
@@ -140,6 +147,7 @@ class UIScrollView : public UIView {
   std::shared_ptr<UIPanGestureRecognizer> pan_;
   CGSize contentSize_{};
   UIEdgeInsets contentInset_{};
+  double automaticTopInset_ = 0;
   CGPoint dragStartOffset_{};
   bool tracking_ = false;
   bool dragging_ = false;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "paint/StylePainter.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
+#include "uikit/UIGraphics.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -27,6 +29,7 @@ class UITableViewCellReorderControl : public UIView {
   void touchesMoved(const UITouchSet& touches, UIEvent*) override { forward(touches, UITouchPhase::Moved); }
   void touchesEnded(const UITouchSet& touches, UIEvent*) override { forward(touches, UITouchPhase::Ended); }
   void touchesCancelled(const UITouchSet& touches, UIEvent*) override { forward(touches, UITouchPhase::Cancelled); }
+  void drawRect(CGRect) override { StylePainter::drawReorderGrip(UIGraphicsGetCurrentContext(), bounds()); }
 
  private:
   void forward(const UITouchSet& touches, UITouchPhase phase) {

@@ -273,7 +273,10 @@ void UIView::layoutIfNeeded() {
     needsLayout_ = false;
     auto vc = controller_.lock();
     if (vc && vc->viewIfLoaded().get() != this) vc = nullptr;
-    if (vc) vc->viewWillLayoutSubviews();
+    if (vc) {
+      vc->adjustScrollViewInsets();
+      vc->viewWillLayoutSubviews();
+    }
     layoutSubviews();
     if (vc) vc->viewDidLayoutSubviews();
   }

@@ -6,6 +6,7 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
 #include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UITabBarItem.h"
 #include "uikit/UIView.h"
@@ -140,6 +141,24 @@ std::shared_ptr<UINavigationController> UIViewController::navigationController()
   for (auto p = parentViewController(); p; p = p->parentViewController())
     if (auto nav = std::dynamic_pointer_cast<UINavigationController>(p)) return nav;
   return nullptr;
+}
+
+void UIViewController::adjustScrollViewInsets() {
+  auto v = viewIfLoaded();
+  if (!v) return;
+  auto scroll = std::dynamic_pointer_cast<UIScrollView>(v);
+  if (!scroll && !v->subviews().empty()) {
+    scroll = std::dynamic_pointer_cast<UIScrollView>(v->subviews().front());
+    // The view of a child screen is that screen's to adjust.
+    if (scroll && scroll->viewController()) scroll = nullptr;
+  }
+  if (!scroll) return;
+  double top = 0;
+  if (automaticallyAdjustsScrollViewInsets) {
+    auto nav = std::dynamic_pointer_cast<UINavigationController>(parentViewController());
+    if (nav && nav->topViewController().get() == this) top = nav->barOverlap();
+  }
+  scroll->setAutomaticTopInset({}, top);
 }
 
 std::shared_ptr<UITabBarController> UIViewController::tabBarController() const {

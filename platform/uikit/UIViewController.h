@@ -91,7 +91,12 @@ class UIViewController : public UIResponder {
   std::shared_ptr<UITabBarItem> tabBarItem();
   void setTabBarItem(std::shared_ptr<UITabBarItem> item) { tabBarItem_ = std::move(item); }
   bool hidesBottomBarWhenPushed = false;
+  // When on, the scroll view that is the view or the view's first subview gets a top inset as
+  // tall as a translucent navigation bar shown over it, so its first row starts below the bar.
   bool automaticallyAdjustsScrollViewInsets = true;
+  // Applies the setting above for where the view is now; run by the layout of the view and by
+  // the navigation controller when it places the view.
+  void adjustScrollViewInsets();
   bool definesPresentationContext = false;
 
   // Status bar and rotation questions.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <set>
 
 #include "foundation/DispatchQueue.h"
 #include "foundation/DispatchSourceTimer.h"
@@ -29,6 +30,14 @@ struct CountDown {
   // The title colour before the count, given back at its end.
   std::shared_ptr<UIColor> endTitleColor;
 };
+
+// The counts still running, owned here as the system owns a running timer; touched on the main
+// queue only. A count leaves at its end. The timer's handler holds its count weakly, so that
+// the count and its timer never keep each other alive.
+std::set<std::shared_ptr<CountDown>>& runningCounts() {
+  static auto* counts = new std::set<std::shared_ptr<CountDown>>();
+  return *counts;
+}
 
 }  // namespace
 
@@ -60,7 +69,11 @@ void UIButton_CountDown::startWithTime(const std::shared_ptr<UIButton>& button, 
   state->timer->setTimer(0, 1);
   // Runs on the global queue. The lock keeps firings one at a time and hands their changes to
   // the main queue in counting order.
-  state->timer->setEventHandler([state] {
+  runningCounts().insert(state);
+  std::weak_ptr<CountDown> weakState = state;
+  state->timer->setEventHandler([weakState] {
+    auto state = weakState.lock();
+    if (!state) return;
     std::lock_guard<std::mutex> hold(state->lock);
     if (state->finished) return;
     if (state->remaining <= 0) {
@@ -68,6 +81,7 @@ void UIButton_CountDown::startWithTime(const std::shared_ptr<UIButton>& button, 
       dispatch_async_main([state] {
         if (state->timer) state->timer->cancel();
         state->timer.reset();
+        runningCounts().erase(state);
         auto b = std::move(state->button);
         if (!b) return;
         b->setBackgroundColor(state->mainColor);

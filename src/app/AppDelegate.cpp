@@ -4,6 +4,7 @@
 #include "accounts/Kp_identitySelectController.h"
 #include "app/KpNavigationController.h"
 #include "app/Kp_SliderMainController.h"
+#include "errorbook/KpErrorBookScreens.h"
 #include "foundation/Log.h"
 #include "foundation/NSBundle.h"
 #include "foundation/NSUserDefaults.h"
@@ -12,6 +13,7 @@
 #include "network/Kp_SeversRequset.h"
 #include "sdk/SharingSDK.h"
 #include "study/KpStudyScreens.h"
+#include "study/modules/KpExercisePages.h"
 #include "support/KpAccountScreens.h"
 #include "training/KpTrainingScreens.h"
 #include "uikit/UIGestureRecognizer.h"
@@ -30,6 +32,8 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, 
   KpAccountScreens::registerAll();
   KpStudyScreens::registerAll();
   KpTrainingScreens::registerAll();
+  KpExercisePages::registerAll();
+  KpErrorBookScreens::registerAll();
 
   // 1. The access token, when none is stored; nothing waits for it.
   if (defaults.objectForKey("token").is_null()) {

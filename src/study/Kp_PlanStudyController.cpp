@@ -94,23 +94,27 @@ void Kp_PlanStudyController::loadData() {
   // The reply may rebuild the tab screen that holds this screen: it stays alive until the reply
   // has been handled.
   auto self = sharedAs<Kp_PlanStudyController>();
-  KpNetwork::GETWeekWithURL("/TextBook/TeachingPlanWeekList", [self](const Value& reply) {
-    if (reply.is_null()) {
-      ProgressHUD_Toast::showError(valueFor(reply, "message"));
-      CircleLoadingView::hideInView(self->view(), true);
-    } else if (hasKey(reply, "data") && valueFor(reply, "data").is_null()) {
-      self->next();
-    } else {
-      self->classArray.clear();
-      const Value& data = valueFor(reply, "data");
-      if (data.is_array()) {
-        for (const auto& owner : data) self->classArray.push_back(KpClass::initWithDictionary(owner));
-      }
-      self->myCo()->reloadData();
-      CircleLoadingView::hideInView(self->view(), true);
+  KpNetwork::GETWeekWithURL("/TextBook/TeachingPlanWeekList",
+                            [self](const Value& reply) { self->handlePlanReply(reply); });
+}
+
+void Kp_PlanStudyController::handlePlanReply(const Value& reply) {
+  auto keep = sharedAs<Kp_PlanStudyController>();
+  if (reply.is_null()) {
+    ProgressHUD_Toast::showError(valueFor(reply, "message"));
+    CircleLoadingView::hideInView(view(), true);
+  } else if (hasKey(reply, "data") && valueFor(reply, "data").is_null()) {
+    next();
+  } else {
+    classArray.clear();
+    const Value& data = valueFor(reply, "data");
+    if (data.is_array()) {
+      for (const auto& owner : data) classArray.push_back(KpClass::initWithDictionary(owner));
     }
-    self->creatTitleView();
-  });
+    myCo()->reloadData();
+    CircleLoadingView::hideInView(view(), true);
+  }
+  creatTitleView();
 }
 
 void Kp_PlanStudyController::next() {

@@ -39,6 +39,9 @@ class Kp_PlanStudyController : public Kp_baseViewController,
   void viewWillAppear(bool animated) override;
 
   void loadData();
+  // What the plan reply does: a transport failure's toast, the textbook choice when there is no
+  // plan, else one page per owner; the title bar in any case.
+  void handlePlanReply(const Value& reply);
   // Asks the shell for the tabs with the textbook choice first.
   void next();
   void creatTitleView();

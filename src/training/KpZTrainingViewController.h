@@ -55,6 +55,10 @@ class KpZTrainingViewController : public UIViewController {
   void stop();
   void playVideo(const std::shared_ptr<UIControl>& sender);
 
+  // What the exam reply does (the request's completion): the refusal's toast, the passage
+  // handover, or the paper's pages built and the clock started.
+  void etReply(const Value& reply);
+
   // State read by tests and the reading view.
   std::optional<KpZTestTrain> testTrain() const { return testTrain_; }
   long long totalQuestions() const { return testTrain_ ? testTrain_->totalQuestions : 0; }
@@ -72,7 +76,6 @@ class KpZTrainingViewController : public UIViewController {
   void leftBarButtonClick();
   void rightBarButtonClick();
   void submitConfirmed();
-  void etReply(const Value& reply);
   void buildPages();
   void startClock();
   void stopClock();

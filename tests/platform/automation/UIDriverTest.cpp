@@ -189,6 +189,13 @@ TEST_F(UIDriverTest, GesturesAreTouchSequencesInClockTime) {
   EXPECT_EQ(pad->seen.back().phase, UITouchPhase::Ended);
   EXPECT_EQ(pad->seen.back().at, (CGPoint{110, 220}));
 
+  // The system may take a touch away: the same moves end Cancelled.
+  pad->seen.clear();
+  driver.dragCancelled({10, 20}, {110, 220}, 0.5, 4);
+  ASSERT_EQ(pad->seen.size(), 6u);
+  EXPECT_EQ(pad->seen.back().phase, UITouchPhase::Cancelled);
+  EXPECT_EQ(pad->seen.back().at, (CGPoint{110, 220}));
+
   pad->seen.clear();
   ASSERT_TRUE(driver.swipe(SwipeDirection::Left));
   ASSERT_GE(pad->seen.size(), 3u);

@@ -422,6 +422,39 @@ TEST_F(RenderTest, TableRowsShowSeparatorsUnlessTurnedOff) {
   EXPECT_TRUE(plain.at(100, 39).near({255, 255, 255})) << plain.at(100, 39);
 }
 
+// In editing mode a movable row shows its grip at the right: grey bars on the white row.
+TEST_F(RenderTest, MovableRowsShowTheirGripWhileEditing) {
+  class Movable : public ThreeRows {
+   public:
+    bool tableView_canMoveRowAtIndexPath(const std::shared_ptr<UITableView>&, const NSIndexPath&) override { return true; }
+  };
+  auto rows = std::make_shared<Movable>();
+  auto table = UITableView::create(CGRectMake(0, 0, 200, 150));
+  table->rowHeight = 40;
+  table->setDataSource(rows);
+  window->addSubview(table);
+  table->reloadData();
+  const int gripX = 200 - static_cast<int>(UITableViewCell::kReorderControlWidth);
+  const Rgb white{255, 255, 255};
+  EXPECT_EQ(render().ink(gripX, 0, 38, 39, white).count, 0);
+  table->setEditing(true, false);
+  Picture p = render();
+  for (int row = 0; row < 3; ++row) {
+    auto grip = p.ink(gripX, row * 40, 38, 39, white, 30);
+    EXPECT_GT(grip.count, 60) << "row " << row;
+    // Centred in the row's grip area, in three bars.
+    EXPECT_NEAR(grip.midX(), gripX + 19, 2) << "row " << row;
+    int bars = 0;
+    bool inBar = false;
+    for (int y = row * 40; y < row * 40 + 39; ++y) {
+      const bool ink = !p.at(gripX + 19, y).near(white, 30);
+      bars += ink && !inBar;
+      inBar = ink;
+    }
+    EXPECT_EQ(bars, 3) << "row " << row;
+  }
+}
+
 // Layer animations show their values in between; the model values stay, and return when the
 // animation is over.
 TEST_F(RenderTest, RunningLayerAnimationsShowTheirPresentValues) {

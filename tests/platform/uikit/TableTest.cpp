@@ -7,6 +7,8 @@
 #include "foundation/Log.h"
 #include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
+#include "uikit/UINavigationBar.h"
+#include "uikit/UINavigationController.h"
 #include "uikit/UIStoryboard.h"
 #include "uikit/UISwipeGestureRecognizer.h"
 #include "uikit/UITableView.h"
@@ -311,6 +313,63 @@ TEST_F(TableTest, DraggingAReorderHandleMovesTheRowBeforeTellingTheDataSource) {
   table->moveRowAtIndexPath(NSIndexPath(0, 2), NSIndexPath(0, 0));
   EXPECT_EQ(shownTexts(), (std::vector<std::string>{"item 0", "item 1", "item 2", "item 3"}));
   EXPECT_EQ(data->log.size(), 1u);
+}
+
+// A list that is a pushed screen's first subview starts below a translucent navigation bar
+// shown over it, unless the screen turns the adjustment off; an inset the screen set stays.
+TEST_F(TableTest, AListUnderATranslucentBarIsInsetByTheBar) {
+  struct Case {
+    const char* what;
+    bool translucent, barHidden, adjusts, listFirst;
+    double inset;  // the list's top inset
+    double firstRowY;  // in the window
+  };
+  const Case cases[] = {
+      {"translucent bar", true, false, true, true, 64, 40 + 64},
+      {"opaque bar: the view starts below it", false, false, true, true, 0, 64 + 40},
+      {"adjustment off", true, false, false, true, 0, 40},
+      {"bar hidden", true, true, true, true, 0, 40},
+      {"list not the first subview", true, false, true, false, 0, 40},
+  };
+  for (const auto& c : cases) {
+    auto nav = UINavigationController::initWithRootViewController(UIViewController::create());
+    window->setRootViewController(nav);
+    nav->navigationBar()->translucent = c.translucent;
+    nav->setNavigationBarHidden(c.barHidden);
+    auto screen = UIViewController::create();
+    screen->automaticallyAdjustsScrollViewInsets = c.adjusts;
+    if (!c.listFirst) screen->view()->addSubview(UIView::create(CGRectMake(0, 0, 10, 10)));
+    data = std::make_shared<Rows>(30);
+    table = UITableView::create(CGRectMake(10, 40, 300, 400));
+    table->setDataSource(data);
+    screen->view()->addSubview(table);
+    nav->pushViewController(screen, false);
+    window->layoutTree();
+    EXPECT_DOUBLE_EQ(table->contentInset().top, c.inset) << c.what;
+    auto first = table->cellForRowAtIndexPath(NSIndexPath(0, 0));
+    ASSERT_TRUE(first) << c.what;
+    EXPECT_DOUBLE_EQ(first->convertRectToView(first->bounds(), nullptr).origin.y, c.firstRowY) << c.what;
+  }
+
+  // The screen's own inset stays under the bar's, and a list scrolled down stays where it is
+  // when the bar turns opaque.
+  auto nav = UINavigationController::initWithRootViewController(UIViewController::create());
+  window->setRootViewController(nav);
+  auto screen = UIViewController::create();
+  table = UITableView::create(CGRectMake(0, 0, 320, 480));
+  table->setDataSource(data);
+  table->setContentInset({10, 0, 0, 0});
+  table->setContentOffset({0, -10});  // resting at its top
+  screen->view()->addSubview(table);
+  nav->pushViewController(screen, false);
+  window->layoutTree();
+  EXPECT_DOUBLE_EQ(table->contentInset().top, 74);
+  EXPECT_DOUBLE_EQ(table->contentOffset().y, -74);
+  table->setContentOffset({0, 200});
+  nav->navigationBar()->translucent = false;
+  nav->layoutContent();
+  EXPECT_DOUBLE_EQ(table->contentInset().top, 10);
+  EXPECT_DOUBLE_EQ(table->contentOffset().y, 200);
 }
 
 TEST_F(TableTest, ATapOnARowUnderAnAncestorsTapRecogniser) {

@@ -108,6 +108,10 @@ TEST_F(FreeStudyTest, OpenUnitToModulesToPlayerAndLockedUnitUnlocked) {
   ASSERT_TRUE(runUntil([&] { return modules->KnowledgeArry.size() == 8; }, 15));
   settle();
   EXPECT_TRUE(driver.hasText("单词拼背"));
+  // The first row starts below the navigation bar, not under it.
+  auto firstRow = modules->tableView->cellForRowAtIndexPath(NSIndexPath(0, 0));
+  ASSERT_TRUE(firstRow);
+  EXPECT_DOUBLE_EQ(driver.visibleRect(firstRow).origin.y, 40 + 64);
   ASSERT_TRUE(driver.tap(UILocator::text("词汇")));
   settle(0.1);
   ASSERT_EQ(opened.size(), 1u);

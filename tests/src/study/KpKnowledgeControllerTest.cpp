@@ -46,6 +46,8 @@ class KnowledgeTest : public PlayerTest {
     auto page = KpKnowledgeController::create();
     page->where = where;
     page->knowledge = k;
+    // Pushed by itself here; in the player it is a child screen, which the bar does not inset.
+    page->automaticallyAdjustsScrollViewInsets = false;
     appNav()->pushViewController(page, false);
     NSRunLoop::main().runUntilIdle();
     return page;

@@ -281,6 +281,59 @@ TEST_F(StudyApiTest, ClassTextbookOnlyForMembers) {
   expectRefused(second.get("/api/Student/GetTextBook", {{"ClassId", "1"}}), "not a member");
 }
 
+// A task's items go only to a pupil who may open the task under the owner named: a task of
+// the owner's plan in an open week, or a task the teacher gave the pupil's own class.
+TEST_F(StudyApiTest, TaskItemsOnlyForOpenWeeksAndTheClassTasksOfMyClass) {
+  pupil->sql(
+      "INSERT INTO classes (id, no, name, teacher_id, textbook_id, learning_mode, start_week, created_at)"
+      " VALUES (7, '302177', '三年级七班', 2001, 3, 1, 1, 0);"
+      "INSERT INTO class_tasks (class_id, teaching_task_id, created_at) VALUES (1, 2111, 0), (7, 3111, 0);"
+      // An owner row of a class the pupil is not in.
+      "INSERT INTO my_textbooks (id, user_id, type, class_id, sort, created_at) VALUES (9, 1001, 1, 7, 9, 0);");
+  auto fetch = [this](const char* owner, const char* task) {
+    return pupil->get("/api/TextBook/TeachingTaskItem", {{"TeachingTaskId", task}, {"TeachingTaskItemId", ""},
+                                                         {"ClassTextBookIdOrMyTextBookId", owner}, {"bType", "1"},
+                                                         {"Type", "Next"}});
+  };
+  struct Case {
+    const char* what;
+    const char* owner;
+    const char* task;
+    const char* refusal;  // null: served
+  };
+  const Case cases[] = {
+      {"open week of the class's plan", "1", "1111", nullptr},
+      {"locked week of the class's plan", "1", "1131", "本周尚未解锁"},
+      {"the class's book in another mode", "1", "1211", "教学任务不存在"},
+      {"class task of another book", "1", "2111", nullptr},
+      {"own book, open week", "2", "2111", nullptr},
+      {"own book, locked week", "2", "2121", "本周尚未解锁"},
+      {"class task of a class I am not in", "1", "3111", "教学任务不存在"},
+      {"owner row of a class I am not in", "9", "3111", "教学任务不存在"},
+  };
+  for (const auto& c : cases) {
+    Value r = fetch(c.owner, c.task);
+    if (!c.refusal) {
+      EXPECT_EQ(r["success"], true) << c.what << ": " << r.dump();
+      EXPECT_EQ(r["code"], 1) << c.what;
+      continue;
+    }
+    EXPECT_EQ(r["success"], false) << c.what << ": " << r.dump();
+    EXPECT_EQ(r["code"], 0) << c.what;
+    EXPECT_TRUE(r["data"].is_null()) << c.what;
+    EXPECT_EQ(r["message"], c.refusal) << c.what;
+  }
+  // A locked week's items take no foot-print either; unlocked, both go through.
+  const httplib::Params print{{"TeachingTaskId", "1131"}, {"TeachingTaskItemId", "11311"},
+                              {"ClassTextBookIdOrMyTextBookId", "1"}};
+  expectRefused(pupil->get("/api/TeachingTask/TeachingTaskItemFootPrint", print), "foot-print in a locked week");
+  ASSERT_EQ(pupil->get("/api/TextBook/TeachingTaskWeekUnlock", {{"ClassTextBookIdOrMyTextBookId", "1"}, {"WeekIndex", "3"}})
+                ["success"],
+            true);
+  EXPECT_EQ(fetch("1", "1131")["code"], 1);
+  EXPECT_EQ(pupil->get("/api/TeachingTask/TeachingTaskItemFootPrint", print)["success"], true);
+}
+
 TEST_F(StudyApiTest, RegionTreeReachesAFourthLevel) {
   Value districts = pupil->get("/api/Region/List", {{"Type", "3"}, {"RegionId", "320500"}});
   ASSERT_TRUE(districts["data"].is_array()) << districts.dump();

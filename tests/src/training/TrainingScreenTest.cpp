@@ -140,6 +140,16 @@ TEST_F(TrainingScreenTest, ResumesAtTheServersGroup) {
   }
 }
 
+// A group's listen button shows unless the start-up reply said "1" for IsShowReferrer.
+TEST_F(TrainingScreenTest, ListenButtonsFollowTheStartUpSetting) {
+  for (const char* setting : {"1", "0"}) {
+    NSUserDefaults::standardUserDefaults().setObject(setting, "IsShowReferrer");
+    auto vc = openWeeklyTest();
+    ASSERT_TRUE(vc && vc->testTrain()) << setting;
+    EXPECT_EQ(driver.find(UILocator::label("listen")) != nullptr, std::string(setting) == "0") << setting;
+  }
+}
+
 TEST_F(TrainingScreenTest, SlidingTurnsOnePagePerSwipe) {
   auto vc = openWeeklyTest();
   ASSERT_TRUE(vc->testTrain());

@@ -1,0 +1,35 @@
+#pragma once
+// The error book, the error-prone knowledge points, the wrong-question browser and the learning
+// statistics: their nibs and their screen slots ("Kp_ErrorBookController",
+// "MyEasyErrorKonwLedgeViewController", "Kp_StudyCountController", "MyErrorListViewController"
+// with args named like its opening properties, "Kp_EaseErrorConrtoller"), and the two small
+// things these screens share.
+#include <memory>
+#include <string>
+
+#include "foundation/Value.h"
+#include "uikit/UIBarButtonItem.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIImage.h"
+#include "uikit/UINavigationItem.h"
+
+class KpErrorBookScreens {
+ public:
+  static void registerAll();
+
+  // The navigation bar's back button: the image "left", `width` by 32 points, calling the
+  // screen's `goBack`.
+  template <class Screen>
+  static void setBackButton(const std::shared_ptr<Screen>& screen, double width) {
+    auto back = UIButton::buttonWithType(UIButtonType::Custom);
+    back->setFrame(CGRectMake(0, 0, width, 32));
+    back->setImage(UIImage::imageNamed("left"), UIControlStateNormal);
+    back->accessibilityLabel = "返回";
+    back->addTarget(screen, &Screen::goBack, UIControlEventTouchUpInside);
+    screen->navigationItem()->leftBarButtonItem = UIBarButtonItem::initWithCustomView(back);
+  }
+
+  // What a value the server sends as it comes shows: the text, a number's decimal text, "" for
+  // null or a missing key.
+  static std::string shown(const Value& value);
+};

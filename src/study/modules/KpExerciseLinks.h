@@ -1,0 +1,20 @@
+#pragma once
+// What the word, spelling, "other" and sentence pages share: whether an audio text can be played,
+// and the two screens they open through the screen slots (the video player, pushed without
+// animation with the bottom bar hidden; test training on an item, pushed animated).
+#include <memory>
+#include <string>
+
+#include "foundation/Value.h"
+
+class UIViewController;
+
+class KpExerciseLinks {
+ public:
+  // An http or https URL; any other text is no audio.
+  static bool isPlayableAudio(const std::string& text);
+  // Opens the video player on the video; false when nothing could be pushed.
+  static bool pushVideo(const std::shared_ptr<UIViewController>& opener, const std::string& videoId);
+  // Opens test training with these arguments (the slot's, named like the screen's properties).
+  static bool pushTraining(const std::shared_ptr<UIViewController>& opener, const Value& args);
+};

@@ -1,0 +1,238 @@
+// The passage page in the player against the demo server, and from JSON records through the
+// "KpYuPianController" screen: the folded panel and its limits, marks and locking, the fill-in
+// rule, the submit into the training result (and a refused one), analyses of questions sharing a
+// number, the picture viewer and the listen button.
+#include <gtest/gtest.h>
+
+#include "PagesFixture.h"
+#include "Lib/PvZoomPicture.h"
+#include "Lib/audio/TloAVPlayer.h"
+#include "foundation/NSRunLoop.h"
+#include "foundation/NSUserDefaults.h"
+#include "progresshud/ProgressHUD.h"
+#include "study/modules/KpYuPianController.h"
+#include "study/modules/MyBtn.h"
+#include "support/KpScreenSlots.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UITextField.h"
+
+namespace {
+
+constexpr const char* kAnswerPath = "/Examination/SubmitStudentExaminationQuestion";
+constexpr const char* kSubmitPath = "/Examination/SubmitStudentExamination";
+
+Value choice(const std::string& no, const std::string& rightText) {
+  return Value{{"Type", "1"}, {"No", no}, {"Content", "Who is he?"}, {"Analysis", "看第一句。"},
+               {"StudentExaminationQuestionId", "q" + no},
+               {"AnswerList", Value::array({Value{{"QuestionAnswerId", "a1"}, {"Content", rightText}, {"IsCorrect", "1"}},
+                                            Value{{"QuestionAnswerId", "a2"}, {"Content", "John"}, {"IsCorrect", "0"}}})}};
+}
+Value fillIn(const std::string& no) {
+  return Value{{"Type", "3"}, {"No", no}, {"Content", "I eat an ____."}, {"Analysis", "apple 或 apples"},
+               {"StudentExaminationQuestionId", "f" + no},
+               {"AnswerList", Value::array({Value{{"QuestionAnswerId", "fa" + no}, {"Content", "apple,apples"}}})}};
+}
+Value passage(const Value& questions, const std::string& examId = "999999") {
+  return Value{{"Name", "A short passage"}, {"Content", "Mike eats an apple every day."},
+               {"StudentExaminationId", examId}, {"QuestionList", questions}};
+}
+
+class PassagePageTest : public PagesTest {
+ protected:
+  void SetUp() override {
+    PagesTest::SetUp();
+    W = UIScreen::mainScreen().bounds().size.width;
+    H = UIScreen::mainScreen().bounds().size.height;
+  }
+  std::shared_ptr<KpYuPianController> push(const Value& record) {
+    auto page = std::dynamic_pointer_cast<KpYuPianController>(KpScreenSlots::make("KpYuPianController", Value{{"data", record}}));
+    EXPECT_TRUE(page);
+    nav()->pushViewController(page, false);
+    finish();
+    return page;
+  }
+  // Pulls the panel's handle so that the panel's top moves to `top`.
+  void pullPanel(const std::shared_ptr<KpYuPianController>& page, double top) {
+    const CGPoint handle = page->buttonView->convertPointToView(CGPointMake(W / 2, 18), nullptr);
+    driver.drag(handle, CGPointMake(handle.x, handle.y + top - page->buttonView->y()), 0.5, 10, true);
+    finish();
+  }
+  void showQuestion(const std::shared_ptr<KpYuPianController>& page, std::size_t i) {
+    page->sc->setContentOffset(CGPointMake((W - 20) * static_cast<double>(i), 0));
+    NSRunLoop::main().runUntilIdle();
+  }
+  std::shared_ptr<UIView> content(const std::shared_ptr<KpYuPianController>& page, std::size_t i) {
+    return page->questionPages().at(i)->viewWithTag(KpYuPianController::kContentTagBase + static_cast<int>(i));
+  }
+  static std::string imageOf(const std::shared_ptr<UIView>& v) {
+    auto iv = std::dynamic_pointer_cast<UIImageView>(v);
+    return iv && iv->image() ? iv->image()->name() : "";
+  }
+  double W = 0, H = 0;
+};
+
+TEST_F(PassagePageTest, SampleItemAnsweredAndSubmitted) {
+  auto player = openModule(101, 4);
+  ASSERT_TRUE(player);
+  auto page = this->page<KpYuPianController>(player);
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->yupian.questionListArray.size(), 3u);
+  // The long passage's box is as high as half the screen allows; the panel shows its handle only.
+  EXPECT_DOUBLE_EQ(page->titleView->height(), H / 2 + 30);
+  EXPECT_DOUBLE_EQ(page->buttonView->y(), H - 36);
+  EXPECT_FALSE(page->listenButton->isHidden());
+  EXPECT_TRUE(driver.find(UILocator::label("图片")));
+  EXPECT_DOUBLE_EQ(page->videoButton->y(), 84 + page->topImageV->height() + 20);
+  shot("passage-folded");
+
+  // The panel follows the handle within 134..H−36; the box ends 20 above the panel.
+  pullPanel(page, 200);
+  EXPECT_DOUBLE_EQ(page->buttonView->y(), 200);
+  EXPECT_DOUBLE_EQ(page->titleView->height(), 96);
+  EXPECT_DOUBLE_EQ(page->topImageV->height(), 116);
+  pullPanel(page, 100);
+  EXPECT_GE(page->buttonView->y(), 134) << "past the top limit the panel stays";
+  pullPanel(page, 200);
+
+  // A wrong choice: marks on the tapped and the right option, the analysis, and the lock.
+  ASSERT_TRUE(driver.tap(UILocator::text("John")));
+  auto page0 = content(page, 0);
+  EXPECT_EQ(imageOf(page0->viewWithTag(20 + 1)->viewWithTag(81)), "error");
+  EXPECT_EQ(imageOf(page0->viewWithTag(20)->viewWithTag(80)), "dui");
+  EXPECT_TRUE(driver.hasText("解析: 短文第二句：I'm Mike."));
+  const auto mike = std::dynamic_pointer_cast<MyBtn>(page0->viewWithTag(20));
+  driver.tap(UILocator::text("Mike"));
+  EXPECT_FALSE(mike->isSelected()) << "one answer locks the question";
+  ASSERT_TRUE(settle([&] { return sentExactly(kAnswerPath).size() == 1; }));
+  EXPECT_EQ(sentField(kAnswerPath, "questionSubmitAnswerStr"),
+            *page->yupian.questionListArray[0].answerListArray[1].questionAnswerId);
+  shot("passage-answered");
+
+  // The fill-in question on the last page, right with an accepted answer; then the submit.
+  showQuestion(page, 2);
+  ASSERT_TRUE(driver.fill(UILocator::label("填空3-1"), "apples"));
+  ASSERT_TRUE(driver.tap(UILocator::label("确定3-1")));
+  EXPECT_TRUE(driver.hasText("正确答案: apple,apples"));
+  ASSERT_TRUE(driver.tap(UILocator::label("提交")));
+  ASSERT_TRUE(settle([&] { return !opened.empty(); }));
+  EXPECT_EQ(opened[0].slot, "KpZTrainResultViewController");
+  EXPECT_EQ(opened[0].args["studentExaminationId"], *page->yupian.studentExaminationId);
+  EXPECT_EQ(opened[0].args["where"], "suiyixue");
+  EXPECT_EQ(opened[0].args["top"], "yupian");
+  finish();
+  EXPECT_TRUE(*opened[0].animated);
+  EXPECT_EQ(sentField(kSubmitPath, "studentExaminationId"), *page->yupian.studentExaminationId);
+  // The server scored what the page sent: the choice wrong, the fill-in right.
+  Value score = post("/Examination/ShowSubmitStudentExamination",
+                     Value{{"studentExaminationId", *page->yupian.studentExaminationId}});
+  EXPECT_DOUBLE_EQ(doubleValue(score["data"]["Score"]), 50);
+}
+
+TEST_F(PassagePageTest, FillInIsRightWhenEveryPieceIsAccepted) {
+  const std::pair<std::string, bool> cases[] = {
+      {"apples", true}, {"apple^apples", true}, {"Apple", false}, {" apple", false}, {"apple^pear", false}};
+  Value qs = Value::array();
+  for (std::size_t i = 0; i < std::size(cases); ++i) qs.push_back(fillIn(std::to_string(i + 1)));
+  auto page = push(passage(qs));
+  pullPanel(page, 200);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    showQuestion(page, i);
+    const std::string n = std::to_string(i + 1);
+    ASSERT_TRUE(driver.fill(UILocator::label("填空" + n + "-1"), cases[i].first)) << i;
+    ASSERT_TRUE(driver.tap(UILocator::label("确定" + n + "-1"))) << i;
+    auto ok = content(page, i)->viewWithTag(80);
+    auto okButton = std::dynamic_pointer_cast<UIButton>(ok);
+    EXPECT_EQ(okButton->backgroundImageForState(UIControlStateNormal)->name(), cases[i].second ? "dui" : "error")
+        << cases[i].first;
+    EXPECT_FALSE(okButton->isUserInteractionEnabled());
+    EXPECT_FALSE(content(page, i)->viewWithTag(10166)->isHidden());
+    finish();
+  }
+  ASSERT_TRUE(settle([&] { return sentExactly(kAnswerPath).size() == std::size(cases); }));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(sentField(kAnswerPath, "questionSubmitAnswerStr", i), "fa" + std::to_string(i + 1) + "|" + cases[i].first);
+  }
+
+  // An empty answer: a toast, no request, the question stays open.
+  auto fresh = push(passage(Value::array({fillIn("1")})));
+  pullPanel(fresh, 200);
+  ASSERT_TRUE(driver.tap(UILocator::label("确定1-1")));
+  EXPECT_TRUE(toastShows("请输入答案"));
+  finish();
+  EXPECT_EQ(sentExactly(kAnswerPath).size(), std::size(cases));
+  EXPECT_TRUE(content(fresh, 0)->viewWithTag(80)->isUserInteractionEnabled());
+}
+
+// Questions sharing a number keep their own analyses; a stem-only last question has its submit
+// over its stem and no analysis to show; a refused submit leaves the page and can be sent again.
+TEST_F(PassagePageTest, SharedNumbersStemOnlyAndARefusedSubmit) {
+  Value stemOnly{{"Type", "2"}, {"No", "3"}, {"Content", "Read it aloud."}, {"Analysis", "朗读"},
+                 {"AnswerList", Value::array({Value{{"Content", "x"}}})}};
+  auto page = push(passage(Value::array({choice("1", "Mike"), choice("1", "Tom"), stemOnly})));
+  pullPanel(page, 200);
+  showQuestion(page, 1);
+  ASSERT_TRUE(driver.tap(UILocator::text("Tom")));
+  EXPECT_FALSE(page->anaDic.at(1)->isHidden());
+  EXPECT_TRUE(page->anaDic.at(0)->isHidden());
+  auto last = content(page, 2);
+  EXPECT_DOUBLE_EQ(last->viewWithTag(999)->y(), 20);
+  EXPECT_FALSE(last->viewWithTag(20));
+  EXPECT_FALSE(content(page, 0)->viewWithTag(999));
+
+  showQuestion(page, 2);
+  ASSERT_TRUE(driver.tap(UILocator::label("提交")));
+  ASSERT_TRUE(settle([&] { return toastShows("没有找到这次练习"); }));
+  EXPECT_TRUE(opened.empty());
+  EXPECT_FALSE(ProgressHUD::HUDForView(page->view()));
+  finish();
+  ASSERT_TRUE(driver.tap(UILocator::label("提交")));
+  ASSERT_TRUE(settle([&] { return sentExactly(kSubmitPath).size() == 2; }));
+  finish();
+
+  // No questions: an empty pager and no submit button.
+  auto empty = push(passage(Value::array()));
+  EXPECT_TRUE(empty->questionPages().empty());
+  EXPECT_FALSE(driver.find(UILocator::label("提交")));
+}
+
+TEST_F(PassagePageTest, PictureViewerAndListenButton) {
+  auto player = openModule(101, 4);
+  auto page = this->page<KpYuPianController>(player);
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(driver.tap(UILocator::label("图片")));
+  ASSERT_TRUE(page->zoomPictureView);
+  EXPECT_TRUE(page->zoomPictureView->superview() == page->view());
+  EXPECT_TRUE(settle([&] { return page->zoomPictureView->imageView()->image() != nullptr; })) << "the item's picture";
+  shot("passage-picture");
+  driver.tapAt(CGPointMake(W / 2, H / 2));
+  advance(1);
+  EXPECT_FALSE(page->zoomPictureView->superview()) << "a single tap closes the viewer";
+
+  // Tap three times: play, pause, play again.
+  const char* expected[] = {"btn_listen_pressed", "btn_listen_normal", "btn_listen_pressed"};
+  for (const char* image : expected) {
+    ASSERT_TRUE(driver.tap(UILocator::label("听音频")));
+    EXPECT_EQ(page->listenButton->backgroundImageForState(UIControlStateNormal)->name(), image);
+  }
+  ASSERT_EQ(page->musicDic.size(), 1u);
+  std::weak_ptr<TloAVPlayer> listen = page->musicDic.begin()->second;
+  // Leaving the page ends the clip.
+  nav()->popViewControllerAnimated(false);
+  finish();
+  EXPECT_TRUE(page->musicDic.empty());
+  EXPECT_FALSE(listen.lock());
+
+  // With IsShowReferrer "1" the listen button is hidden even though the passage has audio.
+  NSUserDefaults::standardUserDefaults().setObject("1", "IsShowReferrer");
+  auto again = openModule(101, 4);
+  auto hidden = this->page<KpYuPianController>(again);
+  ASSERT_TRUE(hidden);
+  EXPECT_TRUE(hidden->listenButton->isHidden());
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The writing page: drops judged against where `getAnswerWithNumber:` puts each blank's marker
+// (own blank, another open blank, the widened edge, above the line, outside), the blanks tried
+// for a chip without one of its own, a drag the system cancels, and chips that are done.
+#include <gtest/gtest.h>
+
+#include "PagesFixture.h"
+#include "foundation/NSRunLoop.h"
+#include "study/DragButton.h"
+#include "study/modules/KpWriteController.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScrollView.h"
+
+namespace {
+
+Value writingRecord(const std::string& text, const std::vector<std::pair<std::string, std::string>>& answers) {
+  Value list = Value::array();
+  for (const auto& [blank, content] : answers) list.push_back(Value{{"BlankIndex", blank}, {"Content", content}});
+  return Value{{"Name", "写一写"}, {"Norm", "拖一拖"}, {"Refer", "I have ..."}, {"TrainingQuestion", text},
+               {"TeachingTaskWritingAnswerList", list}};
+}
+
+class WritingPageTest : public PagesTest {
+ protected:
+  std::shared_ptr<KpWriteController> push(const Value& record) {
+    auto page = KpWriteController::create();
+    page->setWriting(KpWriting::initWithDictionary(record));
+    nav()->pushViewController(page, false);
+    finish();
+    return page;
+  }
+  std::shared_ptr<DragButton> chip(const std::shared_ptr<KpWriteController>& page, const std::string& title) {
+    for (const auto& v : page->trainingBox->subviews()) {
+      auto c = std::dynamic_pointer_cast<DragButton>(v);
+      if (c && c->titleForState(UIControlStateNormal) == title) return c;
+    }
+    return nullptr;
+  }
+  // Drags the chip so that its marker's centre ends at `at` (training-box coordinates).
+  void dropAt(const std::shared_ptr<KpWriteController>& page, const std::shared_ptr<DragButton>& c, CGPoint at,
+              bool cancel = false) {
+    const CGPoint from = c->superview()->convertPointToView(c->center(), nullptr);
+    const CGPoint to = page->trainingBox->convertPointToView(at, nullptr);
+    if (cancel) driver.dragCancelled(from, to, 0.4, 8);
+    else driver.drag(from, to, 0.4, 8, true);
+    NSRunLoop::main().runUntilIdle();
+  }
+  static CGPoint centre(CGRect r) { return CGPointMake(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2); }
+  static bool markerLeft(const std::shared_ptr<KpWriteController>& page) {
+    return page->selectview && page->selectview->superview();
+  }
+};
+
+TEST_F(WritingPageTest, SampleItemInThePlayer) {
+  auto player = openModule(102, 6);
+  ASSERT_TRUE(player);
+  auto page = this->page<KpWriteController>(player);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->questionLabel->text(), "I have a ⑴ in my bag. It is ⑵. My ⑶ is ⑷. I like my ⑴ very much.");
+  shot("writing-page");
+  // The chip without a BlankIndex belongs to the first blank, which stands twice.
+  auto own = chip(page, "red");
+  ASSERT_TRUE(own);
+  dropAt(page, own, centre(page->getAnswerWithNumber(1)));
+  EXPECT_TRUE(own->isSelected());
+  EXPECT_EQ(page->questionLabel->text(), "I have a red in my bag. It is ⑵. My ⑶ is ⑷. I like my red very much.");
+  shot("writing-dropped");
+}
+
+// Where the marker's centre lands, relative to the frame of the chip's own blank ⑵.
+TEST_F(WritingPageTest, DropsAgainstTheMarkersFrame) {
+  struct Case {
+    const char* what;
+    double dx, dy;  // from the frame's origin, in frame widths / heights
+    bool fills;
+  };
+  const Case cases[] = {
+      {"centre", 0.5, 0.5, true},
+      {"just left, within one width", -0.9, 0.5, true},
+      {"just right, within one width", 1.9, 0.5, true},
+      {"left beyond one width", -1.1, 0.5, false},
+      {"above the line", 0.5, -0.2, false},
+      {"below the line", 0.5, 1.2, false},
+  };
+  for (const auto& c : cases) {
+    auto page = push(writingRecord("Tom has a cat. It is ⑵ and very ⑴.", {{"0", "small"}, {"1", "black"}}));
+    const CGRect r = page->getAnswerWithNumber(2);
+    ASSERT_GT(r.size.width, 0) << c.what;
+    auto black = chip(page, "black");
+    dropAt(page, black, CGPointMake(r.origin.x + c.dx * r.size.width, r.origin.y + c.dy * r.size.height));
+    EXPECT_EQ(black->isSelected(), c.fills) << c.what;
+    EXPECT_EQ(page->questionLabel->text().find("⑵") == std::string::npos, c.fills) << c.what;
+    EXPECT_FALSE(markerLeft(page)) << c.what;
+    nav()->popViewControllerAnimated(false);
+    finish();
+  }
+}
+
+TEST_F(WritingPageTest, OtherBlanksDisableTheChip) {
+  auto page = push(writingRecord("A ⑴ B ⑵ C ⑶ D ⑷", {{"0", "one"}, {"2", "three"}, {"9", "nine"}}));
+  // "three" dropped on the open ⑴: it fills ⑴ and is disabled with a red title.
+  auto three = chip(page, "three");
+  dropAt(page, three, centre(page->getAnswerWithNumber(1)));
+  EXPECT_FALSE(three->isEnabled());
+  EXPECT_FALSE(three->isSelected());
+  EXPECT_EQ(page->questionLabel->text(), "A three B ⑵ C ⑶ D ⑷");
+  // Its own ⑴ gone, "one" can only land on another open blank.
+  auto one = chip(page, "one");
+  dropAt(page, one, centre(page->getAnswerWithNumber(2)));
+  EXPECT_FALSE(one->isEnabled());
+  EXPECT_EQ(page->questionLabel->text(), "A three B one C ⑶ D ⑷");
+  // With three chips only ⑴..⑶ are tried: "nine" (no blank of its own) does not land on ⑷.
+  auto nine = chip(page, "nine");
+  dropAt(page, nine, centre(page->getAnswerWithNumber(4)));
+  EXPECT_TRUE(nine->isEnabled());
+  EXPECT_EQ(page->questionLabel->text(), "A three B one C ⑶ D ⑷");
+  dropAt(page, nine, centre(page->getAnswerWithNumber(3)));
+  EXPECT_EQ(page->questionLabel->text(), "A three B one C nine D ⑷");
+  // A disabled chip takes no drag: no marker, nothing filled.
+  const std::string before = page->questionLabel->text();
+  driver.drag(three->superview()->convertPointToView(three->center(), nullptr), CGPointMake(10, 10), 0.4, 8);
+  EXPECT_FALSE(markerLeft(page));
+  EXPECT_EQ(page->questionLabel->text(), before);
+}
+
+TEST_F(WritingPageTest, SelectedChipsAndCancelledDragsChangeNothing) {
+  auto page = push(writingRecord("I like ⑴.", {{"0", "apples"}}));
+  auto apples = chip(page, "apples");
+  // The system takes the touch away: the marker goes, the blank stays open.
+  dropAt(page, apples, centre(page->getAnswerWithNumber(1)), true);
+  EXPECT_FALSE(markerLeft(page));
+  EXPECT_EQ(page->questionLabel->text(), "I like ⑴.");
+  dropAt(page, apples, centre(page->getAnswerWithNumber(1)));
+  EXPECT_TRUE(apples->isSelected());
+  // A selected chip ignores every later drag: no marker comes.
+  const CGPoint from = apples->superview()->convertPointToView(apples->center(), nullptr);
+  driver.drag(from, CGPointMake(from.x, from.y - 80), 0.4, 8);
+  EXPECT_FALSE(page->selectview);
+  EXPECT_EQ(page->questionLabel->text(), "I like apples.");
+}
+
+}  // namespace
