@@ -41,7 +41,7 @@ void UIImagePickerController::viewDidLoad() {
   title->setTextColor(UIColor::whiteColor());
   v->addSubview(title);
 
-  auto self = sharedAs<UIImagePickerController>();
+  auto self = this->self();
   pathField_ = UITextField::create(CGRectMake(20, 80, w - 40, 40));
   pathField_->setPlaceholder("图片文件路径");
   pathField_->setBackgroundColor(UIColor::whiteColor());

@@ -40,8 +40,7 @@ class UIImagePickerControllerDelegate {
 
 class UIImagePickerController : public UIViewController, public UITextFieldDelegate {
  public:
-  std::string className() const override { return "UIImagePickerController"; }
-  static std::shared_ptr<UIImagePickerController> create() { return std::make_shared<UIImagePickerController>(); }
+  OBJECT_CLASS(UIImagePickerController)
 
   // The camera source needs the camera stand-in to have a camera; the library is always there.
   static bool isSourceTypeAvailable(UIImagePickerControllerSourceType type);

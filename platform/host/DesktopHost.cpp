@@ -33,6 +33,11 @@ bool DesktopHost::open(const Options& options) {
   options_ = options;
   error_.clear();
   if (!displayAvailable(&error_)) return false;
+#ifdef SDL_HINT_SHUTDOWN_DBUS_ON_QUIT
+  // SDL opens a D-Bus connection with the video subsystem; let SDL_Quit end the library's use
+  // of it too, as nothing else in the process uses D-Bus through that library.
+  SDL_SetHint(SDL_HINT_SHUTDOWN_DBUS_ON_QUIT, "1");
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error_ = std::string("no display: ") + SDL_GetError();
     return false;
@@ -94,6 +99,9 @@ void DesktopHost::close() {
   if (sdlStarted_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     sdlStarted_ = false;
+    // The last window gone: end what SDL keeps beyond its subsystems (the D-Bus connection,
+    // hints, thread-local storage) so that nothing of it outlives the window.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 }
 

@@ -33,7 +33,7 @@ void PagedFlowView::ensureScrollView() {
   scrollView_->showsHorizontalScrollIndicator = false;
   scrollView_->showsVerticalScrollIndicator = false;
   scrollView_->setBackgroundColor(UIColor::clearColor());
-  scrollView_->setDelegate(sharedAs<PagedFlowView>());
+  scrollView_->setDelegate(self());
   addSubview(scrollView_);
 }
 
@@ -68,7 +68,7 @@ void PagedFlowView::reloadData() {
     if (page) page->removeFromSuperview();
   pages_.clear();
   reusable_.clear();
-  auto self = sharedAs<PagedFlowView>();
+  auto self = this->self();
   auto ds = dataSource();
   pageCount_ = ds ? std::max(0L, ds->numberOfPagesInFlowView(self)) : 0;
   pageSize_ = ds ? ds->sizeForPageInFlowView(self) : CGSizeZero;
@@ -100,7 +100,7 @@ void PagedFlowView::layoutPages() {
   double len = pageLength();
   if (!scrollView_ || pageCount_ == 0 || len <= 0) return;
   // What the carousel shows, in the scroll view's content space.
-  CGRect visible = scrollView_->convertRectFromView(bounds(), sharedAs<UIView>());
+  CGRect visible = scrollView_->convertRectFromView(bounds(), self());
   bool horizontal = orientation == PagedFlowViewOrientation::Horizontal;
   double from = horizontal ? visible.origin.x : visible.origin.y;
   double to = from + (horizontal ? visible.size.width : visible.size.height);
@@ -114,7 +114,7 @@ void PagedFlowView::layoutPages() {
       page = nullptr;
     }
   }
-  auto self = sharedAs<PagedFlowView>();
+  auto self = this->self();
   auto ds = dataSource();
   double offset = offsetAlong();
   for (long i = first; i <= last; ++i) {
@@ -145,7 +145,7 @@ void PagedFlowView::scrollToPage(long page, bool animated) {
   if (auto pc = pageControl.lock()) pc->setCurrentPage(static_cast<int>(page));
   if (page != currentPage_) {
     currentPage_ = page;
-    if (auto d = delegate()) d->flowView_didScrollToPage(sharedAs<PagedFlowView>(), page);
+    if (auto d = delegate()) d->flowView_didScrollToPage(self(), page);
   }
   layoutPages();
 }
@@ -168,7 +168,7 @@ std::shared_ptr<UIView> PagedFlowView::hitTest(CGPoint p, UIEvent* event) {
     if (auto hit = (*it)->hitTest((*it)->layer()->convertFromSuperlayer(p), event)) return hit;
   }
   if (scrollView_->isHidden() || !scrollView_->isUserInteractionEnabled()) return UIView::hitTest(p, event);
-  CGPoint q = scrollView_->convertPointFromView(p, sharedAs<UIView>());
+  CGPoint q = scrollView_->convertPointFromView(p, self());
   auto pages = scrollView_->subviews();
   for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
     if (auto hit = (*it)->hitTest((*it)->layer()->convertFromSuperlayer(q), event)) return hit;
@@ -187,7 +187,7 @@ void PagedFlowView::scrollViewDidEndDecelerating(const std::shared_ptr<UIScrollV
   if (len <= 0) return;
   long page = static_cast<long>(std::floor(offsetAlong() / len + 1e-6));
   page = std::clamp(page, 0L, std::max(0L, pageCount_ - 1));
-  auto keep = sharedAs<PagedFlowView>();
+  auto keep = self();
   if (auto pc = pageControl.lock()) pc->setCurrentPage(static_cast<int>(page));
   if (page != currentPage_) {
     currentPage_ = page;

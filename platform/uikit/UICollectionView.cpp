@@ -43,7 +43,7 @@ void UICollectionView::setCollectionViewLayout(std::shared_ptr<UICollectionViewL
   (void)animated;
   layout_ = std::move(layout);
   if (layout_) {
-    layout_->setCollectionView(sharedAs<UICollectionView>());
+    layout_->setCollectionView(self());
     layout_->setValid(false);
   }
   setNeedsLayout();
@@ -86,7 +86,7 @@ void UICollectionView::ensureLoaded() {
   if (!needsReload_ || loading_) return;
   loading_ = true;
   needsReload_ = false;
-  auto self = sharedAs<UICollectionView>();
+  auto self = this->self();
   auto ds = dataSource();
   long sections = ds ? std::max(0L, ds->numberOfSectionsInCollectionView(self)) : 0;
   counts_.assign(static_cast<std::size_t>(sections), 0);
@@ -132,7 +132,7 @@ long UICollectionView::numberOfItemsInSection(long section) {
 void UICollectionView::prepareIfNeeded() {
   ensureLoaded();
   if (!layout_) return;
-  if (!layout_->collectionView()) layout_->setCollectionView(sharedAs<UICollectionView>());
+  if (!layout_->collectionView()) layout_->setCollectionView(self());
   // A layout prepared for another size is stale.
   if (layout_->isValid() && preparedSize_ == bounds().size) return;
   preparedSize_ = bounds().size;
@@ -145,7 +145,7 @@ void UICollectionView::layoutItems() {
   if (layingOut_ || !layout_) return;
   layingOut_ = true;
   prepareIfNeeded();
-  auto self = sharedAs<UICollectionView>();
+  auto self = this->self();
   CGRect visibleRect = bounds();
   std::map<NSIndexPath, std::shared_ptr<UICollectionViewLayoutAttributes>> want;
   for (auto& a : layout_->layoutAttributesForElementsInRect(visibleRect)) {
@@ -251,7 +251,7 @@ std::optional<NSIndexPath> UICollectionView::indexPathForItemAtPoint(CGPoint p) 
   for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
     auto cell = std::dynamic_pointer_cast<UICollectionViewCell>(*it);
     if (!cell || cell->isHidden()) continue;
-    if (cell->pointInside(cell->convertPointFromView(p, sharedAs<UIView>()), nullptr)) {
+    if (cell->pointInside(cell->convertPointFromView(p, self()), nullptr)) {
       if (auto ip = indexPathForCell(cell)) return ip;
     }
   }
@@ -313,7 +313,7 @@ void UICollectionView::touchesBegan(const UITouchSet& touches, UIEvent* event) {
   (void)event;
   pressed_.reset();
   if (touches.empty() || !allowsSelection) return;
-  pressPoint_ = touches.front()->locationInView(sharedAs<UIView>());
+  pressPoint_ = touches.front()->locationInView(self());
   pressed_ = indexPathForItemAtPoint(pressPoint_);
   if (pressed_) {
     if (auto it = visible_.find(*pressed_); it != visible_.end()) it->second->setHighlighted(true);
@@ -323,7 +323,7 @@ void UICollectionView::touchesBegan(const UITouchSet& touches, UIEvent* event) {
 void UICollectionView::touchesMoved(const UITouchSet& touches, UIEvent* event) {
   (void)event;
   if (!pressed_ || touches.empty()) return;
-  CGPoint p = touches.front()->locationInView(sharedAs<UIView>());
+  CGPoint p = touches.front()->locationInView(self());
   if (std::hypot(p.x - pressPoint_.x, p.y - pressPoint_.y) > kTapSlop) touchesCancelled(touches, event);
 }
 
@@ -334,7 +334,7 @@ void UICollectionView::touchesEnded(const UITouchSet& touches, UIEvent* event) {
   pressed_.reset();
   if (auto it = visible_.find(ip); it != visible_.end()) it->second->setHighlighted(false);
   if (!validIndexPath(ip)) return;
-  auto self = sharedAs<UICollectionView>();
+  auto self = this->self();
   auto d = delegate();
   if (allowsMultipleSelection && selected_.count(ip)) {
     deselectItemAtIndexPath(ip, false);

@@ -56,7 +56,7 @@ UIScrollView::~UIScrollView() {
 
 void UIScrollView::ensurePan() {
   if (pan_) return;
-  auto self = sharedAs<UIScrollView>();
+  auto self = this->self();
   if (!self) return;
   pan_ = std::make_shared<UIScrollViewPanGestureRecognizer>(self);
   std::weak_ptr<UIScrollView> weak = self;
@@ -125,7 +125,7 @@ bool UIScrollView::canScrollVertically() const {
 }
 
 void UIScrollView::tellDidScroll() {
-  if (auto d = delegate()) d->scrollViewDidScroll(sharedAs<UIScrollView>());
+  if (auto d = delegate()) d->scrollViewDidScroll(self());
 }
 
 void UIScrollView::applyOffset(CGPoint offset) {
@@ -182,7 +182,7 @@ void UIScrollView::startAnimation(CGPoint to, double duration, bool deceleration
   animation_.easeOut = deceleration;
   decelerating_ = deceleration;
   std::uint64_t serial = ++animation_.serial;
-  std::weak_ptr<UIScrollView> weak = sharedAs<UIScrollView>();
+  std::weak_ptr<UIScrollView> weak = self();
   animation_.timer = NSRunLoop::main().addTimer(kFrameInterval, [weak, serial] {
     if (auto sv = weak.lock()) sv->stepAnimation(serial);
   });
@@ -196,7 +196,7 @@ void UIScrollView::stepAnimation(std::uint64_t serial) {
   double f = done ? 1 : (animation_.easeOut ? easeOut(t) : easeInOut(t));
   CGPoint p{animation_.from.x + (animation_.to.x - animation_.from.x) * f,
             animation_.from.y + (animation_.to.y - animation_.from.y) * f};
-  auto keep = sharedAs<UIScrollView>();  // the delegate may drop the last reference
+  auto keep = self();  // the delegate may drop the last reference
   applyOffset(done ? animation_.to : p);
   if (serial != animation_.serial) return;  // the delegate started something else
   if (!done) {
@@ -267,7 +267,7 @@ CGPoint UIScrollView::rubberBand(CGPoint p) const {
 }
 
 void UIScrollView::handlePan(UIPanGestureRecognizer& pan) {
-  auto self = sharedAs<UIScrollView>();
+  auto self = this->self();
   switch (pan.state()) {
     case UIGestureRecognizerState::Began: {
       stopAnimation();
@@ -328,7 +328,7 @@ CGPoint UIScrollView::pagingTarget(CGPoint offset, CGPoint velocity) const {
 }
 
 void UIScrollView::endDrag(CGPoint fingerVelocity) {
-  auto self = sharedAs<UIScrollView>();
+  auto self = this->self();
   dragging_ = false;
   tracking_ = false;
   CGPoint offset = contentOffset();
@@ -365,7 +365,7 @@ void UIScrollView::setZoomScale(double scale) { setZoomScale(scale, false); }
 
 void UIScrollView::setZoomScale(double scale, bool animated) {
   (void)animated;
-  auto self = sharedAs<UIScrollView>();
+  auto self = this->self();
   auto d = delegate();
   auto view = d ? d->viewForZoomingInScrollView(self) : nullptr;
   scale = std::clamp(scale, std::min(minimumZoomScale, maximumZoomScale), std::max(minimumZoomScale, maximumZoomScale));

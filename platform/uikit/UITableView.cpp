@@ -78,7 +78,7 @@ void UITableView::setDelegate(const std::shared_ptr<UITableViewDelegate>& d) {
 
 void UITableView::ensureRecognizers() {
   if (swipe_) return;
-  auto self = sharedAs<UITableView>();
+  auto self = this->self();
   if (!self) return;
   std::weak_ptr<UITableView> weak = self;
   auto swipe = UITableViewSwipeToDeleteRecognizer::create(self, [weak](CGPoint p) {
@@ -138,7 +138,7 @@ void UITableView::ensureLoaded() {
 }
 
 void UITableView::loadSection(long s, Section& sec, bool rowsOnly) {
-  auto self = sharedAs<UITableView>();
+  auto self = this->self();
   auto ds = dataSource();
   auto d = delegate();
   sec.rows = ds ? std::max(0L, ds->tableView_numberOfRowsInSection(self, s)) : 0;
@@ -192,7 +192,7 @@ void UITableView::reloadData() {
     if (sec.footerView) sec.footerView->removeFromSuperview();
   }
   auto ds = dataSource();
-  long count = ds ? std::max(0L, ds->numberOfSectionsInTableView(sharedAs<UITableView>())) : 0;
+  long count = ds ? std::max(0L, ds->numberOfSectionsInTableView(self())) : 0;
   sections_.assign(static_cast<std::size_t>(count), Section{});
   for (long s = 0; s < count; ++s) loadSection(s, sections_[static_cast<std::size_t>(s)]);
   computeGeometry();
@@ -243,7 +243,7 @@ void UITableView::enqueue(const std::shared_ptr<UITableViewCell>& cell) {
 }
 
 void UITableView::configureEditing(const std::shared_ptr<UITableViewCell>& cell, const NSIndexPath& ip) {
-  auto self = sharedAs<UITableView>();
+  auto self = this->self();
   auto ds = dataSource();
   auto d = delegate();
   bool canEdit = ds && ds->tableView_canEditRowAtIndexPath(self, ip);
@@ -256,7 +256,7 @@ void UITableView::configureEditing(const std::shared_ptr<UITableViewCell>& cell,
 }
 
 void UITableView::installCell(const NSIndexPath& ip) {
-  auto self = sharedAs<UITableView>();
+  auto self = this->self();
   auto ds = dataSource();
   if (!ds) return;
   auto cell = ds->tableView_cellForRowAtIndexPath(self, ip);
@@ -492,7 +492,7 @@ void UITableView::touchesBegan(const UITouchSet& touches, UIEvent* event) {
     return;
   }
   if (!allowsSelection || (editing_ && !allowsSelectionDuringEditing)) return;
-  pressPoint_ = touches.front()->locationInView(sharedAs<UIView>());
+  pressPoint_ = touches.front()->locationInView(self());
   pressed_ = indexPathForRowAtPoint(pressPoint_);
   if (pressed_) {
     if (auto it = visible_.find(*pressed_); it != visible_.end()) it->second->setHighlighted(true, false);
@@ -502,7 +502,7 @@ void UITableView::touchesBegan(const UITouchSet& touches, UIEvent* event) {
 void UITableView::touchesMoved(const UITouchSet& touches, UIEvent* event) {
   (void)event;
   if (!pressed_ || touches.empty()) return;
-  CGPoint p = touches.front()->locationInView(sharedAs<UIView>());
+  CGPoint p = touches.front()->locationInView(self());
   if (std::hypot(p.x - pressPoint_.x, p.y - pressPoint_.y) > kTapSlop) {
     if (auto it = visible_.find(*pressed_); it != visible_.end()) it->second->setHighlighted(false, false);
     pressed_.reset();
@@ -517,7 +517,7 @@ void UITableView::touchesEnded(const UITouchSet& touches, UIEvent* event) {
   auto it = visible_.find(ip);
   if (it != visible_.end()) it->second->setHighlighted(false, false);
   if (!validIndexPath(ip)) return;
-  auto self = sharedAs<UITableView>();
+  auto self = this->self();
   auto d = delegate();
   if (allowsMultipleSelection && selected_.count(ip)) {
     deselectRowAtIndexPath(ip, false);
@@ -575,7 +575,7 @@ bool UITableView::canSwipeToDeleteAtPoint(CGPoint p) {
   if (editing_) return false;
   auto ip = indexPathForRowAtPoint(p);
   if (!ip) return false;
-  auto self = sharedAs<UITableView>();
+  auto self = this->self();
   auto ds = dataSource();
   if (!ds || !ds->tableView_canEditRowAtIndexPath(self, *ip)) return false;
   auto d = delegate();
@@ -590,7 +590,7 @@ void UITableView::swipeToDeleteAtPoint(CGPoint p) {
   if (it == visible_.end()) return;
   hideDeleteConfirmations();
   auto d = delegate();
-  std::string title = d ? d->tableView_titleForDeleteConfirmationButtonForRowAtIndexPath(sharedAs<UITableView>(), *ip)
+  std::string title = d ? d->tableView_titleForDeleteConfirmationButtonForRowAtIndexPath(self(), *ip)
                         : "Delete";
   it->second->showDeleteConfirmation(title);
 }
@@ -598,7 +598,7 @@ void UITableView::swipeToDeleteAtPoint(CGPoint p) {
 void UITableView::cellEditControlTapped(Passkey<UITableViewCell>, const std::shared_ptr<UITableViewCell>& cell) {
   auto ip = indexPathForCell(cell);
   if (!ip) return;
-  auto self = sharedAs<UITableView>();
+  auto self = this->self();
   if (cell->editingStyle == UITableViewCellEditingStyle::Insert) {
     if (auto ds = dataSource()) ds->tableView_commitEditingStyle(self, UITableViewCellEditingStyle::Insert, *ip);
     return;
@@ -616,7 +616,7 @@ void UITableView::cellDeleteConfirmed(Passkey<UITableViewCell>, const std::share
   auto ip = indexPathForCell(cell);
   cell->hideDeleteConfirmation();
   if (!ip) return;
-  if (auto ds = dataSource()) ds->tableView_commitEditingStyle(sharedAs<UITableView>(), UITableViewCellEditingStyle::Delete, *ip);
+  if (auto ds = dataSource()) ds->tableView_commitEditingStyle(self(), UITableViewCellEditingStyle::Delete, *ip);
 }
 
 void UITableView::reorderTouch(Passkey<UITableViewCell>, const std::shared_ptr<UITableViewCell>& cell,
@@ -659,7 +659,7 @@ void UITableView::reorderTouch(Passkey<UITableViewCell>, const std::shared_ptr<U
       NSIndexPath dest(from.section(), to);
       if (dest != from) {
         moveRowAtIndexPath(from, dest);
-        if (auto ds = dataSource()) ds->tableView_moveRowAtIndexPath(sharedAs<UITableView>(), from, dest);
+        if (auto ds = dataSource()) ds->tableView_moveRowAtIndexPath(self(), from, dest);
       } else {
         layoutCells();
       }
@@ -710,7 +710,7 @@ void UITableView::remap(const RowMap& map, bool requery) {
 
 void UITableView::applyUpdates(const std::vector<NSIndexPath>& deletes, const std::vector<NSIndexPath>& inserts) {
   ensureLoaded();
-  auto self = sharedAs<UITableView>();
+  auto self = this->self();
   auto ds = dataSource();
   std::string error;
   long sectionCount = ds ? ds->numberOfSectionsInTableView(self) : 0;
@@ -814,7 +814,7 @@ void UITableView::moveRowAtIndexPath(const NSIndexPath& from, const NSIndexPath&
 void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation) {
   (void)animation;
   ensureLoaded();
-  auto self = sharedAs<UITableView>();
+  auto self = this->self();
   auto d = delegate();
   for (const auto& ip : paths) {
     if (!validIndexPath(ip)) {

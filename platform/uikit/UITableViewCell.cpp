@@ -217,7 +217,7 @@ void UITableViewCell::setEditing(bool editing, bool animated) {
 }
 
 void UITableViewCell::updateEditingControls() {
-  auto self = sharedAs<UITableViewCell>();
+  auto self = this->self();
   bool wantsEdit = editing_ && editingStyle != UITableViewCellEditingStyle::None;
   if (wantsEdit && !editControl_) {
     editControl_ = std::make_shared<UITableViewCellEditControl>(CGRectMake(0, 0, kEditControlWidth, 44));
@@ -252,7 +252,7 @@ void UITableViewCell::showDeleteConfirmation(const std::string& title) {
     confirmButton_ = std::make_shared<UITableViewCellDeleteConfirmationButton>(CGRectZero);
     confirmButton_->setBackgroundColor(UIColor::redColor());
     confirmButton_->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
-    std::weak_ptr<UITableViewCell> weak = sharedAs<UITableViewCell>();
+    std::weak_ptr<UITableViewCell> weak = self();
     confirmButton_->addAction(
         [weak](const std::shared_ptr<UIControl>&) {
           auto cell = weak.lock();

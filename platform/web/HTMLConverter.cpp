@@ -5,7 +5,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
+#include <mutex>
+
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
 
 #include "foundation/Value.h"
 #include "uikit/UIColor.h"
@@ -59,39 +64,6 @@ bool validUtf8(const std::string& s) {
   return true;
 }
 
-std::string utf8Of(std::uint32_t cp) {
-  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
-
-const std::map<std::string, std::uint32_t>& namedEntities() {
-  static const std::map<std::string, std::uint32_t> table = {
-      {"amp", '&'},      {"lt", '<'},       {"gt", '>'},       {"quot", '"'},     {"apos", '\''},
-      {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},     {"trade", 0x2122}, {"hellip", 0x2026},
-      {"mdash", 0x2014}, {"ndash", 0x2013}, {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C},
-      {"rdquo", 0x201D}, {"middot", 0xB7},  {"bull", 0x2022},  {"times", 0xD7},   {"divide", 0xF7},
-      {"laquo", 0xAB},   {"raquo", 0xBB},   {"deg", 0xB0},     {"plusmn", 0xB1},  {"yen", 0xA5},
-      {"euro", 0x20AC},  {"pound", 0xA3},   {"cent", 0xA2},    {"sect", 0xA7},    {"para", 0xB6},
-      {"ensp", 0x2002},  {"emsp", 0x2003},  {"thinsp", 0x2009}};
-  return table;
-}
-
 const std::map<std::string, std::array<int, 3>>& namedColors() {
   static const std::map<std::string, std::array<int, 3>> table = {
       {"black", {0, 0, 0}},         {"white", {255, 255, 255}},   {"red", {255, 0, 0}},
@@ -107,14 +79,13 @@ const std::map<std::string, std::array<int, 3>>& namedColors() {
   return table;
 }
 
-// Elements whose content is never shown (and, for the raw-text ones, never parsed).
-bool isRawTextElement(const std::string& name) {
-  return name == "script" || name == "style" || name == "title" || name == "textarea" || name == "xmp" ||
-         name == "iframe" || name == "noembed" || name == "noframes" || name == "template" || name == "plaintext";
-}
-bool isDroppedElement(const std::string& name) {
-  return name == "head" || name == "object" || name == "svg" || name == "math" || name == "select" ||
-         name == "canvas" || name == "video" || name == "audio" || name == "frameset" || name == "applet";
+// Elements whose content is never shown: what runs, embeds, asks for input or belongs to the
+// document's head. The walk does not enter them.
+bool isSkippedElement(const std::string& name) {
+  static const char* names[] = {"script",  "style",    "title",  "textarea", "xmp",    "iframe",   "noembed",
+                                "noframes", "template", "plaintext", "head", "object", "svg",      "math",
+                                "select",  "canvas",   "video",  "audio",    "frameset", "applet", "embed"};
+  return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return name == n; });
 }
 bool isVoidElement(const std::string& name) {
   static const char* names[] = {"br", "img", "hr", "meta", "link", "input", "area", "base", "col",
@@ -125,13 +96,9 @@ bool isBlockElement(const std::string& name) {
   static const char* names[] = {"p",  "div", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "li",
                                 "table", "tr", "blockquote", "pre", "section", "article", "header",
                                 "footer", "center", "dl", "dt", "dd", "hr", "nav", "aside", "figure",
-                                "figcaption", "form", "fieldset", "address", "main", "body", "html", "caption"};
+                                "figcaption", "form", "fieldset", "address", "main", "body", "html", "caption",
+                                "listing"};
   return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return name == n; });
-}
-// A new one of these closes an open paragraph.
-bool closesParagraph(const std::string& name) {
-  return isBlockElement(name) && name != "body" && name != "html" && name != "li" && name != "dt" && name != "dd" &&
-         name != "tr" && name != "caption";
 }
 
 struct Style {
@@ -151,20 +118,28 @@ struct Style {
   int counter = 0;
 };
 
-struct Tag {
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> attributes;
-  bool selfClosing = false;
-  std::string attribute(const std::string& key) const {
-    for (auto& [k, v] : attributes)
-      if (k == key) return v;
-    return {};
+// An element of the parsed tree, as the mapping reads it. The parser has already decoded
+// character references in attribute values and lower-cased the names.
+class Element {
+ public:
+  explicit Element(const xmlNode* node) : node_(node), name_(reinterpret_cast<const char*>(node->name)) {}
+  const std::string& name() const { return name_; }
+  bool has(const char* key) const { return xmlHasProp(node_, reinterpret_cast<const xmlChar*>(key)) != nullptr; }
+  std::string attribute(const char* key) const {
+    xmlChar* value = xmlGetProp(node_, reinterpret_cast<const xmlChar*>(key));
+    if (!value) return {};
+    std::string out(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return out;
   }
-  bool has(const std::string& key) const {
-    return std::any_of(attributes.begin(), attributes.end(), [&](auto& a) { return a.first == key; });
-  }
+
+ private:
+  const xmlNode* node_;
+  std::string name_;
 };
 
+// Builds the styled text while the tree is walked: enter() at an element (true when its children
+// are to be walked, and leave() is due after them), text() for its text, leave() at its end.
 class Builder {
  public:
   Builder(const HTMLConverter& options, HTMLContent& out) : out_(out) {
@@ -176,9 +151,7 @@ class Builder {
     stack_.push_back(root);
   }
 
-  void text(const std::string& raw) {
-    if (top().hidden) return;
-    std::string s = HTMLConverter::decodeEntities(raw);
+  void text(const std::string& s) {
     if (top().pre) {
       for (char c : s) {
         if (c == '\r') continue;
@@ -200,23 +173,21 @@ class Builder {
     }
   }
 
-  void open(const Tag& tag) {
-    const std::string& name = tag.name;
+  bool enter(const Element& element) {
+    const std::string& name = element.name();
     if (name == "br") {
-      if (!top().hidden) newline();
-      return;
+      newline();
+      return false;
     }
-    if (closesParagraph(name)) closeOpen("p", /*stopAtBlock=*/true);
-    if (name == "li") closeOpenListItem();
     if (name == "img") {
-      image(tag);
-      return;
+      image(element);
+      return false;
     }
     if (name == "hr") {
       ensureLineStart();
-      return;
+      return false;
     }
-    if (isVoidElement(name)) return;
+    if (isVoidElement(name) || isSkippedElement(name)) return false;
 
     Style s = top();
     s.tag = name;
@@ -234,54 +205,46 @@ class Builder {
     }
     if (name == "center") s.alignment = NSTextAlignment::Center;
     if (name == "ol") s.ordered = true, s.counter = 1;
-    if (isDroppedElement(name)) s.hidden = true;
     if (name == "font") {
-      if (auto c = HTMLConverter::parseColor(tag.attribute("color"))) s.color = c;
-      std::string size = trim(tag.attribute("size"));
+      if (auto c = HTMLConverter::parseColor(element.attribute("color"))) s.color = c;
+      std::string size = trim(element.attribute("size"));
       if (!size.empty()) s.fontSize = fontTagSize(size, s.fontSize);
     }
-    if (name == "a" && tag.has("href")) {
-      out_.links.push_back({{0, 0}, HTMLConverter::decodeEntities(trim(tag.attribute("href")))});
-      s.link = static_cast<int>(out_.links.size()) - 1;
+    const bool link = name == "a" && element.has("href");
+    if (link) {
       s.color = UIColor::blueColor();
       s.underline = true;
     }
-    std::string align = lower(trim(tag.attribute("align")));
+    std::string align = lower(trim(element.attribute("align")));
     if (align == "center") s.alignment = NSTextAlignment::Center;
     if (align == "right") s.alignment = NSTextAlignment::Right;
     if (align == "left") s.alignment = NSTextAlignment::Left;
-    if (tag.has("hidden")) s.hidden = true;
-    applyStyleAttribute(tag.attribute("style"), s);
+    if (element.has("hidden")) s.hidden = true;
+    applyStyleAttribute(element.attribute("style"), s);
 
     if (isBlockElement(name)) ensureLineStart();
-    if (s.link >= 0 && pendingSpace_ && !top().hidden) {
-      // The blank before a link belongs to the text before it.
-      buffer_ += ' ';
-      pendingSpace_ = false;
+    if (s.hidden) return false;
+    if (link) {
+      out_.links.push_back({{0, 0}, trim(element.attribute("href"))});
+      s.link = static_cast<int>(out_.links.size()) - 1;
+      if (pendingSpace_) {
+        // The blank before a link belongs to the text before it.
+        buffer_ += ' ';
+        pendingSpace_ = false;
+      }
     }
-    if (name == "li" && !s.hidden) listMarker();
+    if (name == "li") listMarker();
     if ((name == "td" || name == "th") && !atLineStart_) pendingSpace_ = true;
     push(s);
-    if (s.link >= 0 && (stack_.size() < 2 || stack_[stack_.size() - 2].link != s.link))
-      out_.links[s.link].range.location = position();
+    if (link) out_.links[s.link].range.location = position();
+    return true;
   }
 
-  void close(const std::string& name) {
-    if (name == "br") {
-      if (!top().hidden) newline();
-      return;
-    }
-    if (name == "p" && !hasOpen("p")) {
-      // A stray </p> still ends a paragraph.
-      ensureLineStart();
-      return;
-    }
-    for (std::size_t i = stack_.size(); i-- > 1;) {
-      if (stack_[i].tag != name) continue;
-      while (stack_.size() > i) pop();
-      if (isBlockElement(name)) ensureLineStart();
-      return;
-    }
+  void leave() {
+    if (stack_.size() < 2) return;
+    const bool block = isBlockElement(top().tag);
+    pop();
+    if (block) ensureLineStart();
   }
 
   void finish() {
@@ -319,35 +282,6 @@ class Builder {
     }
   }
 
-  bool hasOpen(const std::string& name) const {
-    return std::any_of(stack_.begin() + 1, stack_.end(), [&](const Style& s) { return s.tag == name; });
-  }
-
-  // Closes an open element of that name, not looking past a table cell or list.
-  void closeOpen(const std::string& name, bool stopAtBlock) {
-    for (std::size_t i = stack_.size(); i-- > 1;) {
-      if (stack_[i].tag == name) {
-        while (stack_.size() > i) pop();
-        ensureLineStart();
-        return;
-      }
-      if (stopAtBlock && (stack_[i].tag == "td" || stack_[i].tag == "th" || stack_[i].tag == "li" ||
-                          stack_[i].tag == "div" || stack_[i].tag == "blockquote"))
-        return;
-    }
-  }
-
-  void closeOpenListItem() {
-    for (std::size_t i = stack_.size(); i-- > 1;) {
-      if (stack_[i].tag == "ul" || stack_[i].tag == "ol") return;
-      if (stack_[i].tag == "li") {
-        while (stack_.size() > i) pop();
-        ensureLineStart();
-        return;
-      }
-    }
-  }
-
   void listMarker() {
     for (std::size_t i = stack_.size(); i-- > 1;) {
       if (stack_[i].tag == "ol") {
@@ -361,18 +295,16 @@ class Builder {
     atLineStart_ = false;
   }
 
-  void image(const Tag& tag) {
-    if (top().hidden) return;
-    std::string src = HTMLConverter::decodeEntities(trim(tag.attribute("src")));
+  void image(const Element& element) {
     if (pendingSpace_) buffer_ += ' ';
     pendingSpace_ = false;
     flush();
     HTMLImage img;
     img.location = out_.text.length();
-    img.source = src;
-    img.width = std::max(0.0, std::atof(tag.attribute("width").c_str()));
-    img.height = std::max(0.0, std::atof(tag.attribute("height").c_str()));
-    img.alt = HTMLConverter::decodeEntities(tag.attribute("alt"));
+    img.source = trim(element.attribute("src"));
+    img.width = std::max(0.0, std::atof(element.attribute("width").c_str()));
+    img.height = std::max(0.0, std::atof(element.attribute("height").c_str()));
+    img.alt = element.attribute("alt");
     out_.images.push_back(img);
     buffer_ += HTMLConverter::kImagePlaceholder;
     atLineStart_ = false;
@@ -441,7 +373,6 @@ class Builder {
   }
 
   void ensureLineStart() {
-    if (top().hidden) return;
     if (!atLineStart_) newline();
     pendingSpace_ = false;
   }
@@ -471,109 +402,45 @@ class Builder {
   bool pendingSpace_ = false;
 };
 
-// Reads a tag starting at s[i] == '<' (an opening or closing tag). Returns the index after '>'.
-std::size_t readTag(const std::string& s, std::size_t i, Tag& tag, bool& closing) {
-  std::size_t n = s.size();
-  ++i;
-  closing = false;
-  if (i < n && s[i] == '/') closing = true, ++i;
-  std::size_t nameStart = i;
-  while (i < n && !isHtmlSpace(s[i]) && s[i] != '>' && s[i] != '/') ++i;
-  tag.name = lower(s.substr(nameStart, i - nameStart));
-  while (i < n) {
-    while (i < n && (isHtmlSpace(s[i]) || s[i] == '/')) {
-      if (s[i] == '/' && i + 1 < n && s[i + 1] == '>') tag.selfClosing = true;
-      ++i;
-    }
-    if (i >= n || s[i] == '>') break;
-    std::size_t keyStart = i;
-    while (i < n && !isHtmlSpace(s[i]) && s[i] != '>' && s[i] != '=' && s[i] != '/') ++i;
-    std::string key = lower(s.substr(keyStart, i - keyStart));
-    while (i < n && isHtmlSpace(s[i])) ++i;
-    std::string value;
-    if (i < n && s[i] == '=') {
-      ++i;
-      while (i < n && isHtmlSpace(s[i])) ++i;
-      if (i < n && (s[i] == '"' || s[i] == '\'')) {
-        char q = s[i++];
-        std::size_t vs = i;
-        while (i < n && s[i] != q) ++i;
-        value = s.substr(vs, i - vs);
-        if (i < n) ++i;
-      } else {
-        std::size_t vs = i;
-        while (i < n && !isHtmlSpace(s[i]) && s[i] != '>') ++i;
-        value = s.substr(vs, i - vs);
-      }
-    }
-    if (!key.empty()) tag.attributes.emplace_back(key, HTMLConverter::decodeEntities(value));
-  }
-  return i < n ? i + 1 : n;
+std::string textOf(const xmlNode* node) {
+  xmlChar* content = xmlNodeGetContent(node);
+  if (!content) return {};
+  std::string out(reinterpret_cast<const char*>(content));
+  xmlFree(content);
+  return out;
 }
 
-// Finds "</name" (any case) from `from`; returns npos when absent.
-std::size_t findClosing(const std::string& s, std::size_t from, const std::string& name) {
-  std::string needle = "</" + name;
-  for (std::size_t i = from; i + needle.size() <= s.size(); ++i) {
-    if (s[i] != '<') continue;
-    bool match = true;
-    for (std::size_t k = 0; k < needle.size() && match; ++k)
-      match = std::tolower(static_cast<unsigned char>(s[i + k])) == needle[k];
-    if (match) {
-      std::size_t after = i + needle.size();
-      if (after >= s.size() || isHtmlSpace(s[after]) || s[after] == '>' || s[after] == '/') return i;
+// Walks the tree without recursion (nesting depth is the document's to choose), in document
+// order: text and elements go to the builder; comments, processing instructions and everything
+// the builder does not enter are passed over.
+void walk(const xmlDoc* doc, Builder& builder, HTMLContent& out) {
+  const xmlNode* node = doc->children;
+  while (node) {
+    bool descend = false;
+    if (node->type == XML_ELEMENT_NODE) {
+      Element element(node);
+      if (element.name() == "title" && out.title.empty()) out.title = trim(textOf(node));
+      if (builder.enter(element)) {
+        if (node->children) descend = true;
+        else builder.leave();
+      }
+    } else if (node->type == XML_TEXT_NODE && node->content) {
+      builder.text(reinterpret_cast<const char*>(node->content));
     }
+    if (descend) {
+      node = node->children;
+      continue;
+    }
+    while (node && !node->next) {
+      node = node->parent;
+      if (!node || node->type != XML_ELEMENT_NODE) return;
+      builder.leave();
+    }
+    if (node) node = node->next;
   }
-  return std::string::npos;
 }
 
 }  // namespace
-
-std::string HTMLConverter::decodeEntities(const std::string& text) {
-  if (text.find('&') == std::string::npos) return text;
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0, n = text.size();
-  while (i < n) {
-    if (text[i] != '&') {
-      out += text[i++];
-      continue;
-    }
-    std::size_t j = i + 1;
-    if (j < n && text[j] == '#') {
-      ++j;
-      bool hex = j < n && (text[j] == 'x' || text[j] == 'X');
-      if (hex) ++j;
-      std::size_t digitsStart = j;
-      std::uint64_t cp = 0;
-      while (j < n && (hex ? std::isxdigit(static_cast<unsigned char>(text[j])) : std::isdigit(static_cast<unsigned char>(text[j])))) {
-        int d = std::isdigit(static_cast<unsigned char>(text[j])) ? text[j] - '0' : std::tolower(text[j]) - 'a' + 10;
-        cp = std::min<std::uint64_t>(cp * (hex ? 16 : 10) + d, 0x110000);
-        ++j;
-      }
-      if (j == digitsStart) {
-        out += text[i++];
-        continue;
-      }
-      if (j < n && text[j] == ';') ++j;
-      out += utf8Of(static_cast<std::uint32_t>(cp));
-      i = j;
-      continue;
-    }
-    std::size_t nameStart = j;
-    while (j < n && std::isalnum(static_cast<unsigned char>(text[j])) && j - nameStart < 10) ++j;
-    if (j < n && text[j] == ';') {
-      auto it = namedEntities().find(text.substr(nameStart, j - nameStart));
-      if (it != namedEntities().end()) {
-        out += utf8Of(it->second);
-        i = j + 1;
-        continue;
-      }
-    }
-    out += text[i++];
-  }
-  return out;
-}
 
 std::shared_ptr<UIColor> HTMLConverter::parseColor(const std::string& raw) {
   std::string t = lower(trim(raw));
@@ -655,56 +522,25 @@ std::optional<NSAttributedString> HTMLConverter::attributedStringFromHTML(const 
 
 std::optional<HTMLContent> HTMLConverter::convert(const std::string& html) const {
   if (!validUtf8(html)) return std::nullopt;
+  static std::once_flag parserReady;
+  std::call_once(parserReady, [] { xmlInitParser(); });
   HTMLContent out;
   Builder builder(*this, out);
-  const std::string& s = html;
-  std::size_t i = 0, n = s.size();
-  while (i < n) {
-    if (s[i] != '<') {
-      std::size_t next = s.find('<', i);
-      if (next == std::string::npos) next = n;
-      builder.text(s.substr(i, next - i));
-      i = next;
-      continue;
+  // The markup is read as the content of a page's body: what is shown of a whole page is there
+  // too, and a fragment that starts with a stray "<" keeps it (before any element the parser
+  // would drop it).
+  const std::string body = "<body>" + html;
+  if (!html.empty() && body.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    // The bytes are UTF-8 whatever a <meta> in them says; nothing is fetched; malformed markup is
+    // mended the way the parser does it, silently. The parser's limits stay: past 256 levels of
+    // nesting it stops, so no markup can make it work without bound.
+    const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                        HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT;
+    xmlDoc* doc = htmlReadMemory(body.data(), static_cast<int>(body.size()), nullptr, "UTF-8", options);
+    if (doc) {
+      walk(doc, builder, out);
+      xmlFreeDoc(doc);
     }
-    if (s.compare(i, 4, "<!--") == 0) {
-      std::size_t end = s.find("-->", i + 4);
-      i = end == std::string::npos ? n : end + 3;
-      continue;
-    }
-    if (i + 1 < n && (s[i + 1] == '!' || s[i + 1] == '?')) {
-      std::size_t end = s.find('>', i);
-      i = end == std::string::npos ? n : end + 1;
-      continue;
-    }
-    bool tagStart = i + 1 < n && (std::isalpha(static_cast<unsigned char>(s[i + 1])) ||
-                                  (s[i + 1] == '/' && i + 2 < n && std::isalpha(static_cast<unsigned char>(s[i + 2]))));
-    if (!tagStart) {
-      builder.text("<");
-      ++i;
-      continue;
-    }
-    Tag tag;
-    bool closing = false;
-    i = readTag(s, i, tag, closing);
-    if (closing) {
-      builder.close(tag.name);
-      continue;
-    }
-    if (isRawTextElement(tag.name)) {
-      std::size_t end = findClosing(s, i, tag.name);
-      std::size_t contentEnd = end == std::string::npos ? n : end;
-      if (tag.name == "title" && out.title.empty()) out.title = trim(decodeEntities(s.substr(i, contentEnd - i)));
-      if (end == std::string::npos) {
-        i = n;
-      } else {
-        std::size_t gt = s.find('>', end);
-        i = gt == std::string::npos ? n : gt + 1;
-      }
-      continue;
-    }
-    builder.open(tag);
-    if (tag.selfClosing && !isVoidElement(tag.name)) builder.close(tag.name);
   }
   builder.finish();
   return out;

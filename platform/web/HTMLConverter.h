@@ -4,6 +4,9 @@
 // followed) and images (collected by URL, shown by whoever lays the text out). Scripts, styles,
 // frames, forms and every other active part are dropped with their content; nothing in the
 // markup can run code, load anything or reach outside the result.
+//
+// libxml2's HTML parser reads the markup (it mends unclosed and stray tags, decodes character
+// references and never loads anything); what is here is the mapping from its tree to text.
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +18,7 @@ class UIColor;
 
 struct HTMLImage {
   std::size_t location = 0;  // UTF-16 index of its placeholder character in the text
-  std::string source;        // the src attribute, entity-decoded, as written
+  std::string source;        // the src attribute, character references decoded
   double width = 0;          // from the width/height attributes; 0 when not given
   double height = 0;
   std::string alt;
@@ -53,6 +56,4 @@ class HTMLConverter {
   // A CSS length for font-size: "13px", "10pt", "1.5em", "120%", "small"...; nullopt when
   // unreadable. `current` is the size in effect (for em and %).
   static std::optional<double> parseFontSize(const std::string& text, double current);
-  // Decodes character references (&amp; &#20013; &#x4E2D; ...); unknown ones stay as written.
-  static std::string decodeEntities(const std::string& text);
 };

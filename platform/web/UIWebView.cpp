@@ -70,7 +70,7 @@ void UIWebView::loadRequest(const NSURLRequest& request) {
   lastHTML_.reset();
   std::uint64_t generation = ++generation_;
   loading_ = true;
-  std::weak_ptr<UIWebView> weak = weakAs<UIWebView>();
+  std::weak_ptr<UIWebView> weak = weakSelf();
   dispatch_async_main([weak, generation] {
     auto self = weak.lock();
     if (!self || self->generation_ != generation) return;
@@ -103,7 +103,7 @@ void UIWebView::loadHTMLString(const std::string& html, const std::optional<NSUR
   lastHTML_ = html;
   std::uint64_t generation = ++generation_;
   loading_ = true;
-  std::weak_ptr<UIWebView> weak = weakAs<UIWebView>();
+  std::weak_ptr<UIWebView> weak = weakSelf();
   dispatch_async_main([weak, generation, html] {
     auto self = weak.lock();
     if (!self || self->generation_ != generation) return;
@@ -115,7 +115,7 @@ void UIWebView::loadHTMLString(const std::string& html, const std::optional<NSUR
 void UIWebView::finishLoad(std::uint64_t generation, const std::optional<std::string>& body, const std::string& error) {
   if (generation != generation_) return;
   loading_ = false;
-  auto keep = sharedAs<UIWebView>();
+  auto keep = self();
   if (!body) {
     NSLog("web view: " + error);
     if (auto d = delegate.lock()) d->webView_didFailLoadWithError(*this, error);
@@ -220,7 +220,7 @@ void UIWebView::rebuild() {
     blocks_.push_back(label);
   };
   std::size_t position = 0;
-  std::weak_ptr<UIWebView> weak = weakAs<UIWebView>();
+  std::weak_ptr<UIWebView> weak = weakSelf();
   for (std::size_t i = 0; i < content_.images.size(); ++i) {
     const auto& image = content_.images[i];
     addText({position, image.location - std::min(position, image.location)});

@@ -117,14 +117,14 @@ DetailUserInfoViewController::~DetailUserInfoViewController() {
 }
 
 void DetailUserInfoViewController::loadView() {
-  auto views = UINib::loadNibNamed(nibName_, std::static_pointer_cast<void>(sharedAs<DetailUserInfoViewController>()));
+  auto views = UINib::loadNibNamed(nibName_, std::static_pointer_cast<void>(self()));
   if (views.empty()) return UIViewController::loadView();
   setView(views.front());
 }
 
 void DetailUserInfoViewController::viewDidLoad() {
   UIViewController::viewDidLoad();
-  auto self = sharedAs<DetailUserInfoViewController>();
+  auto self = this->self();
   if (maintable) {
     maintable->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
     maintable->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
@@ -165,7 +165,7 @@ void DetailUserInfoViewController::initNavigationBar() {
   back->setFrame(CGRectMake(0, 0, 32, 32));
   back->setImage(UIImage::imageNamed("left"), UIControlStateNormal);
   back->accessibilityLabel = "返回";
-  back->addTarget(sharedAs<DetailUserInfoViewController>(), &DetailUserInfoViewController::goBack,
+  back->addTarget(self(), &DetailUserInfoViewController::goBack,
                   UIControlEventTouchUpInside);
   navigationItem()->leftBarButtonItem = UIBarButtonItem::initWithCustomView(back);
 }
@@ -316,7 +316,7 @@ void DetailUserInfoViewController::cancel(const std::shared_ptr<UIButton>&) {
 }
 
 void DetailUserInfoViewController::upLoadUserInfoWithDict(const Value& dict, int type) {
-  std::weak_ptr<DetailUserInfoViewController> weak = sharedAs<DetailUserInfoViewController>();
+  std::weak_ptr<DetailUserInfoViewController> weak = self();
   KpNetwork::POSTWithURL(
       "/User/Update", dict,
       [weak, dict, type](const Value& reply) {

@@ -72,7 +72,7 @@ std::shared_ptr<KpStudyPlanController> KpStudyPlanController::initWithNibName(co
 }
 
 void KpStudyPlanController::loadView() {
-  auto views = UINib::loadNibNamed(nibName_, std::static_pointer_cast<void>(sharedAs<KpStudyPlanController>()));
+  auto views = UINib::loadNibNamed(nibName_, std::static_pointer_cast<void>(self()));
   if (views.empty()) return UIViewController::loadView();
   setView(views.front());
 }
@@ -89,7 +89,7 @@ void KpStudyPlanController::initNavigationBar() {
   back->setFrame(CGRectMake(0, 0, 32, 32));
   back->setImage(UIImage::imageNamed("left"), UIControlStateNormal);
   back->accessibilityLabel = "返回";
-  back->addTarget(sharedAs<KpStudyPlanController>(), &KpStudyPlanController::goBack, UIControlEventTouchUpInside);
+  back->addTarget(self(), &KpStudyPlanController::goBack, UIControlEventTouchUpInside);
   navigationItem()->leftBarButtonItem = UIBarButtonItem::initWithCustomView(back);
 }
 
@@ -117,7 +117,7 @@ std::string KpStudyPlanController::courseTypeURL(const std::string& code) {
 std::string KpStudyPlanController::learningRobotURL() { return Kp_PersonController::webBaseURL() + "/CMS/learningRobotList"; }
 
 void KpStudyPlanController::showOverlay(const std::string& url, bool boundsFrame) {
-  std::weak_ptr<KpStudyPlanController> weak = sharedAs<KpStudyPlanController>();
+  std::weak_ptr<KpStudyPlanController> weak = self();
   dispatch_async_main([weak, url, boundsFrame] {
     auto self = weak.lock();
     if (!self) return;

@@ -13,7 +13,7 @@ void KpZProvinceController::viewDidLoad() {
   UIViewController::viewDidLoad();
   KpZProvinceCell::registerNib();
   auto v = view();
-  auto self = sharedAs<KpZProvinceController>();
+  auto self = this->self();
   v->setBackgroundColor(UIColor::clearColor());
   auto dim = UIView::create(v->bounds());
   dim->setBackgroundColor(UIColor::blackColor());

@@ -19,7 +19,7 @@ void Kp_BindViewController::viewDidLoad() {
 
 void Kp_BindViewController::setUI() {
   auto v = view();
-  auto self = sharedAs<Kp_BindViewController>();
+  auto self = this->self();
   addTapToEndEditing();
   setTitle("绑定手机");
   addBackground();
@@ -57,7 +57,7 @@ void Kp_BindViewController::sure(const std::shared_ptr<UIButton>&) {
   const Value fields{{"Mobile", mobile}, {"NickName", nickName}, {"SMSCode", verifyText->text()}};
   auto v = view();
   ProgressHUD::showHUDAddedTo(v, true);
-  auto self = sharedAs<Kp_BindViewController>();
+  auto self = this->self();
   auto bound = [mobile](Kp_BindViewController& screen, const Value& reply) {
     ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
     // The record from the log-in, with the number just bound; the binding reply's record, when

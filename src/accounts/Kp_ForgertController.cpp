@@ -25,7 +25,7 @@ void Kp_ForgertController::viewWillAppear(bool animated) {
 void Kp_ForgertController::viewDidLoad() {
   Kp_AccountFormController::viewDidLoad();
   auto v = view();
-  auto self = sharedAs<Kp_ForgertController>();
+  auto self = this->self();
   auto tap = UITapGestureRecognizer::initWithTarget(self, &Kp_ForgertController::viewTapped);
   tap->cancelsTouchesInView = false;
   v->addGestureRecognizer(tap);
@@ -105,5 +105,5 @@ void Kp_ForgertController::save(const std::shared_ptr<UIButton>&) {
                      {"UserAccount", _usernameFied->text()},
                      {"Password", KpUtil::encryptPassWord(_passwordFied->text())},
                      {"SMSCode", _yanzhengField->text()}};
-  KpNetwork::POSTWithURL("/User/FindPwd", fields, KpReply::toastThenPop(sharedAs<UIViewController>(), KpReply::Reading::Boolean));
+  KpNetwork::POSTWithURL("/User/FindPwd", fields, KpReply::toastThenPop(self(), KpReply::Reading::Boolean));
 }

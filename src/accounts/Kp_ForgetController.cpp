@@ -17,7 +17,7 @@ void Kp_ForgetController::viewDidLoad() {
 
 void Kp_ForgetController::setUI() {
   auto v = view();
-  auto self = sharedAs<Kp_ForgetController>();
+  auto self = this->self();
   addTapToEndEditing();
   setTitle("忘记密码");
   addBackground();
@@ -66,7 +66,7 @@ void Kp_ForgetController::sure(const std::shared_ptr<UIButton>&) {
                      {"SMSCode", verifyText->text()}};
   auto v = view();
   ProgressHUD::showHUDAddedTo(v, true);
-  auto self = sharedAs<Kp_ForgetController>();
+  auto self = this->self();
   auto done = [](Kp_ForgetController& screen, const Value& reply) { KpReply::showSuccessAndPop(reply, screen); };
   KpNetwork::POSTWithURL("/User/FindPwd", fields,
                          KpReply::onReply<Kp_ForgetController>(self, done, KpReply::Reading::Boolean),

@@ -32,9 +32,9 @@ void Kp_ListView::show() {
   _cover->setFrame(screen);
   _cover->setBackgroundColor(UIColor::blackColor());
   _cover->setAlpha(0.4);
-  _cover->addTarget(sharedAs<Kp_ListView>(), &Kp_ListView::animatedOut, UIControlEventTouchUpInside);
+  _cover->addTarget(self(), &Kp_ListView::animatedOut, UIControlEventTouchUpInside);
   window->addSubview(_cover);
-  window->addSubview(sharedAs<Kp_ListView>());
+  window->addSubview(self());
   setCenter(CGPointMake(screen.size.width / 2, screen.size.height / 2));
   animatedIn();
 }
@@ -42,7 +42,7 @@ void Kp_ListView::show() {
 void Kp_ListView::animatedIn() {
   setTransform(CGAffineTransformMakeScale(1.3, 1.3));
   setAlpha(0);
-  auto self = sharedAs<Kp_ListView>();
+  auto self = this->self();
   std::weak_ptr<Kp_ListView> weak = self;
   UIView::animateWithDuration(0.35, [weak] {
     if (auto s = weak.lock()) {
@@ -58,7 +58,7 @@ void Kp_ListView::animatedIn() {
 void Kp_ListView::dismiss() { animatedOut(); }
 
 void Kp_ListView::animatedOut() {
-  auto self = sharedAs<Kp_ListView>();
+  auto self = this->self();
   UIView::animateWithDuration(0.35, [self] {
     self->removeFromSuperview();
     if (self->_cover) self->_cover->removeFromSuperview();

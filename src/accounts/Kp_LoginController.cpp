@@ -37,7 +37,7 @@ double right(const std::shared_ptr<UIView>& v) { return v->x() + v->width(); }
 
 void Kp_LoginController::viewDidLoad() {
   UIViewController::viewDidLoad();
-  auto self = sharedAs<Kp_LoginController>();
+  auto self = this->self();
   auto v = view();
   const bool primary = KpNetwork::isPrimarySchoolEdition();
   const CGRect screen = UIScreen::mainScreen().bounds();
@@ -210,18 +210,22 @@ void Kp_LoginController::enterBtnClick() {
   NSLog(std::string("网络状态: ") + Reachability::describe(status));
 
   // The reply is handled even when the screen has gone meanwhile.
-  auto self = sharedAs<Kp_LoginController>();
+  auto self = this->self();
   KpNetwork::POSTWithURL(
       "/Account/Login", fields,
       [self, fields, password](const Value& reply) {
         ProgressHUD::hideHUDForView(self->view(), true);
         if (!KpReply::check(reply)) return;
         auto& defaults = NSUserDefaults::standardUserDefaults();
-        // The record keeps no password; the one that was sent goes to the credential store.
+        // The password that was sent goes to the credential store and the record keeps none. A
+        // record that already held this password (written before the store existed) keeps its
+        // copy while the store cannot be written, so the next start can still log in.
+        const Value previous = defaults.objectForKey("KploginInfo");
+        const bool stored = KpCredentialStore::shared().setLoginPassword(password);
         Value record = fields;
-        record["Password"] = "";
+        const bool keepOlderCopy = !stored && stringValue(valueFor(previous, "Password")) == password;
+        record["Password"] = keepOlderCopy ? password : "";
         defaults.setObject(record, "KploginInfo");
-        KpCredentialStore::shared().setLoginPassword(password);
         const Value& data = valueFor(reply, "data");
         if (data.is_null()) {
           defaults.removeObjectForKey("KpuserInfo");
@@ -291,7 +295,7 @@ void Kp_LoginController::weChatBtnClick() {
 }
 
 void Kp_LoginController::platformLogin(int platformType) {
-  auto self = sharedAs<Kp_LoginController>();
+  auto self = this->self();
   SharingSDK::getUserInfo(platformType, [self, platformType](SocialResponseState state, const SocialUser* user,
                                                                  const std::string& error) {
     self->handlePlatformUser(platformType, state, user, error);
@@ -314,7 +318,7 @@ void Kp_LoginController::handlePlatformUser(int platformType, SocialResponseStat
                      {"openType", weChat ? "WeChat" : "QQ"},
                      {"UserType", type},
                      {"openToken", user->credential.token}};
-  auto self = sharedAs<Kp_LoginController>();
+  auto self = this->self();
   const std::string nickName = user->nickname;
   auto onReply = [self, nickName](const Value& reply) { self->handleOAuthReply(reply, nickName); };
   if (weChat) {

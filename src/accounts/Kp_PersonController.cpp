@@ -60,7 +60,7 @@ std::string Kp_PersonController::webBaseURL() {
 void Kp_PersonController::viewDidLoad() {
   UIViewController::viewDidLoad();
   auto v = view();
-  auto self = sharedAs<Kp_PersonController>();
+  auto self = this->self();
   v->setBackgroundColor(UIColor::colorWithPatternImage(UIImage::imageNamed("back_02")));
   setTitle("个人中心");
 
@@ -133,7 +133,7 @@ void Kp_PersonController::initNavigationBar() {
   back->setFrame(CGRectMake(0, 0, 32, 32));
   back->setImage(UIImage::imageNamed("left"), UIControlStateNormal);
   back->accessibilityLabel = "返回";
-  back->addTarget(sharedAs<Kp_PersonController>(), &Kp_PersonController::goBack, UIControlEventTouchUpInside);
+  back->addTarget(self(), &Kp_PersonController::goBack, UIControlEventTouchUpInside);
   navigationItem()->leftBarButtonItem = UIBarButtonItem::initWithCustomView(back);
 }
 
@@ -157,7 +157,7 @@ std::shared_ptr<UITableViewCell> Kp_PersonController::tableView_cellForRowAtInde
     const Value stored = NSUserDefaults::standardUserDefaults().objectForKey("switchs");
     sw->setOn(!stringValue(stored).empty() && intValue(stored) != 0);
     sw->accessibilityLabel = "背景音乐";
-    sw->addTarget(sharedAs<Kp_PersonController>(), &Kp_PersonController::switchClick, UIControlEventValueChanged);
+    sw->addTarget(self(), &Kp_PersonController::switchClick, UIControlEventValueChanged);
     cell->contentView()->addSubview(sw);
   }
   return cell;
@@ -213,7 +213,7 @@ void Kp_PersonController::resetNicknames() {
 // ---- Avatar
 
 void Kp_PersonController::showSelectImageView() {
-  auto sheet = UIActionSheet::initWithTitle("修改头像", std::static_pointer_cast<UIActionSheetDelegate>(sharedAs<Kp_PersonController>()),
+  auto sheet = UIActionSheet::initWithTitle("修改头像", std::static_pointer_cast<UIActionSheetDelegate>(self()),
                                             "取消", "", {"拍照", "相册"});
   sheet->showInView(view());
 }
@@ -225,7 +225,7 @@ void Kp_PersonController::actionSheet_clickedButtonAtIndex(UIActionSheet&, long 
 
 void Kp_PersonController::showDeniedAlert(const std::string& message) {
   auto alert = UIAlertView::initWithTitle("温馨提示", message,
-                                          std::static_pointer_cast<UIAlertViewDelegate>(sharedAs<Kp_PersonController>()),
+                                          std::static_pointer_cast<UIAlertViewDelegate>(self()),
                                           "取消", {"设置"});
   alert->show();
 }
@@ -256,7 +256,7 @@ void Kp_PersonController::presentPicker(UIImagePickerControllerSourceType source
   picker->sourceType = source;
   picker->mediaTypes = {"public.image"};
   picker->allowsEditing = true;
-  picker->delegate = std::static_pointer_cast<UIImagePickerControllerDelegate>(sharedAs<Kp_PersonController>());
+  picker->delegate = std::static_pointer_cast<UIImagePickerControllerDelegate>(self());
   presentViewController(picker, true);
 }
 
@@ -264,7 +264,7 @@ void Kp_PersonController::imagePickerController_didFinishPickingMediaWithInfo(UI
                                                                               const UIImagePickerInfo& info) {
   auto edited = info.editedImage ? info.editedImage : info.originalImage;
   NSLog("info   " + info.mediaType + " " + info.referencePath);
-  std::weak_ptr<Kp_PersonController> weak = sharedAs<Kp_PersonController>();
+  std::weak_ptr<Kp_PersonController> weak = self();
   picker.dismissViewControllerAnimated(true, [weak, edited] {
     auto self = weak.lock();
     if (!self || !edited) return;
@@ -279,7 +279,7 @@ void Kp_PersonController::imagePickerControllerDidCancel(UIImagePickerController
 void Kp_PersonController::upLoadUserLogoWithImage(const std::shared_ptr<UIImage>& image) {
   const std::string jpeg = UIImageJPEGRepresentation(image, 1.0);
   const Value fields{{"Avatar", Base64::encode(jpeg)}};
-  std::weak_ptr<Kp_PersonController> weak = sharedAs<Kp_PersonController>();
+  std::weak_ptr<Kp_PersonController> weak = self();
   KpNetwork::POSTWithURL("/User/UpdateAvatar", fields, [weak](const Value& reply) {
     NSLog("dic   success=" + describe(valueFor(reply, "success")));
     const Value& data = valueFor(reply, "data");

@@ -18,7 +18,7 @@ void Kp_RegistController::viewDidLoad() {
 
 void Kp_RegistController::setUI() {
   auto v = view();
-  auto self = sharedAs<Kp_RegistController>();
+  auto self = this->self();
   addTapToEndEditing();
   setTitle("注册");
   addBackground();
@@ -73,7 +73,7 @@ void Kp_RegistController::next() {
   const Value fields{{"Mobile", mobile}, {"SMSCode", code}, {"Type", registType}};
   auto v = view();
   ProgressHUD::showHUDAddedTo(v, true);
-  auto self = sharedAs<Kp_RegistController>();
+  auto self = this->self();
   std::weak_ptr<Kp_RegistController> weak = self;
   // Step 2 gets the values that were checked, not what the fields hold when the reply comes.
   KpNetwork::GETWithURL(

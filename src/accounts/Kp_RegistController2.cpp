@@ -87,7 +87,7 @@ bool Kp_RegistController2::stringContainsEmoji(const std::string& text) {
 
 void Kp_RegistController2::viewDidLoad() {
   Kp_AccountFormController::viewDidLoad();
-  auto self = sharedAs<Kp_RegistController2>();
+  auto self = this->self();
   auto tap = UITapGestureRecognizer::initWithTarget(self, &Kp_RegistController2::viewTapped);
   tap->delegate = std::static_pointer_cast<UIGestureRecognizerDelegate>(self);
   view()->addGestureRecognizer(tap);
@@ -103,7 +103,7 @@ void Kp_RegistController2::viewDidAppear(bool animated) {
 
 void Kp_RegistController2::setUI() {
   auto v = view();
-  auto self = sharedAs<Kp_RegistController2>();
+  auto self = this->self();
   const bool hideScan = stringValue(NSUserDefaults::standardUserDefaults().objectForKey("IsShowReferrer")) == "1";
   setTitle("注册");
   addBackground();
@@ -156,7 +156,7 @@ void Kp_RegistController2::setUI() {
 }
 
 void Kp_RegistController2::selectZone() {
-  std::weak_ptr<Kp_RegistController2> weak = sharedAs<Kp_RegistController2>();
+  std::weak_ptr<Kp_RegistController2> weak = self();
   KpNetwork::GETWithURL(
       "/Region/List", Value{{"Type", "1"}, {"RegionId", ""}},
       [weak](const Value& reply) {
@@ -222,7 +222,7 @@ void Kp_RegistController2::tableView_didSelectRowAtIndexPath(const std::shared_p
 void Kp_RegistController2::initializeLocationService() {
   if (!CLLocationManager::locationServicesEnabled()) return;
   locationManager = CLLocationManager::create();
-  locationManager->delegate = std::static_pointer_cast<CLLocationManagerDelegate>(sharedAs<Kp_RegistController2>());
+  locationManager->delegate = std::static_pointer_cast<CLLocationManagerDelegate>(self());
   locationManager->desiredAccuracy = kCLLocationAccuracyBest;
   locationManager->distanceFilter = kCLDistanceFilterNone;
   locationManager->startUpdatingLocation();
@@ -232,7 +232,7 @@ void Kp_RegistController2::initializeLocationService() {
 
 void Kp_RegistController2::locationManager_didUpdateToLocation(CLLocationManager& manager, const CLLocation& newLocation,
                                                                const CLLocation&) {
-  std::weak_ptr<Kp_RegistController2> weak = sharedAs<Kp_RegistController2>();
+  std::weak_ptr<Kp_RegistController2> weak = self();
   CLGeocoder::create()->reverseGeocodeLocation(
       newLocation, [weak](const std::vector<CLPlacemark>& placemarks, const std::string& error) {
         auto self = weak.lock();
@@ -305,7 +305,7 @@ void Kp_RegistController2::sub() {
   NSLog("注册: 地区 " + RegionId);
   auto v = view();
   ProgressHUD::showHUDAddedTo(v, true);
-  auto self = sharedAs<Kp_RegistController2>();
+  auto self = this->self();
   KpNetwork::POSTWithURL(
       "/Account/Register", fields,
       [self](const Value& reply) {

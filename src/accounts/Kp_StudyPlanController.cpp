@@ -22,7 +22,7 @@ void Kp_StudyPlanController::viewDidLoad() {
   v->addSubview(UIImageView::withImage(UIImage::imageNamed("backView")));
   v->subviews().back()->setFrame(v->bounds());
   tableView = UITableView::create(v->bounds(), UITableViewStyle::Grouped);
-  auto self = sharedAs<Kp_StudyPlanController>();
+  auto self = this->self();
   tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
   tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
   v->addSubview(tableView);

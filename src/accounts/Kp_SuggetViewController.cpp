@@ -52,14 +52,14 @@ std::shared_ptr<Kp_SuggetViewController> Kp_SuggetViewController::initWithNibNam
 Kp_SuggetViewController::~Kp_SuggetViewController() { NSNotificationCenter::defaultCenter().removeObserver(this); }
 
 void Kp_SuggetViewController::loadView() {
-  auto views = UINib::loadNibNamed(nibName_, std::static_pointer_cast<void>(sharedAs<Kp_SuggetViewController>()));
+  auto views = UINib::loadNibNamed(nibName_, std::static_pointer_cast<void>(self()));
   if (views.empty()) return UIViewController::loadView();
   setView(views.front());
 }
 
 void Kp_SuggetViewController::viewDidLoad() {
   UIViewController::viewDidLoad();
-  auto self = sharedAs<Kp_SuggetViewController>();
+  auto self = this->self();
   view()->setBackgroundColor(UIColor::colorWithPatternImage(UIImage::imageNamed("back_02")));
   initNavigationBar();
   if (maintable) {
@@ -87,7 +87,7 @@ void Kp_SuggetViewController::initNavigationBar() {
   back->setFrame(CGRectMake(0, 0, 30, 30));
   back->setImage(UIImage::imageNamed("left"), UIControlStateNormal);
   back->accessibilityLabel = "返回";
-  back->addTarget(sharedAs<Kp_SuggetViewController>(), &Kp_SuggetViewController::goBack, UIControlEventTouchUpInside);
+  back->addTarget(self(), &Kp_SuggetViewController::goBack, UIControlEventTouchUpInside);
   navigationItem()->leftBarButtonItem = UIBarButtonItem::initWithCustomView(back);
 }
 
@@ -144,14 +144,14 @@ std::shared_ptr<UIView> Kp_SuggetViewController::tableView_viewForFooterInSectio
   button->setFrame(CGRectMake(60, 5, tableView->width() - 120, 35));
   button->setTitle("提交", UIControlStateNormal);
   button->setBackgroundImage(UIImage::imageNamed("findpwd_btn_bg"), UIControlStateNormal);
-  button->addTarget(sharedAs<Kp_SuggetViewController>(), &Kp_SuggetViewController::submit, UIControlEventTouchUpInside);
+  button->addTarget(self(), &Kp_SuggetViewController::submit, UIControlEventTouchUpInside);
   footer->addSubview(button);
   return footer;
 }
 
 std::shared_ptr<UITableViewCell> Kp_SuggetViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>&, const NSIndexPath& indexPath) {
-  auto self = sharedAs<Kp_SuggetViewController>();
+  auto self = this->self();
   if (indexPath.section() == 0) {
     auto views = UINib::loadNibNamed("SelectSuggestTableViewCell");
     auto cell = views.empty() ? nullptr : std::dynamic_pointer_cast<SelectSuggestTableViewCell>(views.back());
@@ -200,5 +200,5 @@ void Kp_SuggetViewController::submit(const std::shared_ptr<UIButton>&) {
   const Value fields{{"UIOptimize", n0}, {"IsBug", n1}, {"ContentError", n2}, {"Content", n3}};
   if (n3.empty()) return ProgressHUD_Toast::showError("请输入反馈内容");
   KpNetwork::POSTWithURL("/Feedback/SubmitFeedback", fields,
-                         KpReply::toastThenPop(sharedAs<UIViewController>(), KpReply::Reading::Boolean));
+                         KpReply::toastThenPop(self(), KpReply::Reading::Boolean));
 }

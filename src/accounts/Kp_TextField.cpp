@@ -9,5 +9,5 @@ std::shared_ptr<Kp_TextField> Kp_TextField::initWithFrame(CGRect frame) {
 void Kp_TextField::setUp() {
   setLeftView(UIView::create(CGRectMake(0, 0, 10, 25)));
   leftViewMode = UITextFieldViewMode::Always;
-  addTarget(sharedAs<Kp_TextField>(), &Kp_TextField::textfieldclicked, UIControlEventEditingDidBegin);
+  addTarget(self(), &Kp_TextField::textfieldclicked, UIControlEventEditingDidBegin);
 }

@@ -34,7 +34,7 @@ std::shared_ptr<Kp_UIWebViewController> Kp_UIWebViewController::initWithNibName(
 }
 
 void Kp_UIWebViewController::loadView() {
-  auto views = UINib::loadNibNamed(nibName_, std::static_pointer_cast<void>(sharedAs<Kp_UIWebViewController>()));
+  auto views = UINib::loadNibNamed(nibName_, std::static_pointer_cast<void>(self()));
   if (views.empty()) {
     UIViewController::loadView();
     return;
@@ -54,7 +54,7 @@ void Kp_UIWebViewController::initNavigationBar() {
   back->setFrame(CGRectMake(0, 0, 32, 32));
   back->setImage(UIImage::imageNamed("left"), UIControlStateNormal);
   back->accessibilityLabel = "返回";
-  back->addTarget(sharedAs<Kp_UIWebViewController>(), &Kp_UIWebViewController::goBack, UIControlEventTouchUpInside);
+  back->addTarget(self(), &Kp_UIWebViewController::goBack, UIControlEventTouchUpInside);
   item->leftBarButtonItem = UIBarButtonItem::initWithCustomView(back);
 }
 

@@ -31,7 +31,7 @@ void Kp_identitySelectController::viewDidLoad() {
     const char* label;
   };
   const Choice choices[] = {{gap, "03", kStudentTag, "学生"}, {2 * gap + 150, "04", kTeacherTag, "老师"}};
-  auto self = sharedAs<Kp_identitySelectController>();
+  auto self = this->self();
   for (const auto& c : choices) {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
     button->setFrame(CGRectMake(c.x, top, 150, 200));

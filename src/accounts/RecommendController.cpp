@@ -29,7 +29,7 @@ void RecommendController::viewDidLoad() {
   back->setFrame(CGRectMake(0, 0, 32, 32));
   back->setImage(UIImage::imageNamed("left"), UIControlStateNormal);
   back->accessibilityLabel = "返回";
-  back->addTarget(sharedAs<RecommendController>(), &RecommendController::goBack, UIControlEventTouchUpInside);
+  back->addTarget(self(), &RecommendController::goBack, UIControlEventTouchUpInside);
   navigationItem()->leftBarButtonItem = UIBarButtonItem::initWithCustomView(back);
 
   auto v = view();
@@ -58,7 +58,7 @@ void RecommendController::load() {
 }
 
 void RecommendController::getReMessage() {
-  std::weak_ptr<RecommendController> weak = sharedAs<RecommendController>();
+  std::weak_ptr<RecommendController> weak = self();
   KpNetwork::GETWithURL(
       "/User/ReferencesInfo", Value(),
       [weak](const Value& reply) {
@@ -84,7 +84,7 @@ void RecommendController::getReMessage() {
 
 void RecommendController::setup() {
   auto v = view();
-  auto self = sharedAs<RecommendController>();
+  auto self = this->self();
   const double w = UIScreen::mainScreen().bounds().size.width;
   auto scroll = UIScrollView::create(v->bounds());
   scroll->setBackgroundColor(UIColor::clearColor());
@@ -151,7 +151,7 @@ void RecommendController::setup() {
 
 void RecommendController::scan(const std::shared_ptr<UIButton>&) {
   auto scanner = QrCodeScanViewController::init();
-  std::weak_ptr<RecommendController> weak = sharedAs<RecommendController>();
+  std::weak_ptr<RecommendController> weak = self();
   scanner->block = [weak](const std::string& text) {
     if (auto self = weak.lock()) self->scanned(text);
   };
@@ -176,7 +176,7 @@ void RecommendController::bind(const std::shared_ptr<UIButton>&) {
   if (reID.empty()) return ProgressHUD_Toast::showError("推荐人ID不能为空");
   auto v = view();
   ProgressHUD::showHUDAddedTo(v, true);
-  auto self = sharedAs<RecommendController>();
+  auto self = this->self();
   auto bound = [](RecommendController& screen, const Value& reply) {
     ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
     screen.recMessage = valueFor(reply, "data");

@@ -27,7 +27,7 @@ void SelectSuggestTableViewCell::awakeFromNib() {
   state->setUserInteractionEnabled(true);
   state->accessibilityLabel = "勾选";
   state->addGestureRecognizer(
-      UITapGestureRecognizer::initWithTarget(sharedAs<SelectSuggestTableViewCell>(), &SelectSuggestTableViewCell::clickCategory));
+      UITapGestureRecognizer::initWithTarget(self(), &SelectSuggestTableViewCell::clickCategory));
 }
 
 void SelectSuggestTableViewCell::setSta(long value) {

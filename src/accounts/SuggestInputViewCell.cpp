@@ -26,7 +26,7 @@ void SuggestInputViewCell::registerNib() {
 }
 
 void SuggestInputViewCell::awakeFromNib() {
-  input->delegate = std::static_pointer_cast<UITextViewDelegate>(sharedAs<SuggestInputViewCell>());
+  input->delegate = std::static_pointer_cast<UITextViewDelegate>(self());
 }
 
 void SuggestInputViewCell::textViewDidChange(UITextView& textView) {

@@ -12,7 +12,7 @@ void KpLeftMainViewController::viewDidLoad() {
   const CGRect screen = UIScreen::mainScreen().bounds();
   const double w = screen.size.width, h = screen.size.height;
   tableView = UITableView::create(CGRectMake(0, h / 3, w, 2 * h / 3), UITableViewStyle::Grouped);
-  auto self = sharedAs<KpLeftMainViewController>();
+  auto self = this->self();
   tableView->setDelegate(self);
   tableView->setDataSource(self);
   tableView->setAlpha(0.3);

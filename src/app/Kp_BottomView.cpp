@@ -20,7 +20,7 @@ void Kp_BottomView::setupsubViews() {
   };
   const Item items[] = {{"plan2", "plan1", "学习"}, {"banjinomal", "banjiselect", "班级"},
                         {"shuiyixuenomal", "shuiyixueselect", "随意学"}};
-  auto self = sharedAs<Kp_BottomView>();
+  auto self = this->self();
   for (int i = 0; i < 3; ++i) {
     auto button = std::make_shared<UIButton>();
     button->setImage(UIImage::imageNamed(items[i].normal), UIControlStateNormal);

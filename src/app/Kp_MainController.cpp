@@ -85,7 +85,7 @@ void Kp_MainController::viewDidLoad() {
   addselectToolBar();
   // 5. The music button, which stays hidden.
   const double width = UIScreen::mainScreen().bounds().size.width;
-  auto self = sharedAs<Kp_MainController>();
+  auto self = this->self();
   audioButton = UIButton::buttonWithType(UIButtonType::Custom);
   audioButton->setFrame(CGRectMake(width - 40, 70, 30, 30));
   audioButton->setBackgroundImage(UIImage::imageNamed("music_on"), UIControlStateNormal);
@@ -188,7 +188,7 @@ void Kp_MainController::addselectToolBar() {
   bottomView->setBackgroundColor(UIColor::clearColor());
   bottomView->setAlpha(1.0);
   tabBar()->addSubview(bottomView);
-  bottomView->delegate = sharedAs<Kp_MainController>();
+  bottomView->delegate = self();
 }
 
 void Kp_MainController::BottomView_andSelectIndex(Kp_BottomView&, int index) { setSelectedIndex(index); }
@@ -219,7 +219,7 @@ void Kp_MainController::GaiBianShuZhi() {
   if (!audioPlayer) return;
   audioPlayer->setVolume(0.5f);
   audioPlayer->setCurrentTime(0);
-  audioPlayer->delegate = sharedAs<Kp_MainController>();
+  audioPlayer->delegate = self();
   if (audioButton) audioButton->setSelected(false);
   if (musicSwitchOn()) {
     audioPlayer->play();

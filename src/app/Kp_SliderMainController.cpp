@@ -40,7 +40,7 @@ void Kp_SliderMainController::viewDidLoad() {
   auto menu = Kp_SliderView::sharedInstance(v->bounds());
   menu->setX(-v->width() / 4);
   sliderView = menu;
-  menu->delegate = sharedAs<Kp_SliderMainController>();
+  menu->delegate = self();
   v->addSubview(menu);
   menu->setupheadView();
 
@@ -50,7 +50,7 @@ void Kp_SliderMainController::viewDidLoad() {
   addMainViewController();
 
   // 5. Notifications.
-  auto self = sharedAs<Kp_SliderMainController>();
+  auto self = this->self();
   std::weak_ptr<Kp_SliderMainController> weak = self;
   auto& center = NSNotificationCenter::defaultCenter();
   center.addObserver(std::weak_ptr<const void>(self), "slideaction", [weak](const NSNotification&) {
@@ -72,7 +72,7 @@ void Kp_SliderMainController::viewWillDisappear(bool animated) {
 }
 
 void Kp_SliderMainController::addRecognizer() {
-  auto pan = UIPanGestureRecognizer::initWithTarget(sharedAs<Kp_SliderMainController>(),
+  auto pan = UIPanGestureRecognizer::initWithTarget(self(),
                                                     &Kp_SliderMainController::didPanEvent);
   view()->addGestureRecognizer(pan);
 }
@@ -93,7 +93,7 @@ void Kp_SliderMainController::replaceMainController(bool hasNoData) {
   mainVC = std::make_shared<Kp_MainController>();
   addChildViewController(mainVC);
   view()->addSubview(mainVC->view());
-  mainVC->didMoveToParentViewController(sharedAs<UIViewController>());
+  mainVC->didMoveToParentViewController(self());
 }
 
 void Kp_SliderMainController::followWithMenu() {
@@ -144,7 +144,7 @@ void Kp_SliderMainController::showslideViewAction() {
   auto main = mainView();
   if (!main) return;
   const CGAffineTransform target = CGAffineTransformTranslate(view()->transform(), 0.75 * screenWidth(), 0);
-  std::weak_ptr<Kp_SliderMainController> weak = sharedAs<Kp_SliderMainController>();
+  std::weak_ptr<Kp_SliderMainController> weak = self();
   UIView::animateWithDuration(0.2, [weak, target] {
     auto s = weak.lock();
     if (!s || !s->mainView()) return;
@@ -155,7 +155,7 @@ void Kp_SliderMainController::showslideViewAction() {
 }
 
 void Kp_SliderMainController::hideslideViewAction() {
-  std::weak_ptr<Kp_SliderMainController> weak = sharedAs<Kp_SliderMainController>();
+  std::weak_ptr<Kp_SliderMainController> weak = self();
   UIView::animateWithDuration(0.2, [weak] {
     auto s = weak.lock();
     if (!s || !s->mainView()) return;
@@ -238,7 +238,7 @@ void Kp_SliderMainController::logOut() {
 }
 
 void Kp_SliderMainController::identity() {
-  std::weak_ptr<Kp_SliderMainController> weak = sharedAs<Kp_SliderMainController>();
+  std::weak_ptr<Kp_SliderMainController> weak = self();
   UIView::animateWithDuration(0.25, [weak] {
     if (auto s = weak.lock()) s->view()->setTransform(CGAffineTransformIdentity);
   });

@@ -53,7 +53,7 @@ std::shared_ptr<Kp_SliderView> Kp_SliderView::sharedInstance(CGRect frame) {
 std::shared_ptr<Kp_SliderView> Kp_SliderView::current() { return held(); }
 
 void Kp_SliderView::observe() {
-  auto self = sharedAs<Kp_SliderView>();
+  auto self = this->self();
   std::weak_ptr<Kp_SliderView> weak = self;
   auto& center = NSNotificationCenter::defaultCenter();
   auto on = [&](const char* name, void (Kp_SliderView::*handler)()) {
@@ -76,7 +76,7 @@ std::string Kp_SliderView::displayName() const { return KpUserRecord::displayNam
 void Kp_SliderView::setupheadView() {
   const CGRect screen = UIScreen::mainScreen().bounds();
   const double w = width();
-  auto self = sharedAs<Kp_SliderView>();
+  auto self = this->self();
   takeUserRecord();
 
   // 1. The round avatar.

@@ -36,7 +36,7 @@ std::shared_ptr<WmMenuController> WmMenuController::initWithRootViewController(s
 bool WmMenuController::addViewController(const std::shared_ptr<UIViewController>& vc) {
   if (!vc) return false;
   addChildViewController(vc);
-  vc->didMoveToParentViewController(sharedAs<UIViewController>());
+  vc->didMoveToParentViewController(self());
   return true;
 }
 
@@ -45,7 +45,7 @@ void WmMenuController::viewDidLoad() {
   for (const auto& side : {left_, right_, root_}) {
     if (auto sv = viewOf(side)) v->addSubview(sv);
   }
-  auto self = sharedAs<WmMenuController>();
+  auto self = this->self();
   pan_ = UIPanGestureRecognizer::initWithTarget(self, &WmMenuController::panGestureRecognizer);
   pan_->setEnabled(panEnabel_);
   pan_->delegate = self;
@@ -93,7 +93,7 @@ void WmMenuController::showRightViewController(bool animated) {
 }
 
 void WmMenuController::moveRootViewWithState(unsigned, double end, double, bool animated) {
-  std::weak_ptr<WmMenuController> weak = sharedAs<WmMenuController>();
+  std::weak_ptr<WmMenuController> weak = self();
   const unsigned options = state != 0 ? UIViewAnimationOptionCurveEaseIn : UIViewAnimationOptionCurveEaseOut;
   UIView::animateWithDuration(
       animated ? duration : 0, 0, options,
@@ -171,7 +171,7 @@ bool WmMenuController::gestureRecognizer_shouldReceiveTouch(UIGestureRecognizer&
 
 void WmMenuController::setTransitionStyle(unsigned style) {
   transitionStyle_ = style;
-  std::weak_ptr<WmMenuController> weak = sharedAs<WmMenuController>();
+  std::weak_ptr<WmMenuController> weak = self();
   auto rootView = [weak] { auto s = weak.lock(); return s ? viewOf(s->root_) : nullptr; };
   auto leftView = [weak] { auto s = weak.lock(); return s ? viewOf(s->left_) : nullptr; };
   auto rightView = [weak] { auto s = weak.lock(); return s ? viewOf(s->right_) : nullptr; };

@@ -91,6 +91,11 @@ TEST_F(HostTest, ClickInTheRealWindowTapsTheButtonAndTheWindowShowsTheScreen) {
   env.set("WAYLAND_DISPLAY", nullptr);
   env.set("SDL_VIDEODRIVER", "x11");
   env.set("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1");
+  // The private server has no GPU: SDL draws in software there. A GL driver would be loaded for
+  // the window and unloaded with it, and what it still held then is reported as leaked from
+  // code that is gone, which no suppression can name.
+  env.set("SDL_RENDER_DRIVER", "software");
+  env.set("SDL_FRAMEBUFFER_ACCELERATION", "0");
 
   makeScreen();
   DesktopHost host;

@@ -51,6 +51,53 @@ TEST(HTMLConverter, BlocksLineBreaksAndWhitespace) {
   for (const auto& c : cases) EXPECT_EQ(convert(c.html).text.string(), c.text) << c.html;
 }
 
+TEST(HTMLConverter, MalformedMarkupIsMendedNotFatal) {
+  auto nested = [](int depth, const char* open, const char* close) {
+    std::string html = "before";
+    for (int i = 0; i < depth; ++i) html += open;
+    html += " deep ";
+    for (int i = 0; i < depth; ++i) html += close;
+    return html + "after";
+  };
+  struct Case {
+    std::string html;
+    const char* text;
+  } cases[] = {
+      // Unclosed, misnested and stray end tags.
+      {"<b>bold <i>both", "bold both"},
+      {"<p>one<p>two<div>three", "one\ntwo\nthree"},
+      {"<b><i>x</b>y</i>z", "xyz"},
+      {"</p>stray close", "stray close"},
+      {"a</b>c</div>d", "acd"},
+      {"<table><tr><td>a<td>b<tr><td>c</table>", "a b\nc"},
+      {"<ul><li>a<ul><li>b</ul><li>c</ul>", "\xE2\x80\xA2 a\n\xE2\x80\xA2 b\n\xE2\x80\xA2 c"},
+      {"<html><body><p>a</p></body></html>tail", "a\ntail"},
+      {"<a href=\"unterminated>text</a>after", ""},
+      // A "<" or ">" that starts no tag is text, at the start too.
+      {"<3 love", "<3 love"},
+      {"<<b>y</b>", "<y"},
+      {"a < b > c", "a < b > c"},
+      {"<>", "<>"},
+      // Character references: every named one the language has; unknown and unterminated ones
+      // stay as written; markup written as references stays text.
+      {"&eacute;&hearts;&#20013;&#x4e2d; &bogus; &amp AT&T", "\xC3\xA9\xE2\x99\xA5中中 &bogus; &amp AT&T"},
+      {"&lt;script&gt;alert(1)&lt;/script&gt;", "<script>alert(1)</script>"},
+      {"&#0;&#xD800;&#1114112;x", "x"},
+      // Comments, declarations and processing instructions show nothing, closed or not.
+      {"<!DOCTYPE html><!-- c -->x<?php echo 1 ?>", "x"},
+      {"a<!-- never closed", "a"},
+      {std::string("a\0b", 3), "a b"},
+      // Nesting: deep content within the parser's limit shows; past it the parser stops there.
+      {nested(200, "<i>", "</i>"), "before deep after"},
+      {nested(300, "<b>", "</b>"), "before"},
+      {nested(20000, "<div>", "</div>"), "before"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html.substr(0, 60));
+    EXPECT_EQ(convert(c.html).text.string(), c.text);
+  }
+}
+
 TEST(HTMLConverter, ScriptsStylesAndActivePartsLeaveNothing) {
   auto out = convert(
       "<html><head><title>T</title><style>body{color:red}</style>"

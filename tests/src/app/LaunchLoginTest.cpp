@@ -2,6 +2,7 @@
 // demo server.
 #include <sys/stat.h>
 
+#include "AccountsFixture.h"
 #include "AppFixture.h"
 #include "accounts/Kp_ForgetController.h"
 #include "accounts/Kp_LoginController.h"
@@ -262,13 +263,17 @@ TEST_F(AppTest, RestartLogsInAgainWithTheStoredPasswordAndLogsNoSecret) {
   logInAsPupil();
   ASSERT_EQ(sentTo("/Account/Login").size(), 1u);
 
+  // The log-in screen fills itself from the stored record and logs in at once; its reply may
+  // already be in when the start returns, so the request it sent is what shows the stored fields.
   restart();
-  auto login = topAs<Kp_LoginController>();
-  ASSERT_TRUE(login);
-  EXPECT_EQ(login->phoneText->text(), "13800000001");
-  EXPECT_EQ(login->userNameText->text(), "xiaoming");
   ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
-  EXPECT_EQ(sentTo("/Account/Login").size(), 2u);
+  auto logins = sentTo("/Account/Login");
+  ASSERT_EQ(logins.size(), 2u);
+  for (const char* field : {"Mobile", "UserName", "Password", "UserType"}) {
+    SCOPED_TRACE(field);
+    EXPECT_FALSE(multipartField(logins[0].body, field).empty());
+    EXPECT_EQ(multipartField(logins[1].body, field), multipartField(logins[0].body, field));
+  }
   EXPECT_FALSE(Log::shared().contains("123456"));
 }
 
@@ -284,7 +289,7 @@ TEST_F(AppTest, AnOlderRecordWithThePasswordInItMovesItToTheCredentialStore) {
   ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
 }
 
-TEST_F(AppTest, DISABLED_AnOlderRecordKeepsItsPasswordWhileTheCredentialStoreCannotTakeIt) {
+TEST_F(AppTest, AnOlderRecordKeepsItsPasswordWhileTheCredentialStoreCannotTakeIt) {
   launch();
   ASSERT_TRUE(waitForDefault("token"));
   setDefault("KpuserInfo", {{"UserId", "1001"}});
@@ -292,12 +297,17 @@ TEST_F(AppTest, DISABLED_AnOlderRecordKeepsItsPasswordWhileTheCredentialStoreCan
   setDefault("KploginInfo", {{"Mobile", "13800000001"}, {"UserName", "xiaoming"}, {"Password", "123456"}, {"UserType", "Student-"}});
   // A folder where the credentials file belongs: the store cannot be written.
   ASSERT_EQ(::mkdir(KpCredentialStore::path().c_str(), 0700), 0);
-  restart();
-  EXPECT_EQ(defaults("KploginInfo")["Password"], "123456");
-  auto login = topAs<Kp_LoginController>();
-  ASSERT_TRUE(login);
-  EXPECT_EQ(login->passWardText->text(), "123456");
-  ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
+  // The automatic log-in's reply may arrive at any point after the start: the record must hold
+  // the password both before it and after it, so that every later start can log in too.
+  for (std::size_t start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    restart();
+    EXPECT_EQ(defaults("KploginInfo")["Password"], "123456");
+    ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
+    EXPECT_EQ(sentTo("/Account/Login").size(), start);
+    EXPECT_EQ(defaults("KploginInfo")["Password"], "123456");
+  }
+  EXPECT_FALSE(Log::shared().contains("123456"));
 }
 
 TEST_F(AppTest, KeyboardLiftMovesTheScreenOnASmallPhone) {
