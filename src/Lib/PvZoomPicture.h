@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // The full-screen picture viewer: a scroll view over the whole screen whose image view zooms
 // between 1x and 2x. A double tap zooms to the 80-point square round the tapped spot (or back
 // to 1x), a single tap puts everything back and closes the viewer. Whatever frame the opener
@@ -15,7 +16,7 @@ class UIGestureRecognizer;
 class PvZoomPicture : public UIScrollView, public virtual UIScrollViewDelegate {
  public:
   PvZoomPicture();
-  std::string className() const override { return "PvZoomPicture"; }
+  OBJECT_CLASS(PvZoomPicture)
 
   // The picture at the URL, through the image cache, without a placeholder.
   static std::shared_ptr<PvZoomPicture> initWithFrame_backImage(CGRect frame, const std::string& url);

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // A pupil of the teacher's class (nib "KpMemberCell", 64 high): picture, name, join time.
 #include <memory>
 
@@ -10,7 +11,7 @@ class UILabel;
 class KpMemberCell : public UITableViewCell {
  public:
   using UITableViewCell::UITableViewCell;
-  std::string className() const override { return "KpMemberCell"; }
+  OBJECT_CLASS(KpMemberCell)
 
   std::shared_ptr<UIImageView> headImg;
   std::shared_ptr<UILabel> nameLbl;

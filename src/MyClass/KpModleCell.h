@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // A week of the start-week screen's plan (nib "KpModleCell"): the week's name, the unit of its
 // first task, its task lines and the radio button, whose action runs `block`.
 #include <functional>
@@ -12,7 +13,7 @@ class UILabel;
 class KpModleCell : public UITableViewCell {
  public:
   using UITableViewCell::UITableViewCell;
-  std::string className() const override { return "KpModleCell"; }
+  OBJECT_CLASS(KpModleCell)
 
   std::shared_ptr<UILabel> weekLbl;
   std::shared_ptr<UILabel> unitLbl;

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // A row of the task chooser, made in code: the board picture, the task's name and the tick
 // button ("r1" / "r2" selected), which reports 1 to `block`.
 #include <functional>
@@ -12,7 +13,7 @@ class UILabel;
 class KpTaskChooseCell : public UITableViewCell {
  public:
   KpTaskChooseCell(UITableViewCellStyle style, std::string reuseIdentifier);
-  std::string className() const override { return "KpTaskChooseCell"; }
+  OBJECT_CLASS(KpTaskChooseCell)
   // initWithStyle:reuseIdentifier:, which builds the row's views.
   static std::shared_ptr<KpTaskChooseCell> initWithStyle(UITableViewCellStyle style, const std::string& reuseIdentifier);
 

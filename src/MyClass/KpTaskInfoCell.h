@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // One pupil's state of a class task (nib "KpTaskInfoCell", 72 high): round picture, name, time
 // and state.
 #include <memory>
@@ -11,7 +12,7 @@ class UILabel;
 class KpTaskInfoCell : public UITableViewCell {
  public:
   using UITableViewCell::UITableViewCell;
-  std::string className() const override { return "KpTaskInfoCell"; }
+  OBJECT_CLASS(KpTaskInfoCell)
 
   std::shared_ptr<UIImageView> headImgVirw;
   std::shared_ptr<UILabel> nameLbl;

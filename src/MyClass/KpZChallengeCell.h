@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // A challenge (nib "KpZChallengeCell", reuse id "KpZCHALLENGEID", 100 high): the pupil and the
 // other pupil with their pictures, names and scores, the task's place in the book, the date and
 // the result stamp.
@@ -12,7 +13,7 @@ class UILabel;
 class KpZChallengeCell : public UITableViewCell {
  public:
   using UITableViewCell::UITableViewCell;
-  std::string className() const override { return "KpZChallengeCell"; }
+  OBJECT_CLASS(KpZChallengeCell)
 
   std::shared_ptr<UIImageView> myImg;
   std::shared_ptr<UIImageView> otherImg;

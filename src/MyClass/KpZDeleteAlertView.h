@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // The my-class tab's question before a class is dissolved or left: an alert that remembers the
 // index of the card it asks about. The answer acts on that card's class id (the list may have
 // been rebuilt while the alert was up).
@@ -11,7 +12,7 @@
 class KpZDeleteAlertView : public UIAlertView {
  public:
   using UIAlertView::UIAlertView;
-  std::string className() const override { return "KpZDeleteAlertView"; }
+  OBJECT_CLASS(KpZDeleteAlertView)
 
   std::int32_t deletindex = 0;
   // The class id of the card at `deletindex` when the alert was made.

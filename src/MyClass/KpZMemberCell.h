@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // A classmate (nib "KpZMemberCell", reuse id "MEMBERID", 80 high): round picture, name, join
 // time and the challenge button, which reports 100 to `block`.
 #include <functional>
@@ -13,7 +14,7 @@ class UILabel;
 class KpZMemberCell : public UITableViewCell {
  public:
   using UITableViewCell::UITableViewCell;
-  std::string className() const override { return "KpZMemberCell"; }
+  OBJECT_CLASS(KpZMemberCell)
 
   std::shared_ptr<UIImageView> headimg;
   std::shared_ptr<UILabel> name;

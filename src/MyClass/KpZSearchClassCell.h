@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // A class found by the join screen's search (nib "KpZSearchClassCell", 172 high): name, number
 // and teacher, and the join button, which reports 500 to `block`.
 #include <functional>
@@ -12,7 +13,7 @@ class UILabel;
 class KpZSearchClassCell : public UITableViewCell {
  public:
   using UITableViewCell::UITableViewCell;
-  std::string className() const override { return "KpZSearchClassCell"; }
+  OBJECT_CLASS(KpZSearchClassCell)
 
   std::shared_ptr<UILabel> classNameLbl;
   std::shared_ptr<UILabel> classNoLbl;

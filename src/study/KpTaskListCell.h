@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // A row of the week task list (nib "KpTaskListCell"): an icon, the task's number and name, and
 // five stars tagged 10 to 14 in the content view, invisible (alpha 0) until a row lights them.
 #include <memory>
@@ -10,7 +11,7 @@
 class KpTaskListCell : public UITableViewCell {
  public:
   using UITableViewCell::UITableViewCell;
-  std::string className() const override { return "KpTaskListCell"; }
+  OBJECT_CLASS(KpTaskListCell)
   void awakeFromNib() {}
 
   std::weak_ptr<UIImageView> taskImage;

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // A unit tile that draws itself: each drawing sets the background picture "006" and adds a title
 // label and a picture view loaded from `URL`. No screen makes one.
 #include <string>
@@ -8,7 +9,7 @@
 class KpUnitButton : public UIButton {
  public:
   using UIButton::UIButton;
-  std::string className() const override { return "KpUnitButton"; }
+  OBJECT_CLASS(KpUnitButton)
   void drawRect(CGRect rect) override;
 
   std::string URL;

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // The textbook choice ("教材选择"): covers on a paging carousel. By region (`flag` NO) a cover
 // tap adds the textbook as the pupil's own in mode "1" and closes the chooser (or, as the first
 // tab, toggles the side menu); by class (`flag` YES) it opens the class book's unit choice. The
@@ -16,7 +17,7 @@ class KpZChooseJiaoCaiViewController : public UIViewController,
                                        public PagedFlowViewDataSource,
                                        public PagedFlowViewDelegate {
  public:
-  std::string className() const override { return "KpZChooseJiaoCaiViewController"; }
+  OBJECT_CLASS(KpZChooseJiaoCaiViewController)
   void viewDidLoad() override;
 
   void netWork();

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // My textbooks ("我的教材列表"): a panel over the whole navigation stack listing the pupil's
 // textbooks. In edit mode rows can be dragged into a new order (each move is saved at once) and
 // own textbooks deleted; "添加" opens the textbook choice. A tap beside the panel closes it and
@@ -21,7 +22,7 @@ class KpZJiaoCaiLieBiaoController : public UIViewController,
                                     public UITableViewDelegate,
                                     public UIAlertViewDelegate {
  public:
-  std::string className() const override { return "KpZJiaoCaiLieBiaoController"; }
+  OBJECT_CLASS(KpZJiaoCaiLieBiaoController)
   ~KpZJiaoCaiLieBiaoController() override;
   void viewDidLoad() override;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // A row of the knowledge-module list (nib "KpZKnowCell"): the module's icon and name.
 #include <memory>
 
@@ -9,7 +10,7 @@
 class KpZKnowCell : public UITableViewCell {
  public:
   using UITableViewCell::UITableViewCell;
-  std::string className() const override { return "KpZKnowCell"; }
+  OBJECT_CLASS(KpZKnowCell)
   void awakeFromNib() {}
 
   std::weak_ptr<UILabel> modleLbl;

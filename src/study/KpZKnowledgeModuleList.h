@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // The knowledge-module list ("模块选择") of one unit in free study: one row per module with its
 // icon; a row opens the task-item player on that module.
 #include <memory>
@@ -15,7 +16,7 @@ class UIImage;
 
 class KpZKnowledgeModuleList : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
  public:
-  std::string className() const override { return "KpZKnowledgeModuleList"; }
+  OBJECT_CLASS(KpZKnowledgeModuleList)
   void viewWillAppear(bool animated) override;
   void viewDidLoad() override;
 

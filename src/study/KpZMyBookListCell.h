@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // A row of my textbooks (nib "KpZMyBookListCell"): the textbook and class name, and in edit mode
 // a mark and a delete button for the pupil's own textbooks.
 #include <memory>
@@ -12,7 +13,7 @@
 class KpZMyBookListCell : public UITableViewCell {
  public:
   using UITableViewCell::UITableViewCell;
-  std::string className() const override { return "KpZMyBookListCell"; }
+  OBJECT_CLASS(KpZMyBookListCell)
   void awakeFromNib() {}
 
   std::weak_ptr<UILabel> nameLabel;

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // The region choice, presented modally: walks the region tree one level at a time (at most
 // three), going down on a region with children and back with the back button; a row's confirm
 // button (or a tap on a region without children) stores `regionCode` and `adressName`, closes
@@ -18,7 +19,7 @@ class UIButton;
 
 class KpZSelectAreaViewController : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
  public:
-  std::string className() const override { return "KpZSelectAreaViewController"; }
+  OBJECT_CLASS(KpZSelectAreaViewController)
   static std::shared_ptr<KpZSelectAreaViewController> make() { return std::make_shared<KpZSelectAreaViewController>(); }
   static void registerNib();
   void loadView() override;

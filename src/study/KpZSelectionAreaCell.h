@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // A row of the region choice (nib "KpZSelectionAreaCell"): the region's name and its confirm
 // button.
 #include <memory>
@@ -10,7 +11,7 @@
 class KpZSelectionAreaCell : public UITableViewCell {
  public:
   using UITableViewCell::UITableViewCell;
-  std::string className() const override { return "KpZSelectionAreaCell"; }
+  OBJECT_CLASS(KpZSelectionAreaCell)
   void awakeFromNib() {}
 
   std::weak_ptr<UILabel> adressLabel;

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // The learning-mode choice ("模式选择"). Shown by the class's start-week screen (`flag` YES): a
 // joystick tap cycles the mode picture 1, 2, 3 and "确定" reports the mode to the delegate.
 // Used unshown by the textbook choice (`flag` NO): `selectionRightButtonClicks` adds the
@@ -23,7 +24,7 @@ class KpZSelectionModelControllerDelegate {
 
 class KpZSelectionModelController : public UIViewController, public AVAudioPlayerDelegate {
  public:
-  std::string className() const override { return "KpZSelectionModelController"; }
+  OBJECT_CLASS(KpZSelectionModelController)
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override { UIViewController::viewWillAppear(animated); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // The study plan home, first tab of the study set: one page per plan owner (class or own
 // textbook) with a carousel of week cards. A card asks the web API whether its week is open and
 // pushes the week task list, or offers to unlock the week with energy. It also carries the daily
@@ -34,7 +35,7 @@ class Kp_PlanStudyController : public Kp_baseViewController,
                                public PagedFlowViewDataSource,
                                public PagedFlowViewDelegate {
  public:
-  std::string className() const override { return "Kp_PlanStudyController"; }
+  OBJECT_CLASS(Kp_PlanStudyController)
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // The free-study shelf ("随意学"), third tab: the covers of the chosen region's textbooks on a
 // paging carousel; a cover opens its unit choice. The region button opens the region choice and
 // "adressNetwork" reloads the covers.
@@ -15,7 +16,7 @@ class Kp_PleasesStudyContoller : public Kp_baseViewController,
                                  public PagedFlowViewDataSource,
                                  public PagedFlowViewDelegate {
  public:
-  std::string className() const override { return "Kp_PleasesStudyContoller"; }
+  OBJECT_CLASS(Kp_PleasesStudyContoller)
   void viewDidLoad() override;
 
   void creatTitleView();

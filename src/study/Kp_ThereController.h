@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // The unit choice ("单元选择"): the units of one textbook on a paging carousel. In free study a
 // unit tap asks whether the unit is open and pushes its knowledge modules, or offers to unlock
 // it with energy; on the class roads (`flag` YES) it opens the class's task chooser instead.
@@ -19,7 +20,7 @@ class Kp_ThereController : public UIViewController,
                            public PagedFlowViewDelegate,
                            public UIAlertViewDelegate {
  public:
-  std::string className() const override { return "Kp_ThereController"; }
+  OBJECT_CLASS(Kp_ThereController)
   void viewWillAppear(bool animated) override;
   void viewDidLoad() override;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // The week task list ("任务列表"): textbook, unit and week in a header, the week's progress on a
 // slider, one row per teaching task with its stars. A row opens the task-item player, or for a
 // test-training task a direct exercise; the drop-down opens the weekly test and the unit's
@@ -21,7 +22,7 @@ class UISlider;
 
 class Kp_TwoController : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
  public:
-  std::string className() const override { return "Kp_TwoController"; }
+  OBJECT_CLASS(Kp_TwoController)
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // The study plan's cell of one plan owner (nib "KpellOne", reuse identifier "cell"): the owner's
 // page goes into `MyView`.
 #include <memory>
@@ -8,7 +9,7 @@
 class KpellOne : public UICollectionViewCell {
  public:
   using UICollectionViewCell::UICollectionViewCell;
-  std::string className() const override { return "KpellOne"; }
+  OBJECT_CLASS(KpellOne)
   void awakeFromNib() {}
 
   std::weak_ptr<UIView> MyView;

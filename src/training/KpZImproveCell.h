@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // A weak knowledge point of a result (nib "KpZImproveCell", 55 high): its name, "错题" opens
 // its wrong questions and "视频" its videos.
 #include "uikit/UIButton.h"
@@ -8,7 +9,7 @@
 class KpZImproveCell : public UITableViewCell {
  public:
   using UITableViewCell::UITableViewCell;
-  std::string className() const override { return "KpZImproveCell"; }
+  OBJECT_CLASS(KpZImproveCell)
 
   std::shared_ptr<UILabel> contentLabel;
   std::shared_ptr<UIButton> rightButton;
@@ -24,7 +25,7 @@ class KpZImproveCell : public UITableViewCell {
 class KnowVideo : public UICollectionViewCell {
  public:
   using UICollectionViewCell::UICollectionViewCell;
-  std::string className() const override { return "KnowVideo"; }
+  OBJECT_CLASS(KnowVideo)
 
   std::shared_ptr<UILabel> LB;
   std::shared_ptr<UIButton> Btn;

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // The wrong questions of one knowledge point of a submitted test, as number buttons that open
 // the wrong-question browser (nib "KpZMyWrongViewController": the frame `KuangIV` the numbers
 // are laid out in, the label `NumLB`, a back button).
@@ -16,7 +17,7 @@ class UIScrollView;
 
 class KpZMyWrongViewController : public UIViewController {
  public:
-  std::string className() const override { return "KpZMyWrongViewController"; }
+  OBJECT_CLASS(KpZMyWrongViewController)
   static std::shared_ptr<KpZMyWrongViewController> initWithNibName(const std::string& nibName);
   static void registerNib();
 
@@ -44,7 +45,7 @@ class KpZKnowlegeVideoViewController : public UIViewController,
                                        public UICollectionViewDataSource,
                                        public UICollectionViewDelegate {
  public:
-  std::string className() const override { return "KpZKnowlegeVideoViewController"; }
+  OBJECT_CLASS(KpZKnowlegeVideoViewController)
   static std::shared_ptr<KpZKnowlegeVideoViewController> initWithNibName(const std::string& nibName);
   static void registerNib();
 

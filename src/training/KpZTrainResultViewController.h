@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // The scored result of a submitted test: score, name and time, and either the weak knowledge
 // points (each opening its wrong questions and its videos) or, for a direct exercise, a grid of
 // question numbers opening the wrong-question browser; "再练一次" starts a redo (exam kind "15");
@@ -24,7 +25,7 @@ class KpZTrainResultViewController : public UIViewController,
                                      public UITableViewDataSource,
                                      public UITableViewDelegate {
  public:
-  std::string className() const override { return "KpZTrainResultViewController"; }
+  OBJECT_CLASS(KpZTrainResultViewController)
   static std::shared_ptr<KpZTrainResultViewController> initWithNibName(const std::string& nibName);
   static void registerNib();
 

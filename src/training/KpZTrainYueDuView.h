@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // The body of a page whose group is built round a passage: the passage box (the stem, plain or
 // HTML, and the group's picture, which opens the picture viewer) and, below it, a drawer of
 // questions the pupil pulls up by its handle, one question per page of a horizontal pager. In
@@ -20,7 +21,7 @@ class UIScrollView;
 
 class KpZTrainYueDuView : public UIView {
  public:
-  std::string className() const override { return "KpZTrainYueDuView"; }
+  OBJECT_CLASS(KpZTrainYueDuView)
   static std::shared_ptr<KpZTrainYueDuView> initWithData(const KpZTestTrainGroup& group, bool isErrorList);
 
   void makeView();

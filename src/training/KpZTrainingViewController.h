@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ObjectClass.h"
 // The exam player: fetches one test of an exam kind ("/Examination/ET"), shows it one question
 // group per page, judges each answer on the device for feedback and sends it at once, times the
 // attempt, flies a coin to the board on every right answer, and submits the whole test, opening
@@ -27,7 +28,7 @@ class KpZTrainingViewController : public UIViewController {
  public:
   KpZTrainingViewController();
   ~KpZTrainingViewController() override;
-  std::string className() const override { return "KpZTrainingViewController"; }
+  OBJECT_CLASS(KpZTrainingViewController)
 
   // Opening properties.
   std::string type, where, top;
