@@ -66,9 +66,10 @@ void DemoServer::start() {
     return;
   }
 
-  // Read the listening line, waiting at most 10 seconds for it.
+  // Read the listening line, waiting at most 60 seconds for it: a loaded two-core machine
+  // seeding a fresh database under the sanitizers can take several seconds.
   std::string out;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (out.find('\n') == std::string::npos) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -84,7 +85,7 @@ void DemoServer::start() {
   const auto at = out.find(kListening);
   const auto colon = out.rfind(':', out.find('\n'));
   if (at == std::string::npos || colon == std::string::npos) {
-    ADD_FAILURE() << "kp-demo-api did not report listening within 10 s; it printed: " << out;
+    ADD_FAILURE() << "kp-demo-api did not report listening within 60 s; it printed: " << out;
     return;
   }
   port_ = std::atoi(out.c_str() + colon + 1);
