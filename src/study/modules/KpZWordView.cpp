@@ -47,6 +47,9 @@ void KpZWordView::build(const KpWord& w) {
   auto me = self();
   const double cw = frame().size.width;
 
+  // Everything of a card lies inside it; clipping to it also lets the renderer pass over the
+  // cards scrolled out of sight instead of laying out their texts each frame.
+  setClipsToBounds(true);
   auto bg = UIImageView::create(bounds());
   bg->setImage(UIImage::imageNamed("kuang"));
   addSubview(bg);
