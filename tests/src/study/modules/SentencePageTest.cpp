@@ -98,8 +98,11 @@ TEST_F(SentencePageTest, ATappedWordFliesIntoTheBlankInThePlayer) {
   // Layout 1 plays the pattern, then the answering line.
   ASSERT_TRUE(driver.tap(UILocator::text(KpSentenceViewController::kListenTitle)));
   EXPECT_EQ(loads("book.wav"), 2);
-  audio->lastStream()->fireReady(1);
-  audio->lastStream()->fireEnded();
+  // The stream of the pattern's clip (another stream, such as a screen sound, may be newer).
+  auto pattern = audio->streamForUrl(*ex[3].audioURL);
+  ASSERT_TRUE(pattern);
+  pattern->fireReady(1);
+  pattern->fireEnded();
   ASSERT_TRUE(runUntil([&] { return loads("metoo.wav") == 1; }));
 }
 
