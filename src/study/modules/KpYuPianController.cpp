@@ -134,10 +134,20 @@ void KpYuPianController::getYuPianView() {
   titleContentLb = UITextView::create(CGRectMake(0, 0, B - 40, h + 30));
   titleContentLb->setText(content);
   titleContentLb->font = UIFont::systemFontOfSize(13);
+  // The text view lays its text out inside its container insets and 5 in from each side: a long
+  // passage needs more lines there than measured at the full width, and its last lines must
+  // still be inside the view.
+  const UIEdgeInsets inset = titleContentLb->textContainerInset;
+  TextLayoutOptions inView;
+  inView.width = B - 40 - inset.left - inset.right - 10;
+  inView.font = titleContentLb->font;
+  const double textH =
+      std::max(h + 30, TextLayout::measure(NSAttributedString(content), inView).height + inset.top + inset.bottom);
+  titleContentLb->setHeight(textH);
   titleContentLb->setBackgroundColor(UIColor::clearColor());
   titleContentLb->setUserInteractionEnabled(false);
   titleSctoll = UIScrollView::create(CGRectMake(20, bottom(listenButton) + 2, B - 40, hS));
-  titleSctoll->setContentSize(CGSizeMake(B - 40, h + 30));
+  titleSctoll->setContentSize(CGSizeMake(B - 40, textH));
   titleSctoll->addSubview(titleContentLb);
   titleView->addSubview(topImageV);
   titleView->addSubview(title);

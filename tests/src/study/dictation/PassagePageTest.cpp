@@ -21,7 +21,9 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
+#include "uikit/TextLayout.h"
 #include "uikit/UITextField.h"
+#include "uikit/UITextView.h"
 
 namespace {
 
@@ -299,10 +301,7 @@ TEST_F(PassagePageTest, RedoFromTestTrainingRoundTrip) {
 // scrolls it up and back), and the last page's analysis stands clear of the submit button.
 class PassageOnPhoneSizesTest : public PassagePageTest, public ::testing::WithParamInterface<CGSize> {
  protected:
-  void SetUp() override {
-    UIScreen::mainScreen().setSize(GetParam());
-    PassagePageTest::SetUp();
-  }
+  CGSize screen() const override { return GetParam(); }
 };
 
 TEST_P(PassageOnPhoneSizesTest, TheFieldStaysAboveTheKeyboardAndTheAnalysisClearOfSubmit) {
@@ -338,6 +337,26 @@ TEST_P(PassageOnPhoneSizesTest, TheFieldStaysAboveTheKeyboardAndTheAnalysisClear
   EXPECT_FALSE(keyboard->isVisible());
   EXPECT_EQ(questionPage->contentOffset(), rest);
   EXPECT_EQ(questionPage->contentInset(), UIEdgeInsets{});
+}
+
+TEST_P(PassageOnPhoneSizesTest, ALongPassageEndsInsideItsTextView) {
+  std::string text;
+  // Words of many lengths, so that a narrower width wraps differently.
+  for (int i = 0; i < 1500; ++i) text += std::string(static_cast<std::size_t>(i * 7 % 9 + 1), static_cast<char>('a' + i % 26)) + " ";
+  Value record = passage(Value::array({choice("1", "Mike")}));
+  record["Content"] = text;
+  auto page = push(record);
+  // The text as the text view lays it out: inside its container insets, 5 in from each side.
+  auto view = page->titleContentLb;
+  const UIEdgeInsets inset = view->textContainerInset;
+  TextLayoutOptions laid;
+  laid.width = view->width() - inset.left - inset.right - 10;
+  laid.font = view->font;
+  const double need = TextLayout::measure(NSAttributedString(text), laid).height + inset.top + inset.bottom;
+  // Measured at the view's full width the text would seem shorter than it is.
+  EXPECT_LT(KpYuPianController::getStringSizeOfRect(CGSizeMake(view->width(), 0), 13, text).height + 30, need);
+  EXPECT_GE(view->height(), need);
+  EXPECT_EQ(page->titleSctoll->contentSize().height, view->height());
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, PassageOnPhoneSizesTest, ::testing::Values(CGSize{320, 480}, CGSize{375, 667}),
