@@ -39,6 +39,32 @@ std::vector<std::string> split(const std::string& text, char sep) {
   }
 }
 
+// The text's lines between the breaks a label starts a new line at: "\n", "\r\n", a lone "\r",
+// and the Unicode line and paragraph separators.
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t breakLength = 0;
+    if (text[i] == '\n') {
+      breakLength = 1;
+    } else if (text[i] == '\r') {
+      breakLength = i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    } else if (text.compare(i, 3, "\u2028") == 0 || text.compare(i, 3, "\u2029") == 0) {
+      breakLength = 3;
+    }
+    if (breakLength == 0) {
+      ++i;
+      continue;
+    }
+    out.push_back(text.substr(start, i - start));
+    i += breakLength;
+    start = i;
+  }
+  out.push_back(text.substr(start));
+  return out;
+}
+
 }  // namespace
 
 std::string trimmed(const std::string& text) {
@@ -136,9 +162,10 @@ std::optional<Box> markerRect(const std::string& text, long long n, const Box& l
   const double W = label.width;
   const Box markerSize = measure(m, W, 100, true);
   const double mh = markerSize.height > 0 ? markerSize.height : 1;
-  // An empty prefix still takes the marker's line.
-  const double H = prefix.empty() ? mh : measure(prefix, W, 1000, true).height;
-  const auto pieces = split(prefix, '\n');
+  const auto pieces = lines(prefix);
+  // A marker that starts a line sits on a line the text before it may not measure (an empty
+  // text, or one ending in a break the text engine counts no line after): measure it with it.
+  const double H = measure(pieces.back().empty() ? prefix + m : prefix, W, 1000, true).height;
   float acc = 0;
   for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
     const double h = pieces[i].empty() ? mh : measure(pieces[i], W, 1000, true).height;
