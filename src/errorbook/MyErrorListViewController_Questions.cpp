@@ -101,7 +101,9 @@ std::shared_ptr<UIView> MyErrorListViewController::isScrollerViewWithInteger(std
     const CGSize fit = stem->sizeThatFits(CGSizeMake(W - 50, 100000));
     stem->setFrame(CGRectMake(10, 25, fit.width, std::max(fit.height, 50.0) + 3));
     auto kuang = frameImage(CGRectMake(0, 20, W - 20, stem->height() + 10));
-    stemBox->setFrame(CGRectMake(10, 20, W - 20, kuang->height()));
+    // The box reaches down to its frame's bottom, so that what follows starts below the frame
+    // (the dictation caption sits 10 points into the question area).
+    stemBox->setFrame(CGRectMake(10, 20, W - 20, CGRectGetMaxY(kuang->frame())));
     stemBox->addSubview(kuang);
     stemBox->addSubview(stem);
   }
