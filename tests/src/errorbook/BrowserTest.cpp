@@ -100,7 +100,6 @@ TEST_F(Browser, ADayQuestionOpensTheBrowserAtItsGroup) {
   EXPECT_EQ(vc->currentPage(), 3);
   EXPECT_EQ(counter(vc), "4/5");
   EXPECT_EQ(title(vc), "4.语法填空");
-  driver.screenshot("/tmp/browser-day.png");
 }
 
 TEST_F(Browser, RequestFieldsFollowTheKind) {
@@ -130,7 +129,6 @@ TEST_F(Browser, MarksOfChoicesDragsAndBlanksFollowTheStoredAnswers) {
   ASSERT_EQ(vc->pager()->pageCount(), 10u);
   EXPECT_EQ(counter(vc), "1/10");
   EXPECT_EQ(title(vc), "1.听力题");
-  driver.screenshot("/tmp/browser-choice.png");
 
   // Page 0: q1 answered wrongly (its chosen option "error", the right one "dui"), q2 left open.
   const auto& g0 = vc->testTrain()->questionGroupListArray[0];
@@ -275,7 +273,6 @@ TEST_F(Browser, DictationWordsShowTheirAnswersInTheResultView) {
     EXPECT_DOUBLE_EQ(box->height(), std::max(analysis->height() + 15, 70.0));
     EXPECT_DOUBLE_EQ(r->height(), CGRectGetMaxY(box->frame()) + 20);
   }
-  driver.screenshot("/tmp/browser-dictation.png");
 }
 
 TEST_F(Browser, AClozeFirstPageIsTitledPlainlyUntilPagedBackTo) {
