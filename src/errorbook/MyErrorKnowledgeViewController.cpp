@@ -23,11 +23,7 @@ void MyErrorKnowledgeViewController::registerNib() {
     auto vc = std::static_pointer_cast<MyErrorKnowledgeViewController>(owner);
     const CGRect screen = UIScreen::mainScreen().bounds();
     const double w = screen.size.width;
-    auto root = UIView::create(screen);
-    root->setBackgroundColor(UIColor::whiteColor());
-    auto background = UIImageView::withImage(UIImage::imageNamed("back_02"));
-    background->setFrame(screen);
-    root->addSubview(background);
+    auto root = KpErrorBookScreens::nibRoot();
     // Title, analysis and video area scroll together below the navigation bar: a long analysis
     // would otherwise push the video off a small screen.
     auto scroller = UIScrollView::create(CGRectMake(0, 64, w, screen.size.height - 64));
@@ -71,14 +67,11 @@ void MyErrorKnowledgeViewController::registerNib() {
 }
 
 std::shared_ptr<MyErrorKnowledgeViewController> MyErrorKnowledgeViewController::initWithNibName(const std::string&) {
-  registerNib();
-  return create();
+  return KpErrorBookScreens::fromNib<MyErrorKnowledgeViewController>();
 }
 
 void MyErrorKnowledgeViewController::loadView() {
-  auto views = UINib::loadNibNamed("MyErrorKnowledgeViewController", std::static_pointer_cast<void>(self()));
-  if (views.empty()) return UIViewController::loadView();
-  setView(views.front());
+  KpErrorBookScreens::loadNibView(*this, "MyErrorKnowledgeViewController");
 }
 
 void MyErrorKnowledgeViewController::viewDidLoad() {
@@ -154,7 +147,7 @@ void MyErrorKnowledgeViewController::viewDidLayoutSubviews() {
 }
 
 void MyErrorKnowledgeViewController::goBack(const std::shared_ptr<UIButton>&) {
-  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+  KpErrorBookScreens::pop(*this);
 }
 
 void MyErrorKnowledgeViewController::playaudio(const std::shared_ptr<UIControl>&) {

@@ -33,37 +33,12 @@ void ErrorBookTest::record(const std::string& className) {
   });
 }
 
-std::shared_ptr<UINavigationController> ErrorBookTest::nav() const {
-  auto app = AppDelegate::APP();
-  return app ? std::dynamic_pointer_cast<UINavigationController>(app->window->rootViewController()) : nullptr;
-}
-
 void ErrorBookTest::openMenuRow(const std::string& title) {
   NSNotificationCenter::defaultCenter().postNotificationName("slideaction");
   advance(0.3);
   ASSERT_TRUE(driver.tap(UILocator::text(title))) << title;
   NSRunLoop::main().runUntilIdle();
   advance(0.5);
-}
-
-bool ErrorBookTest::settle(const std::function<bool()>& pred, double timeout) {
-  return runUntil(
-      [&] {
-        advance(0.05);
-        return pred();
-      },
-      timeout);
-}
-
-bool ErrorBookTest::waitForToast(const std::string& text, double timeout) {
-  return runUntil(
-      [&] {
-        for (const auto& t : driver.toastTexts()) {
-          if (t.find(text) != std::string::npos) return true;
-        }
-        return false;
-      },
-      timeout);
 }
 
 void ErrorBookTest::dbRun(const std::string& sql) {

@@ -46,31 +46,6 @@ void TrainingTest::TearDown() {
   AppTest::TearDown();
 }
 
-std::shared_ptr<UINavigationController> TrainingTest::nav() const {
-  auto app = AppDelegate::APP();
-  return app ? std::dynamic_pointer_cast<UINavigationController>(app->window->rootViewController()) : nullptr;
-}
-
-bool TrainingTest::settle(const std::function<bool()>& pred, double timeout) {
-  return runUntil(
-      [&] {
-        advance(0.05);
-        return pred();
-      },
-      timeout);
-}
-
-bool TrainingTest::waitForToast(const std::string& text, double timeout) {
-  return runUntil(
-      [&] {
-        for (const auto& t : driver.toastTexts()) {
-          if (t.find(text) != std::string::npos) return true;
-        }
-        return false;
-      },
-      timeout);
-}
-
 std::shared_ptr<KpZTrainingViewController> TrainingTest::openTraining(const Value& args, bool waitForExam) {
   auto vc = std::dynamic_pointer_cast<KpZTrainingViewController>(KpScreenSlots::make("KpZTrainingViewController", args));
   if (!vc) return nullptr;
