@@ -11,26 +11,11 @@
 #include "uikit/UIWindow.h"
 
 void ErrorBookTest::SetUp() {
-  AppTest::SetUp();
+  AppScreenTest::SetUp();
   launch();
   logInAsPupil();
   advance(1);  // the log-in toast goes
   record("DWCustomPlayerViewController");
-}
-
-void ErrorBookTest::TearDown() {
-  for (const auto& name : recorded_) KpScreenSlots::remove(name);
-  AppTest::TearDown();
-}
-
-void ErrorBookTest::record(const std::string& className) {
-  recorded_.push_back(className);
-  KpScreenSlots::set(className, [this, className](const Value& args) {
-    opened.push_back({className, args});
-    auto vc = std::make_shared<UIViewController>();
-    vc->setTitle(className);
-    return vc;
-  });
 }
 
 void ErrorBookTest::openMenuRow(const std::string& title) {

@@ -26,24 +26,10 @@ std::string formField(const std::string& body, const std::string& name) {
 }
 
 void TrainingTest::SetUp() {
-  AppTest::SetUp();
+  AppScreenTest::SetUp();
   launch();
   logInAsPupil();
-  for (const char* name : {"KpYuPianController", "MyErrorListViewController", "DWCustomPlayerViewController"}) {
-    KpScreenSlots::set(name, [this, name](const Value& args) {
-      opened.push_back({name, args});
-      auto vc = std::make_shared<UIViewController>();
-      vc->setTitle(name);
-      return vc;
-    });
-  }
-}
-
-void TrainingTest::TearDown() {
-  for (const char* name : {"KpYuPianController", "MyErrorListViewController", "DWCustomPlayerViewController"}) {
-    KpScreenSlots::remove(name);
-  }
-  AppTest::TearDown();
+  for (const char* name : {"KpYuPianController", "MyErrorListViewController", "DWCustomPlayerViewController"}) record(name);
 }
 
 std::shared_ptr<KpZTrainingViewController> TrainingTest::openTraining(const Value& args, bool waitForExam) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFixture.h"
+#include "AppScreenTest.h"
 
 class KpZTrainingViewController;
 class UINavigationController;
@@ -17,15 +17,9 @@ class UINavigationController;
 // The value of one field of a multipart form body ("" when absent).
 std::string formField(const std::string& body, const std::string& name);
 
-struct OpenedSlot {
-  std::string className;
-  Value args;
-};
-
-class TrainingTest : public AppTest {
+class TrainingTest : public AppScreenTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Pushes a training screen made through its slot and waits for its exam (or its failure).
   std::shared_ptr<KpZTrainingViewController> openTraining(const Value& args, bool waitForExam = true);
@@ -42,6 +36,4 @@ class TrainingTest : public AppTest {
   bool revealView(const std::shared_ptr<UIView>& view, double fromTop = -1);
   // Finishes every pending animation and toast.
   void finishAnimations() { advance(1.1); }
-
-  std::vector<OpenedSlot> opened;
 };

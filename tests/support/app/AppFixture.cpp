@@ -70,31 +70,6 @@ void AppTest::restart() {
   launch();
 }
 
-std::shared_ptr<UINavigationController> AppTest::nav() const {
-  auto app = AppDelegate::APP();
-  return app && app->window ? std::dynamic_pointer_cast<UINavigationController>(app->window->rootViewController()) : nullptr;
-}
-
-bool AppTest::settle(const std::function<bool()>& pred, double timeout) {
-  return runUntil(
-      [&] {
-        advance(0.05);
-        return pred();
-      },
-      timeout);
-}
-
-bool AppTest::waitForToast(const std::string& text, double timeout) {
-  return runUntil(
-      [&] {
-        for (const auto& t : driver.toastTexts()) {
-          if (t.find(text) != std::string::npos) return true;
-        }
-        return false;
-      },
-      timeout);
-}
-
 std::shared_ptr<UIViewController> AppTest::topScreen() const {
   auto app = AppDelegate::APP();
   if (!app || !app->window) return nullptr;

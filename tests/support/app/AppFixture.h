@@ -2,7 +2,6 @@
 // The app started as on a phone: a fresh data folder, the demo server on loopback, the recording
 // audio backend, and the driver on the app's window. Requests leaving the app are recorded
 // (through the HTTP client's request hooks) so a test can see what went out.
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,7 +13,6 @@
 #include "support/DemoServer.h"
 #include "support/TestEnv.h"
 
-class UINavigationController;
 class UIViewController;
 class Kp_SliderMainController;
 
@@ -36,8 +34,6 @@ class AppTest : public KpTest {
   // are fresh, the files stay.
   void restart();
 
-  // The window's root navigation controller (null while another root shows).
-  std::shared_ptr<UINavigationController> nav() const;
   // The screen on top of the window's root navigation controller (or the root itself).
   std::shared_ptr<UIViewController> topScreen() const;
   std::shared_ptr<Kp_SliderMainController> shell() const;
@@ -46,10 +42,6 @@ class AppTest : public KpTest {
     return std::dynamic_pointer_cast<T>(topScreen());
   }
 
-  // Lets replies in and clock time pass, 50 ms at a step, until the predicate holds.
-  bool settle(const std::function<bool()>& pred, double timeout = 15);
-  // Waits (real time) for a toast holding the text.
-  bool waitForToast(const std::string& text, double timeout = 15);
   // Waits (real time) for a value under a user-defaults key.
   bool waitForDefault(const std::string& key, double timeout = 15);
   // From the choice screen: pupil, then the log-in form, then "登录"; waits for the shell.
