@@ -2,8 +2,9 @@
 // The error book, the error-prone knowledge points, the wrong-question browser and the learning
 // statistics: their nibs and their screen slots ("Kp_ErrorBookController",
 // "MyEasyErrorKonwLedgeViewController", "Kp_StudyCountController", "MyErrorListViewController"
-// with args named like its opening properties, "Kp_EaseErrorConrtoller"), and the two small
-// things these screens share.
+// with args named like its opening properties, "Kp_EaseErrorConrtoller"), and what these
+// screens have in common: the back button and `goBack:`, the nib root and nib loading, and how a
+// value from the server shows.
 #include <memory>
 #include <string>
 
