@@ -117,7 +117,9 @@ void MPMoviePlayerController::stop() {
 }
 
 double MPMoviePlayerController::currentPlaybackTime() const {
-  return stream_ ? finiteOrZero(stream_->position()) : 0;
+  if (!stream_) return 0;
+  if (seeking_) return seekTarget_;
+  return finiteOrZero(stream_->position());
 }
 
 void MPMoviePlayerController::setCurrentPlaybackTime(double seconds) {
@@ -127,6 +129,7 @@ void MPMoviePlayerController::setCurrentPlaybackTime(double seconds) {
   const double from = currentPlaybackTime();
   if (!seeking_) beforeSeek_ = playbackState_;
   seeking_ = true;
+  seekTarget_ = seconds;
   stream_->seek(seconds);
   setPlaybackState(seconds >= from ? MPMoviePlaybackStateSeekingForward : MPMoviePlaybackStateSeekingBackward);
 }

@@ -101,6 +101,21 @@ TEST_F(VideoTest, TapsOnControlsDoNotToggleAndADoubleTapLeaves) {
   advance(0.5);
   EXPECT_TRUE(player->screenSizeView->isHidden());
 
+  // Two quick taps at different places are two taps, not a double tap: a button and then the
+  // picture, and the picture at two spots.
+  ASSERT_TRUE(driver.tap(player->playbackButton));
+  advance(0.1);
+  driver.tapAt(emptySpot(*player));
+  advance(0.5);
+  EXPECT_EQ(topScreen(), player);
+  EXPECT_TRUE(controlsHidden(*player));
+  driver.tapAt(emptySpot(*player));
+  advance(0.1);
+  driver.tapAt(player->overlayView->convertPointToView(CGPointMake(300, 150), nullptr));
+  advance(0.5);
+  EXPECT_EQ(topScreen(), player);
+  EXPECT_TRUE(controlsHidden(*player));  // shown by the first, hidden by the second
+
   // A double tap anywhere pops the screen.
   driver.doubleTapAt(emptySpot(*player));
   advance(1.0);
