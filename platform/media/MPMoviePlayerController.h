@@ -73,6 +73,7 @@ class MPMoviePlayerController : public std::enable_shared_from_this<MPMoviePlaye
   void setContentURL(const std::string& url);
 
   void prepareToPlay();
+  // After the clip has played to its end, play starts it again from the beginning.
   void play();
   void pause();
   void stop();
@@ -122,6 +123,8 @@ class MPMoviePlayerController : public std::enable_shared_from_this<MPMoviePlaye
   bool seeking_ = false;
   MPMoviePlaybackState beforeSeek_ = MPMoviePlaybackStateStopped;
   double seekTarget_ = 0;
+  // Played to its end, and not sought since.
+  bool ended_ = false;
   MPMovieScalingMode scalingMode_ = MPMovieScalingModeAspectFit;
   std::shared_ptr<void> volumeObserver_;
   int loadState_ = MPMovieLoadStateUnknown;

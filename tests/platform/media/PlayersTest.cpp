@@ -286,6 +286,34 @@ TEST_F(PlayersTest, MoviePlayerReadsTheSeekTargetUntilTheSeekLands) {
   EXPECT_EQ(movie->playbackState(), MPMoviePlaybackStatePlaying);
 }
 
+TEST_F(PlayersTest, AMoviePlayedToItsEndPlaysAgainFromTheStart) {
+  auto movie = MPMoviePlayerController::initWithContentURL("http://127.0.0.1:9/v.mp4");
+  movie->play();
+  auto stream = backend->lastStream();
+  stream->fireReady(4);
+  stream->fireEnded();
+  drain();
+  EXPECT_DOUBLE_EQ(movie->currentPlaybackTime(), 4);
+  movie->play();
+  drain();
+  auto actions = stream->actions();
+  ASSERT_GE(actions.size(), 2u);
+  EXPECT_EQ(actions[actions.size() - 2], "seek 0");
+  EXPECT_EQ(actions.back(), "play");
+  EXPECT_EQ(movie->playbackState(), MPMoviePlaybackStatePlaying);
+
+  // Sought after the end: it goes on from there.
+  stream->fireEnded();
+  drain();
+  movie->setCurrentPlaybackTime(1.5);
+  stream->fireSeekCompleted();
+  drain();
+  movie->play();
+  actions = stream->actions();
+  EXPECT_EQ(actions[actions.size() - 2], "seek 1.5");
+  EXPECT_EQ(actions.back(), "play");
+}
+
 TEST_F(PlayersTest, MoviePlayerGoneBeforeItsNotificationsPostsNothing) {
   auto movie = MPMoviePlayerController::initWithContentURL("http://127.0.0.1:9/v.mp4");
   MovieEvents events(movie.get());
