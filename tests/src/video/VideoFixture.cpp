@@ -13,7 +13,7 @@
 
 void VideoTest::SetUp() {
   AppTest::SetUp();
-  UIScreen::mainScreen().setSize(CGSizeMake(320, 568));
+  UIScreen::mainScreen().setSize(screenSize);
   launch();
   logInAsPupil();
   advance(1.1);  // the log-in toast goes
