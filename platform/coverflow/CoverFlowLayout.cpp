@@ -14,6 +14,7 @@ CoverFlowLayout::CoverFlowLayout() {
 void CoverFlowLayout::prepareLayout() {
   if (auto cv = collectionView()) {
     const CGSize b = cv->bounds().size;
+    preparedSize_ = b;
     const double side = std::max(0.0, (b.width - itemSize.width) / 2);
     const double top = std::max(0.0, (b.height - itemSize.height) / 2);
     sectionInset = {top, side, std::max(0.0, b.height - itemSize.height - top), side};

@@ -19,7 +19,9 @@ class CoverFlowLayout : public UICollectionViewFlowLayout {
   void prepareLayout() override;
   std::vector<std::shared_ptr<UICollectionViewLayoutAttributes>> layoutAttributesForElementsInRect(CGRect rect) override;
   std::shared_ptr<UICollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(const NSIndexPath& ip) override;
-  bool shouldInvalidateLayoutForBoundsChange(CGRect) override { return true; }
+  // The shading follows the offset at every query, so a scroll keeps the prepared frames; only
+  // a new size moves the items.
+  bool shouldInvalidateLayoutForBoundsChange(CGRect newBounds) override { return !(newBounds.size == preparedSize_); }
   CGPoint targetContentOffsetForProposedContentOffset(CGPoint proposed, CGPoint velocity) override;
 
   // The content offset that puts item `index` in the middle.
@@ -28,4 +30,5 @@ class CoverFlowLayout : public UICollectionViewFlowLayout {
  private:
   void shade(UICollectionViewLayoutAttributes& a) const;
   double pitch() const { return itemSize.width + minimumLineSpacing; }
+  CGSize preparedSize_{};
 };

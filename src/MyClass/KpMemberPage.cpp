@@ -24,7 +24,8 @@ void KpMemberPage::loadView() {
   const CGSize s = UIScreen::mainScreen().bounds().size;
   auto v = UIView::create(CGRectMake(0, 0, s.width, s.height));
   v->setBackgroundColor(UIColor::whiteColor());
-  auto table = std::make_shared<UITableView>(CGRectMake(0, 64, s.width, s.height - 64), UITableViewStyle::Plain);
+  // The table spans the view: the inset adjustment keeps its rows clear of the navigation bar.
+  auto table = std::make_shared<UITableView>(CGRectMake(0, 0, s.width, s.height), UITableViewStyle::Plain);
   v->addSubview(table);
   setView(v);
   tableView = table;

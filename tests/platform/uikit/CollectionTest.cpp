@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "ScrollFixture.h"
+#include "coverflow/CoverFlowLayout.h"
 #include "uikit/UICollectionView.h"
 #include "uikit/UICollectionViewFlowLayout.h"
 #include "uikit/UILabel.h"
@@ -183,6 +185,31 @@ TEST_F(CollectionTest, ACustomLayoutScalesItemsAndSnapsTheDrag) {
   settle();
   EXPECT_DOUBLE_EQ(cv->contentOffset().x, 210);
   EXPECT_DOUBLE_EQ(cv->cellForItemAtIndexPath(NSIndexPath(0, 1))->transform().a, 1);
+}
+
+TEST_F(CollectionTest, TheCoverFlowShadesItemsByTheirDistanceAtEveryOffset) {
+  auto layout = CoverFlowLayout::create();
+  layout->itemSize = {200, 291};
+  auto cv = make(layout, CGRectMake(0, 0, 320, 480), 6);
+  auto expectShade = [&](long item, double scale, double alpha) {
+    cv->layoutIfNeeded();
+    auto cell = cv->cellForItemAtIndexPath(NSIndexPath(0, item));
+    ASSERT_TRUE(cell) << "item " << item;
+    EXPECT_NEAR(cell->transform().a, scale, 1e-9) << "item " << item;
+    EXPECT_NEAR(cell->alpha(), alpha, 1e-9) << "item " << item;
+  };
+  // The first item in the middle, its neighbour one pitch away; then halfway between them.
+  EXPECT_DOUBLE_EQ(cv->cellForItemAtIndexPath(NSIndexPath(0, 0))->center().x, 160);
+  expectShade(0, 1, 1);
+  expectShade(1, 0.8, 0.6);
+  cv->setContentOffset({105, 0});
+  expectShade(0, 0.9, 0.8);
+  expectShade(1, 0.9, 0.8);
+  // A drag comes to rest with an item in the middle.
+  driver->drag({300, 200}, {90, 200}, 0.5, 6, true);
+  settle();
+  EXPECT_DOUBLE_EQ(std::fmod(cv->contentOffset().x, 210), 0);
+  expectShade(std::lround(cv->contentOffset().x / 210), 1, 1);
 }
 
 TEST_F(CollectionTest, AnOffsetPastTheFewerItemsOfAReloadComesBackToTheLastOne) {

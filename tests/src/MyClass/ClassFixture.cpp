@@ -10,6 +10,9 @@
 #include "support/KpScreenSlots.h"
 #include "uikit/UICollectionView.h"
 #include "uikit/UILabel.h"
+#include "uikit/UINavigationBar.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UITableView.h"
 #include "uikit/UIWindow.h"
 
 void ClassTest::openTab(const std::string& role, const std::string& mobile, const std::string& userName) {
@@ -107,4 +110,13 @@ bool ClassTest::openedSlot(const std::string& name, Value* args) const {
     return true;
   }
   return false;
+}
+
+double ClassTest::firstRowBelowBar(const std::shared_ptr<UIViewController>& screen, const std::shared_ptr<UITableView>& table) {
+  auto row = table->cellForRowAtIndexPath(NSIndexPath(0, 0));
+  auto nav = screen->navigationController();
+  if (!row || !nav) return -1;
+  auto bar = nav->navigationBar();
+  return row->convertRectToView(row->bounds(), nullptr).origin.y -
+         CGRectGetMaxY(bar->convertRectToView(bar->bounds(), nullptr));
 }

@@ -8,6 +8,8 @@
 #include "../study/StudyFixture.h"
 
 class KpMyClassPage;
+class UITableView;
+class UIViewController;
 
 class ClassTest : public StudyTest {
  protected:
@@ -39,6 +41,8 @@ class ClassTest : public StudyTest {
     return top;
   }
   bool openedSlot(const std::string& name, Value* args = nullptr) const;
+  // How far below the navigation bar's bottom edge the table's first row starts on the screen.
+  static double firstRowBelowBar(const std::shared_ptr<UIViewController>& screen, const std::shared_ptr<UITableView>& table);
   // The last request to the path carried these fields (beside the common ones).
   void expectSent(const std::string& path, const std::map<std::string, std::string>& want) {
     const auto all = fieldsSentTo(path);

@@ -182,6 +182,7 @@ TEST_F(TeacherRoadTest, MembersAreRemovedBySwipeOnlyWhenConfirmed) {
   ASSERT_TRUE(runUntil([&] { return table->numberOfRowsInSection(0) == 3; }, 15));
   // 小丽 has no picture: her row is empty.
   EXPECT_EQ(column(table, &KpMemberCell::nameLbl), (std::vector<std::string>{"小刚", "", "小明"}));
+  EXPECT_DOUBLE_EQ(firstRowBelowBar(page, table), 0);
 
   ASSERT_TRUE(driver.swipe(SwipeDirection::Left, UILocator::text("小刚")));
   ASSERT_TRUE(driver.tap(UILocator::text("移除")));
@@ -223,11 +224,7 @@ TEST_F(TeacherRoadTest, TasksAreChosenSavedAndShownWithTheirResults) {
   ASSERT_TRUE(chooser);
   expectSent("/TextBook/GetTeachingTaskList", {{"TextBookUnitId", "101"}, {"Type", "1"}});
   // The rows start right under the navigation bar, at the table's own distance from it.
-  auto firstRow = chooser->tableView->cellForRowAtIndexPath(NSIndexPath(0, 0));
-  ASSERT_TRUE(firstRow);
-  auto bar = chooser->navigationController()->navigationBar();
-  EXPECT_DOUBLE_EQ(firstRow->convertRectToView(firstRow->bounds(), nullptr).origin.y,
-                   CGRectGetMaxY(bar->convertRectToView(bar->bounds(), nullptr)) + chooser->tableView->frame().origin.y);
+  EXPECT_DOUBLE_EQ(firstRowBelowBar(chooser, chooser->tableView), chooser->tableView->frame().origin.y);
   ASSERT_TRUE(driver.tap(UILocator::text("第1周 单元习题")));
   ASSERT_TRUE(driver.tap(UILocator::text("第1周 单词与句型")));
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
