@@ -1,5 +1,6 @@
 #include "training/KpZTrainResultViewController.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "support/KpScreenSlots.h"
@@ -132,10 +133,14 @@ void KpZTrainResultViewController::applyLayout() {
   const double W = screen.size.width, H = screen.size.height;
   topView->setFrame(CGRectMake(10, 64, W - 20, layout.topViewHeight));
   topView->viewWithTag(1)->setFrame(topView->bounds());
-  xueshengLabel_->setFrame(CGRectMake(15, layout.xuesheng_top, 120, 20));
-  resultLabel->setFrame(CGRectMake(0, CGRectGetMaxY(xueshengLabel_->frame()) + layout.trans_top, W - 20, 48));
-  studentNameLabel->setFrame(CGRectMake(15, CGRectGetMaxY(resultLabel->frame()) + layout.student_top, W - 50, 20));
-  timeLabel->setFrame(CGRectMake(15, CGRectGetMaxY(studentNameLabel->frame()) + layout.time_top, W - 50, 20));
+  // Each line is as high as its font's line, so the compressed layout of a small screen still
+  // ends the date line above the panel that overlaps the top view by 10 points.
+  const auto lineHeight = [](const std::shared_ptr<UILabel>& l) { return std::ceil(l->font()->lineHeight()); };
+  xueshengLabel_->setFrame(CGRectMake(15, layout.xuesheng_top, 120, lineHeight(xueshengLabel_)));
+  resultLabel->setFrame(CGRectMake(0, CGRectGetMaxY(xueshengLabel_->frame()) + layout.trans_top, W - 20, lineHeight(resultLabel)));
+  studentNameLabel->setFrame(
+      CGRectMake(15, CGRectGetMaxY(resultLabel->frame()) + layout.student_top, W - 50, lineHeight(studentNameLabel)));
+  timeLabel->setFrame(CGRectMake(15, CGRectGetMaxY(studentNameLabel->frame()) + layout.time_top, W - 50, lineHeight(timeLabel)));
   const double panelTop = CGRectGetMaxY(topView->frame()) + layout.secondView_top;
   const CGRect panel = CGRectMake(10, panelTop, W - 20, H - panelTop - 10);
   for (const auto& p : {knowledgeView, error}) {

@@ -170,3 +170,23 @@ TEST_F(ResultTest, ARefusedResultShowsTheMessageAndNoFalseScore) {
   EXPECT_EQ(vc->resultLabel->text(), "");
   EXPECT_EQ(vc->studentNameLabel->text(), "");
 }
+
+// The small-screen layout pulls the panels 10 points up over the score area: the date line must
+// still end above them.
+TEST_F(ResultTest, TheDateLineStaysClearOfThePanelsOnPhoneSizes) {
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.height);
+    UIScreen::mainScreen().setSize(size);
+    const std::string id = submittedDirectExercise();
+    auto vc = openResult(Value{{"studentExaminationId", id}, {"where", "xitixunlian"}, {"directExercise", "17"}});
+    ASSERT_TRUE(vc->result);
+    EXPECT_FALSE(vc->timeLabel->text().empty());
+    const CGRect date = vc->timeLabel->convertRectToView(vc->timeLabel->bounds(), vc->view());
+    for (const auto& panel : {vc->knowledgeView, vc->error}) {
+      EXPECT_LE(CGRectGetMaxY(date), CGRectGetMinY(panel->frame()));
+    }
+    EXPECT_LE(CGRectGetMaxY(vc->error->frame()), size.height);
+    nav()->popViewControllerAnimated(false);
+    finishAnimations();
+  }
+}
