@@ -20,13 +20,6 @@ std::string mediaUrl(const ApiRequest& req, const std::string& path) {
   return req.baseUrl() + path;
 }
 
-// Dictation words (type 9) are answered only on a dictation paper; in a test they are text.
-bool isAnswerable(const Value& q, Judging judging) {
-  const long long type = num(q, "question_type");
-  if (num(q, "is_drag") == 1) return type == 1 || type == 3;
-  return type == 1 || type == 3 || type == 11 || type == 15 || (type == 9 && judging == Judging::Dictation);
-}
-
 bool isFillIn(const Value& q) {
   const long long type = num(q, "question_type");
   return num(q, "is_drag") != 1 && (type == 3 || type == 15 || type == 9);
@@ -86,6 +79,13 @@ std::string dateTime(long long seconds) {
 }
 
 }  // namespace
+
+// Dictation words (type 9) are answered only on a dictation paper; in a test they are text.
+bool isAnswerable(const Value& q, Judging judging) {
+  const long long type = num(q, "question_type");
+  if (num(q, "is_drag") == 1) return type == 1 || type == 3;
+  return type == 1 || type == 3 || type == 11 || type == 15 || (type == 9 && judging == Judging::Dictation);
+}
 
 std::string field(const ApiRequest& req, const std::string& name, bool trim) {
   auto lower = [](std::string s) {

@@ -29,6 +29,10 @@ Value passageObject(Database& db, const ApiRequest& req, long long attemptId);
 void submit(Database& db, long long attemptId, long long now);
 // "/TeachingTask/KnowledgePointCategoryVideoList".
 Reply knowledgePointVideos(Database& db, const ApiRequest& req);
+// Whether a question (its row, with `question_type` and `is_drag`) can be answered on a paper
+// judged so: choice, fill-in and drag questions; a speaking question or a dictation word outside
+// a dictation paper cannot, so it is never right or wrong.
+bool isAnswerable(const Value& question, Judging judging);
 // Whether the question of the attempt is answered / right as stored.
 bool answered(Database& db, long long attemptQuestionId);
 bool right(Database& db, long long attemptQuestionId);

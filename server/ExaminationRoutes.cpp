@@ -198,12 +198,15 @@ Value pointsOfWrongQuestions(Database& db, long long attemptId, const std::strin
   Value points = Value::array();
   std::set<std::string> seen;
   for (const auto& row : db.query(
-           "SELECT aq.id, aq.no, aq.is_correct, q.point_id, p.name FROM exam_attempt_questions aq"
-           " JOIN exam_questions q ON q.id = aq.question_id LEFT JOIN exam_points p ON p.id = q.point_id"
-           " WHERE aq.attempt_id = ? ORDER BY aq.no",
+           "SELECT aq.id, aq.no, aq.is_correct, q.point_id, q.question_type, q.is_drag, p.name, pa.judging"
+           " FROM exam_attempt_questions aq JOIN exam_questions q ON q.id = aq.question_id"
+           " JOIN exam_attempts a ON a.id = aq.attempt_id JOIN exam_papers pa ON pa.id = a.paper_id"
+           " LEFT JOIN exam_points p ON p.id = q.point_id WHERE aq.attempt_id = ? ORDER BY aq.no",
            {attemptId})) {
     const std::string point = stringValue(valueFor(row, "point_id"));
     if (point.empty() || num(row, "is_correct") == 1) continue;
+    // A question that cannot be answered on its paper is not wrong.
+    if (!Examination::isAnswerable(row, static_cast<Examination::Judging>(num(row, "judging")))) continue;
     if (questions && point == onlyPoint) {
       questions->push_back(
           Value{{"StudentExaminationQuestionId", std::to_string(num(row, "id"))}, {"No", num(row, "no")}});

@@ -23,15 +23,20 @@ void registerFreiarbeitRoutes(Api& api) {
     auto& db = ctx.db();
     auto unit = TextBookCourse::parseId(req.fields.trimmed("TextBookUnitId"));
     if (!unit || !TextBookCourse::unitExists(db, *unit)) return Reply::fail("单元不存在");
-    if (TextBookCourse::unitOpen(db, req.userId, *unit)) return Reply::ok(nullptr, "本单元已开放");
-    if (TextBookCourse::energy(db, req.userId) < kUnitUnlockCost) {
-      return Reply::fail("能量块不足，解锁本单元需要" + std::to_string(kUnitUnlockCost) + "个能量块");
-    }
+    // The checks and the debit are one transaction, so two unlocks at once cannot both spend
+    // the same energy or both pay for the same unit.
+    bool open = false, enough = true;
     db.transaction([&] {
-      db.run("UPDATE users SET power_count = power_count - ? WHERE id = ?", {kUnitUnlockCost, req.userId});
+      open = TextBookCourse::unitOpen(db, req.userId, *unit);
+      if (open) return;
+      enough = db.run("UPDATE users SET power_count = power_count - ? WHERE id = ? AND power_count >= ?",
+                      {kUnitUnlockCost, req.userId, kUnitUnlockCost}) == 1;
+      if (!enough) return;
       db.run("INSERT INTO unit_unlocks (user_id, unit_id, unlocked_at) VALUES (?, ?, ?)",
              {req.userId, *unit, ctx.now()});
     });
+    if (open) return Reply::ok(nullptr, "本单元已开放");
+    if (!enough) return Reply::fail("能量块不足，解锁本单元需要" + std::to_string(kUnitUnlockCost) + "个能量块");
     return Reply::ok(nullptr, "解锁成功");
   });
 }

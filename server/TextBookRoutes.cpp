@@ -99,15 +99,20 @@ Reply weekUnlock(Api& api, ApiRequest& req) {
   std::string error;
   auto ref = weekRef(db, req, error);
   if (!ref) return Reply::fail(error);
-  if (TextBookCourse::weekOpen(db, req.userId, ref->owner, ref->week)) return Reply::ok(nullptr, "本周已开放");
-  if (TextBookCourse::energy(db, req.userId) < kWeekUnlockCost) {
-    return Reply::fail("能量块不足，解锁本周需要" + std::to_string(kWeekUnlockCost) + "个能量块");
-  }
+  // The checks and the debit are one transaction, so two unlocks at once cannot both spend the
+  // same energy or both pay for the same week.
+  bool open = false, enough = true;
   db.transaction([&] {
-    db.run("UPDATE users SET power_count = power_count - ? WHERE id = ?", {kWeekUnlockCost, req.userId});
+    open = TextBookCourse::weekOpen(db, req.userId, ref->owner, ref->week);
+    if (open) return;
+    enough = db.run("UPDATE users SET power_count = power_count - ? WHERE id = ? AND power_count >= ?",
+                    {kWeekUnlockCost, req.userId, kWeekUnlockCost}) == 1;
+    if (!enough) return;
     db.run("INSERT INTO week_unlocks (user_id, my_textbook_id, week_index, unlocked_at) VALUES (?, ?, ?, ?)",
            {req.userId, ref->owner.id, ref->week, api.context().now()});
   });
+  if (open) return Reply::ok(nullptr, "本周已开放");
+  if (!enough) return Reply::fail("能量块不足，解锁本周需要" + std::to_string(kWeekUnlockCost) + "个能量块");
   return Reply::ok(nullptr, "解锁成功");
 }
 

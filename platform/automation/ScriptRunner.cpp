@@ -229,6 +229,13 @@ bool ScriptRunner::runCommand(const ScriptCommand& c, std::string& error, Script
     }
     return true;
   }
+  if (n == "pause") {
+    // Real time with the run loop turning: pictures and replies that no text announces arrive.
+    double seconds = 0;
+    if (!needArgs(1, "pause SECONDS") || !number(0, 0, seconds)) return false;
+    driver_.waitUntil([] { return false; }, std::clamp(seconds, 0.0, 60.0));
+    return true;
+  }
   if (n == "press") {
     if (!needArgs(1, "press \"button title\" | press INDEX")) return false;
     double index = -1;

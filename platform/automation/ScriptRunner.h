@@ -11,6 +11,7 @@
 //   expect "..."              expect-not "..."     expect-toast "..."
 //   expect-image NAME         expect-not-image NAME
 //   wait "..." [seconds]      (real time: network replies; default 5 s)
+//   pause 1.5                 (real time with the loop turning: pictures, replies no text shows)
 //   press "确定" | press 1     (an alert's or sheet's button, by title or index)
 //   advance 0.7               (the run-loop clock) idle (run what is queued)
 //   screenshot out.png [scale]    dump tree.json      echo "..."

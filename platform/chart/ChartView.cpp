@@ -18,6 +18,8 @@
 namespace {
 
 constexpr double kLeft = 30, kRight = 10, kTop = 16, kBottom = 22;
+// Space kept free between two neighbouring labels.
+constexpr double kLabelGap = 4;
 
 double number(const std::string& text) { return doubleValue(Value(text)); }
 
@@ -29,6 +31,13 @@ void drawLabel(cairo_t* cr, const std::string& text, CGRect rect, NSTextAlignmen
   options.font = UIFont::systemFontOfSize(size);
   options.textColor = UIColor::darkGrayColor();
   StylePainter::drawText(cr, NSAttributedString(text), options, rect, true);
+}
+
+double widest(const std::vector<std::string>& texts, double size) {
+  const auto font = UIFont::systemFontOfSize(size);
+  double w = 0;
+  for (const auto& t : texts) w = std::max(w, TextLayout::measure(t, font).width);
+  return w;
 }
 
 std::string axisText(double v) {
@@ -59,6 +68,9 @@ void ChartView::strokeChart() {
     band_ = ds->chartHighlightedBand(*this);
     for (std::size_t i = 0; i <= kSteps; ++i) guides_.push_back(ds->chartShowsGuideLineAtIndex(*this, i));
   }
+  widestXLabel_ = widest(xLabels_, kXLabelFontSize);
+  widestValue_ = 0;
+  for (const auto& s : series_) widestValue_ = std::max(widestValue_, widest(s, kValueFontSize));
   if (range_.empty()) {
     double top = 0;
     for (const auto& s : series_) {
@@ -72,6 +84,12 @@ void ChartView::strokeChart() {
 CGRect ChartView::plotRect() const {
   const CGRect b = bounds();
   return CGRectMake(kLeft, kTop, std::max(0.0, b.size.width - kLeft - kRight), std::max(0.0, b.size.height - kTop - kBottom));
+}
+
+std::size_t ChartView::stride(double labelWidth) const {
+  const double slot = plotRect().size.width / static_cast<double>(std::max<std::size_t>(xLabels_.size(), 1));
+  if (slot <= 0) return 1;
+  return std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil((labelWidth + kLabelGap) / slot)));
 }
 
 double ChartView::yForValue(double value) const {
@@ -123,9 +141,11 @@ void ChartView::drawRect(CGRect rect) {
   cairo_stroke(cr);
 
   const double slot = p.size.width / static_cast<double>(std::max<std::size_t>(xLabels_.size(), 1));
-  for (std::size_t i = 0; i < xLabels_.size(); ++i) {
-    drawLabel(cr, xLabels_[i], CGRectMake(xForIndex(i) - slot / 2, p.origin.y + p.size.height + 3, slot, 16),
-              NSTextAlignment::Center, slot < 24 ? 7 : 10);
+  const std::size_t xStride = xLabelStride(), vStride = valueLabelStride();
+  const double xLabelWidth = slot * static_cast<double>(xStride), valueWidth = slot * static_cast<double>(vStride);
+  for (std::size_t i = 0; i < xLabels_.size(); i += xStride) {
+    drawLabel(cr, xLabels_[i], CGRectMake(xForIndex(i) - xLabelWidth / 2, p.origin.y + p.size.height + 3, xLabelWidth, 16),
+              NSTextAlignment::Center, kXLabelFontSize);
   }
 
   const std::size_t seriesCount = series_.size();
@@ -139,7 +159,10 @@ void ChartView::drawRect(CGRect rect) {
         const double x = xForIndex(i) - slot * 0.25 + width * static_cast<double>(s);
         const double top = yForValue(number(values[i])), bottom = yForValue(range_.min);
         CairoPaint::fillRect(cr, CGRectMake(x, top, width, bottom - top), color);
-        drawLabel(cr, values[i], CGRectMake(x - 10, top - 14, width + 20, 12), NSTextAlignment::Center, 9);
+        if (i % vStride == 0) {
+          drawLabel(cr, values[i], CGRectMake(x + width / 2 - valueWidth / 2, top - 14, valueWidth, 12), NSTextAlignment::Center,
+                    kValueFontSize);
+        }
       }
       continue;
     }
@@ -156,7 +179,9 @@ void ChartView::drawRect(CGRect rect) {
       CairoPaint::setSource(cr, color);
       cairo_arc(cr, x, y, 3, 0, 2 * M_PI);
       cairo_fill(cr);
-      drawLabel(cr, values[i], CGRectMake(x - 14, y - 16, 28, 12), NSTextAlignment::Center, 9);
+      if (i % vStride == 0) {
+        drawLabel(cr, values[i], CGRectMake(x - valueWidth / 2, y - 16, valueWidth, 12), NSTextAlignment::Center, kValueFontSize);
+      }
     }
   }
   cairo_restore(cr);

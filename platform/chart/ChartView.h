@@ -63,6 +63,11 @@ class ChartView : public UIView {
   double yForValue(double value) const;
   double xForIndex(std::size_t index) const;
   CGRect plotRect() const;
+  // Labels are thinned out where they would run into each other: every n-th x label (from the
+  // first) and every n-th value label is drawn, n being the fewest slots the widest one needs.
+  std::size_t xLabelStride() const { return stride(widestXLabel_); }
+  std::size_t valueLabelStride() const { return stride(widestValue_); }
+  static constexpr double kXLabelFontSize = 10, kValueFontSize = 9;
 
   void drawRect(CGRect rect) override;
 
@@ -74,4 +79,6 @@ class ChartView : public UIView {
   std::vector<std::shared_ptr<UIColor>> colors_;
   ChartRange range_, band_;
   std::vector<bool> guides_;
+  double widestXLabel_ = 0, widestValue_ = 0;
+  std::size_t stride(double labelWidth) const;
 };

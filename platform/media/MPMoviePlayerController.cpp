@@ -51,6 +51,7 @@ void MPMoviePlayerController::setContentURL(const std::string& url) {
   url_ = url;
   durationTold_ = false;
   seeking_ = false;
+  ended_ = false;
   setLoadState(MPMovieLoadStateUnknown);
   setPlaybackState(MPMoviePlaybackStateStopped);
 }
@@ -87,6 +88,10 @@ void MPMoviePlayerController::play() {
     return;
   }
   if (playbackState_ == MPMoviePlaybackStatePlaying) return;
+  if (ended_) {
+    ended_ = false;
+    stream_->seek(0);
+  }
   stream_->play();
   setPlaybackState(MPMoviePlaybackStatePlaying);
 }
@@ -106,6 +111,7 @@ void MPMoviePlayerController::pause() {
 
 void MPMoviePlayerController::stop() {
   seeking_ = false;
+  ended_ = false;
   if (!stream_) return;
   bool wasActive = playbackState_ != MPMoviePlaybackStateStopped;
   stream_->stop();
@@ -117,7 +123,9 @@ void MPMoviePlayerController::stop() {
 }
 
 double MPMoviePlayerController::currentPlaybackTime() const {
-  return stream_ ? finiteOrZero(stream_->position()) : 0;
+  if (!stream_) return 0;
+  if (seeking_) return seekTarget_;
+  return finiteOrZero(stream_->position());
 }
 
 void MPMoviePlayerController::setCurrentPlaybackTime(double seconds) {
@@ -127,6 +135,8 @@ void MPMoviePlayerController::setCurrentPlaybackTime(double seconds) {
   const double from = currentPlaybackTime();
   if (!seeking_) beforeSeek_ = playbackState_;
   seeking_ = true;
+  ended_ = false;
+  seekTarget_ = seconds;
   stream_->seek(seconds);
   setPlaybackState(seconds >= from ? MPMoviePlaybackStateSeekingForward : MPMoviePlaybackStateSeekingBackward);
 }
@@ -146,6 +156,7 @@ void MPMoviePlayerController::handle(AudioEvent event, const std::string& messag
       break;
     case AudioEvent::Ended:
       seeking_ = false;
+      ended_ = true;
       setPlaybackState(MPMoviePlaybackStateStopped);
       postLater(MPMoviePlayerPlaybackDidFinishNotification,
                 Value{{MPMoviePlayerPlaybackDidFinishReasonUserInfoKey, MPMovieFinishReasonPlaybackEnded}});

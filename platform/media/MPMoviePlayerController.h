@@ -73,9 +73,12 @@ class MPMoviePlayerController : public std::enable_shared_from_this<MPMoviePlaye
   void setContentURL(const std::string& url);
 
   void prepareToPlay();
+  // After the clip has played to its end, play starts it again from the beginning.
   void play();
   void pause();
   void stop();
+  // While a seek is under way this reads the time asked for (a stream cannot tell its position
+  // in the middle of a seek).
   double currentPlaybackTime() const;
   void setCurrentPlaybackTime(double seconds);
   // Seconds; 0 while unknown (never NaN or infinite).
@@ -119,6 +122,9 @@ class MPMoviePlayerController : public std::enable_shared_from_this<MPMoviePlaye
   // The state a seek interrupted; restored when the seek lands.
   bool seeking_ = false;
   MPMoviePlaybackState beforeSeek_ = MPMoviePlaybackStateStopped;
+  double seekTarget_ = 0;
+  // Played to its end, and not sought since.
+  bool ended_ = false;
   MPMovieScalingMode scalingMode_ = MPMovieScalingModeAspectFit;
   std::shared_ptr<void> volumeObserver_;
   int loadState_ = MPMovieLoadStateUnknown;

@@ -116,6 +116,8 @@ TextLayoutPtr TextLayout::makeLayout(const NSAttributedString& text, const TextL
   pango_font_description_free(desc);
 
   PangoAttrList* attrs = pango_attr_list_new();
+  // A word broken across lines gets no hyphen: the text is drawn as written.
+  pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
   if (o.textColor) {
     pango_attr_list_insert(attrs, ranged(pango_attr_foreground_new(channel(o.textColor->red()), channel(o.textColor->green()),
                                                                    channel(o.textColor->blue())), 0, s.size()));

@@ -139,6 +139,8 @@ void UIButton::stateChanged() {
   refresh();
 }
 
+void UIButton::tintColorDidChange() { refresh(); }
+
 void UIButton::refresh() {
   // Title and image are real subviews so the renderer and the driver see them; they are made
   // when something is there to show. The background image is the button's own content.

@@ -70,6 +70,8 @@ class UIButton : public UIControl {
 
  protected:
   void stateChanged() override;
+  // A system button's title takes the tint unless a title colour was set.
+  void tintColorDidChange() override;
 
  private:
   struct StateContent {

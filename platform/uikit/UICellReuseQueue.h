@@ -45,6 +45,19 @@ class UICellReuseQueue {
     if (cell) cell->setReuseIdentifier(identifier);
     return cell;
   }
+  // That waiting cell when it waits under the identifier (told prepareForReuse), else null.
+  std::shared_ptr<Cell> take(const std::string& identifier, const std::shared_ptr<Cell>& wanted) {
+    auto it = waiting_.find(identifier);
+    if (!wanted || it == waiting_.end()) return nullptr;
+    auto& cells = it->second;
+    for (auto c = cells.begin(); c != cells.end(); ++c) {
+      if (*c != wanted) continue;
+      cells.erase(c);
+      wanted->prepareForReuse();
+      return wanted;
+    }
+    return nullptr;
+  }
   // A cell that left its view waits here when it has an identifier.
   void enqueue(const std::shared_ptr<Cell>& cell) {
     if (cell && !cell->reuseIdentifier().empty()) waiting_[cell->reuseIdentifier()].push_back(cell);

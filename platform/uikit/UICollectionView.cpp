@@ -71,8 +71,11 @@ void UICollectionView::registerClass(CellFactory factory, const std::string& ide
 
 std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& identifier,
                                                                                              const NSIndexPath& indexPath) {
-  (void)indexPath;
-  auto cell = cells_.dequeue(identifier);
+  // After a reload an item gets back the cell that showed it, so that a touch that began on a
+  // cell's button ends on the same item.
+  std::shared_ptr<UICollectionViewCell> cell;
+  if (auto it = reloaded_.find(indexPath); it != reloaded_.end()) cell = cells_.take(identifier, it->second.lock());
+  if (!cell) cell = cells_.dequeue(identifier);
   if (!cell) {
     NSLog("UICollectionView: could not dequeue a cell with identifier \"" + identifier +
           "\": register a nib or a class that makes one");
@@ -97,7 +100,10 @@ void UICollectionView::ensureLoaded() {
 }
 
 void UICollectionView::reloadData() {
-  for (auto& [ip, cell] : visible_) enqueue(cell);
+  for (auto& [ip, cell] : visible_) {
+    if (!reloaded_.count(ip)) reloaded_[ip] = cell;
+    enqueue(cell);
+  }
   visible_.clear();
   selected_.clear();
   pressed_.reset();
@@ -139,6 +145,15 @@ void UICollectionView::prepareIfNeeded() {
   layout_->setValid(true);
   layout_->prepareLayout();
   setContentSize(layout_->collectionViewContentSize());
+  // Fewer items (or a larger view) can leave the offset past the end of the content: it comes
+  // back to the nearest place the layout lets it rest, unless a finger or a fling moves it.
+  if (isDragging() || isDecelerating()) return;
+  const CGPoint lo = minimumContentOffset(), hi = maximumContentOffset();
+  auto clamp = [&](CGPoint p) { return CGPoint{std::clamp(p.x, lo.x, hi.x), std::clamp(p.y, lo.y, hi.y)}; };
+  const CGPoint now = contentOffset();
+  const CGPoint inside = clamp(now);
+  if (inside.x == now.x && inside.y == now.y) return;
+  setContentOffset(clamp(layout_->targetContentOffsetForProposedContentOffset(inside, {0, 0})));
 }
 
 void UICollectionView::layoutItems() {
@@ -189,6 +204,7 @@ void UICollectionView::layoutItems() {
     cell->layoutIfNeeded();
     if (attrs->zIndex != 0) zOrdered = true;
   }
+  if (!needsReload_) reloaded_.clear();
   if (zOrdered) {
     std::vector<std::pair<int, std::shared_ptr<UICollectionViewCell>>> order;
     for (const auto& [ip, attrs] : want)

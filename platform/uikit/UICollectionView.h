@@ -1,7 +1,9 @@
 #pragma once
 // Items placed by a layout on a scroll view. Only the items whose layout frames meet the bounds
 // have cells; cells that scroll out wait in the reuse pool by identifier and come back as they
-// were. Item counts are asked for on reloadData (and the first layout) and kept until the next.
+// were. Item counts are asked for on reloadData (and the first layout) and kept until the next;
+// after a reload each item still shown gets back its own cell, and an offset left past the end of
+// the content returns to where the layout lets it rest.
 // A tap on an item selects it and tells the delegate; selectItemAtIndexPath does not.
 #include <functional>
 #include <map>
@@ -109,6 +111,8 @@ class UICollectionView : public UIScrollView {
   bool layingOut_ = false;
   CGSize preparedSize_{};
   std::map<NSIndexPath, std::shared_ptr<UICollectionViewCell>> visible_;
+  // The cells that showed each item before a reload, until the items are shown again.
+  std::map<NSIndexPath, std::weak_ptr<UICollectionViewCell>> reloaded_;
   UICellReuseQueue<UICollectionViewCell> cells_;
   std::set<NSIndexPath> selected_;
   std::optional<NSIndexPath> pressed_;

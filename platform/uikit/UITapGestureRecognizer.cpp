@@ -13,6 +13,15 @@ void UITapGestureRecognizer::cancelTimer() {
 
 void UITapGestureRecognizer::touchesBegan(const UITouch& touch) {
   cancelTimer();
+  if (taps_ > 0 && std::hypot(touch.windowLocation.x - firstTap_.x, touch.windowLocation.y - firstTap_.y) >
+                       kMultiTapDistance) {
+    // Not a repeat of the taps before: they end here, and this touch may begin a sequence anew.
+    auto current = touch_;
+    setState(UIGestureRecognizerState::Failed);
+    reset();
+    touch_ = current;
+  }
+  if (taps_ == 0) firstTap_ = touch.windowLocation;
   start_ = touch.windowLocation;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // A tap: the finger goes down and up without moving more than 10 points. With
-// numberOfTapsRequired > 1 the taps must follow within 0.35 s of each other (run-loop clock);
-// when the next tap does not come in time the recogniser fails, which releases a recogniser that
-// waits for it to fail.
+// numberOfTapsRequired > 1 the taps must follow within 0.35 s of each other (run-loop clock) and
+// land within 25 points of the sequence's first tap; when the next tap does not come in time the
+// recogniser fails, which releases a recogniser that waits for it to fail. A tap that comes in
+// time but elsewhere fails the sequence at once (releasing the waiting ones for the taps before)
+// and starts a new sequence of its own.
 #include <cstdint>
 
 #include "uikit/UIGestureRecognizer.h"
@@ -29,6 +31,7 @@ class UITapGestureRecognizer : public UIGestureRecognizer {
   int numberOfTouchesRequired = 1;
   static constexpr double kMultiTapInterval = 0.35;
   static constexpr double kAllowableMovement = 10;
+  static constexpr double kMultiTapDistance = 25;
 
   void touchesBegan(const UITouch& touch) override;
   void touchesMoved(const UITouch& touch) override;
@@ -40,6 +43,7 @@ class UITapGestureRecognizer : public UIGestureRecognizer {
  private:
   void cancelTimer();
   CGPoint start_{};
+  CGPoint firstTap_{};
   int taps_ = 0;
   std::uint64_t timer_ = 0;
 };

@@ -105,6 +105,18 @@ std::shared_ptr<UIColor> UIView::tintColor() const {
   return UIColor::systemBlueColor();
 }
 
+void UIView::setTintColor(std::shared_ptr<UIColor> c) {
+  tintColor_ = std::move(c);
+  std::vector<UIView*> pending{this};
+  while (!pending.empty()) {
+    UIView* v = pending.back();
+    pending.pop_back();
+    v->tintColorDidChange();
+    for (const auto& sub : v->subviews_)
+      if (!sub->tintColor_) pending.push_back(sub.get());
+  }
+}
+
 std::shared_ptr<UIView> UIView::viewWithTag(int tag) {
   if (tag_ == tag) return std::static_pointer_cast<UIView>(shared_from_this());
   for (auto& sub : subviews_)

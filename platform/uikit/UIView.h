@@ -79,7 +79,10 @@ class UIView : public UIResponder {
   void setOpaque(bool o) { opaque_ = o; }
   // The tint; falls back to the superview's, then the default blue.
   std::shared_ptr<UIColor> tintColor() const;
-  void setTintColor(std::shared_ptr<UIColor> c) { tintColor_ = std::move(c); }
+  // Tells this view and every view below it that inherits the tint (tintColorDidChange).
+  void setTintColor(std::shared_ptr<UIColor> c);
+  // A view that paints with its tint redraws here.
+  virtual void tintColorDidChange() {}
   // The tint set on this view itself (null when inherited).
   const std::shared_ptr<UIColor>& ownTintColor() const { return tintColor_; }
 

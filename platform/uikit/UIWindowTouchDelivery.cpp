@@ -64,8 +64,7 @@ void UIWindowTouchDelivery::deliver(UITouchPhase phase) {
   UIEvent event;
   event.touches = set;
   auto recognizers = touchRecognizers_;
-  for (auto& gr : recognizers) {
-    if (gr->isPendingRecognition() || gr->finished() || !gr->isEnabled()) continue;
+  auto feed = [&](const std::shared_ptr<UIGestureRecognizer>& gr) {
     gr->setTouch({}, touch_);
     switch (phase) {
       case UITouchPhase::Began: gr->touchesBegan(*touch_); break;
@@ -74,6 +73,18 @@ void UIWindowTouchDelivery::deliver(UITouchPhase phase) {
       case UITouchPhase::Cancelled: gr->touchesCancelled(*touch_); break;
       default: break;
     }
+  };
+  std::vector<std::shared_ptr<UIGestureRecognizer>> waiting;
+  for (auto& gr : recognizers) {
+    if (gr->isPendingRecognition() && phase == UITouchPhase::Began) waiting.push_back(gr);
+    if (gr->isPendingRecognition() || gr->finished() || !gr->isEnabled()) continue;
+    feed(gr);
+  }
+  // One that waited for a recogniser that failed on this touch's beginning (a double tap whose
+  // second tap landed elsewhere) has fired for the earlier touch; it hears this one from its start.
+  for (auto& gr : waiting) {
+    if (gr->isPendingRecognition() || gr->finished() || !gr->isEnabled()) continue;
+    feed(gr);
   }
   // The recognisers decide before the view hears of the phase.
   resolveRecognizers();

@@ -230,7 +230,7 @@ const std::set<std::string>& styleWords() {
       // icons
       "disc", "ring", "light", "stamp", "soft",
       // figures
-      "avatar", "coin", "lever", "speaker", "scanframe", "hanger", "chain", "knob", "landscape",
+      "avatar", "coin", "lever", "speaker", "scanframe", "hanger", "chain", "knob", "landscape", "edge",
       // lines
       "glow", "track",
   };

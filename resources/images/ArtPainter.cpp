@@ -709,6 +709,36 @@ void drawFigure(cairo_t* cr, const ArtSpec& s, double W, double H) {
     cairo_stroke(cr);
     return;
   }
+  if (s.style == "edge") {
+    // A slim tab against the screen's edge (the side the icon points to), so that what the
+    // picture is laid over stays readable: a chevron on a translucent half-pill.
+    const bool left = s.icon.find("left") != std::string::npos;
+    const double tw = std::clamp(W * 0.22, 6.0, 12.0), th = H * 0.8, ty = (H - th) / 2;
+    const double x0 = left ? 0 : W - tw;
+    cairo_new_path(cr);
+    if (left) {
+      cairo_move_to(cr, 0, ty);
+      cairo_arc(cr, 0, ty + tw, tw, -M_PI / 2, 0);
+      cairo_arc(cr, 0, ty + th - tw, tw, 0, M_PI / 2);
+    } else {
+      cairo_move_to(cr, W, ty);
+      cairo_arc_negative(cr, W, ty + tw, tw, -M_PI / 2, M_PI);
+      cairo_arc_negative(cr, W, ty + th - tw, tw, M_PI, M_PI / 2);
+    }
+    cairo_close_path(cr);
+    setColour(cr, withAlpha(s.colour.value_or(named("night")), 0.4));
+    cairo_fill(cr);
+    const double cxm = x0 + tw / 2, half = th * 0.16, dx = tw * 0.22;
+    cairo_set_line_width(cr, std::max(1.5, tw * 0.2));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, cxm + (left ? dx : -dx), cy - half);
+    cairo_line_to(cr, cxm + (left ? -dx : dx), cy);
+    cairo_line_to(cr, cxm + (left ? dx : -dx), cy + half);
+    setColour(cr, named("white"));
+    cairo_stroke(cr);
+    return;
+  }
   if (s.style == "knob") {
     softShadow(cr, 1, 1, W - 2, H - 2, d / 2, std::max(1.0, d * 0.1), 0.3);
     setColour(cr, named("white"));

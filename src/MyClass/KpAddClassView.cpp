@@ -28,17 +28,28 @@ void KpAddClassView::touchesBegan(const UITouchSet& touches, UIEvent* event) {
   UIView::touchesBegan(touches, event);
 }
 
+void KpAddClassView::layoutSubviews() {
+  UIView::layoutSubviews();
+  // The form spans the screen's width; its panel stays in the middle.
+  if (panel) panel->setFrame(CGRectMake((bounds().size.width - panel->width()) / 2, 0, panel->width(), panel->height()));
+}
+
 void KpAddClassView::registerNib() {
   if (UINib::hasNib("KpAddClassView")) return;
   UINib::registerNib("KpAddClassView", [](const std::shared_ptr<void>&) {
-    auto form = KpAddClassView::create(CGRectMake(0, 0, 325, 550));
-    auto board = UIImageView::create(CGRectMake(0, 60, 325, 330));
+    // The page moves up by okBtn's y + 70 - (its height - 216) when a field takes the keyboard
+    // (and the form, 550 high, is centred on the page): OK sits close enough under the fields
+    // that the first one stays on a 480-point screen.
+    auto form = KpAddClassView::create(CGRectMake(0, 0, 300, 550));
+    form->panel = UIView::create(CGRectMake(0, 0, 300, 550));
+    form->addSubview(form->panel);
+    auto board = UIImageView::create(CGRectMake(0, 100, 300, 230));
     board->setImage(UIImage::imageNamed("m20"));
     board->setUserInteractionEnabled(true);
-    form->addSubview(board);
-    auto heading = KpClassLook::title(CGRectMake(0, 75, 325, 30));
+    form->panel->addSubview(board);
+    auto heading = KpClassLook::title(CGRectMake(0, 110, 300, 30));
     heading->setText("创建班级");
-    form->addSubview(heading);
+    form->panel->addSubview(heading);
     struct Row {
       const char* caption;
       const char* placeholder;
@@ -47,26 +58,26 @@ void KpAddClassView::registerNib() {
     const Row rows[] = {{"班级名称", "请输入班级名称", &KpAddClassView::classNameField},
                         {"教师姓名", "", &KpAddClassView::teacherName},
                         {"教师手机", "", &KpAddClassView::teacherMobile}};
-    double y = 125;
+    double y = 150;
     for (const auto& r : rows) {
-      auto caption = KpClassLook::label(CGRectMake(25, y, 80, 34), 15);
+      auto caption = KpClassLook::label(CGRectMake(15, y, 75, 34), 15);
       caption->setText(r.caption);
-      form->addSubview(caption);
-      auto field = std::make_shared<UITextField>(CGRectMake(105, y, 195, 34));
+      form->panel->addSubview(caption);
+      auto field = std::make_shared<UITextField>(CGRectMake(90, y, 195, 34));
       field->setPlaceholder(r.placeholder);
       field->setFont(UIFont::systemFontOfSize(15));
       field->borderStyle = UITextBorderStyle::RoundedRect;
       field->setBackgroundColor(UIColor::whiteColor());
-      form->addSubview(field);
+      form->panel->addSubview(field);
       (*form).*(r.field) = field;
-      y += 52;
+      y += 40;
     }
-    form->okBtn = KpClassLook::button("确定", CGRectMake(40, 300, 110, 40));
+    form->okBtn = KpClassLook::button("确定", CGRectMake(30, 274, 110, 40));
     form->okBtn->addTarget(form, &KpAddClassView::okBtnAction, UIControlEventTouchUpInside);
-    form->canclelBtn = KpClassLook::button("取消", CGRectMake(175, 300, 110, 40));
+    form->canclelBtn = KpClassLook::button("取消", CGRectMake(160, 274, 110, 40));
     form->canclelBtn->addTarget(form, &KpAddClassView::cancelBtn, UIControlEventTouchUpInside);
-    form->addSubview(form->okBtn);
-    form->addSubview(form->canclelBtn);
+    form->panel->addSubview(form->okBtn);
+    form->panel->addSubview(form->canclelBtn);
     return std::vector<std::shared_ptr<UIView>>{form};
   });
 }

@@ -21,10 +21,13 @@ class KpAddClassView : public UIView {
   std::shared_ptr<UIButton> okBtn;
   std::shared_ptr<UIButton> canclelBtn;
   std::function<void(int)> block;
+  // What the form shows, 300 wide, kept in the middle of the form's width.
+  std::shared_ptr<UIView> panel;
 
   void okBtnAction();
   void cancelBtn();
   void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
+  void layoutSubviews() override;
 
   static void registerNib();
 };

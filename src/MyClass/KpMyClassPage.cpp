@@ -163,11 +163,8 @@ void KpMyClassPage::viewDidLayoutSubviews() {
   laying_ = true;
   auto layout = coverFlowLayout.lock();
   auto cv = collectionView.lock();
-  // Reloaded only when the cards' size or room changed: a reload on every layout pass would
-  // hand the cards to other items between a finger's down and up.
-  if (layout && cv && (!(layout->itemSize == CGSizeMake(200, 291)) || !(laidOutBounds_ == cv->bounds().size))) {
+  if (layout && cv) {
     layout->itemSize = CGSizeMake(200, 291);
-    laidOutBounds_ = cv->bounds().size;
     cv->layoutIfNeeded();
     cv->reloadData();
   }

@@ -72,5 +72,4 @@ class KpMyClassPage : public UIViewController,
   void removeAfterReply(const std::string& classId, const Value& reply);
   void reloadCards();
   bool laying_ = false;
-  CGSize laidOutBounds_{};
 };

@@ -54,9 +54,9 @@ void KpTaskChoose::viewDidLoad() {
   tableView->separatorStyle = UITableViewCellSeparatorStyle::None;
   tableView->setBackgroundColor(UIColor::clearColor());
   tableView->setBackgroundView(nullptr);
-  // The rows start below the navigation bar, as the scroll-view inset adjustment puts them.
-  tableView->setContentInset(UIEdgeInsets{44, 0, 0, 0});
-  tableView->setContentOffset(CGPointMake(0, -44));
+  // The inset adjustment puts the rows below the navigation bar; the table reaches 20 points
+  // below the screen, so the last row needs that much more room to scroll into view.
+  tableView->setContentInset(UIEdgeInsets{0, 0, 20, 0});
   view()->addSubview(tableView);
   std::weak_ptr<KpTaskChoose> weak = self;
   KpNetwork::GETWithURL("/TextBook/GetTeachingTaskList", Value{{"TextBookUnitId", bookUnitId}, {"Type", Type}},

@@ -98,10 +98,8 @@ void KpTaskPage::viewDidLayoutSubviews() {
   laying_ = true;
   auto layout = flowLayout.lock();
   auto cv = collectionView.lock();
-  // Reloaded only when the cards' size or room changed (see the my-class tab).
-  if (layout && cv && (!(layout->itemSize == CGSizeMake(210, 181)) || !(laidOutBounds_ == cv->bounds().size))) {
+  if (layout && cv) {
     layout->itemSize = CGSizeMake(210, 181);
-    laidOutBounds_ = cv->bounds().size;
     cv->layoutIfNeeded();
     cv->reloadData();
   }

@@ -53,5 +53,4 @@ class KpTaskPage : public UIViewController, public UICollectionViewDataSource, p
  private:
   bool teacher() const;
   bool laying_ = false;
-  CGSize laidOutBounds_{};
 };

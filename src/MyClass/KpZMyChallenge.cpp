@@ -1,5 +1,7 @@
 #include "MyClass/KpZMyChallenge.h"
 
+#include <algorithm>
+
 #include "MyClass/KpClassLook.h"
 #include "MyClass/KpZChallengeCell.h"
 #include "app/KpScreenSound.h"
@@ -26,34 +28,41 @@
 namespace {
 
 std::shared_ptr<UITableView> section(const std::shared_ptr<UIView>& holder, const std::string& heading) {
-  const CGSize s = holder->bounds().size;
-  auto title = KpClassLook::title(CGRectMake(0, 0, s.width, 30));
+  auto title = KpClassLook::title(CGRectZero);
   title->setText(heading);
   holder->addSubview(title);
-  auto table = std::make_shared<UITableView>(CGRectMake(10, 30, s.width - 20, s.height - 30), UITableViewStyle::Plain);
+  auto table = std::make_shared<UITableView>(CGRectZero, UITableViewStyle::Plain);
   table->separatorStyle = UITableViewCellSeparatorStyle::None;
   table->setBackgroundColor(UIColor::clearColor());
   holder->addSubview(table);
   return table;
 }
 
+// A section's heading along its top, its table under it.
+void fitSection(const std::shared_ptr<UIView>& holder, CGRect frame) {
+  holder->setFrame(frame);
+  const auto& parts = holder->subviews();
+  if (parts.size() < 2) return;
+  parts[0]->setFrame(CGRectMake(0, 0, frame.size.width, 30));
+  parts[1]->setFrame(CGRectMake(10, 30, frame.size.width - 20, std::max(0.0, frame.size.height - 30)));
+}
+
 }  // namespace
 
 void KpZMyChallenge::loadView() {
-  // The nib: a main view holding a scroll view with the two sections, one above the other.
+  // The nib: a main view holding a scroll view with the two sections, one above the other; they
+  // share the room that the view has under the (opaque) navigation bar.
   const CGSize s = UIScreen::mainScreen().bounds().size;
   mainView = UIView::create(CGRectMake(0, 0, s.width, s.height));
-  auto background = UIImageView::create(mainView->bounds());
-  background->setImage(UIImage::imageNamed("back_02"));
-  mainView->addSubview(background);
-  scrollView = UIScrollView::create(CGRectMake(0, 64, s.width, s.height - 64));
+  background_ = UIImageView::create(mainView->bounds());
+  background_->setImage(UIImage::imageNamed("back_02"));
+  mainView->addSubview(background_);
+  scrollView = UIScrollView::create(mainView->bounds());
   mainView->addSubview(scrollView);
-  const double half = (s.height - 64) / 2;
-  myView = UIView::create(CGRectMake(0, 0, s.width, half));
-  getView = UIView::create(CGRectMake(0, half, s.width, half));
+  myView = UIView::create();
+  getView = UIView::create();
   scrollView->addSubview(myView);
   scrollView->addSubview(getView);
-  scrollView->setContentSize(CGSizeMake(s.width, s.height - 64));
   tableView = section(myView, "我发起的挑战");
   tableView2 = section(getView, "我收到的挑战");
   auto self = sharedAs<KpZMyChallenge>();
@@ -62,6 +71,22 @@ void KpZMyChallenge::loadView() {
     t->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
   }
   setView(mainView);
+  layoutSections();
+}
+
+void KpZMyChallenge::viewWillLayoutSubviews() {
+  UIViewController::viewWillLayoutSubviews();
+  layoutSections();
+}
+
+void KpZMyChallenge::layoutSections() {
+  const CGRect b = view()->bounds();
+  if (background_) background_->setFrame(b);
+  scrollView->setFrame(b);
+  const double half = b.size.height / 2;
+  fitSection(myView, CGRectMake(0, 0, b.size.width, half));
+  fitSection(getView, receivedMovedUp_ ? myView->frame() : CGRectMake(0, half, b.size.width, half));
+  scrollView->setContentSize(CGSizeMake(b.size.width, receivedMovedUp_ ? getView->height() : b.size.height));
 }
 
 void KpZMyChallenge::viewDidLoad() {
@@ -130,8 +155,8 @@ void KpZMyChallenge::loadDataWithGetChallenged() {
     }
     self->getView->setHidden(false);
     if (self->dataArray.empty()) {
-      self->getView->setFrame(self->myView->frame());
-      self->scrollView->setContentSize(CGSizeMake(UIScreen::mainScreen().bounds().size.width, self->getView->height()));
+      self->receivedMovedUp_ = true;
+      self->layoutSections();
       self->scrollView->scrollEnabled = true;
     }
     const Value& data = valueFor(reply, "data");

@@ -13,6 +13,7 @@
 
 class AVAudioPlayer;
 class UIImage;
+class UIImageView;
 class UIScrollView;
 class UITableView;
 
@@ -32,6 +33,7 @@ class KpZMyChallenge : public UIViewController, public UITableViewDelegate, publ
   std::shared_ptr<AVAudioPlayer> player;
 
   void loadView() override;
+  void viewWillLayoutSubviews() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
@@ -47,4 +49,8 @@ class KpZMyChallenge : public UIViewController, public UITableViewDelegate, publ
   std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(const std::shared_ptr<UITableView>& tv,
                                                                    const NSIndexPath& ip) override;
   void tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& tv, const NSIndexPath& ip) override;
+ private:
+  void layoutSections();
+  std::shared_ptr<UIImageView> background_;
+  bool receivedMovedUp_ = false;  // no issued challenges: the received ones take their place
 };

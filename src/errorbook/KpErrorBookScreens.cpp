@@ -9,6 +9,24 @@
 #include "errorbook/MyErrorKnowledgeViewController.h"
 #include "errorbook/MyErrorListViewController.h"
 #include "support/KpScreenSlots.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+
+std::shared_ptr<UIView> KpErrorBookScreens::nibRoot() {
+  const CGRect screen = UIScreen::mainScreen().bounds();
+  auto root = UIView::create(screen);
+  root->setBackgroundColor(UIColor::whiteColor());
+  auto background = UIImageView::withImage(UIImage::imageNamed("back_02"));
+  background->setFrame(screen);
+  root->addSubview(background);
+  return root;
+}
+
+void KpErrorBookScreens::pop(UIViewController& screen) {
+  if (auto nav = screen.navigationController()) nav->popViewControllerAnimated(true);
+}
 
 std::string KpErrorBookScreens::shown(const Value& value) { return stringValue(value); }
 

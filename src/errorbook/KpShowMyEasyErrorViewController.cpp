@@ -18,11 +18,7 @@ void KpShowMyEasyErrorViewController::registerNib() {
     auto vc = std::static_pointer_cast<KpShowMyEasyErrorViewController>(owner);
     const CGRect screen = UIScreen::mainScreen().bounds();
     const double w = screen.size.width;
-    auto root = UIView::create(screen);
-    root->setBackgroundColor(UIColor::whiteColor());
-    auto background = UIImageView::withImage(UIImage::imageNamed("back_02"));
-    background->setFrame(screen);
-    root->addSubview(background);
+    auto root = KpErrorBookScreens::nibRoot();
     auto card = UIImageView::withImage(UIImage::imageNamed("006"));
     card->setFrame(CGRectMake(20, 100, w - 40, 330));
     root->addSubview(card);
@@ -57,14 +53,11 @@ void KpShowMyEasyErrorViewController::registerNib() {
 }
 
 std::shared_ptr<KpShowMyEasyErrorViewController> KpShowMyEasyErrorViewController::initWithNibName(const std::string&) {
-  registerNib();
-  return create();
+  return KpErrorBookScreens::fromNib<KpShowMyEasyErrorViewController>();
 }
 
 void KpShowMyEasyErrorViewController::loadView() {
-  auto views = UINib::loadNibNamed("KpShowMyEasyErrorViewController", std::static_pointer_cast<void>(self()));
-  if (views.empty()) return UIViewController::loadView();
-  setView(views.front());
+  KpErrorBookScreens::loadNibView(*this, "KpShowMyEasyErrorViewController");
 }
 
 void KpShowMyEasyErrorViewController::viewDidLoad() {
@@ -80,7 +73,7 @@ void KpShowMyEasyErrorViewController::viewWillAppear(bool animated) {
 }
 
 void KpShowMyEasyErrorViewController::goBack(const std::shared_ptr<UIButton>&) {
-  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+  KpErrorBookScreens::pop(*this);
 }
 
 void KpShowMyEasyErrorViewController::showknowledge(const std::shared_ptr<UIControl>&) {

@@ -57,7 +57,7 @@ void Kp_ErrorBookController::viewWillAppear(bool animated) {
 }
 
 void Kp_ErrorBookController::goBack(const std::shared_ptr<UIButton>&) {
-  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+  KpErrorBookScreens::pop(*this);
 }
 
 long Kp_ErrorBookController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {

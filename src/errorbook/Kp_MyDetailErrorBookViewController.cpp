@@ -23,11 +23,7 @@ void Kp_MyDetailErrorBookViewController::registerNib() {
   UINib::registerNib("Kp_MyDetailErrorBookViewController", [](const std::shared_ptr<void>& owner) {
     auto vc = std::static_pointer_cast<Kp_MyDetailErrorBookViewController>(owner);
     const CGRect screen = UIScreen::mainScreen().bounds();
-    auto root = UIView::create(screen);
-    root->setBackgroundColor(UIColor::whiteColor());
-    auto background = UIImageView::withImage(UIImage::imageNamed("back_02"));
-    background->setFrame(screen);
-    root->addSubview(background);
+    auto root = KpErrorBookScreens::nibRoot();
     auto time = UILabel::create(CGRectMake(20, 72, screen.size.width - 40, 30));
     time->setFont(UIFont::boldSystemFontOfSize(16));
     time->setTextAlignment(NSTextAlignment::Center);
@@ -46,14 +42,11 @@ void Kp_MyDetailErrorBookViewController::registerNib() {
 
 std::shared_ptr<Kp_MyDetailErrorBookViewController> Kp_MyDetailErrorBookViewController::initWithNibName(
     const std::string&) {
-  registerNib();
-  return create();
+  return KpErrorBookScreens::fromNib<Kp_MyDetailErrorBookViewController>();
 }
 
 void Kp_MyDetailErrorBookViewController::loadView() {
-  auto views = UINib::loadNibNamed("Kp_MyDetailErrorBookViewController", std::static_pointer_cast<void>(self()));
-  if (views.empty()) return UIViewController::loadView();
-  setView(views.front());
+  KpErrorBookScreens::loadNibView(*this, "Kp_MyDetailErrorBookViewController");
 }
 
 void Kp_MyDetailErrorBookViewController::viewDidLoad() {
@@ -105,7 +98,7 @@ void Kp_MyDetailErrorBookViewController::viewDidAppear(bool animated) {
 }
 
 void Kp_MyDetailErrorBookViewController::goBack(const std::shared_ptr<UIButton>&) {
-  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+  KpErrorBookScreens::pop(*this);
 }
 
 double Kp_MyDetailErrorBookViewController::rowHeightForText(const std::string& text) {

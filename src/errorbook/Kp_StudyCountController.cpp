@@ -114,7 +114,7 @@ void Kp_StudyCountController::loadDataWithMonth(int month) {
 }
 
 void Kp_StudyCountController::goBack(const std::shared_ptr<UIButton>&) {
-  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+  KpErrorBookScreens::pop(*this);
 }
 
 long Kp_StudyCountController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {

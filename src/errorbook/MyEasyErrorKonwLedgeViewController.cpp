@@ -17,11 +17,7 @@ void MyEasyErrorKonwLedgeViewController::registerNib() {
   UINib::registerNib("MyEasyErrorKonwLedgeViewController", [](const std::shared_ptr<void>& owner) {
     auto vc = std::static_pointer_cast<MyEasyErrorKonwLedgeViewController>(owner);
     const CGRect screen = UIScreen::mainScreen().bounds();
-    auto root = UIView::create(screen);
-    root->setBackgroundColor(UIColor::whiteColor());
-    auto background = UIImageView::withImage(UIImage::imageNamed("back_02"));
-    background->setFrame(screen);
-    root->addSubview(background);
+    auto root = KpErrorBookScreens::nibRoot();
     auto card = UIImageView::withImage(UIImage::imageNamed("006"));
     card->setFrame(CGRectMake(10, 74, screen.size.width - 20, screen.size.height - 84));
     root->addSubview(card);
@@ -35,14 +31,11 @@ void MyEasyErrorKonwLedgeViewController::registerNib() {
 
 std::shared_ptr<MyEasyErrorKonwLedgeViewController> MyEasyErrorKonwLedgeViewController::initWithNibName(
     const std::string&) {
-  registerNib();
-  return create();
+  return KpErrorBookScreens::fromNib<MyEasyErrorKonwLedgeViewController>();
 }
 
 void MyEasyErrorKonwLedgeViewController::loadView() {
-  auto views = UINib::loadNibNamed("MyEasyErrorKonwLedgeViewController", std::static_pointer_cast<void>(self()));
-  if (views.empty()) return UIViewController::loadView();
-  setView(views.front());
+  KpErrorBookScreens::loadNibView(*this, "MyEasyErrorKonwLedgeViewController");
 }
 
 void MyEasyErrorKonwLedgeViewController::viewDidLoad() {
@@ -84,7 +77,7 @@ void MyEasyErrorKonwLedgeViewController::viewDidAppear(bool animated) {
 }
 
 void MyEasyErrorKonwLedgeViewController::goBack(const std::shared_ptr<UIButton>&) {
-  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+  KpErrorBookScreens::pop(*this);
 }
 
 std::string MyEasyErrorKonwLedgeViewController::percentText(const Value& rate) {

@@ -14,8 +14,10 @@ void MyEasyErrorTableViewCell::registerNib() {
     cell->number = UILabel::create(CGRectMake(10, 15, 30, 25));
     cell->number->setFont(UIFont::boldSystemFontOfSize(16));
     cell->number->setTextColor(UIColor::orangeColor());
-    cell->des = UILabel::create(CGRectMake(45, 15, w - 125, 25));
+    // A long name takes a second line in the row.
+    cell->des = UILabel::create(CGRectMake(45, 5, w - 125, 45));
     cell->des->setFont(UIFont::systemFontOfSize(15));
+    cell->des->setNumberOfLines(2);
     cell->percent = UILabel::create(CGRectMake(w - 75, 15, 65, 25));
     cell->percent->setFont(UIFont::systemFontOfSize(15));
     cell->percent->setTextColor(UIColor::redColor());

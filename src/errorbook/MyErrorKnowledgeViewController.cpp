@@ -1,5 +1,7 @@
 #include "errorbook/MyErrorKnowledgeViewController.h"
 
+#include <algorithm>
+
 #include "app/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "errorbook/KpErrorBookScreens.h"
@@ -12,6 +14,7 @@
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
 #include "uikit/UIStoryboard.h"
 
 void MyErrorKnowledgeViewController::registerNib() {
@@ -20,19 +23,21 @@ void MyErrorKnowledgeViewController::registerNib() {
     auto vc = std::static_pointer_cast<MyErrorKnowledgeViewController>(owner);
     const CGRect screen = UIScreen::mainScreen().bounds();
     const double w = screen.size.width;
-    auto root = UIView::create(screen);
-    root->setBackgroundColor(UIColor::whiteColor());
-    auto background = UIImageView::withImage(UIImage::imageNamed("back_02"));
-    background->setFrame(screen);
-    root->addSubview(background);
-    auto title = UILabel::create(CGRectMake(20, 80, w - 40, 30));
+    auto root = KpErrorBookScreens::nibRoot();
+    // Title, analysis and video area scroll together below the navigation bar: a long analysis
+    // would otherwise push the video off a small screen.
+    auto scroller = UIScrollView::create(CGRectMake(0, 64, w, screen.size.height - 64));
+    scroller->setBackgroundColor(UIColor::clearColor());
+    root->addSubview(scroller);
+    auto title = UILabel::create(CGRectMake(20, 16, w - 40, 30));
     title->setFont(UIFont::boldSystemFontOfSize(18));
     title->setTextAlignment(NSTextAlignment::Center);
-    auto detail = UILabel::create(CGRectMake(20, 120, w - 40, 50));
+    title->setNumberOfLines(0);
+    auto detail = UILabel::create(CGRectMake(20, 56, w - 40, 50));
     detail->setFont(UIFont::systemFontOfSize(14));
     detail->setNumberOfLines(0);
     detail->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
-    auto video = UIView::create(CGRectMake(20, 180, w - 40, 100));
+    auto video = UIView::create(CGRectMake(20, 116, w - 40, 100));
     video->setClipsToBounds(true);
     auto frame = UIImageView::withImage(UIImage::imageNamed("kuang"));
     frame->setFrame(video->bounds());
@@ -45,8 +50,9 @@ void MyErrorKnowledgeViewController::registerNib() {
     video->addSubview(frame);
     video->addSubview(info);
     video->addSubview(play);
-    for (const auto& v : std::initializer_list<std::shared_ptr<UIView>>{title, detail, video}) root->addSubview(v);
+    for (const auto& v : std::initializer_list<std::shared_ptr<UIView>>{title, detail, video}) scroller->addSubview(v);
     if (vc) {
+      vc->scroller = scroller;
       vc->knowledgeTitle = title;
       vc->knowledgeDetail = detail;
       vc->videoView = video;
@@ -61,14 +67,11 @@ void MyErrorKnowledgeViewController::registerNib() {
 }
 
 std::shared_ptr<MyErrorKnowledgeViewController> MyErrorKnowledgeViewController::initWithNibName(const std::string&) {
-  registerNib();
-  return create();
+  return KpErrorBookScreens::fromNib<MyErrorKnowledgeViewController>();
 }
 
 void MyErrorKnowledgeViewController::loadView() {
-  auto views = UINib::loadNibNamed("MyErrorKnowledgeViewController", std::static_pointer_cast<void>(self()));
-  if (views.empty()) return UIViewController::loadView();
-  setView(views.front());
+  KpErrorBookScreens::loadNibView(*this, "MyErrorKnowledgeViewController");
 }
 
 void MyErrorKnowledgeViewController::viewDidLoad() {
@@ -129,10 +132,13 @@ bool MyErrorKnowledgeViewController::fill(const Value& data) {
 
 void MyErrorKnowledgeViewController::relayout() {
   if (!knowledgeTitle || !knowledgeDetail || !videoView) return;
+  // A name too long for one line wraps.
+  knowledgeTitle->setHeight(std::max(30.0, knowledgeTitle->sizeThatFits(CGSizeMake(knowledgeTitle->width(), 1000)).height));
   knowledgeDetail->setFrame(CGRectMake(knowledgeDetail->x(), CGRectGetMaxY(knowledgeTitle->frame()) + 10,
                                        knowledgeDetail->width(), detialheight.constant));
   videoView->setFrame(CGRectMake(videoView->x(), CGRectGetMaxY(knowledgeDetail->frame()) + 10, videoView->width(),
                                  videoheight.constant));
+  if (scroller) scroller->setContentSize(CGSizeMake(scroller->width(), CGRectGetMaxY(videoView->frame()) + 20));
 }
 
 void MyErrorKnowledgeViewController::viewDidLayoutSubviews() {
@@ -141,7 +147,7 @@ void MyErrorKnowledgeViewController::viewDidLayoutSubviews() {
 }
 
 void MyErrorKnowledgeViewController::goBack(const std::shared_ptr<UIButton>&) {
-  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+  KpErrorBookScreens::pop(*this);
 }
 
 void MyErrorKnowledgeViewController::playaudio(const std::shared_ptr<UIControl>&) {

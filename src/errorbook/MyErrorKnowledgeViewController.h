@@ -2,7 +2,8 @@
 // "知识点解析": a knowledge point's name, its analysis and its first explanation video (nib
 // "MyErrorKnowledgeViewController": `knowledgeTitle`, `knowledgeDetail`, the video area
 // `videoView` with `videoInfo` and a play button wired to `playaudio:`, and the height
-// constraints `detialheight` and `videoheight`, which lay the three out one under the other).
+// constraints `detialheight` and `videoheight`, which lay the three out one under the other in
+// a scroll view).
 // Asked at each appearance until the analysis has come.
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@ class AVAudioPlayer;
 class UIButton;
 class UIControl;
 class UILabel;
+class UIScrollView;
 
 // A height constraint of the nib: changing it lays the screen out again.
 struct KpHeightConstraint {
@@ -44,6 +46,8 @@ class MyErrorKnowledgeViewController : public UIViewController {
   Value videodict;
   std::shared_ptr<UILabel> knowledgeTitle, knowledgeDetail, videoInfo;
   std::shared_ptr<UIView> videoView;
+  // Holds the three; its content reaches the video area's bottom.
+  std::shared_ptr<UIScrollView> scroller;
   std::shared_ptr<UIButton> playButton;
   KpHeightConstraint detialheight, videoheight;
   std::shared_ptr<AVAudioPlayer> player;

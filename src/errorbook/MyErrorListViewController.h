@@ -7,7 +7,8 @@
 // groups (stem types 7, 13, 17) use the reading view's read-only mode; dictation words the
 // answer-result view. Nothing on it takes an answer: its question views take no touches, so the
 // answer handlers wired to them never run. Page building lives in
-// MyErrorListViewController_Questions.cpp.
+// MyErrorListViewController_Questions.cpp, from the pieces it shares with the training screen
+// (KpZQuestionViews).
 #include <map>
 #include <memory>
 #include <optional>

@@ -5,55 +5,32 @@
 #include "classify/ProgressHUD_Toast.h"
 #include "errorbook/MyErrorListViewController.h"
 #include "foundation/Value.h"
-#include "net/WebImage.h"
 #include "study/modules/resultView.h"
-#include "support/KpScreenSlots.h"
 #include "training/KpZAnswerSender.h"
 #include "training/KpZGroupPager.h"
 #include "training/KpZJudging.h"
+#include "training/KpZQuestionViews.h"
 #include "training/KpZTrainYueDuView.h"
 #include "training/QuestionDragButton.h"
-#include "uikit/TextLayout.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
-#include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITextField.h"
-#include "web/HTMLConverter.h"
 
 namespace {
 
-double screenW() { return UIScreen::mainScreen().bounds().size.width; }
-double screenH() { return UIScreen::mainScreen().bounds().size.height; }
+using V = KpZQuestionViews;
 
-bool webURL(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
-
-double textHeight(const std::string& text, double fontSize, double width) {
-  NSTextAttributes attributes;
-  attributes.font = UIFont::systemFontOfSize(fontSize);
-  return boundingRectWithSize(text, CGSizeMake(width, 100000), NSStringDrawingUsesLineFragmentOrigin, attributes).size.height;
-}
-
-std::shared_ptr<UILabel> label(CGRect frame, const std::string& text, double fontSize) {
-  auto l = UILabel::create(frame);
-  l->setText(text);
-  l->setFont(UIFont::systemFontOfSize(fontSize));
-  return l;
-}
-
-std::shared_ptr<UIImageView> frameImage(CGRect frame) {
-  auto v = UIImageView::withImage(UIImage::imageNamed("kuang"));
-  v->setFrame(frame);
-  return v;
-}
+double screenW() { return V::screenWidth(); }
+double screenH() { return V::screenHeight(); }
 
 // "未做" when the question holds no answer of the pupil's.
 std::shared_ptr<UILabel> markLabel(const KpZTestTrainQuestion& q) {
-  auto mark = label(CGRectMake(screenW() - 70, 10, 60, 20), q.myAnswer.empty() ? "未做" : "", 12);
+  auto mark = V::label(CGRectMake(screenW() - 70, 10, 60, 20), q.myAnswer.empty() ? "未做" : "", 12);
   mark->setTextColor(UIColor::redColor());
   mark->setBackgroundColor(UIColor::clearColor());
   return mark;
@@ -67,14 +44,7 @@ std::shared_ptr<UIView> MyErrorListViewController::erJiScrollerViewwithInteger(s
   auto content = isScrollerViewWithInteger(p);
   // As high as the pager, not the screen: a scroller reaching below the window would hide the
   // bottom of each page, the video button included.
-  const double height = pager_->scrollView->height();
-  auto wrapper = UIView::create(CGRectMake(0, 0, screenW(), height));
-  wrapper->setBackgroundColor(UIColor::clearColor());
-  auto scroller = UIScrollView::create(CGRectMake(0, 0, screenW(), height));
-  scroller->setTag(99987);
-  scroller->addSubview(content);
-  scroller->setContentSize(CGSizeMake(screenW(), content->height()));
-  wrapper->addSubview(scroller);
+  auto wrapper = V::pageWrapper(content, pager_->scrollView->height());
   pager_->addSwipes(wrapper);
   return wrapper;
 }
@@ -93,15 +63,12 @@ std::shared_ptr<UIView> MyErrorListViewController::isScrollerViewWithInteger(std
   auto content = UIView::create();
   auto stemBox = UIView::create(CGRectZero);
   if (group.questionType != 20) {
-    auto stem = UILabel::create();
-    stem->setNumberOfLines(0);
-    if (auto html = HTMLConverter::attributedStringFromHTML(group.questionStemContent, 13)) {
-      stem->setAttributedText(std::make_shared<NSAttributedString>(*html));
-    }
-    const CGSize fit = stem->sizeThatFits(CGSizeMake(W - 50, 100000));
-    stem->setFrame(CGRectMake(10, 25, fit.width, std::max(fit.height, 50.0) + 3));
-    auto kuang = frameImage(CGRectMake(0, 20, W - 20, stem->height() + 10));
-    stemBox->setFrame(CGRectMake(10, 20, W - 20, kuang->height()));
+    auto stem = V::stemLabel(group.questionStemContent, W - 50);
+    stem->setFrame(CGRectMake(10, 25, stem->width(), std::max(stem->height(), 50.0) + 3));
+    auto kuang = V::frameImage(CGRectMake(0, 20, W - 20, stem->height() + 10));
+    // The box reaches down to its frame's bottom, so that what follows starts below the frame
+    // (the dictation caption sits 10 points into the question area).
+    stemBox->setFrame(CGRectMake(10, 20, W - 20, CGRectGetMaxY(kuang->frame())));
     stemBox->addSubview(kuang);
     stemBox->addSubview(stem);
   }
@@ -120,10 +87,7 @@ std::shared_ptr<UIView> MyErrorListViewController::isScrollerViewWithInteger(std
   content->setFrame(CGRectMake(0, 0, pager_->scrollView->width(), stemBottom + 20 + area->height() + 50 + 100));
   const auto video = indexWithVideoDic.find(std::to_string(p));
   if (video != indexWithVideoDic.end()) {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(CGRectMake((W - 153.341) / 2, content->height() - 70, 153.341, 50.0025));
-    button->setImage(UIImage::imageNamed("view_video"), UIControlStateNormal);
-    button->setTag(static_cast<int>(p) + 100000);
+    auto button = V::videoButton(content->height() - 70, p);
     button->addTarget(self(), &MyErrorListViewController::playVideo, UIControlEventTouchUpInside);
     content->addSubview(button);
   }
@@ -133,11 +97,11 @@ std::shared_ptr<UIView> MyErrorListViewController::isScrollerViewWithInteger(std
 void MyErrorListViewController::addAnalysis(const std::shared_ptr<UIView>& view, const KpZTestTrainQuestion& q) {
   const double W = screenW();
   const double width = view->width();
-  auto caption = label(CGRectMake(0, view->height() + 10, width, 30), "题目解析", 12);
+  auto caption = V::label(CGRectMake(0, view->height() + 10, width, 30), "题目解析", 12);
   caption->setTextColor(UIColor::brownColor());
-  const double tA = textHeight(q.analysis, 12, W - 50);
-  auto kuang = frameImage(CGRectMake(0, caption->y() + 40, width, tA + 50));
-  auto text = label(CGRectMake(15, caption->y() + 60, width - 30, tA), q.analysis, 12);
+  const double tA = V::textHeight(q.analysis, 12, W - 50);
+  auto kuang = V::frameImage(CGRectMake(0, caption->y() + 40, width, tA + 50));
+  auto text = V::label(CGRectMake(15, caption->y() + 60, width - 30, tA), q.analysis, 12);
   text->setNumberOfLines(0);
   view->addSubview(caption);
   view->addSubview(kuang);
@@ -149,8 +113,7 @@ void MyErrorListViewController::addAnalysis(const std::shared_ptr<UIView>& view,
 std::shared_ptr<UIView> MyErrorListViewController::daAnJiheViewWithQuestionList(const KpZTestTrainQuestion& q, int k,
                                                                                std::size_t p) {
   const double W = screenW();
-  const std::string key = std::to_string(p);
-  if (!q.video.empty() && !indexWithVideoDic.count(key)) indexWithVideoDic[key] = q.video;
+  V::noteVideo(indexWithVideoDic, q, p);
   questionList_ = &q;
   auto view = UIView::create(CGRectMake(0, lasty, W - 20, 0));
   view->setUserInteractionEnabled(false);
@@ -159,134 +122,78 @@ std::shared_ptr<UIView> MyErrorListViewController::daAnJiheViewWithQuestionList(
   if (q.isDrag == 1) {
     auto mark = markLabel(q);
     view->addSubview(mark);
-    const double fitted = textHeight(q.questionContent, 13, W - 40);
-    auto text = label(CGRectMake(10, 60, W - 30, fitted), q.questionContent, 13);
+    const double fitted = V::textHeight(q.questionContent, 13, W - 40);
+    auto text = V::label(CGRectMake(10, 60, W - 30, fitted), q.questionContent, 13);
     text->setNumberOfLines(0);
-    const double options = static_cast<double>(q.questionAnswerListArray.size());
-    auto kuang = frameImage(CGRectMake(0, 40, W - 20, fitted + 40 + 40 * options + 20));
-    view->addSubview(kuang);
-    view->addSubview(text);
-    if (!q.Img.empty() && webURL(q.Img)) {
-      auto picture = UIImageView::create(CGRectMake(text->x(), kuang->y() + 10, kuang->width() - 20, screenH() / 5));
-      picture->setBackgroundColor(UIColor::clearColor());
-      picture->setContentMode(UIViewContentMode::ScaleAspectFit);
-      view->addSubview(picture);
-      std::weak_ptr<UIImageView> weakPicture = picture;
-      std::weak_ptr<UILabel> weakText = text;
-      std::weak_ptr<UIImageView> weakKuang = kuang;
-      WebImage::setImageWithURL(picture, q.Img, nullptr,
-                                [weakPicture, weakText, weakKuang](std::shared_ptr<UIImage> image, const std::string&, const std::string&) {
-                                  auto pic = weakPicture.lock();
-                                  auto t = weakText.lock();
-                                  auto kv = weakKuang.lock();
-                                  if (!image || !pic || !t || !kv) return;
-                                  const CGSize s = image->size();
-                                  if (s.width <= 0 || s.height <= 0 || pic->width() <= 0 || pic->height() <= 0) return;
-                                  if (s.width / pic->width() < s.height / pic->height()) {
-                                    pic->setWidth(pic->height() * s.width / s.height);
-                                  } else {
-                                    pic->setHeight(pic->width() * s.height / s.width);
-                                  }
-                                  t->setY(CGRectGetMaxY(pic->frame()) + 10);
-                                  if (auto sv = pic->superview()) sv->bringSubviewToFront(pic);
-                                  kv->setHeight(kv->height() + pic->height() + 20);
-                                });
-    }
-    auto hint = label(CGRectMake(20, CGRectGetMaxY(text->frame()) + 10, W - 60, 20), "拖拽题（请选中答案并拖到题目中）", 12);
+    auto kuang = V::dragFrame(view, q, text, fitted, true);
+    auto hint = V::label(CGRectMake(20, CGRectGetMaxY(text->frame()) + 10, W - 60, 20), "拖拽题（请选中答案并拖到题目中）", 12);
     hint->setTextColor(UIColor::brownColor());
     view->addSubview(hint);
     const bool marked = q.isCorrect != 1 && !q.myAnswer.empty();
     for (std::size_t i = 0; i < q.questionAnswerListArray.size(); ++i) {
       const auto& option = q.questionAnswerListArray[i];
       const double col = static_cast<double>(i % 3), row = static_cast<double>(i / 3);
-      auto chip = QuestionDragButton::create(
-          CGRectMake(col * ((W - 80) / 3 + 10) + 20, CGRectGetMaxY(text->frame()) + 40 * row + 40, (W - 80) / 3, 30));
-      chip->setTitle(option.content, UIControlStateNormal);
+      auto chip = V::dragChip(
+          CGRectMake(col * ((W - 80) / 3 + 10) + 20, CGRectGetMaxY(text->frame()) + 40 * row + 40, (W - 80) / 3, 30), q, i, text);
       chip->titleLabel()->setFont(UIFont::systemFontOfSize(12));
       chip->setTitleColor(marked && option.questionAnswerId == q.myAnswer ? UIColor::redColor() : UIColor::blackColor(),
                           UIControlStateNormal);
       chip->setBackgroundImage(UIImage::imageNamed(option.isCorrect == 1 ? "button2" : "button1"), UIControlStateNormal);
-      chip->destinarylabel = text;
-      chip->answer = &option;
-      chip->anserlistarray = &q.questionAnswerListArray;
-      chip->question = &q;
       view->addSubview(chip);
     }
     view->setHeight(kuang->height() + 50);
-    view->addSubview(label(CGRectMake(10, 10, W - 80, 20), "", 14));
+    view->addSubview(V::label(CGRectMake(10, 10, W - 80, 20), "", 14));
     addAnalysis(view, q);
     return view;
   }
 
-  auto number = label(CGRectMake(10, 10, W - 80, 20), "", 14);
+  auto number = V::label(CGRectMake(10, 10, W - 80, 20), "", 14);
   auto mark = markLabel(q);
-  const double fitted = textHeight(q.questionContent, 13, W - 40);
-  auto textBox = UIView::create(CGRectMake(10, 10, W - 30, fitted + 40));
-  auto text = label(CGRectMake(0, 0, textBox->width(), textBox->height()), q.questionContent, 13);
-  text->setNumberOfLines(0);
-  textBox->addSubview(text);
-  textBox->setHeight(textBox->height() + 10);
-  if (!q.Img.empty() && webURL(q.Img)) {
-    const double side = screenH() / 5;
-    auto picture = UIImageView::create(CGRectMake(textBox->x(), CGRectGetMaxY(text->frame()), side, side));
-    picture->setBackgroundColor(UIColor::clearColor());
-    picture->setContentMode(UIViewContentMode::ScaleAspectFit);
-    WebImage::setImageWithURL(picture, q.Img);
-    textBox->addSubview(picture);
-    textBox->setHeight(CGRectGetMaxY(picture->frame()) + 10);
-  }
-  auto kuang = frameImage(CGRectMake(0, 40, W - 20, fitted + 40));
-  kuang->addSubview(textBox);
+  const auto box = V::questionTextBox(q, true);
+  const auto& textBox = box.box;
+  const auto& kuang = box.kuang;
   view->addSubview(kuang);
 
   if (q.questionType == 1 || q.questionType == 11) {
-    double y = kuang->y() + textBox->height();
-    double bottom = y;
     const bool marked = q.isCorrect != 1 && !q.myAnswer.empty();
-    std::vector<std::shared_ptr<UIButton>> buttons;
-    for (std::size_t a = 0; a < q.questionAnswerListArray.size(); ++a) {
+    double bottom = 0;
+    auto make = [this](const std::string& content, CGRect frame, int a, int question) {
+      return getButtonWithContent(content, frame, a, question);
+    };
+    const auto buttons = V::optionButtons(q, k, kuang->y() + textBox->height(), 12, make, bottom);
+    for (std::size_t a = 0; a < buttons.size(); ++a) {
       const auto& option = q.questionAnswerListArray[a];
-      const bool picture = !option.imageUrl.empty();
-      const double h = picture ? 180 : textHeight(option.content, 12, W - 40) + 50;
-      auto button = getButtonWithContent(picture ? "" : option.content, CGRectMake(10, y, W - 40, h), static_cast<int>(a), k);
-      if (picture && webURL(option.imageUrl)) {
-        auto image = UIImageView::create(CGRectMake(40, 10, button->width() - 40, 150));
-        image->setContentMode(UIViewContentMode::ScaleAspectFit);
-        WebImage::setImageWithURL(image, option.imageUrl);
-        button->addSubview(image);
-      }
+      const auto& button = buttons[a];
       if (marked && option.questionAnswerId == q.myAnswer) {
         button->setImage(UIImage::imageNamed("error"), UIControlStateNormal);
         button->setBackgroundImage(UIImage::imageNamed("chooseBg2"), UIControlStateNormal);
       }
       if (option.isCorrect == 1) button->setImage(UIImage::imageNamed("dui"), UIControlStateNormal);
       view->addSubview(button);
-      y += h;
-      bottom = y;
     }
     kuang->setHeight(bottom + 20);
     view->setFrame(CGRectMake(0, lasty, W - 20, CGRectGetMaxY(kuang->frame())));
   } else if (q.questionType == 3) {
     number->setText("填空题");
     kuang->setHeight(CGRectGetMaxY(textBox->frame()));
-    auto mine = label(CGRectMake(10, kuang->y() + CGRectGetMaxY(textBox->frame()), 100, 30), "我的答案", 14);
+    auto mine = V::label(CGRectMake(10, kuang->y() + CGRectGetMaxY(textBox->frame()), 100, 30), "我的答案", 14);
     view->addSubview(mine);
-    auto answers = frameImage(CGRectMake(0, mine->y() + 40, kuang->width(), 300));
+    auto answers = V::frameImage(CGRectMake(0, mine->y() + 40, kuang->width(), 300));
     view->addSubview(answers);
     double lastFieldY = answers->y() + 5;
     for (std::size_t j = 0; j < q.questionAnswerListArray.size(); ++j) {
       const auto& blank = q.questionAnswerListArray[j];
       const int t = static_cast<int>(j);
       const double y = answers->y() + 5 + 70 * static_cast<double>(j);
-      auto right = label(CGRectMake(20, y, 80, 30), "正确答案:", 12);
+      auto right = V::label(CGRectMake(20, y, 80, 30), "正确答案:", 12);
       right->setTag(t + 200);
-      auto accepted = label(CGRectMake(95, y, 200, 30), blank.content, 14);
+      auto accepted = V::label(CGRectMake(95, y, 200, 30), blank.content, 14);
       accepted->setTextColor(UIColor::redColor());
       accepted->setNumberOfLines(0);
       accepted->sizeToFit();
       accepted->setTag(t + 300);
       const double y2 = CGRectGetMaxY(accepted->frame()) + 5;
-      auto index = label(CGRectMake(20, y2, 10, 30), std::to_string(j + 1), 14);
+      auto index = V::label(CGRectMake(20, y2, 10, 30), std::to_string(j + 1), 14);
       auto field = UITextField::create(CGRectMake(35, y2, 200, 30));
       field->setTag(t + 100);
       field->setBackgroundColor(UIColor::clearColor());
@@ -349,18 +256,7 @@ std::shared_ptr<UIView> MyErrorListViewController::daAnJiheViewWithQuestionList(
 
 std::shared_ptr<UIButton> MyErrorListViewController::getButtonWithContent(const std::string& content, CGRect frame,
                                                                          int answerIdx, int questionIdx) {
-  auto button = UIButton::buttonWithType(UIButtonType::Custom);
-  button->setFrame(frame);
-  button->setTitle(content, UIControlStateNormal);
-  button->setTitleColor(UIColor::blackColor(), UIControlStateNormal);
-  button->titleLabel()->setFont(UIFont::systemFontOfSize(13));
-  button->titleLabel()->setNumberOfLines(0);
-  button->titleLabel()->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
-  button->contentHorizontalAlignment = UIControlContentHorizontalAlignment::Left;
-  button->setImage(UIImage::imageNamed("choose" + std::to_string(answerIdx)), UIControlStateNormal);
-  button->setBackgroundImage(UIImage::imageNamed("chooseBg1"), UIControlStateNormal);
-  button->setBackgroundImage(UIImage::imageNamed("chooseBg2"), UIControlStateSelected);
-  button->setTag(KpZJudging::optionTag(questionIdx, answerIdx));
+  auto button = V::optionButton(content, frame, answerIdx, questionIdx);
   button->addTarget(self(), &MyErrorListViewController::answerButtonClick, UIControlEventTouchUpInside);
   return button;
 }
@@ -370,12 +266,10 @@ std::shared_ptr<UIButton> MyErrorListViewController::getButtonWithContent(const 
 void MyErrorListViewController::answerButtonClick(const std::shared_ptr<UIControl>& sender) {
   auto button = std::dynamic_pointer_cast<UIButton>(sender);
   if (!button || !testGroup_ || !testTrain_) return;
-  std::vector<std::size_t> counts;
-  for (const auto& q : testGroup_->qusetionListArray) counts.push_back(q.questionAnswerListArray.size());
-  const auto tag = KpZJudging::decodeOptionTag(button->tag(), counts);
-  if (!tag) return;
-  const auto& q = testGroup_->qusetionListArray[static_cast<std::size_t>(tag->question)];
-  const auto& option = q.questionAnswerListArray[static_cast<std::size_t>(tag->option)];
+  const auto chosen = V::chosenOption(*testGroup_, button->tag());
+  if (!chosen) return;
+  const auto& q = *chosen->question;
+  const auto& option = *chosen->option;
   --testTrain_->totalQuestions;
   button->setImage(UIImage::imageNamed(option.isCorrect == 1 ? "dui" : "error"), UIControlStateNormal);
   pager_->playEffect(option.isCorrect == 1 ? "ui_yes" : "ui_error");
@@ -399,8 +293,6 @@ void MyErrorListViewController::okButtonClick(const std::shared_ptr<UIControl>& 
 }
 
 void MyErrorListViewController::playVideo(const std::shared_ptr<UIControl>& sender) {
-  const auto it = indexWithVideoDic.find(std::to_string(sender->tag() - 100000));
-  if (it == indexWithVideoDic.end()) return;
-  auto player = KpScreenSlots::make("DWCustomPlayerViewController", Value{{"videoId", it->second}, {"videoTitle", ""}});
+  auto player = sender ? V::videoPlayer(indexWithVideoDic, *sender) : nullptr;
   if (player && navigationController()) navigationController()->pushViewController(player, true);
 }

@@ -286,6 +286,10 @@ void KpTaskItemController::addArrows() {
   right->setTag(kRightArrowTag);
   right->setFrame(CGRectMake(s.width - 45, y, 50, 45));
   view()->addSubview(right);
+  // The arrows only show that the page can be swiped; what lies under them (a card's headword,
+  // a passage line) still takes its taps.
+  left->setUserInteractionEnabled(false);
+  right->setUserInteractionEnabled(false);
 }
 
 void KpTaskItemController::playPageSound() {

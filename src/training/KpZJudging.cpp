@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace KpZJudging {
 
 namespace {
 
 // Decodes the code point starting at `i`; returns its length (1 for a broken byte).
-std::size_t decodeAt(const std::string& s, std::size_t i, char32_t& cp) {
+std::size_t decodeAt(std::string_view s, std::size_t i, char32_t& cp) {
   const auto c = static_cast<unsigned char>(s[i]);
   std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
   if (i + len > s.size()) len = 1;
@@ -28,29 +29,31 @@ bool isBlank(char32_t cp) {
          cp == 0x3000;
 }
 
-std::vector<std::string> split(const std::string& text, char sep) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = text.find(sep, start);
-    parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) return parts;
-    start = at + 1;
-  }
-}
+// ASCII letters, digits and punctuation are never blank and need no decoding.
+bool plainAscii(unsigned char c) { return c > 0x20 && c < 0x80; }
 
-}  // namespace
-
-std::string trimmed(const std::string& text) {
+// The text without blanks at both ends, as a view into it.
+std::string_view trimmedView(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
+    if (plainAscii(static_cast<unsigned char>(text[begin]))) break;
     char32_t cp = 0;
     const std::size_t len = decodeAt(text, begin, cp);
     if (!isBlank(cp)) break;
     begin += len;
   }
+  // A text ending in plain ASCII that no lead byte before it can reach keeps its end.
+  const std::size_t n = text.size();
+  const auto byte = [&](std::size_t back) { return n >= back ? static_cast<unsigned char>(text[n - back]) : 0u; };
+  if (begin < n && plainAscii(byte(1)) && (byte(2) >> 5) != 0x6 && (byte(3) >> 4) != 0xE && (byte(4) >> 3) != 0x1E) {
+    return text.substr(begin);
+  }
   std::size_t end = begin;
   for (std::size_t i = begin; i < text.size();) {
+    if (plainAscii(static_cast<unsigned char>(text[i]))) {
+      end = ++i;
+      continue;
+    }
     char32_t cp = 0;
     const std::size_t len = decodeAt(text, i, cp);
     i += len;
@@ -59,6 +62,46 @@ std::string trimmed(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
+// Whether `piece` is one of the pieces of `list` split at `sep` (empty pieces included).
+bool isOneOf(std::string_view piece, std::string_view list, char sep) {
+  for (std::size_t start = 0;;) {
+    const std::size_t at = list.find(sep, start);
+    if (list.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start) == piece) return true;
+    if (at == std::string_view::npos) return false;
+    start = at + 1;
+  }
+}
+
+// The text's lines between the breaks a label starts a new line at: "\n", "\r\n", a lone "\r",
+// and the Unicode line and paragraph separators.
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t breakLength = 0;
+    if (text[i] == '\n') {
+      breakLength = 1;
+    } else if (text[i] == '\r') {
+      breakLength = i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    } else if (text.compare(i, 3, "\u2028") == 0 || text.compare(i, 3, "\u2029") == 0) {
+      breakLength = 3;
+    }
+    if (breakLength == 0) {
+      ++i;
+      continue;
+    }
+    out.push_back(text.substr(start, i - start));
+    i += breakLength;
+    start = i;
+  }
+  out.push_back(text.substr(start));
+  return out;
+}
+
+}  // namespace
+
+std::string trimmed(const std::string& text) { return std::string(trimmedView(text)); }
+
 std::string acceptedAnswerText(const std::string& content) {
   std::string out = content;
   std::replace(out.begin(), out.end(), '^', ',');
@@ -66,18 +109,28 @@ std::string acceptedAnswerText(const std::string& content) {
 }
 
 bool isFillInRight(const std::string& acceptedLabelText, const std::string& typed) {
-  const auto accepted = split(trimmed(acceptedLabelText), ',');
-  for (const auto& piece : split(trimmed(typed), '^')) {
-    if (std::find(accepted.begin(), accepted.end(), piece) == accepted.end()) return false;
+  // Judged on views of the two texts: no piece is copied.
+  const std::string_view accepted = trimmedView(acceptedLabelText);
+  const std::string_view given = trimmedView(typed);
+  for (std::size_t start = 0;;) {
+    const std::size_t bar = given.find('^', start);
+    if (!isOneOf(given.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start), accepted, ',')) {
+      return false;
+    }
+    if (bar == std::string_view::npos) return true;
+    start = bar + 1;
   }
-  return true;
 }
 
 bool isStoredBlankRight(const std::string& myAnswer, const std::string& content) { return myAnswer == content; }
 
 std::string choiceAnswer(const std::string& answerId) { return answerId; }
 std::string fillInAnswer(const std::string& answerId, const std::string& typed) {
-  return answerId + "|" + trimmed(typed);
+  const std::string_view text = trimmedView(typed);
+  std::string out;
+  out.reserve(answerId.size() + 1 + text.size());
+  out.append(answerId).append(1, '|').append(text);
+  return out;
 }
 std::string dragAnswer(const std::string& answerId) { return answerId + "|"; }
 std::string dragAnswer(const std::string& answerId, long long blank) {
@@ -136,9 +189,10 @@ std::optional<Box> markerRect(const std::string& text, long long n, const Box& l
   const double W = label.width;
   const Box markerSize = measure(m, W, 100, true);
   const double mh = markerSize.height > 0 ? markerSize.height : 1;
-  // An empty prefix still takes the marker's line.
-  const double H = prefix.empty() ? mh : measure(prefix, W, 1000, true).height;
-  const auto pieces = split(prefix, '\n');
+  const auto pieces = lines(prefix);
+  // A marker that starts a line sits on a line the text before it may not measure (an empty
+  // text, or one ending in a break the text engine counts no line after): measure it with it.
+  const double H = measure(pieces.back().empty() ? prefix + m : prefix, W, 1000, true).height;
   float acc = 0;
   for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
     const double h = pieces[i].empty() ? mh : measure(pieces[i], W, 1000, true).height;

@@ -55,7 +55,8 @@ struct Box {
 bool checkPointIsInRect(double px, double py, const Box& rect);
 // Size of `text` laid out within (maxWidth, maxHeight); `byCharacter` wraps at any character.
 using Measure = std::function<Box(const std::string& text, double maxWidth, double maxHeight, bool byCharacter)>;
-// Where marker n sits in a label with frame `label`: on the last line of the text before it.
+// Where marker n sits in a label with frame `label`: on the last line of the text before it (lines
+// end at "\n", "\r\n", "\r", U+2028 and U+2029, as the label breaks them).
 // None when the text holds no such marker.
 std::optional<Box> markerRect(const std::string& text, long long n, const Box& label, const Measure& measure);
 

@@ -3,13 +3,12 @@
 
 #include "Lib/audio/AudioPlayer.h"
 #include "Lib/audio/TloAVPlayer.h"
-#include "support/KpScreenSlots.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/NSUserDefaults.h"
-#include "net/WebImage.h"
 #include "training/KpZAnswerSender.h"
 #include "training/KpZGroupPager.h"
 #include "training/KpZJudging.h"
+#include "training/KpZQuestionViews.h"
 #include "training/KpZTrainYueDuView.h"
 #include "training/KpZTrainingViewController.h"
 #include "training/QuestionDragButton.h"
@@ -23,36 +22,15 @@
 #include "uikit/UILongPressGestureRecognizer.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIPanGestureRecognizer.h"
-#include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITextField.h"
-#include "web/HTMLConverter.h"
 
 namespace {
 
-double screenW() { return UIScreen::mainScreen().bounds().size.width; }
-double screenH() { return UIScreen::mainScreen().bounds().size.height; }
+using V = KpZQuestionViews;
 
-bool webURL(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
-
-double textHeight(const std::string& text, double fontSize, double width, bool byChar = false) {
-  return TextLayout::measure(text, UIFont::systemFontOfSize(fontSize), width, 0,
-                             byChar ? NSLineBreakMode::ByCharWrapping : NSLineBreakMode::ByWordWrapping)
-      .height;
-}
-
-std::shared_ptr<UILabel> label(CGRect frame, const std::string& text, double fontSize) {
-  auto l = UILabel::create(frame);
-  l->setText(text);
-  l->setFont(UIFont::systemFontOfSize(fontSize));
-  return l;
-}
-
-std::shared_ptr<UIImageView> frameImage(CGRect frame) {
-  auto v = UIImageView::withImage(UIImage::imageNamed("kuang"));
-  v->setFrame(frame);
-  return v;
-}
+double screenW() { return V::screenWidth(); }
+double screenH() { return V::screenHeight(); }
 
 KpZJudging::Box box(CGRect r) { return {r.origin.x, r.origin.y, r.size.width, r.size.height}; }
 
@@ -79,13 +57,7 @@ void KpZTrainingViewController::countAnswered(const KpZTestTrainQuestion& q) {
 
 std::shared_ptr<UIView> KpZTrainingViewController::erJiScrollerViewwithInteger(std::size_t p) {
   auto content = isScrollerViewWithInteger(p);
-  auto wrapper = UIView::create(CGRectMake(0, 0, screenW(), screenH() - 64));
-  wrapper->setBackgroundColor(UIColor::clearColor());
-  auto scroller = UIScrollView::create(CGRectMake(0, 0, screenW(), screenH() - 64));
-  scroller->setTag(99987);
-  scroller->addSubview(content);
-  scroller->setContentSize(CGSizeMake(screenW(), content->height()));
-  wrapper->addSubview(scroller);
+  auto wrapper = V::pageWrapper(content, screenH() - 64);
   const std::string key = std::to_string(p);
   const bool hidden = stringValue(NSUserDefaults::standardUserDefaults().objectForKey("IsShowReferrer")) == "1";
   if (!audioURLs[key].empty() && !hidden && audioURLBtn[key]) {
@@ -97,7 +69,7 @@ std::shared_ptr<UIView> KpZTrainingViewController::erJiScrollerViewwithInteger(s
 }
 
 std::shared_ptr<UIButton> KpZTrainingViewController::listenButton(std::size_t p, const std::string& url) {
-  if (!webURL(url)) return nullptr;
+  if (!V::isWebURL(url)) return nullptr;
   auto button = UIButton::buttonWithType(UIButtonType::Custom);
   button->setFrame(CGRectMake(0, 0, 30, 30));
   button->setBackgroundImage(UIImage::imageNamed("btn_listen_normal"), UIControlStateNormal);
@@ -130,14 +102,9 @@ std::shared_ptr<UIView> KpZTrainingViewController::isScrollerViewWithInteger(std
   auto content = UIView::create();
   double stemBottom = 0;
   if (group.questionType != 20) {
-    auto stem = UILabel::create();
-    stem->setNumberOfLines(0);
-    if (auto html = HTMLConverter::attributedStringFromHTML(group.questionStemContent, 13)) {
-      stem->setAttributedText(std::make_shared<NSAttributedString>(*html));
-    }
-    const CGSize fit = stem->sizeThatFits(CGSizeMake(W - 50, 100000));
-    stem->setFrame(CGRectMake(10, 25, fit.width, std::max(fit.height, 50.0)));
-    auto kuang = frameImage(CGRectMake(0, 20, W - 20, stem->height() + 20));
+    auto stem = V::stemLabel(group.questionStemContent, W - 50);
+    stem->setFrame(CGRectMake(10, 25, stem->width(), std::max(stem->height(), 50.0)));
+    auto kuang = V::frameImage(CGRectMake(0, 20, W - 20, stem->height() + 20));
     auto stemView = UIView::create(CGRectMake(10, 20, W - 20, kuang->height()));
     stemView->addSubview(kuang);
     stemView->addSubview(stem);
@@ -159,10 +126,7 @@ std::shared_ptr<UIView> KpZTrainingViewController::isScrollerViewWithInteger(std
   content->setFrame(CGRectMake(0, 0, W, stemBottom + 20 + area->height() + 50 + 100));
   const auto video = indexWithVideoDic.find(std::to_string(p));
   if (video != indexWithVideoDic.end()) {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setFrame(CGRectMake((W - 153.341) / 2, content->height() - 144, 153.341, 50.0025));
-    button->setImage(UIImage::imageNamed("view_video"), UIControlStateNormal);
-    button->setTag(static_cast<int>(p) + 100000);
+    auto button = V::videoButton(content->height() - 144, p);
     button->addTarget(sharedAs<KpZTrainingViewController>(), &KpZTrainingViewController::playVideo,
                       UIControlEventTouchUpInside);
     content->addSubview(button);
@@ -173,53 +137,23 @@ std::shared_ptr<UIView> KpZTrainingViewController::isScrollerViewWithInteger(std
 std::shared_ptr<UIView> KpZTrainingViewController::daAnJiheViewWithQuestionList(const KpZTestTrainQuestion& q, int k,
                                                                                 std::size_t p) {
   const double W = screenW();
-  const std::string key = std::to_string(p);
-  if (!q.video.empty() && !indexWithVideoDic.count(key)) indexWithVideoDic[key] = q.video;
+  V::noteVideo(indexWithVideoDic, q, p);
   auto view = UIView::create();
   auto self = sharedAs<KpZTrainingViewController>();
 
   if (q.isDrag == 1) {
-    const double fitted = textHeight(q.questionContent, 13, W - 40, true);
-    auto text = label(CGRectMake(10, 60, W - 40, fitted), q.questionContent, 13);
+    const double fitted = V::textHeight(q.questionContent, 13, W - 40, true);
+    auto text = V::label(CGRectMake(10, 60, W - 40, fitted), q.questionContent, 13);
     text->setNumberOfLines(0);
     text->setLineBreakMode(NSLineBreakMode::ByCharWrapping);
-    const double options = static_cast<double>(q.questionAnswerListArray.size());
-    auto kuang = frameImage(CGRectMake(0, 40, W - 20, fitted + 40 + 40 * options + 20));
-    view->addSubview(kuang);
-    view->addSubview(text);
-    if (!q.Img.empty() && webURL(q.Img)) {
-      auto picture = UIImageView::create(CGRectMake(text->x(), kuang->y() + 10, kuang->width() - 20, screenH() / 5));
-      picture->setBackgroundColor(UIColor::clearColor());
-      view->addSubview(picture);
-      std::weak_ptr<UIImageView> weakPicture = picture;
-      std::weak_ptr<UILabel> weakText = text;
-      std::weak_ptr<UIImageView> weakKuang = kuang;
-      WebImage::setImageWithURL(picture, q.Img, nullptr,
-                                [weakPicture, weakText, weakKuang](std::shared_ptr<UIImage> image, const std::string&, const std::string&) {
-                                  auto pic = weakPicture.lock();
-                                  auto t = weakText.lock();
-                                  auto kv = weakKuang.lock();
-                                  if (!image || !pic || !t || !kv) return;
-                                  const CGSize s = image->size();
-                                  if (s.width <= 0 || s.height <= 0) return;
-                                  if (s.width / pic->width() >= s.height / pic->height()) {
-                                    pic->setHeight(pic->width() * s.height / s.width);
-                                  } else {
-                                    pic->setWidth(pic->height() * s.width / s.height);
-                                  }
-                                  t->setY(CGRectGetMaxY(pic->frame()) + 10);
-                                  if (auto sv = pic->superview()) sv->bringSubviewToFront(pic);
-                                  kv->setHeight(kv->height() + pic->height() + 20);
-                                });
-    }
-    auto hint = label(CGRectMake(20, CGRectGetMaxY(text->frame()) + 10, W - 60, 20), "拖拽题（请选中答案并拖到题目中）", 13);
+    auto kuang = V::dragFrame(view, q, text, fitted, false);
+    auto hint = V::label(CGRectMake(20, CGRectGetMaxY(text->frame()) + 10, W - 60, 20), "拖拽题（请选中答案并拖到题目中）", 13);
     hint->setTextColor(UIColor::brownColor());
     view->addSubview(hint);
     for (std::size_t i = 0; i < q.questionAnswerListArray.size(); ++i) {
       const double col = static_cast<double>(i % 3), row = static_cast<double>(i / 3);
-      auto chip = QuestionDragButton::create(
-          CGRectMake(col * ((W - 60) / 3 + 10) + 10, CGRectGetMaxY(hint->frame()) + 50 * row + 40, (W - 60) / 3, 40));
-      chip->setTitle(q.questionAnswerListArray[i].content, UIControlStateNormal);
+      auto chip = V::dragChip(
+          CGRectMake(col * ((W - 60) / 3 + 10) + 10, CGRectGetMaxY(hint->frame()) + 50 * row + 40, (W - 60) / 3, 40), q, i, text);
       chip->titleLabel()->setFont(UIFont::systemFontOfSize(10));
       chip->titleLabel()->setLineBreakMode(NSLineBreakMode::ByCharWrapping);
       chip->contentEdgeInsets = UIEdgeInsetsMake(5, 7, 5, 7);
@@ -228,10 +162,6 @@ std::shared_ptr<UIView> KpZTrainingViewController::daAnJiheViewWithQuestionList(
       chip->setBackgroundImage(UIImage::imageNamed("button3"), UIControlStateHighlighted);
       chip->setTitleColor(UIColor::blackColor(), UIControlStateNormal);
       chip->setTitleColor(UIColor::redColor(), UIControlStateDisabled);
-      chip->destinarylabel = text;
-      chip->answer = &q.questionAnswerListArray[i];
-      chip->anserlistarray = &q.questionAnswerListArray;
-      chip->question = &q;
       chip->addGestureRecognizer(UIPanGestureRecognizer::initWithTarget(self, &KpZTrainingViewController::move));
       view->addSubview(chip);
     }
@@ -241,69 +171,43 @@ std::shared_ptr<UIView> KpZTrainingViewController::daAnJiheViewWithQuestionList(
     return view;
   }
 
-  auto typeLabel = label(CGRectMake(10, 10, W - 20, 20), q.questionType == 1 ? "选择题" : q.questionType == 3 ? "填空题" : "", 14);
-  const double fitted = textHeight(q.questionContent, 13, W - 40);
-  auto textBox = UIView::create(CGRectMake(10, 10, W - 30, fitted + 40));
-  auto text = label(CGRectMake(0, 0, W - 40, fitted), q.questionContent, 13);
-  text->setNumberOfLines(0);
-  textBox->addSubview(text);
-  textBox->setHeight(textBox->height() + 10);
-  if (!q.Img.empty() && webURL(q.Img)) {
-    auto picture = UIImageView::create(CGRectMake(textBox->x(), CGRectGetMaxY(text->frame()), screenH() / 5, screenH() / 5));
-    picture->setBackgroundColor(UIColor::clearColor());
-    picture->setContentMode(UIViewContentMode::ScaleAspectFit);
-    WebImage::setImageWithURL(picture, q.Img);
-    textBox->addSubview(picture);
-    textBox->setHeight(CGRectGetMaxY(picture->frame()) + 10);
-  }
+  auto typeLabel = V::label(CGRectMake(10, 10, W - 20, 20), q.questionType == 1 ? "选择题" : q.questionType == 3 ? "填空题" : "", 14);
+  const auto questionBox = V::questionTextBox(q, false);
+  const auto& textBox = questionBox.box;
+  const auto& kuang = questionBox.kuang;
   if (!q.audio.empty()) listenButton(p, q.audio);
-  auto kuang = frameImage(CGRectMake(0, 40, W - 20, fitted + 40));
-  kuang->addSubview(textBox);
   view->addSubview(kuang);
 
   if (q.questionType == 1) {
-    double y = kuang->y() + textBox->height();
-    double bottom = y;
-    for (std::size_t a = 0; a < q.questionAnswerListArray.size(); ++a) {
-      const auto& option = q.questionAnswerListArray[a];
-      const bool picture = !option.imageUrl.empty();
-      const double h = picture ? 180 : textHeight(option.content, 13, W - 40) + 50;
-      auto button = getButtonWithContent(picture ? "" : option.content, CGRectMake(10, y, W - 40, h), static_cast<int>(a), k);
-      if (picture && webURL(option.imageUrl)) {
-        auto image = UIImageView::create(CGRectMake(40, 10, button->width() - 40, 150));
-        image->setContentMode(UIViewContentMode::ScaleAspectFit);
-        image->setUserInteractionEnabled(false);
-        WebImage::setImageWithURL(image, option.imageUrl);
-        button->addSubview(image);
-      }
-      view->addSubview(button);
-      y += h;
-      bottom = y;
-    }
+    double bottom = 0;
+    auto make = [this](const std::string& content, CGRect frame, int a, int question) {
+      return getButtonWithContent(content, frame, a, question);
+    };
+    for (const auto& button : V::optionButtons(q, k, kuang->y() + textBox->height(), 13, make, bottom)) view->addSubview(button);
     kuang->setHeight(bottom + 20 - kuang->y());
     view->setFrame(CGRectMake(0, lasty, W - 20, CGRectGetMaxY(kuang->frame())));
     lasty += view->height() + 20;
   } else if (q.questionType == 3) {
     kuang->setHeight(CGRectGetMaxY(textBox->frame()));
-    auto mine = label(CGRectMake(10, CGRectGetMaxY(kuang->frame()), 100, 30), "我的答案", 14);
+    auto mine = V::label(CGRectMake(10, CGRectGetMaxY(kuang->frame()), 100, 30), "我的答案", 14);
     view->addSubview(mine);
-    auto answers = frameImage(CGRectMake(0, mine->y() + 40, kuang->width(), 300));
+    auto answers = V::frameImage(CGRectMake(0, mine->y() + 40, kuang->width(), 300));
     view->addSubview(answers);
     double y = answers->y() + 5;
     double lastFieldY = y;
     for (std::size_t i = 0; i < q.questionAnswerListArray.size(); ++i) {
       const int t = static_cast<int>(i);
-      auto right = label(CGRectMake(20, y, 80, 30), "正确答案:", 14);
+      auto right = V::label(CGRectMake(20, y, 80, 30), "正确答案:", 14);
       right->setHidden(true);
       right->setTag(t + 200);
-      auto accepted = label(CGRectMake(95, y, 200, 30), KpZJudging::acceptedAnswerText(q.questionAnswerListArray[i].content), 14);
+      auto accepted = V::label(CGRectMake(95, y, 200, 30), KpZJudging::acceptedAnswerText(q.questionAnswerListArray[i].content), 14);
       accepted->setTextColor(UIColor::redColor());
       accepted->setNumberOfLines(0);
       accepted->sizeToFit();
       accepted->setHidden(true);
       accepted->setTag(t + 300);
       const double y2 = CGRectGetMaxY(accepted->frame()) + 5;
-      auto number = label(CGRectMake(20, y2, 10, 30), std::to_string(i + 1), 14);
+      auto number = V::label(CGRectMake(20, y2, 10, 30), std::to_string(i + 1), 14);
       auto field = UITextField::create(CGRectMake(35, y2, W - 100, 30));
       field->setTag(t + 100);
       field->setBackgroundColor(UIColor::clearColor());
@@ -333,18 +237,7 @@ std::shared_ptr<UIView> KpZTrainingViewController::daAnJiheViewWithQuestionList(
 
 std::shared_ptr<UIButton> KpZTrainingViewController::getButtonWithContent(const std::string& content, CGRect frame,
                                                                          int answerIdx, int questionIdx) {
-  auto button = UIButton::buttonWithType(UIButtonType::Custom);
-  button->setFrame(frame);
-  button->setTitle(content, UIControlStateNormal);
-  button->setTitleColor(UIColor::blackColor(), UIControlStateNormal);
-  button->titleLabel()->setFont(UIFont::systemFontOfSize(13));
-  button->titleLabel()->setNumberOfLines(0);
-  button->titleLabel()->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
-  button->contentHorizontalAlignment = UIControlContentHorizontalAlignment::Left;
-  button->setImage(UIImage::imageNamed("choose" + std::to_string(answerIdx)), UIControlStateNormal);
-  button->setBackgroundImage(UIImage::imageNamed("chooseBg1"), UIControlStateNormal);
-  button->setBackgroundImage(UIImage::imageNamed("chooseBg2"), UIControlStateSelected);
-  button->setTag(KpZJudging::optionTag(questionIdx, answerIdx));
+  auto button = V::optionButton(content, frame, answerIdx, questionIdx);
   button->addTarget(sharedAs<KpZTrainingViewController>(), &KpZTrainingViewController::answerButtonClick,
                     UIControlEventTouchUpInside);
   return button;
@@ -356,12 +249,10 @@ void KpZTrainingViewController::answerButtonClick(const std::shared_ptr<UIContro
   auto button = std::dynamic_pointer_cast<UIButton>(sender);
   const KpZTestTrainGroup* group = groupOf(sender);
   if (!button || !group) return;
-  std::vector<std::size_t> counts;
-  for (const auto& q : group->qusetionListArray) counts.push_back(q.questionAnswerListArray.size());
-  const auto tag = KpZJudging::decodeOptionTag(button->tag(), counts);
-  if (!tag) return;
-  const auto& q = group->qusetionListArray[static_cast<std::size_t>(tag->question)];
-  const auto& option = q.questionAnswerListArray[static_cast<std::size_t>(tag->option)];
+  const auto chosen = V::chosenOption(*group, button->tag());
+  if (!chosen) return;
+  const auto& q = *chosen->question;
+  const auto& option = *chosen->option;
   if (testTrain_) --testTrain_->totalQuestions;
   button->setSelected(!button->isSelected());
   auto questionView = button->superview();
@@ -377,7 +268,7 @@ void KpZTrainingViewController::answerButtonClick(const std::shared_ptr<UIContro
     for (std::size_t a = 0; a < q.questionAnswerListArray.size() && questionView; ++a) {
       if (q.questionAnswerListArray[a].isCorrect != 1) continue;
       auto sibling = std::dynamic_pointer_cast<UIButton>(
-          questionView->viewWithTag(KpZJudging::optionTag(tag->question, static_cast<int>(a))));
+          questionView->viewWithTag(KpZJudging::optionTag(chosen->questionIndex, static_cast<int>(a))));
       if (sibling) sibling->setImage(UIImage::imageNamed("dui"), UIControlStateNormal);
     }
     pager_->playEffect("ui_no");
@@ -496,7 +387,7 @@ void KpZTrainingViewController::soundClicks(const std::shared_ptr<UIControl>& se
   auto button = std::dynamic_pointer_cast<UIButton>(sender);
   if (!button) return;
   const std::string url = audioURLs[std::to_string(pager_->currentPage)];
-  if (!webURL(url)) return;
+  if (!V::isWebURL(url)) return;
   auto& player = musicDic[url];
   if (!player || player->ob != 1) player = TloAVPlayer::initWithFrame_andSongUrl(CGRectMake(0, 0, 1, 1), url);
   const char* image = "btn_listen_pressed";
@@ -540,8 +431,6 @@ void KpZTrainingViewController::stop() {
 }
 
 void KpZTrainingViewController::playVideo(const std::shared_ptr<UIControl>& sender) {
-  const auto it = indexWithVideoDic.find(std::to_string(sender->tag() - 100000));
-  if (it == indexWithVideoDic.end()) return;
-  auto player = KpScreenSlots::make("DWCustomPlayerViewController", Value{{"videoId", it->second}, {"videoTitle", ""}});
+  auto player = sender ? V::videoPlayer(indexWithVideoDic, *sender) : nullptr;
   if (player && navigationController()) navigationController()->pushViewController(player, false);
 }

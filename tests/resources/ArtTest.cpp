@@ -221,3 +221,22 @@ TEST(ArtTest, TheFontCheckTellsAnInstalledFamilyFromAMissingOne) {
   EXPECT_TRUE(ArtPainter::hasFontFamily("forkawesome"));
   EXPECT_FALSE(ArtPainter::hasFontFamily("No Such Family For Pictures"));
 }
+
+TEST(ArtTest, AnEdgeTabKeepsToTheSideItPointsTo) {
+  // The page arrows lie over the pages' edges: their picture leaves all but a slim band clear.
+  for (const char* side : {"left", "right"}) {
+    SCOPED_TRACE(side);
+    cairo_surface_t* tab = ArtPainter::draw(parse(std::string("tab 40x40 figure edge icon=chevron-") + side), 2);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 80; ++y) {
+      for (int x = 0; x < 80; ++x) {
+        const bool band = std::string(side) == "left" ? x < 20 : x >= 60;
+        if (pixelAt(tab, x, y).a == 0) continue;
+        (band ? inside : outside)++;
+      }
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
+    cairo_surface_destroy(tab);
+  }
+}

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <thread>
 
 #include "DemoApiFixture.h"
 
@@ -425,6 +427,57 @@ TEST_F(Hardening, ARegistrationIsOneTransaction) {
   const long long id = sql().number("SELECT id FROM users WHERE mobile = '" + number + "'");
   EXPECT_EQ(sql().text("SELECT referrer FROM users WHERE id = " + std::to_string(id)), "KP" + std::to_string(id));
   EXPECT_EQ(sql().number("SELECT referrer_id FROM user_references WHERE user_id = " + std::to_string(id)), 1001);
+}
+
+// Two unlocks sent at once, as two taps on two devices. While a write is held on the database from
+// outside, both requests get as far as they can (any check made before their own write passes);
+// once it ends, the energy they spend together is never more than the pupil has.
+TEST_F(Hardening, TwoUnlocksAtOnceNeverSpendMoreEnergyThanThereIs) {
+  const std::string token = loggedInToken(kPupil);
+  const httplib::Params week3{{"ClassTextBookIdOrMyTextBookId", "1"}, {"WeekIndex", "3"}};
+  const httplib::Params week4{{"ClassTextBookIdOrMyTextBookId", "1"}, {"WeekIndex", "4"}};
+  const httplib::Params unit103{{"TextBookUnitId", "103"}}, unit203{{"TextBookUnitId", "203"}};
+  struct Case {
+    const char* name;
+    const char* path;
+    httplib::Params first, second;
+    long long energy;     // enough for one unlock only
+    int successes;        // the same item twice: the second finds it open
+  };
+  const Case cases[] = {
+      {"two weeks", "/api/TextBook/TeachingTaskWeekUnlock", week3, week4, 3, 1},
+      {"one week twice", "/api/TextBook/TeachingTaskWeekUnlock", week3, week3, 3, 2},
+      {"two units", "/api/Freiarbeit/FreiarbeitUnLock", unit103, unit203, 2, 1},
+      {"one unit twice", "/api/Freiarbeit/FreiarbeitUnLock", unit103, unit103, 2, 2},
+  };
+  for (const auto& c : cases) {
+    sql().exec("DELETE FROM week_unlocks; DELETE FROM unit_unlocks; UPDATE users SET power_count = " +
+               std::to_string(c.energy) + " WHERE id = 1001;");
+    SqlFile holder(server->dbPath());
+    holder.exec("BEGIN IMMEDIATE;");
+    std::optional<httplib::Result> replies[2];
+    std::thread requests[2];
+    for (int i = 0; i < 2; ++i) {
+      requests[i] = std::thread([&, i] {
+        httplib::Client own("127.0.0.1", server->port());
+        own.set_read_timeout(60, 0);
+        replies[i].emplace(own.Get(c.path, i == 0 ? c.first : c.second, httplib::Headers{{"access_token", token}}));
+      });
+    }
+    // Time for both to reach the held write; the outcome asserted does not depend on it.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    holder.exec("COMMIT;");
+    for (auto& t : requests) t.join();
+    int successes = 0;
+    for (const auto& reply : replies) {
+      const Value v = envelope(*reply);
+      if (v.is_object() && v["success"] == true) ++successes;
+    }
+    EXPECT_EQ(successes, c.successes) << c.name;
+    EXPECT_EQ(sql().number("SELECT power_count FROM users WHERE id = 1001"), 0) << c.name;
+    EXPECT_EQ(sql().number("SELECT (SELECT COUNT(*) FROM week_unlocks) + (SELECT COUNT(*) FROM unit_unlocks)"), 1)
+        << c.name;
+  }
 }
 
 TEST_F(Hardening, OnlyTheCurrentAvatarIsKept) {

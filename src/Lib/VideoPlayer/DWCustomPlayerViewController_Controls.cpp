@@ -250,6 +250,8 @@ void DWCustomPlayerViewController::loadVideoStatusLabel() {
   videoStatusLabel->setTextColor(UIColor::whiteColor());
   videoStatusLabel->setBackgroundColor(UIColor::clearColor());
   videoStatusLabel->setFont(UIFont::systemFontOfSize(16));
+  // The status sits in the middle of the picture, however short ("暂停") or long its text.
+  videoStatusLabel->setTextAlignment(NSTextAlignment::Center);
   overlayView->addSubview(videoStatusLabel);
 }
 

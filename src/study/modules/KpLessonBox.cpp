@@ -1,5 +1,7 @@
 #include "study/modules/KpLessonBox.h"
 
+#include <algorithm>
+
 #include "classify/UILabel_stringFrame.h"
 #include "study/modules/KpListenPlayers.h"
 #include "uikit/UIButton.h"
@@ -8,9 +10,15 @@
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIScrollView.h"
+#include "uikit/TextLayout.h"
+
+namespace {
+// Room kept between the text and the rings.
+constexpr double kRingGap = 4;
+}  // namespace
 
 std::shared_ptr<UIScrollView> KpLessonBox::innerScroll(CGRect box, const std::string& text, const std::string& audio,
-                                                       std::shared_ptr<UIButton>& listenButton) {
+                                                       double ringsTop, std::shared_ptr<UIButton>& listenButton) {
   auto inner = UIScrollView::create(CGRectMake(0, 0, box.size.width - 20, box.size.height - 60));
   inner->setCenter(CGPointMake(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2 + 10));
   const double innerW = inner->frame().size.width;
@@ -32,6 +40,21 @@ std::shared_ptr<UIScrollView> KpLessonBox::innerScroll(CGRect box, const std::st
   label->setFrame(CGRectMake(0, buttonH, need.width, need.height));
   inner->addSubview(label);
   inner->setContentSize(CGSizeMake(box.size.width - 20, need.height + buttonH + 60));
+
+  CGRect f = inner->frame();
+  const double room = std::min(f.size.height, ringsTop - kRingGap - f.origin.y) - buttonH;
+  if (room > 0 && need.height > room) {
+    // The height of the lines that fit whole into the room.
+    TextLayoutOptions fit;
+    fit.width = innerW;
+    fit.height = room;
+    fit.font = label->font();
+    const double whole = TextLayout::measure(label->displayedText(), fit).height;
+    f.size.height = buttonH + (whole > 0 ? whole : room);
+  } else if (room > 0) {
+    f.size.height = buttonH + room;
+  }
+  inner->setFrame(f);
   return inner;
 }
 

@@ -58,8 +58,9 @@ void KpOtherController::otherView() {
   title->setCenter(CGPointMake(strip->center().x, strip->center().y - 12));
   auto box = UIImageView::create(CGRectMake(0, 30, cw, H / 3));
   box->setImage(UIImage::imageNamed("kuang"));
+  // The connector rings hang 10 below the container; in the container's space.
   auto inner = KpLessonBox::innerScroll(box->frame(), other.analysis.value_or(""), other.audio.value_or(""),
-                                        listenButton_);
+                                        container_->frame().size.height + 10, listenButton_);
   listenButton_->addTarget(me, &KpOtherController::soundClicks, UIControlEventTouchUpInside);
   container_->addSubview(box);
   container_->addSubview(inner);

@@ -110,8 +110,11 @@ void KpSentenceViewController::getView() {
   const double bw = upper_->frame().size.width, bh = upper_->frame().size.height;
   auto upperFrame = UIImageView::create(CGRectMake(0, 30, bw, bh - 30));
   upperFrame->setImage(UIImage::imageNamed("kuang"));
-  shangSC = UIScrollView::create(CGRectMake(10, 70, bw - 20, kind == 1 ? bh - 90 : bh - 70));
-  auto strip = UIImageView::create(CGRectMake(0, 0, bw, 80));
+  // The title strip (80 high) lies over the box's top; the scroll area starts under it, so that
+  // its first line is not hidden behind the strip, and keeps its bottom edge.
+  constexpr double kStripH = 80;
+  shangSC = UIScrollView::create(CGRectMake(10, kStripH, bw - 20, (kind == 1 ? bh - 90 : bh - 70) - (kStripH - 70)));
+  auto strip = UIImageView::create(CGRectMake(0, 0, bw, kStripH));
   strip->setImage(UIImage::imageNamed("classTitleBg"));
   auto title = UILabel::create(CGRectMake(bw / 5, 5, bw * 3 / 5, 40));
   title->setText(sentence.name.value_or(""));

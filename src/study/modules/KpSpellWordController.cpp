@@ -79,11 +79,12 @@ void KpSpellWordController::spellView() {
   scroll_->addSubview(title);
 
   const std::string audio = spellWord.audiourl.value_or("");
-  auto inner = KpLessonBox::innerScroll(box->frame(), spellWord.analysis.value_or(""), audio, listenButton_);
+  // The connector rings hang from y = box height, inside the box's lower edge.
+  const double boxH = box->frame().size.height;
+  auto inner = KpLessonBox::innerScroll(box->frame(), spellWord.analysis.value_or(""), audio, boxH, listenButton_);
   listenButton_->addTarget(me, &KpSpellWordController::soundClicks, UIControlEventTouchUpInside);
   scroll_->addSubview(inner);
 
-  const double boxH = box->frame().size.height;
   auto left = UIImageView::create(CGRectMake(20, boxH, 15, 60));
   auto right = UIImageView::create(CGRectMake(sw - 30, boxH, 15, 60));
   left->setImage(UIImage::imageNamed("intwo"));

@@ -25,6 +25,7 @@
 #include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
@@ -258,6 +259,8 @@ std::shared_ptr<UIView> KpYuPianController::questionPage(std::size_t i, double) 
       field->layer()->setBorderColor(UIColor::lightGrayColor());
       field->layer()->setBorderWidth(1);
       field->accessibilityLabel = "填空" + std::to_string(i + 1) + "-" + std::to_string(j + 1);
+      field->addTarget(me, &KpYuPianController::fieldBeganEditing, UIControlEventEditingDidBegin);
+      field->addTarget(me, &KpYuPianController::fieldEndedEditing, UIControlEventEditingDidEnd);
       contentView->addSubview(field);
       auto ok = MyBtn::buttonWithType(UIButtonType::Custom);
       ok->setFrame(CGRectMake(field->x() + field->width(), field->y(), 30, 30));
@@ -288,7 +291,8 @@ std::shared_ptr<UIView> KpYuPianController::questionPage(std::size_t i, double) 
     contentView->bringSubviewToFront(submit);
   }
 
-  auto analysis = UILabel::create(CGRectMake(10, b + (last ? 50 : 20), W - 40, 30));
+  // On the last page the analysis goes under the submit button, which would cover its first line.
+  auto analysis = UILabel::create(CGRectMake(10, b + (last ? 80 : 20), W - 40, 30));
   auto analysisText = redWithBlackPrefix("解析: " + q.analysis.value_or(""), 15, 3);
   analysis->setAttributedText(analysisText);
   analysis->setBackgroundColor(UIColor::clearColor());
@@ -538,6 +542,38 @@ void KpYuPianController::videoClick() {
   } else {
     shared->playWithAudios(audio);
   }
+}
+
+void KpYuPianController::fieldBeganEditing(const std::shared_ptr<UITextField>& field) {
+  std::shared_ptr<UIScrollView> page;
+  for (const auto& p : pages_) {
+    if (field && field->isDescendantOfView(p)) page = p;
+  }
+  if (!page) return;
+  const CGRect keyboard = UIKeyboard::shared()->frameInWindow();
+  const CGRect shown = field->convertRectToView(field->bounds(), nullptr);
+  const double over = shown.origin.y + shown.size.height + 8 - keyboard.origin.y;
+  if (over <= 0) return;
+  if (liftedPage_.lock() != page) {
+    fieldEndedEditing(nullptr);
+    liftedPage_ = page;
+    liftedInset_ = page->contentInset();
+    liftedOffset_ = page->contentOffset();
+  }
+  UIEdgeInsets inset = liftedInset_;
+  inset.bottom = std::max(inset.bottom, keyboard.size.height);
+  page->setContentInset(inset);
+  const CGPoint offset = page->contentOffset();
+  UIView::animateWithDuration(UIKeyboard::kAnimationDuration,
+                              [&] { page->setContentOffset(CGPointMake(offset.x, offset.y + over)); });
+}
+
+void KpYuPianController::fieldEndedEditing(const std::shared_ptr<UITextField>&) {
+  auto page = liftedPage_.lock();
+  liftedPage_.reset();
+  if (!page) return;
+  page->setContentInset(liftedInset_);
+  UIView::animateWithDuration(UIKeyboard::kAnimationDuration, [&] { page->setContentOffset(liftedOffset_); });
 }
 
 void KpYuPianController::viewWillDisappear(bool animated) {

@@ -23,6 +23,7 @@ class UIImageView;
 class UILabel;
 class UIPanGestureRecognizer;
 class UIScrollView;
+class UITextField;
 class UITextView;
 class UIView;
 
@@ -98,6 +99,13 @@ class KpYuPianController : public UIViewController {
 
  private:
   std::shared_ptr<UIView> questionPage(std::size_t i, double panelHeight);
+  // On a small screen the keyboard covers the lower part of the panel: while a fill-in field is
+  // edited, its question page scrolls it above the keyboard, and back when editing ends.
+  void fieldBeganEditing(const std::shared_ptr<UITextField>& field);
+  void fieldEndedEditing(const std::shared_ptr<UITextField>& field);
+  std::weak_ptr<UIScrollView> liftedPage_;
+  UIEdgeInsets liftedInset_{};
+  CGPoint liftedOffset_{};
   std::vector<std::shared_ptr<UIScrollView>> pages_;
   bool busy_ = false;
 };

@@ -1,5 +1,7 @@
 #include "study/modules/KpZWordView.h"
 
+#include <algorithm>
+
 #include "Lib/audio/AudioPlayer.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
@@ -45,6 +47,9 @@ void KpZWordView::build(const KpWord& w) {
   auto me = self();
   const double cw = frame().size.width;
 
+  // Everything of a card lies inside it; clipping to it also lets the renderer pass over the
+  // cards scrolled out of sight instead of laying out their texts each frame.
+  setClipsToBounds(true);
   auto bg = UIImageView::create(bounds());
   bg->setImage(UIImage::imageNamed("kuang"));
   addSubview(bg);
@@ -107,11 +112,16 @@ void KpZWordView::build(const KpWord& w) {
     b->setFrame(CGRectMake(10, rowY, b->frame().size.width, b->frame().size.height));
     row.push_back(b);
   }
+  // A syllable without a name sizes to nothing; it keeps its place with the row's height, so the
+  // meaning goes under the row even when the last syllable is the one without a name.
+  double rowBottom = maxY(head->frame());
+  for (const auto& b : row) rowBottom = std::max(rowBottom, maxY(b->frame()));
   for (const auto& b : row) {
+    if (b->isHidden()) b->setFrame(CGRectMake(b->frame().origin.x, rowY, b->frame().size.width, std::max(0.0, rowBottom - rowY)));
     b->addTarget(me, &KpZWordView::soundClickYin, UIControlEventTouchUpInside);
     addSubview(b);
   }
-  const double meaningY = (row.empty() ? maxY(head->frame()) : maxY(row.back()->frame())) + 10;
+  const double meaningY = rowBottom + 10;
 
   // The part of speech and the meaning.
   auto meaning = UILabel::create(CGRectMake(10, meaningY, cw - 20, 30));

@@ -6,7 +6,9 @@
 #include "chart/ChartView.h"
 #include "render/ViewRenderer.h"
 #include "support/TestEnv.h"
+#include "uikit/TextLayout.h"
 #include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
 
 namespace {
 
@@ -81,4 +83,35 @@ TEST_F(ChartViewTest, AnEmptyRangeIsTakenFromTheValues) {
   EXPECT_DOUBLE_EQ(view->range().max, 40);
   EXPECT_DOUBLE_EQ(view->range().min, 0);
   EXPECT_DOUBLE_EQ(view->yForValue(40), view->plotRect().origin.y);
+}
+
+// A month of days on a phone-wide chart has more labels than room: every n-th is drawn, far
+// enough apart that neighbours never run into each other; a few weeks keep every label.
+TEST_F(ChartViewTest, CrowdedLabelsAreThinnedOutSoThatNoneOverlaps) {
+  std::vector<std::string> days, weeks;
+  for (int d = 1; d <= 31; ++d) days.push_back((d < 10 ? "11-0" : "11-") + std::to_string(d));
+  for (int w = 1; w <= 5; ++w) weeks.push_back("第" + std::to_string(w) + "周");
+  struct Case {
+    std::vector<std::string> labels;
+    double width;
+    bool thinned;
+  };
+  for (const Case& c : {Case{days, 260, true}, Case{days, 315, true}, Case{weeks, 260, false}}) {
+    source->labels = c.labels;
+    source->values.assign(c.labels.size(), "100");
+    for (auto style : {ChartStyle::Line, ChartStyle::Bar}) {
+      auto view = ChartView::create(CGRectMake(0, 0, c.width, 218), source, style);
+      view->strokeChart();
+      const double slot = view->xForIndex(1) - view->xForIndex(0);
+      double widestLabel = 0;
+      for (const auto& l : c.labels) {
+        widestLabel = std::max(widestLabel, TextLayout::measure(l, UIFont::systemFontOfSize(ChartView::kXLabelFontSize)).width);
+      }
+      const double value = TextLayout::measure("100", UIFont::systemFontOfSize(ChartView::kValueFontSize)).width;
+      SCOPED_TRACE(std::to_string(c.labels.size()) + " labels, width " + std::to_string(c.width));
+      EXPECT_GT(static_cast<double>(view->xLabelStride()) * slot, widestLabel);
+      EXPECT_GT(static_cast<double>(view->valueLabelStride()) * slot, value);
+      EXPECT_EQ(view->xLabelStride() > 1, c.thinned);
+    }
+  }
 }

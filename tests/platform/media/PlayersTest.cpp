@@ -267,6 +267,53 @@ TEST_F(PlayersTest, MoviePlayerNotificationsCarryThePlayerAndTheFinishReason) {
                                               MPMovieFinishReasonPlaybackError}));
 }
 
+TEST_F(PlayersTest, MoviePlayerReadsTheSeekTargetUntilTheSeekLands) {
+  auto movie = MPMoviePlayerController::initWithContentURL("http://127.0.0.1:9/v.mp4");
+  movie->play();
+  auto stream = backend->lastStream();
+  stream->fireReady(4);
+  stream->setPosition(1.2);
+  drain();
+  movie->setCurrentPlaybackTime(3);
+  movie->setCurrentPlaybackTime(2.5);  // a drag asks again before the first seek lands
+  stream->setPosition(0);               // what a stream in the middle of a flushing seek answers
+  EXPECT_DOUBLE_EQ(movie->currentPlaybackTime(), 2.5);
+  EXPECT_EQ(movie->playbackState(), MPMoviePlaybackStateSeekingBackward);  // from where the first was headed
+  stream->fireSeekCompleted();
+  drain();
+  stream->setPosition(2.6);
+  EXPECT_DOUBLE_EQ(movie->currentPlaybackTime(), 2.6);
+  EXPECT_EQ(movie->playbackState(), MPMoviePlaybackStatePlaying);
+}
+
+TEST_F(PlayersTest, AMoviePlayedToItsEndPlaysAgainFromTheStart) {
+  auto movie = MPMoviePlayerController::initWithContentURL("http://127.0.0.1:9/v.mp4");
+  movie->play();
+  auto stream = backend->lastStream();
+  stream->fireReady(4);
+  stream->fireEnded();
+  drain();
+  EXPECT_DOUBLE_EQ(movie->currentPlaybackTime(), 4);
+  movie->play();
+  drain();
+  auto actions = stream->actions();
+  ASSERT_GE(actions.size(), 2u);
+  EXPECT_EQ(actions[actions.size() - 2], "seek 0");
+  EXPECT_EQ(actions.back(), "play");
+  EXPECT_EQ(movie->playbackState(), MPMoviePlaybackStatePlaying);
+
+  // Sought after the end: it goes on from there.
+  stream->fireEnded();
+  drain();
+  movie->setCurrentPlaybackTime(1.5);
+  stream->fireSeekCompleted();
+  drain();
+  movie->play();
+  actions = stream->actions();
+  EXPECT_EQ(actions[actions.size() - 2], "seek 1.5");
+  EXPECT_EQ(actions.back(), "play");
+}
+
 TEST_F(PlayersTest, MoviePlayerGoneBeforeItsNotificationsPostsNothing) {
   auto movie = MPMoviePlayerController::initWithContentURL("http://127.0.0.1:9/v.mp4");
   MovieEvents events(movie.get());

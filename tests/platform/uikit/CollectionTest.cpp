@@ -119,6 +119,24 @@ TEST_F(CollectionTest, OnlyVisibleItemsHaveCellsAndReusedCellsKeepTheirSubviews)
   EXPECT_EQ(first->contentView()->subviews().size(), 2u);
 }
 
+TEST_F(CollectionTest, AReloadGivesEveryItemStillShownItsOwnCell) {
+  auto layout = UICollectionViewFlowLayout::create();
+  layout->itemSize = {60, 30};
+  auto cv = make(layout, CGRectMake(0, 0, 320, 480), 8);
+  std::vector<std::shared_ptr<UICollectionViewCell>> before;
+  for (long i = 0; i < 8; ++i) before.push_back(cv->cellForItemAtIndexPath(NSIndexPath(0, i)));
+  // Twice, as a layout pass may reload again before the cells were shown.
+  cv->reloadData();
+  cv->reloadData();
+  cv->layoutIfNeeded();
+  for (long i = 0; i < 8; ++i) EXPECT_EQ(cv->cellForItemAtIndexPath(NSIndexPath(0, i)).get(), before[i].get()) << "item " << i;
+  // With fewer items the cells of the items gone wait for new ones.
+  items->count = 3;
+  cv->reloadData();
+  cv->layoutIfNeeded();
+  for (long i = 0; i < 3; ++i) EXPECT_EQ(cv->cellForItemAtIndexPath(NSIndexPath(0, i)).get(), before[i].get()) << "item " << i;
+}
+
 TEST_F(CollectionTest, TapsSelectThroughTheDelegateAndTheProgramDoesNot) {
   auto layout = UICollectionViewFlowLayout::create();
   layout->itemSize = {60, 30};
@@ -165,6 +183,28 @@ TEST_F(CollectionTest, ACustomLayoutScalesItemsAndSnapsTheDrag) {
   settle();
   EXPECT_DOUBLE_EQ(cv->contentOffset().x, 210);
   EXPECT_DOUBLE_EQ(cv->cellForItemAtIndexPath(NSIndexPath(0, 1))->transform().a, 1);
+}
+
+TEST_F(CollectionTest, AnOffsetPastTheFewerItemsOfAReloadComesBackToTheLastOne) {
+  auto layout = std::make_shared<CoverFlow>();
+  layout->itemSize = {200, 291};
+  layout->minimumLineSpacing = 10;
+  layout->sectionInset = {0, 60, 0, 60};
+  layout->scrollDirection = UICollectionViewScrollDirection::Horizontal;
+  auto cv = make(layout, CGRectMake(0, 0, 320, 480), 6);
+  cv->setContentOffset({210 * 4, 0});
+  items->count = 2;
+  cv->reloadData();
+  cv->layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(cv->contentOffset().x, 210);
+  auto last = cv->cellForItemAtIndexPath(NSIndexPath(0, 1));
+  ASSERT_NE(last, nullptr);
+  EXPECT_DOUBLE_EQ(last->transform().a, 1);
+  // An offset inside the content stays where it is.
+  cv->setContentOffset({100, 0});
+  cv->reloadData();
+  cv->layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(cv->contentOffset().x, 100);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "UikitTest.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIColor.h"
 #include "uikit/UIImage.h"
+#include "uikit/UILabel.h"
 #include "uikit/UISlider.h"
 #include "uikit/UIStoryboard.h"
 #include "uikit/UISwitch.h"
@@ -48,6 +50,23 @@ TEST_F(ControlsTest, ButtonShowsWhatItsStateHasAndFallsBackToNormal) {
   EXPECT_EQ(b->currentBackgroundImage(), nullptr);
   b->sizeToFit();
   EXPECT_GT(b->frame().size.width, 0);
+}
+
+TEST_F(ControlsTest, ASystemButtonTitleFollowsATintSetAfterIt) {
+  auto holder = UIView::create(CGRectMake(0, 0, 100, 44));
+  auto b = UIButton::buttonWithType(UIButtonType::System);
+  b->setTitle("确定", UIControlStateNormal);
+  holder->addSubview(b);
+  EXPECT_TRUE(b->titleLabel()->textColor()->isEqual(*UIColor::systemBlueColor()));
+  b->setTintColor(UIColor::whiteColor());
+  EXPECT_TRUE(b->titleLabel()->textColor()->isEqual(*UIColor::whiteColor()));
+  // An inherited tint reaches the title too; the button's own stays.
+  auto inherits = UIButton::buttonWithType(UIButtonType::System);
+  inherits->setTitle("取消", UIControlStateNormal);
+  holder->addSubview(inherits);
+  holder->setTintColor(UIColor::redColor());
+  EXPECT_TRUE(inherits->titleLabel()->textColor()->isEqual(*UIColor::redColor()));
+  EXPECT_TRUE(b->titleLabel()->textColor()->isEqual(*UIColor::whiteColor()));
 }
 
 class FieldDelegate : public UITextFieldDelegate {

@@ -59,6 +59,45 @@ TEST_F(GestureTest, ASingleTapWaitsForTheDoubleTapToFail) {
   EXPECT_EQ(log, (std::vector<std::string>{"single", "single"}));
 }
 
+TEST_F(GestureTest, ADoubleTapNeedsBothTapsNearOnePlace) {
+  // Two quick taps: the second lands this far from the first.
+  struct Case {
+    CGPoint second;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{100, 100}, {"double"}},
+      {{118, 112}, {"double"}},  // a finger does not land twice on the same point
+      {{160, 100}, {"single", "single"}},
+      {{100, 300}, {"single", "single"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second.x + c.second.y);
+    auto view = UIView::create(CGRectMake(0, 0, 320, 480));
+    window->addSubview(view);
+    std::vector<std::string> log;
+    auto single = UITapGestureRecognizer::withBlock([&](const auto&) { log.push_back("single"); });
+    auto twice = UITapGestureRecognizer::withBlock([&](const auto&) { log.push_back("double"); });
+    twice->numberOfTapsRequired = 2;
+    single->requireGestureRecognizerToFail(twice);
+    view->addGestureRecognizer(single);
+    view->addGestureRecognizer(twice);
+
+    driver->tapAt({100, 100});
+    advance(0.1);
+    driver->tapAt(c.second);
+    advance(1);
+    EXPECT_EQ(log, c.expected);
+
+    // Whatever happened, the next pair at one place is a double tap again.
+    log.clear();
+    driver->doubleTapAt({200, 200});
+    advance(1);
+    EXPECT_EQ(log, std::vector<std::string>{"double"});
+    view->removeFromSuperview();
+  }
+}
+
 TEST_F(GestureTest, PanStatesWithTranslationsThatAccumulateUntilReset) {
   struct Case {
     bool resetEachTime;

@@ -1,6 +1,7 @@
 // Text measurement relations (the numbers depend on the font; the relations do not) and styled
 // text over UTF-16 ranges.
 #include <gtest/gtest.h>
+#include <pango/pango.h>
 
 #include "UikitTest.h"
 #include "classify/UILabel_stringFrame.h"
@@ -88,6 +89,24 @@ TEST_F(TextTest, CharacterWrappingFillsLinesAtLeastAsFullAsWordWrapping) {
   // Without the line-fragment origin the text is one line, whatever the width.
   double oneLine = boundingRectWithSize(text, {60, 0}, 0, attrs).size.height;
   EXPECT_LT(oneLine, charHeight);
+}
+
+TEST_F(TextTest, AWordBrokenAcrossLinesGetsNoHyphen) {
+  const std::string text = "internationalisation";
+  for (auto mode : {NSLineBreakMode::ByWordWrapping, NSLineBreakMode::ByCharWrapping}) {
+    TextLayoutOptions o;
+    o.font = UIFont::systemFontOfSize(14);
+    o.width = 60;
+    o.lineBreakMode = mode;
+    auto layout = TextLayout::makeLayout(NSAttributedString(text), o);
+    ASSERT_GT(pango_layout_get_line_count(layout.get()), 1);
+    // The first line is as wide as its own characters on one line, with nothing drawn after them.
+    PangoLayoutLine* first = pango_layout_get_line_readonly(layout.get(), 0);
+    PangoRectangle ink, logical;
+    pango_layout_line_get_extents(first, &ink, &logical);
+    const std::string part = text.substr(0, static_cast<std::size_t>(first->length));
+    EXPECT_NEAR(double(logical.width) / PANGO_SCALE, TextLayout::measure(part, o.font).width, 0.5) << part;
+  }
 }
 
 TEST_F(TextTest, AttributesFollowUtf16RangesThroughChineseAndNonBmpText) {

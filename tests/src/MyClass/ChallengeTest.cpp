@@ -11,6 +11,9 @@
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIScrollView.h"
+#include "uikit/UINavigationBar.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UITableView.h"
 
 namespace {
@@ -97,6 +100,12 @@ TEST_F(ChallengeTest, BothListsWithTheirStampsAndAnOpenChallengeIsAnswered) {
   EXPECT_EQ(order, (std::vector<std::string>{"issued", "received"}));
   EXPECT_FALSE(page->myView->isHidden());
   EXPECT_FALSE(page->getView->isHidden());
+  // The two sections share the room between the (opaque) navigation bar and the screen's bottom.
+  auto bar = page->navigationController()->navigationBar();
+  const CGRect issued = page->myView->convertRectToView(page->myView->bounds(), nullptr);
+  const CGRect received = page->getView->convertRectToView(page->getView->bounds(), nullptr);
+  EXPECT_DOUBLE_EQ(issued.origin.y, CGRectGetMaxY(bar->convertRectToView(bar->bounds(), nullptr)));
+  EXPECT_DOUBLE_EQ(CGRectGetMaxY(received), UIScreen::mainScreen().bounds().size.height);
   EXPECT_EQ(stamps(page->tableView), (std::vector<std::string>{"", "my_cha_fall", "my_cha_ping"}));
   EXPECT_EQ(stamps(page->tableView2), (std::vector<std::string>{"my_cha_win", ""}));
   auto first = std::dynamic_pointer_cast<KpZChallengeCell>(page->tableView->cellForRowAtIndexPath(NSIndexPath(0, 2)));

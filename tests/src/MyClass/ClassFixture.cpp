@@ -56,6 +56,13 @@ std::shared_ptr<UIView> ClassTest::middleCard(long index) {
   if (!cv || !layout) return nullptr;
   cv->setContentOffset(CGPointMake(layout->offsetForItem(index), 0));
   cv->layoutIfNeeded();
+  return shownCard();
+}
+
+std::shared_ptr<UIView> ClassTest::shownCard() {
+  auto page = tab();
+  auto cv = page ? page->collectionView.lock() : nullptr;
+  if (!cv) return nullptr;
   // The card under the middle of the collection view, as a person sees it.
   const CGPoint middle =
       cv->convertPointToView(CGPointMake(cv->contentOffset().x + cv->bounds().size.width / 2, cv->bounds().size.height / 2), nullptr);
@@ -64,6 +71,8 @@ std::shared_ptr<UIView> ClassTest::middleCard(long index) {
   }
   return nullptr;
 }
+
+std::string ClassTest::cardName(const std::shared_ptr<UIView>& card) { return nameOf(card); }
 
 std::vector<std::string> ClassTest::cardNames() {
   std::vector<std::string> out;

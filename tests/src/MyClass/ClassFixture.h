@@ -24,6 +24,9 @@ class ClassTest : public StudyTest {
   std::vector<std::string> cardNames();
   // Brings card `index` to the middle; the card a person then sees there.
   std::shared_ptr<UIView> middleCard(long index);
+  // The card in the middle where the cards rest now (null when none is there).
+  std::shared_ptr<UIView> shownCard();
+  static std::string cardName(const std::shared_ptr<UIView>& card);
   // Brings the card with this class name to the middle and taps its button.
   bool tapCardButton(const std::string& className, const std::string& button);
   bool waitFor(const std::string& text, double timeout = 15) { return driver.waitForText(text, timeout); }

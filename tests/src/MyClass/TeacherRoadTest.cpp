@@ -15,8 +15,12 @@
 #include "app/Kp_SliderMainController.h"
 #include "study/Kp_ThereController.h"
 #include "uikit/UIBarButtonItem.h"
+#include "uikit/UIButton.h"
 #include "uikit/UICollectionView.h"
 #include "uikit/UIImageView.h"
+#include "uikit/UIKeyboard.h"
+#include "uikit/UINavigationBar.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UILabel.h"
 #include "uikit/UITableView.h"
@@ -111,6 +115,45 @@ TEST_F(TeacherRoadTest, CreateAClassThenItsTextbookAndStartWeek) {
   EXPECT_EQ(cardNames(), (std::vector<std::string>{"三年级一班", "三年级二班", "三年级五班"}));
 }
 
+// The create form on both phone sizes: in the middle, and with the keyboard up the class name
+// being typed and OK stay between the top of the screen and the keyboard.
+class CreateFormTest : public ClassTest, public ::testing::WithParamInterface<CGSize> {
+ protected:
+  void SetUp() override {
+    UIScreen::mainScreen().setSize(GetParam());
+    ClassTest::SetUp();
+  }
+  static CGRect inWindow(const std::shared_ptr<UIView>& v) { return v->convertRectToView(v->bounds(), nullptr); }
+};
+
+TEST_P(CreateFormTest, TheFormIsCentredAndTheNameStaysAboveTheKeyboard) {
+  const double width = GetParam().width;
+  asTeacher();
+  ASSERT_TRUE(driver.tap(UILocator::label("add")));
+  auto form = tab()->addClsView.lock();
+  ASSERT_TRUE(form && !form->isHidden());
+  const CGRect ok = inWindow(form->okBtn), cancel = inWindow(form->canclelBtn);
+  EXPECT_NEAR((ok.origin.x + CGRectGetMaxX(cancel)) / 2, width / 2, 0.5);
+  EXPECT_GE(CGRectGetMinX(inWindow(form->classNameField)), 0);
+  EXPECT_LE(CGRectGetMaxX(inWindow(form->classNameField)), width);
+
+  ASSERT_TRUE(driver.tap(form->classNameField));
+  advance(0.6);
+  auto keyboard = UIKeyboard::shared();
+  ASSERT_TRUE(keyboard->isVisible());
+  const double keyboardTop = keyboard->frameInWindow().origin.y;
+  EXPECT_GE(inWindow(form->classNameField).origin.y, 20);  // below the status bar
+  EXPECT_LE(CGRectGetMaxY(inWindow(form->classNameField)), keyboardTop);
+  EXPECT_LE(CGRectGetMaxY(inWindow(form->okBtn)), keyboardTop);
+  ASSERT_TRUE(driver.type("三年级五班"));
+  ASSERT_TRUE(driver.tap(form->okBtn));
+  EXPECT_TRUE(waitForTop<KpStartWeek>());
+  expectSent("/Teacher/CreateClass", {{"Name", "三年级五班"}, {"TeacherMobile", "13900000001"}});
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, CreateFormTest, ::testing::Values(CGSize{320, 480}, CGSize{375, 667}),
+                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.width)); });
+
 TEST_F(TeacherRoadTest, AWeekWithoutTasksTakesTheLeastHeight) {
   asTeacher();
   auto week = KpStartWeek::create();
@@ -179,6 +222,12 @@ TEST_F(TeacherRoadTest, TasksAreChosenSavedAndShownWithTheirResults) {
   auto chooser = choose();
   ASSERT_TRUE(chooser);
   expectSent("/TextBook/GetTeachingTaskList", {{"TextBookUnitId", "101"}, {"Type", "1"}});
+  // The rows start right under the navigation bar, at the table's own distance from it.
+  auto firstRow = chooser->tableView->cellForRowAtIndexPath(NSIndexPath(0, 0));
+  ASSERT_TRUE(firstRow);
+  auto bar = chooser->navigationController()->navigationBar();
+  EXPECT_DOUBLE_EQ(firstRow->convertRectToView(firstRow->bounds(), nullptr).origin.y,
+                   CGRectGetMaxY(bar->convertRectToView(bar->bounds(), nullptr)) + chooser->tableView->frame().origin.y);
   ASSERT_TRUE(driver.tap(UILocator::text("第1周 单元习题")));
   ASSERT_TRUE(driver.tap(UILocator::text("第1周 单词与句型")));
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
@@ -248,6 +297,8 @@ TEST_F(TeacherRoadTest, DissolvingAMiddleCardStaysLocalTheLastOfSeveralReloads) 
     EXPECT_TRUE(waitForToast("班级已解散")) << c.card;
     settle();
     EXPECT_EQ(countSentTo("/Teacher/ClassList"), lists + (c.reloads ? 1 : 0)) << c.card;
+    // The cards left rest with one of them in the middle.
+    EXPECT_EQ(cardName(shownCard()), c.after.back()) << c.card;
     EXPECT_EQ(cardNames(), c.after) << c.card;
   }
   // A reply for a card that is no longer on the tab asks for the list anew.

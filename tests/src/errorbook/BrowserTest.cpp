@@ -21,6 +21,7 @@
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITextField.h"
 #include "quartz/CALayer.h"
@@ -99,7 +100,6 @@ TEST_F(Browser, ADayQuestionOpensTheBrowserAtItsGroup) {
   EXPECT_EQ(vc->currentPage(), 3);
   EXPECT_EQ(counter(vc), "4/5");
   EXPECT_EQ(title(vc), "4.语法填空");
-  driver.screenshot("/tmp/browser-day.png");
 }
 
 TEST_F(Browser, RequestFieldsFollowTheKind) {
@@ -129,7 +129,6 @@ TEST_F(Browser, MarksOfChoicesDragsAndBlanksFollowTheStoredAnswers) {
   ASSERT_EQ(vc->pager()->pageCount(), 10u);
   EXPECT_EQ(counter(vc), "1/10");
   EXPECT_EQ(title(vc), "1.听力题");
-  driver.screenshot("/tmp/browser-choice.png");
 
   // Page 0: q1 answered wrongly (its chosen option "error", the right one "dui"), q2 left open.
   const auto& g0 = vc->testTrain()->questionGroupListArray[0];
@@ -274,7 +273,6 @@ TEST_F(Browser, DictationWordsShowTheirAnswersInTheResultView) {
     EXPECT_DOUBLE_EQ(box->height(), std::max(analysis->height() + 15, 70.0));
     EXPECT_DOUBLE_EQ(r->height(), CGRectGetMaxY(box->frame()) + 20);
   }
-  driver.screenshot("/tmp/browser-dictation.png");
 }
 
 TEST_F(Browser, AClozeFirstPageIsTitledPlainlyUntilPagedBackTo) {
@@ -346,4 +344,50 @@ TEST_F(Browser, ARefusalShowsItsMessageAndATransportFailureStopsTheLoader) {
   ASSERT_TRUE(driver.tap(UILocator::label("返回")));
   advance(1);
   EXPECT_NE(topScreen(), std::static_pointer_cast<UIViewController>(failed));
+}
+
+// At both phone sizes no text of a page sits half across a frame picture: a label lies inside
+// a frame or clear of it (the dictation caption under the stem's frame, the fill-in rows in
+// their answer frame). A whole paper covers every question kind; the dictation set its caption.
+TEST_F(Browser, NoTextStraddlesAFrameAtEitherPhoneSize) {
+  auto visible = [](const std::shared_ptr<UIView>& v, const std::shared_ptr<UIView>& root) {
+    for (auto a = v; a && a != root; a = a->superview()) {
+      if (a->isHidden() || a->alpha() <= 0) return false;
+    }
+    return true;
+  };
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    UIScreen::mainScreen().setSize(size);
+    for (const char* attempt : {"9101", "9105"}) {
+      auto vc = open(Value{{"type", "5"}, {"StudentExaminationId", attempt}});
+      ASSERT_TRUE(vc && vc->testTrain());
+      for (std::size_t p = 0; p < vc->pager()->pageCount(); ++p) {
+        auto root = page(vc, p);
+        if (!all<KpZTrainYueDuView>(root).empty()) continue;  // the reading view lays itself out
+        std::vector<std::pair<std::shared_ptr<UILabel>, CGRect>> labels;
+        std::vector<CGRect> frames;
+        walk(root, [&](const std::shared_ptr<UIView>& v) {
+          if (!visible(v, root)) return;
+          CGRect r = v->convertRectToView(v->bounds(), root);
+          if (auto l = std::dynamic_pointer_cast<UILabel>(v); l && !l->text().empty()) {
+            // A label centres its text: what shows is the text's height, not the label's.
+            const double text = std::min(l->sizeThatFits(CGSizeMake(r.size.width, 100000)).height, r.size.height);
+            labels.emplace_back(l, CGRectMake(r.origin.x, r.origin.y + (r.size.height - text) / 2, r.size.width, text));
+          }
+          if (auto i = std::dynamic_pointer_cast<UIImageView>(v); i && imageName(i->image()) == "kuang") frames.push_back(r);
+        });
+        for (const auto& [l, r] : labels) {
+          for (const CGRect& f : frames) {
+            const CGRect cut = CGRectIntersection(r, f);
+            const bool straddles = cut.size.width > 0.5 && cut.size.height > 0.5 && !CGRectContainsRect(CGRectInset(f, -0.5, -0.5), r);
+            EXPECT_FALSE(straddles) << size.width << "x" << size.height << " attempt " << attempt << " page " << p << ": \""
+                                    << l->text() << "\" at y " << r.origin.y << ".." << CGRectGetMaxY(r) << ", frame y "
+                                    << f.origin.y << ".." << CGRectGetMaxY(f);
+          }
+        }
+      }
+      nav()->popViewControllerAnimated(false);
+      advance(1);
+    }
+  }
 }

@@ -11,31 +11,11 @@
 #include "uikit/UIWindow.h"
 
 void ErrorBookTest::SetUp() {
-  AppTest::SetUp();
+  AppScreenTest::SetUp();
   launch();
   logInAsPupil();
   advance(1);  // the log-in toast goes
   record("DWCustomPlayerViewController");
-}
-
-void ErrorBookTest::TearDown() {
-  for (const auto& name : recorded_) KpScreenSlots::remove(name);
-  AppTest::TearDown();
-}
-
-void ErrorBookTest::record(const std::string& className) {
-  recorded_.push_back(className);
-  KpScreenSlots::set(className, [this, className](const Value& args) {
-    opened.push_back({className, args});
-    auto vc = std::make_shared<UIViewController>();
-    vc->setTitle(className);
-    return vc;
-  });
-}
-
-std::shared_ptr<UINavigationController> ErrorBookTest::nav() const {
-  auto app = AppDelegate::APP();
-  return app ? std::dynamic_pointer_cast<UINavigationController>(app->window->rootViewController()) : nullptr;
 }
 
 void ErrorBookTest::openMenuRow(const std::string& title) {
@@ -44,26 +24,6 @@ void ErrorBookTest::openMenuRow(const std::string& title) {
   ASSERT_TRUE(driver.tap(UILocator::text(title))) << title;
   NSRunLoop::main().runUntilIdle();
   advance(0.5);
-}
-
-bool ErrorBookTest::settle(const std::function<bool()>& pred, double timeout) {
-  return runUntil(
-      [&] {
-        advance(0.05);
-        return pred();
-      },
-      timeout);
-}
-
-bool ErrorBookTest::waitForToast(const std::string& text, double timeout) {
-  return runUntil(
-      [&] {
-        for (const auto& t : driver.toastTexts()) {
-          if (t.find(text) != std::string::npos) return true;
-        }
-        return false;
-      },
-      timeout);
 }
 
 void ErrorBookTest::dbRun(const std::string& sql) {

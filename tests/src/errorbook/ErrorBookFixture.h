@@ -7,35 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "AppFixture.h"
+#include "AppScreenTest.h"
 
 class UINavigationController;
 class UITableView;
 
-struct OpenedSlot {
-  std::string className;
-  Value args;
-};
-
-class ErrorBookTest : public AppTest {
+class ErrorBookTest : public AppScreenTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
-  // The slot of `className` makes a plain screen titled by the class name and records its args.
-  void record(const std::string& className);
-  std::shared_ptr<UINavigationController> nav() const;
   // Opens the side menu and taps the row with this title; waits for the push.
   void openMenuRow(const std::string& title);
-  bool settle(const std::function<bool()>& pred, double timeout = 15);
-  bool waitForToast(const std::string& text, double timeout = 15);
   // One statement on the demo server's database.
   void dbRun(const std::string& sql);
   // The visible texts of the table's rows, in row order.
   static std::vector<std::string> rowTexts(const std::shared_ptr<UITableView>& table);
-
-  std::vector<OpenedSlot> opened;
-
- private:
-  std::vector<std::string> recorded_;
 };

@@ -8,11 +8,14 @@
 #include "errorbook/Kp_MyDetailErrorBookViewController.h"
 #include "errorbook/MyEasyErrorKonwLedgeViewController.h"
 #include "errorbook/MyErrorKnowledgeViewController.h"
+#include "errorbook/MyEasyErrorTableViewCell.h"
 #include "app/Kp_MainController.h"
 #include "app/Kp_SliderMainController.h"
 #include "foundation/NSRunLoop.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
 #include "uikit/UITableView.h"
 
 class ErrorBookScreens : public ErrorBookTest {
@@ -80,7 +83,6 @@ TEST_F(ErrorBookScreens, DaysNewestFirstAndADaysQuestionsInRowsOfTheirOwnHeight)
   EXPECT_EQ(rows[0].rfind("2026-11-17", 0), 0u) << rows[0];
   EXPECT_EQ(rows[4].rfind("2026-09-08", 0), 0u) << rows[4];
   const std::string count = days->errorArray[1].errorCount;
-  driver.screenshot("/tmp/errorbook-days.png");
 
   ASSERT_TRUE(driver.tap(UILocator::text("2026-11-03")));
   advance(0.5);
@@ -102,7 +104,6 @@ TEST_F(ErrorBookScreens, DaysNewestFirstAndADaysQuestionsInRowsOfTheirOwnHeight)
   const auto texts = rowTexts(day->maintable);
   for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i], stringValue(day->errortitlearray[i].questioncontent));
   day->maintable->setContentOffset(CGPointZero);
-  driver.screenshot("/tmp/errorbook-day.png");
 
   ASSERT_TRUE(driver.tap(UILocator::text(texts[1])));
   ASSERT_EQ(opened.size(), 1u);
@@ -128,14 +129,12 @@ TEST_F(ErrorBookScreens, PointsShowTheirRatesAndTheHubOpensRetryAndWrongQuestion
   EXPECT_TRUE(article);
   EXPECT_EQ(MyEasyErrorKonwLedgeViewController::percentText(nullptr), "0%");
   points->maintable->setContentOffset(CGPointZero);
-  driver.screenshot("/tmp/errorbook-points.png");
 
   ASSERT_TRUE(driver.tap(UILocator::text("冠词")));
   advance(0.5);
   auto hub = topAs<KpShowMyEasyErrorViewController>();
   ASSERT_TRUE(hub);
   EXPECT_EQ(hub->title(), "我的易错知识点");
-  driver.screenshot("/tmp/errorbook-hub.png");
   ASSERT_TRUE(driver.tap(UILocator::text("查看错题")));
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].args["type"], "3");
@@ -181,7 +180,6 @@ TEST_F(ErrorBookScreens, AnalysisHeightsVideoAndTheToastForNoAnalysis) {
     for (const auto& t : driver.toastTexts()) toast = toast || t.find("当前没有解析") != std::string::npos;
     EXPECT_EQ(toast, c.toast) << c.point;
     if (std::string(c.point) == "KPC001") {
-      driver.screenshot("/tmp/errorbook-analysis.png");
       ASSERT_TRUE(driver.tap(UILocator::label("播放视频")));
       ASSERT_EQ(opened.size(), 1u);
       EXPECT_EQ(opened[0].args["videoId"], "KPV0001");
@@ -220,4 +218,49 @@ TEST_F(ErrorBookScreens, AReplyHeldBackWhileTheScreenReappearsAddsNoDuplicates) 
   std::set<std::string> pointIds;
   for (const auto& p : points->dataarray) pointIds.insert(stringValue(p.knowledgeid));
   EXPECT_EQ(pointIds.size(), points->dataarray.size());
+}
+
+// The smaller phone: a long point name wraps within its row, a long analysis scrolls, with the
+// video area, up to where the play button can be tapped.
+class SmallScreen : public ErrorBookScreens {
+ protected:
+  void SetUp() override {
+    UIScreen::mainScreen().setSize(CGSizeMake(320, 480));
+    ErrorBookScreens::SetUp();
+  }
+};
+
+TEST_F(SmallScreen, ALongPointNameWrapsAndALongAnalysisScrollsToItsVideo) {
+  const std::string name = "一般现在时：第三人称单数动词的变化规则";
+  dbRun("UPDATE exam_points SET name = '" + name + "' WHERE id = 'KPC001'");
+  std::string analysis;
+  for (int i = 0; i < 12; ++i) analysis += "主语是第三人称单数时，动词要加 -s 或 -es，如 He gets up at six. ";
+  dbRun("UPDATE exam_point_analysis SET analysis = '" + analysis + "' WHERE point_id = 'KPC001'");
+  auto points = openPoints();
+  ASSERT_TRUE(points);
+  std::shared_ptr<UILabel> des;
+  for (const auto& cell : points->maintable->visibleCells()) {
+    if (auto c = std::dynamic_pointer_cast<MyEasyErrorTableViewCell>(cell); c && c->des->text() == name) des = c->des;
+  }
+  ASSERT_TRUE(des);
+  EXPECT_LE(des->sizeThatFits(CGSizeMake(des->width(), 1000)).height, des->height());
+  EXPECT_LE(CGRectGetMaxY(des->frame()), 55);
+
+  ASSERT_TRUE(driver.tap(UILocator::text(name)));
+  advance(0.5);
+  ASSERT_TRUE(driver.tap(UILocator::text("知识点解析")));
+  advance(0.5);
+  auto screen = topAs<MyErrorKnowledgeViewController>();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(settle([&] { return !screen->datadict.is_null(); }));
+  advance(0.1);
+  EXPECT_LE(screen->knowledgeTitle->sizeThatFits(CGSizeMake(screen->knowledgeTitle->width(), 1000)).height,
+            screen->knowledgeTitle->height());
+  const CGRect video = screen->videoView->convertRectToView(screen->videoView->bounds(), nullptr);
+  ASSERT_GT(CGRectGetMaxY(video), 480);  // below the screen at first
+  screen->scroller->setContentOffset(
+      CGPointMake(0, std::max(0.0, screen->scroller->contentSize().height - screen->scroller->height())));
+  ASSERT_TRUE(driver.tap(UILocator::label("播放视频")));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].args["videoId"], "KPV0001");
 }

@@ -42,7 +42,6 @@ TEST_F(Statistics, MonthsNewestFirstAndTappingAMonthRedrawsBothCharts) {
   EXPECT_TRUE(month(s, 0)->bgimg->isHighlighted());
   EXPECT_EQ(month(s, 0)->monthname->text(), s->montharray[0]);
   EXPECT_EQ(s->chartTable->numberOfRowsInSection(0), 2);
-  driver.screenshot("/tmp/statistics-first.png");
 
   ASSERT_TRUE(driver.tap(month(s, nov)));
   advance(0.2);
@@ -67,7 +66,6 @@ TEST_F(Statistics, MonthsNewestFirstAndTappingAMonthRedrawsBothCharts) {
   ASSERT_EQ(line->mainchat->colors().size(), 3u);
   EXPECT_NEAR(line->mainchat->colors()[0]->green(), 186 / 255.0, 1e-9);
   for (bool g : bars->mainchat->guideLines()) EXPECT_TRUE(g);
-  driver.screenshot("/tmp/statistics-november.png");
 }
 
 TEST_F(Statistics, ScoresAreChartedAsTheirIntegerReading) {

@@ -1,6 +1,8 @@
 // The demo server's exam store over loopback: handing out, storing, scoring, the checks.
 #include "TrainingFixture.h"
 
+#include <set>
+
 namespace {
 
 // The questions of a test reply in order, with their group index.
@@ -143,4 +145,41 @@ TEST_F(ExamServerTest, HandsOutByKindAndChecksEveryId) {
   const Value none = api("GET", "/TeachingTask/KnowledgePointCategoryVideoList", {{"KnowledgePointCategoryId", "KPC003"}});
   EXPECT_TRUE(none["data"].empty());
   EXPECT_EQ(none["message"], "该知识点暂无视频");
+}
+
+TEST_F(ExamServerTest, OnlyAnswerableQuestionsCountAsWrong) {
+  // The weekly test holds a speaking question and a dictation word beside the answerable kinds.
+  const Value et = api("GET", "/Examination/ET", {{"Type", "9"}, {"WeekIndex", "1"}, {"TeachingPlanId", "11"}});
+  ASSERT_TRUE(et["success"].get<bool>()) << et.dump();
+  const auto items = questionsOf(et["data"]);
+  const Value& choice = items[0].question;  // its first option is right
+  api("POST", "/Examination/SubmitStudentExaminationQuestion",
+      {{"studentExaminationQuestionId", choice["StudentExaminationQuestionId"]},
+       {"questionSubmitAnswerStr", choice["apiQuestionAnswerList"][0]["QuestionAnswerId"]}});
+  std::set<std::string> wrong, notAnswerable;
+  for (const auto& i : items) {
+    const auto type = i.question["QuestionType"].get<long long>();
+    const std::string id = i.question["StudentExaminationQuestionId"];
+    if (type != 1 && type != 3 && type != 11 && type != 15) {
+      notAnswerable.insert(id);
+    } else if (id != choice["StudentExaminationQuestionId"]) {
+      wrong.insert(id);  // left open
+    }
+  }
+  ASSERT_EQ(notAnswerable.size(), 2u);
+  const std::string attempt = et["data"]["StudentExaminationId"];
+  ASSERT_TRUE(api("POST", "/Examination/SubmitStudentExamination", {{"studentExaminationId", attempt}})["success"].get<bool>());
+
+  // The weak points' wrong questions together are exactly the answerable ones not answered right.
+  const Value result = api("POST", "/Examination/ShowSubmitStudentExamination", {{"studentExaminationId", attempt}});
+  std::set<std::string> listed;
+  for (const auto& point : result["data"]["questionKnowledgePointCategoryList"]) {
+    const Value questions = api("POST", "/Examination/ShowStudentExaminationKnowlegePointCategoryQuestions",
+                                {{"studentExaminationId", attempt}, {"KnowledgePointCategoryID", point["KnowledgePointCategoryId"]}});
+    EXPECT_FALSE(questions["data"]["studentExaminationQuestionList"].empty()) << point.dump();
+    for (const auto& q : questions["data"]["studentExaminationQuestionList"]) listed.insert(q["StudentExaminationQuestionId"].get<std::string>());
+  }
+  EXPECT_EQ(listed, wrong);
+  // The result's number list still holds every question of the attempt.
+  EXPECT_EQ(result["data"]["ExaminationQuestionModel"]["studentExaminationQuestionList"].size(), items.size());
 }

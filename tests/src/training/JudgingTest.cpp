@@ -5,6 +5,10 @@
 #include <functional>
 
 #include "training/KpZJudging.h"
+#include "uikit/TextLayout.h"
+#include "uikit/UIFont.h"
+
+#include <pango/pango.h>
 
 using namespace KpZJudging;
 
@@ -122,6 +126,50 @@ TEST(Judging, MarkerRectangleSitsOnTheLastLineOfItsPrefix) {
     EXPECT_DOUBLE_EQ(rect->height, 20) << c.text;
   }
   EXPECT_FALSE(markerRect("no marker", 1, label, measure));
+}
+
+// With the app's own text service: a chip dropped on the centre of a marker as the label draws it
+// lands on that marker, wherever the marker starts its line.
+TEST(Judging, ADropOnTheDrawnMarkerHitsItsRectangle) {
+  const auto font = UIFont::systemFontOfSize(13);
+  const double width = 335;
+  const Measure measure = [font](const std::string& s, double w, double h, bool byChar) {
+    const CGSize size =
+        TextLayout::measure(s, font, w, 0, byChar ? NSLineBreakMode::ByCharWrapping : NSLineBreakMode::ByWordWrapping);
+    return Box{0, 0, size.width, std::min(size.height, h)};
+  };
+  const char* texts[] = {
+      "I have an ⑴ in my bag.",
+      "⑴ morning, Miss White!",
+      "—What colour is it?\n⑴. I like it.",
+      "Look at me!\n\n⑴ is my hat.",
+      "Line one\nline two ⑴ here.",
+      "This is my friend. Her name is Amy. She likes apples and bananas very much, and she reads every morning.\n⑴ too.",
+      "小明的书包里有一把尺子。\n⑴两支铅笔。",
+      // Every break the label makes a new line at, as texts from the server may carry them.
+      "—What colour is it?\r\n⑴. I like it.",
+      "Look at me!\r\n\r\nThis is my hat.\r\n⑴ is my bag.",
+      "—What colour is it?\r⑴. I like it.",
+      "—What colour is it?\u2028⑴. I like it.",
+      "—What colour is it?\u2029⑴. I like it.",
+  };
+  for (const std::string text : texts) {
+    TextLayoutOptions options;
+    options.font = font;
+    options.width = width;
+    options.lineBreakMode = NSLineBreakMode::ByCharWrapping;
+    const auto layout = TextLayout::makeLayout(NSAttributedString(text), options);
+    PangoRectangle drawn;
+    pango_layout_index_to_pos(layout.get(), static_cast<int>(text.find(*marker(1))), &drawn);
+    const Box label{20, 50, width, TextLayout::measure(text, font, width, 0, NSLineBreakMode::ByCharWrapping).height};
+    const double cx = label.x + (drawn.x + drawn.width / 2.0) / PANGO_SCALE;
+    const double cy = label.y + (drawn.y + drawn.height / 2.0) / PANGO_SCALE;
+    const auto rect = markerRect(text, 1, label, measure);
+    ASSERT_TRUE(rect) << text;
+    EXPECT_TRUE(checkPointIsInRect(cx, cy, *rect))
+        << text << ": drawn at (" << cx << ", " << cy << "), rectangle (" << rect->x << ", " << rect->y << ", "
+        << rect->width << ", " << rect->height << ")";
+  }
 }
 
 TEST(Judging, DragPlacements) {

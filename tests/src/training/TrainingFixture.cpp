@@ -26,49 +26,10 @@ std::string formField(const std::string& body, const std::string& name) {
 }
 
 void TrainingTest::SetUp() {
-  AppTest::SetUp();
+  AppScreenTest::SetUp();
   launch();
   logInAsPupil();
-  for (const char* name : {"KpYuPianController", "MyErrorListViewController", "DWCustomPlayerViewController"}) {
-    KpScreenSlots::set(name, [this, name](const Value& args) {
-      opened.push_back({name, args});
-      auto vc = std::make_shared<UIViewController>();
-      vc->setTitle(name);
-      return vc;
-    });
-  }
-}
-
-void TrainingTest::TearDown() {
-  for (const char* name : {"KpYuPianController", "MyErrorListViewController", "DWCustomPlayerViewController"}) {
-    KpScreenSlots::remove(name);
-  }
-  AppTest::TearDown();
-}
-
-std::shared_ptr<UINavigationController> TrainingTest::nav() const {
-  auto app = AppDelegate::APP();
-  return app ? std::dynamic_pointer_cast<UINavigationController>(app->window->rootViewController()) : nullptr;
-}
-
-bool TrainingTest::settle(const std::function<bool()>& pred, double timeout) {
-  return runUntil(
-      [&] {
-        advance(0.05);
-        return pred();
-      },
-      timeout);
-}
-
-bool TrainingTest::waitForToast(const std::string& text, double timeout) {
-  return runUntil(
-      [&] {
-        for (const auto& t : driver.toastTexts()) {
-          if (t.find(text) != std::string::npos) return true;
-        }
-        return false;
-      },
-      timeout);
+  for (const char* name : {"KpYuPianController", "MyErrorListViewController", "DWCustomPlayerViewController"}) record(name);
 }
 
 std::shared_ptr<KpZTrainingViewController> TrainingTest::openTraining(const Value& args, bool waitForExam) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFixture.h"
+#include "AppScreenTest.h"
 
 class KpZTrainingViewController;
 class UINavigationController;
@@ -17,17 +17,10 @@ class UINavigationController;
 // The value of one field of a multipart form body ("" when absent).
 std::string formField(const std::string& body, const std::string& name);
 
-struct OpenedSlot {
-  std::string className;
-  Value args;
-};
-
-class TrainingTest : public AppTest {
+class TrainingTest : public AppScreenTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
-  std::shared_ptr<UINavigationController> nav() const;
   // Pushes a training screen made through its slot and waits for its exam (or its failure).
   std::shared_ptr<KpZTrainingViewController> openTraining(const Value& args, bool waitForExam = true);
   // The weekly test of plan 11 week 1, which holds every kind of group and question.
@@ -41,11 +34,6 @@ class TrainingTest : public AppTest {
   bool reveal(const std::string& text);
   // With `fromTop`, the view is scrolled to that many points below the scroller's top.
   bool revealView(const std::shared_ptr<UIView>& view, double fromTop = -1);
-  // Lets replies in and time pass until the predicate holds.
-  bool settle(const std::function<bool()>& pred, double timeout = 15);
-  bool waitForToast(const std::string& text, double timeout = 15);
   // Finishes every pending animation and toast.
   void finishAnimations() { advance(1.1); }
-
-  std::vector<OpenedSlot> opened;
 };

@@ -18,6 +18,7 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UISlider.h"
 #include "uikit/UITableViewCell.h"
+#include "uikit/UIView.h"
 
 namespace {
 
@@ -36,7 +37,73 @@ CGPoint emptySpot(const DWCustomPlayerViewController& p) {
   return p.overlayView->convertPointToView(CGPointMake(150, 200), nullptr);
 }
 
+// The width `text` takes in `font`, on one line.
+double textWidth(const std::shared_ptr<UIFont>& font, const std::string& text) {
+  auto probe = UILabel::create(CGRectZero);
+  probe->setFont(font);
+  probe->setText(text);
+  return probe->sizeThatFits(CGSizeMake(1000, 100)).width;
+}
+
 }  // namespace
+
+// The two smaller phones: the screen turned to landscape still holds every control apart from
+// its neighbours, the menus open on the screen and every text fits its control.
+class PlayerOnPhoneTest : public VideoTest, public ::testing::WithParamInterface<CGSize> {
+ protected:
+  void SetUp() override {
+    screenSize = GetParam();
+    VideoTest::SetUp();
+  }
+};
+
+TEST_P(PlayerOnPhoneTest, ControlsAndTextsFitTheLandscapeScreen) {
+  const CGSize phone = GetParam();
+  auto player = openPlayer(Value{{"videoId", "KPV0001"}, {"videoTitle", ""}});
+  ASSERT_TRUE(player);
+  const double ow = phone.height, oh = phone.width;
+  EXPECT_TRUE(player->view()->bounds() == CGRectMake(0, 0, ow, oh));
+  // Turned, it covers the portrait window.
+  const CGRect onWindow = player->view()->convertRectToView(player->view()->bounds(), nullptr);
+  EXPECT_NEAR(onWindow.origin.x, 0, 0.01);
+  EXPECT_NEAR(onWindow.origin.y, 0, 0.01);
+  EXPECT_NEAR(onWindow.size.width, phone.width, 0.01);
+  EXPECT_NEAR(onWindow.size.height, phone.height, 0.01);
+
+  // Along the footer, left to right; along the header.
+  const std::vector<std::shared_ptr<UIView>> footer = {player->playbackButton, player->currentPlaybackTimeLabel,
+                                                       player->durationSlider, player->durationLabel,
+                                                       player->screenSizeButton};
+  for (std::size_t i = 0; i + 1 < footer.size(); ++i) {
+    EXPECT_LE(CGRectGetMaxX(footer[i]->frame()), CGRectGetMinX(footer[i + 1]->frame())) << i;
+  }
+  EXPECT_GE(CGRectGetMinX(footer.front()->frame()), 0);
+  EXPECT_LE(CGRectGetMaxX(footer.back()->frame()), ow);
+  EXPECT_LE(CGRectGetMaxX(player->backButton->frame()), CGRectGetMinX(player->qualityButton->frame()));
+  EXPECT_LE(CGRectGetMaxX(player->qualityButton->frame()), ow);
+  EXPECT_LE(CGRectGetMaxY(player->volumeView->frame()), CGRectGetMinY(player->footerView->frame()));
+  for (const auto& menu : {std::static_pointer_cast<UIView>(player->qualityView),
+                           std::static_pointer_cast<UIView>(player->screenSizeView)}) {
+    const CGRect f = menu->frame();
+    EXPECT_TRUE(CGRectGetMinX(f) >= 0 && CGRectGetMinY(f) >= 0 && CGRectGetMaxX(f) <= ow && CGRectGetMaxY(f) <= oh)
+        << f.origin.x << "," << f.origin.y << " " << f.size.width << "x" << f.size.height;
+  }
+
+  const auto fits = [](const std::shared_ptr<UIFont>& font, const std::string& text, const std::shared_ptr<UIView>& v) {
+    EXPECT_LE(textWidth(font, text), v->frame().size.width) << text;
+  };
+  for (const auto& label : {player->currentPlaybackTimeLabel, player->durationLabel}) fits(label->font(), "00:00:00", label);
+  for (const char* status : {"正在加载...", "暂停", "加载中。。。", "加载失败"}) {
+    fits(player->videoStatusLabel->font(), status, player->videoStatusLabel);
+  }
+  fits(player->screenSizeButton->titleLabel()->font(), "画面尺寸", player->screenSizeButton);
+  for (const auto& name : player->qualityDescription) fits(player->qualityButton->titleLabel()->font(), name, player->qualityButton);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallPhones, PlayerOnPhoneTest, ::testing::Values(CGSizeMake(320, 480), CGSizeMake(375, 667)),
+                         [](const ::testing::TestParamInfo<CGSize>& info) {
+                           return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+                         });
 
 TEST_F(VideoTest, ControlsHideOnTheTenthTickAndASingleTapToggles) {
   auto player = openPlayer(Value{{"videoId", "KPV0001"}, {"videoTitle", ""}});
@@ -100,6 +167,21 @@ TEST_F(VideoTest, TapsOnControlsDoNotToggleAndADoubleTapLeaves) {
   ASSERT_TRUE(driver.tap(player->screenSizeButton));
   advance(0.5);
   EXPECT_TRUE(player->screenSizeView->isHidden());
+
+  // Two quick taps at different places are two taps, not a double tap: a button and then the
+  // picture, and the picture at two spots.
+  ASSERT_TRUE(driver.tap(player->playbackButton));
+  advance(0.1);
+  driver.tapAt(emptySpot(*player));
+  advance(0.5);
+  EXPECT_EQ(topScreen(), player);
+  EXPECT_TRUE(controlsHidden(*player));
+  driver.tapAt(emptySpot(*player));
+  advance(0.1);
+  driver.tapAt(player->overlayView->convertPointToView(CGPointMake(300, 150), nullptr));
+  advance(0.5);
+  EXPECT_EQ(topScreen(), player);
+  EXPECT_TRUE(controlsHidden(*player));  // shown by the first, hidden by the second
 
   // A double tap anywhere pops the screen.
   driver.doubleTapAt(emptySpot(*player));

@@ -40,8 +40,7 @@ std::string statusText(const DWCustomPlayerViewController& p) {
   return p.videoStatusLabel->isHidden() ? "<hidden>" : p.videoStatusLabel->text();
 }
 
-// A person taps a row of an open menu, a moment after the last tap (two quick taps would be the
-// screen's double tap).
+// A person taps a row of an open menu, a moment after the last tap.
 bool tapRow(UIDriver& driver, const std::shared_ptr<DWTableView>& table, long row) {
   driver.advance(0.5);
   auto cell = table ? table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0)) : nullptr;

@@ -13,7 +13,7 @@
 
 void VideoTest::SetUp() {
   AppTest::SetUp();
-  UIScreen::mainScreen().setSize(CGSizeMake(320, 568));
+  UIScreen::mainScreen().setSize(screenSize);
   launch();
   logInAsPupil();
   advance(1.1);  // the log-in toast goes
@@ -74,10 +74,12 @@ std::shared_ptr<DWCustomPlayerViewController> VideoTest::openPlayer(const Value&
   auto player = std::dynamic_pointer_cast<DWCustomPlayerViewController>(KpScreenSlots::make("DWCustomPlayerViewController", args));
   if (!player) return nullptr;
   player->hidesBottomBarWhenPushed = true;
+  // Counted before the push: a quick reply may already have loaded the clip by the time the
+  // push has settled.
+  const std::size_t before = videoLoads().size();
   nav()->pushViewController(player, false);
   NSRunLoop::main().runUntilIdle();
   if (waitForPlay) {
-    const std::size_t before = videoLoads().size();
     runUntil([&] { return videoLoads().size() > before; }, 20);
     NSRunLoop::main().runUntilIdle();
   }

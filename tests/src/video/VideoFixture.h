@@ -33,6 +33,8 @@ class VideoTest : public AppTest {
   std::vector<std::string> videoLoads() const;
   // The newest live stream that loaded a URL ending in `suffix`.
   std::shared_ptr<RecordingAudioStream> streamEndingWith(const std::string& suffix) const;
+  // The phone, portrait (set before SetUp runs).
+  CGSize screenSize{320, 568};
   // Notification names posted since SetUp, in order.
   std::vector<std::string> posted;
   std::vector<OpenedSlot> opened;

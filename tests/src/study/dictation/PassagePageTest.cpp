@@ -16,6 +16,7 @@
 #include "support/KpScreenSlots.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
@@ -293,3 +294,51 @@ TEST_F(PassagePageTest, RedoFromTestTrainingRoundTrip) {
 }
 
 }  // namespace
+
+// On both phone sizes: a fill-in field being typed into stays above the keyboard (its page
+// scrolls it up and back), and the last page's analysis stands clear of the submit button.
+class PassageOnPhoneSizesTest : public PassagePageTest, public ::testing::WithParamInterface<CGSize> {
+ protected:
+  void SetUp() override {
+    UIScreen::mainScreen().setSize(GetParam());
+    PassagePageTest::SetUp();
+  }
+};
+
+TEST_P(PassageOnPhoneSizesTest, TheFieldStaysAboveTheKeyboardAndTheAnalysisClearOfSubmit) {
+  auto page = push(passage(Value::array({choice("1", "Mike"), fillIn("2")})));
+  pullPanel(page, 140);
+  showQuestion(page, 1);
+  auto questionPage = page->questionPages().at(1);
+  const CGPoint rest = questionPage->contentOffset();
+  auto field = std::dynamic_pointer_cast<UITextField>(content(page, 1)->viewWithTag(20));
+  ASSERT_TRUE(field);
+  ASSERT_TRUE(driver.tap(field));
+  finish();
+  auto keyboard = UIKeyboard::shared();
+  ASSERT_TRUE(keyboard->isVisible());
+  const CGRect whole = field->convertRectToView(field->bounds(), nullptr);
+  EXPECT_EQ(driver.visibleRect(field), whole);
+  EXPECT_LE(CGRectGetMaxY(whole), keyboard->frameInWindow().origin.y);
+  ASSERT_TRUE(driver.type("apples"));
+  EXPECT_EQ(field->text(), "apples");
+
+  ASSERT_TRUE(driver.tap(UILocator::label("确定2-1")));
+  finish();
+  auto analysis = page->anaDic.at(1);
+  EXPECT_FALSE(analysis->isHidden());
+  auto submit = content(page, 1)->viewWithTag(KpYuPianController::kSubmitTag);
+  ASSERT_TRUE(submit);
+  EXPECT_GE(analysis->y(), CGRectGetMaxY(submit->frame()));
+  EXPECT_GE(content(page, 1)->height(), CGRectGetMaxY(analysis->frame()));
+
+  // Editing over, the page is back where it was.
+  page->view()->endEditing(true);
+  finish();
+  EXPECT_FALSE(keyboard->isVisible());
+  EXPECT_EQ(questionPage->contentOffset(), rest);
+  EXPECT_EQ(questionPage->contentInset(), UIEdgeInsets{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, PassageOnPhoneSizesTest, ::testing::Values(CGSize{320, 480}, CGSize{375, 667}),
+                         [](const auto& info) { return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height)); });

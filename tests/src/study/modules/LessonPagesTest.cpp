@@ -11,6 +11,9 @@
 #include "study/modules/KpSpellWordController.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UIScreen.h"
+#include "uikit/TextLayout.h"
+#include "uikit/UIFont.h"
+#include "uikit/UILabel.h"
 #include "uikit/UIScrollView.h"
 
 namespace {
@@ -164,4 +167,61 @@ TEST_F(LessonPagesTest, OtherPageWithAndWithoutVideo) {
   }
   EXPECT_EQ(hiddenLinks, 2);
   EXPECT_DOUBLE_EQ(bare->enterButton()->frame().origin.y, maxY(bare->container()->frame()) + 30);
+}
+
+TEST_F(LessonPagesTest, RuleTextStaysClearOfTheRingsOnPhoneSizes) {
+  // A rule far longer than its box: the box scrolls, shows whole lines only and its text ends
+  // above the rings that join it to the picture box.
+  std::string rule;
+  for (int i = 1; i <= 12; ++i) rule += "第" + std::to_string(i) + "步：听录音，看清单词的每一个字母，用手指着字母跟读三遍。\n";
+  KpSpellWord spell = spellWith(1, "http://127.0.0.1:9/a.wav");
+  spell.analysis = rule;
+  KpOther other = KpOther::initWithDictionary(
+      Value{{"Name", "其他"}, {"Analysis", rule}, {"Audio", "http://127.0.0.1:9/a.wav"}, {"Video", "KPV0001"}});
+  struct Size {
+    double w, h;
+  };
+  for (const Size size : {Size{320, 480}, Size{375, 667}}) {
+    SCOPED_TRACE(std::to_string(int(size.w)) + "x" + std::to_string(int(size.h)));
+    UIScreen::mainScreen().setSize(CGSizeMake(size.w, size.h));
+    auto spelling = push(KpSpellWordController::initWithSpell(spell));
+    auto otherPage = KpOtherController::create();
+    otherPage->other = other;
+    struct Box {
+      std::shared_ptr<UIButton> listen;
+      std::shared_ptr<UIView> ringsHost;
+    };
+    for (const Box& b : {Box{spelling->listenButton(), spelling->scrollView()}, Box{push(otherPage)->listenButton(), otherPage->view()}}) {
+      auto inner = std::dynamic_pointer_cast<UIScrollView>(b.listen->superview());
+      ASSERT_TRUE(inner);
+      std::shared_ptr<UILabel> text;
+      for (const auto& v : inner->subviews()) {
+        if (auto l = std::dynamic_pointer_cast<UILabel>(v)) text = l;
+      }
+      ASSERT_TRUE(text);
+      const CGRect innerInHost = inner->superview()->convertRectToView(inner->frame(), b.ringsHost);
+      int rings = 0;
+      for (const auto& v : b.ringsHost->subviews()) {
+        auto image = std::dynamic_pointer_cast<UIImageView>(v);
+        if (!image || !image->image() || image->image()->name() != "intwo") continue;
+        ++rings;
+        EXPECT_LT(maxY(innerInHost), image->frame().origin.y);
+      }
+      EXPECT_EQ(rings, 2);
+      // The text area under the listen button holds a whole number of lines.
+      const double shown = inner->frame().size.height - b.listen->frame().size.height;
+      TextLayoutOptions fit;
+      fit.width = text->frame().size.width;
+      fit.height = shown;
+      fit.font = text->font();
+      EXPECT_NEAR(TextLayout::measure(text->displayedText(), fit).height, shown, 1e-6);
+      EXPECT_GT(shown, 2 * text->font()->lineHeight());
+      EXPECT_GT(text->frame().size.height, shown);
+      EXPECT_GT(inner->contentSize().height, inner->frame().size.height);
+    }
+    appNav()->popViewControllerAnimated(false);
+    appNav()->popViewControllerAnimated(false);
+    NSRunLoop::main().runUntilIdle();
+  }
+  UIScreen::mainScreen().setSize(UIScreen::kDefaultSize);
 }

@@ -6,6 +6,8 @@
 #include "Lib/audio/AudioPlayer.h"
 #include "study/modules/KpSentenceViewController.h"
 #include "uikit/UIColor.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIScrollView.h"
 
@@ -19,6 +21,18 @@ std::vector<int> buttonTags(const std::shared_ptr<KpSentenceViewController>& pag
     if (std::dynamic_pointer_cast<UIButton>(v)) tags.push_back(v->tag());
   }
   return tags;
+}
+
+// The upper box's scroll area starts under its title strip, so no line hides behind the strip.
+::testing::AssertionResult clearOfTheStrip(const std::shared_ptr<KpSentenceViewController>& page) {
+  for (const auto& v : page->shangSC->superview()->subviews()) {
+    auto image = std::dynamic_pointer_cast<UIImageView>(v);
+    if (!image || !image->image() || image->image()->name() != "classTitleBg") continue;
+    if (page->shangSC->frame().origin.y >= maxY(image->frame())) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "scroll area at " << page->shangSC->frame().origin.y << ", strip to "
+                                         << maxY(image->frame());
+  }
+  return ::testing::AssertionFailure() << "no title strip";
 }
 
 bool blueAt(const std::shared_ptr<UILabel>& label, std::size_t index) {
@@ -59,6 +73,7 @@ TEST_F(SentencePageTest, ATappedWordFliesIntoTheBlankInThePlayer) {
   EXPECT_FALSE(blueAt(page->sentenceLabel(), before.size() - 1));
   EXPECT_EQ(page->tiHuanLabel()->text(), *ex[1].WordTranslate);
   ASSERT_EQ(buttonTags(page), (std::vector<int>{10, 12, 13}));
+  EXPECT_TRUE(clearOfTheStrip(page));
 
   // The third button drawn stands in column one of row two.
   auto book = std::dynamic_pointer_cast<UIButton>(page->showView->viewWithTag(13));
@@ -83,8 +98,11 @@ TEST_F(SentencePageTest, ATappedWordFliesIntoTheBlankInThePlayer) {
   // Layout 1 plays the pattern, then the answering line.
   ASSERT_TRUE(driver.tap(UILocator::text(KpSentenceViewController::kListenTitle)));
   EXPECT_EQ(loads("book.wav"), 2);
-  audio->lastStream()->fireReady(1);
-  audio->lastStream()->fireEnded();
+  // The stream of the pattern's clip (another stream, such as a screen sound, may be newer).
+  auto pattern = audio->streamForUrl(*ex[3].audioURL);
+  ASSERT_TRUE(pattern);
+  pattern->fireReady(1);
+  pattern->fireEnded();
   ASSERT_TRUE(runUntil([&] { return loads("metoo.wav") == 1; }));
 }
 
@@ -134,6 +152,7 @@ TEST_F(SentencePageTest, LayoutTwoPutsTheAnsweringLineFirst) {
   EXPECT_EQ(page->bottomSentenceLabel()->superview(), page->shangSC);
   EXPECT_EQ(page->sentenceLabel()->superview(), page->xiaSC);
   EXPECT_EQ(page->showView->superview(), page->xiaSC);
+  EXPECT_TRUE(clearOfTheStrip(page));
   const std::size_t at = utf16Length(before);
   EXPECT_TRUE(blueAt(page->sentenceLabel(), at));
   EXPECT_TRUE(blueAt(page->sentenceLabel(), at + 3));

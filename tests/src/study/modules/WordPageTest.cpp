@@ -14,6 +14,7 @@
 #include "uikit/UIFont.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIScrollView.h"
+#include "uikit/UIWindow.h"
 
 namespace {
 
@@ -80,6 +81,30 @@ TEST_F(WordPageTest, CardsSyllablesAndTapsInThePlayer) {
   ASSERT_EQ(lone.size(), 1u);
   EXPECT_EQ(lone[0]->currentTitle(), *page->wordarray[2].yinJie);
   EXPECT_EQ(lone[0]->audio, "");
+
+  // The meaning stands 10 under the syllable row, also when its last syllable has no name.
+  for (const auto& card : cards) {
+    double rowBottom = 0;
+    for (const auto& b : syllables(card)) rowBottom = std::max(rowBottom, maxY(b->frame()));
+    std::shared_ptr<UILabel> meaning;
+    for (const auto& v : card->subviews()) {
+      auto l = std::dynamic_pointer_cast<UILabel>(v);
+      if (l && l->text().rfind("[", 0) == 0) meaning = l;
+    }
+    ASSERT_TRUE(meaning);
+    EXPECT_DOUBLE_EQ(meaning->frame().origin.y, rowBottom + 10) << meaning->text();
+  }
+
+  // The page arrows lie over the cards' edges but take no touch: what lies under them does.
+  for (int tag : {KpTaskItemController::kLeftArrowTag, KpTaskItemController::kRightArrowTag}) {
+    auto arrows = tagged(player, tag);
+    ASSERT_EQ(arrows.size(), 1u) << tag;
+    const CGRect f = arrows[0]->frame();
+    auto hit = player->view()->window()->hitTest(
+        player->view()->convertPointToView(CGPointMake(f.origin.x + f.size.width / 2, f.origin.y + f.size.height / 2), nullptr), nullptr);
+    ASSERT_TRUE(hit) << tag;
+    EXPECT_TRUE(hit->isDescendantOfView(page->view())) << tag;
+  }
 
   // Without a phonetic symbol the headword stands alone, all bold brown.
   auto head = labelled(cards[1], *page->wordarray[1].name);
