@@ -31,7 +31,7 @@ void Kp_AccountFormController::loadView() {
 
 void Kp_AccountFormController::viewDidLoad() {
   UIViewController::viewDidLoad();
-  std::weak_ptr<Kp_AccountFormController> weak = sharedAs<Kp_AccountFormController>();
+  std::weak_ptr<Kp_AccountFormController> weak = self();
   auto& center = NSNotificationCenter::defaultCenter();
   const std::weak_ptr<const void> observer = weak.lock();
   center.addObserver(observer, UIKeyboardDidShowNotification, [weak](const NSNotification&) {
@@ -91,7 +91,7 @@ void Kp_AccountFormController::textFieldDidEndEditing(UITextField&) {
 }
 
 void Kp_AccountFormController::addTapToEndEditing() {
-  auto tap = UITapGestureRecognizer::initWithTarget(sharedAs<Kp_AccountFormController>(),
+  auto tap = UITapGestureRecognizer::initWithTarget(self(),
                                                     &Kp_AccountFormController::viewTapped);
   view()->addGestureRecognizer(tap);
 }
@@ -118,7 +118,7 @@ void Kp_AccountFormController::addTopBar(const std::string& title) {
   back->setFrame(CGRectMake(20, 24, 30, 30));
   back->setBackgroundImage(UIImage::imageNamed("14.png"), UIControlStateNormal);
   back->accessibilityLabel = "返回";
-  back->addTarget(sharedAs<Kp_AccountFormController>(), &Kp_AccountFormController::doBack, UIControlEventTouchUpInside);
+  back->addTarget(self(), &Kp_AccountFormController::doBack, UIControlEventTouchUpInside);
   bar->addSubview(back);
   view()->addSubview(bar);
 }
@@ -139,7 +139,7 @@ std::shared_ptr<KpZ_Button> Kp_AccountFormController::makeTextCodeButton(const s
   button->setBackgroundImage(UIImage::imageNamed("feiji2"), UIControlStateNormal);
   button->setContentMode(UIViewContentMode::Center);
   button->accessibilityLabel = "获取短信验证码";
-  button->addTarget(sharedAs<Kp_AccountFormController>(), &Kp_AccountFormController::sendVerifyClick,
+  button->addTarget(self(), &Kp_AccountFormController::sendVerifyClick,
                     UIControlEventTouchUpInside);
   return button;
 }
@@ -159,7 +159,7 @@ std::shared_ptr<KpZ_Button> Kp_AccountFormController::addVoiceLine(const std::st
   button->titleLabel()->setFont(UIFont::systemFontOfSize(14));
   button->setBackgroundImage(UIImage::imageNamed("button2"), UIControlStateNormal);
   button->setBackgroundColor(UIColor::clearColor());
-  button->addTarget(sharedAs<Kp_AccountFormController>(), &Kp_AccountFormController::sendVerifyClick,
+  button->addTarget(self(), &Kp_AccountFormController::sendVerifyClick,
                     UIControlEventTouchUpInside);
   auto container = UIView::create(CGRectMake(20, y, label->width() + button->width() + 3, 35));
   container->setBackgroundColor(UIColor::clearColor());

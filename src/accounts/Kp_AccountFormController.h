@@ -22,6 +22,7 @@ class UIView;
 
 class Kp_AccountFormController : public UIViewController, public UITextFieldDelegate {
  public:
+  OBJECT_CLASS(Kp_AccountFormController)
   void loadView() override;
   void viewDidLoad() override;
   // Pops the screen (screens with another way back override it).

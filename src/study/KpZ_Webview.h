@@ -5,9 +5,8 @@
 
 class KpZ_Webview : public UIWebView {
  public:
+  OBJECT_CLASS(KpZ_Webview)
   using UIWebView::UIWebView;
-  static std::shared_ptr<KpZ_Webview> create(CGRect frame = {}) { return std::make_shared<KpZ_Webview>(frame); }
-  std::string className() const override { return "KpZ_Webview"; }
 
   int newTag = 0;
 };

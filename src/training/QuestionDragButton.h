@@ -11,9 +11,8 @@ class UILabel;
 
 class QuestionDragButton : public UIButton {
  public:
+  OBJECT_CLASS(QuestionDragButton)
   using UIButton::UIButton;
-  static std::shared_ptr<QuestionDragButton> create(CGRect frame = {}) { return std::make_shared<QuestionDragButton>(frame); }
-  std::string className() const override { return "QuestionDragButton"; }
 
   std::weak_ptr<UILabel> destinarylabel;  // the question text whose markers take the chip
   const KpZTestTrainQuestionAnwser* answer = nullptr;
@@ -23,9 +22,8 @@ class QuestionDragButton : public UIButton {
 
 class KpZBlanksButton : public UIButton {
  public:
+  OBJECT_CLASS(KpZBlanksButton)
   using UIButton::UIButton;
-  static std::shared_ptr<KpZBlanksButton> create(CGRect frame = {}) { return std::make_shared<KpZBlanksButton>(frame); }
-  std::string className() const override { return "KpZBlanksButton"; }
 
   const KpZTestTrainQuestion* questionlist = nullptr;
 };

@@ -215,7 +215,7 @@ TEST_F(Hardening, AGetWithABodyIsRefusedAndNoUnreadableRequestLineIsLogged) {
     EXPECT_EQ(c.receive().rfind("HTTP/1.1 400", 0), 0u);
   }
   EXPECT_EQ(envelope(client->Get("/api/App/Init"))["success"], true);
-  const std::string log = server->log();
+  const std::string log = server->logWith("GET /api/App/Init 200");
   EXPECT_EQ(log.find("body-secret-1"), std::string::npos) << log;
   EXPECT_EQ(log.find("line-secret-2"), std::string::npos) << log;
   EXPECT_NE(log.find("unreadable request (request line of 35 bytes) 400"), std::string::npos) << log;

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -49,22 +51,25 @@ void DemoServer::start() {
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    ::dup2(fds[1], STDOUT_FILENO);  // dup2 clears close-on-exec on the copy
-    if (captureLog) {
-      const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-      if (log >= 0) ::dup2(log, STDERR_FILENO);
-    }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+  // Spawned rather than forked: a fork would first copy the page tables of this sanitized test
+  // process, which cost more than the server's own start.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);  // the copy stays open
+  if (captureLog) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   }
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
-  if (pid_ < 0) {
+  if (spawned != 0) {
+    pid_ = -1;
     ::close(fds[0]);
-    ADD_FAILURE() << "fork failed";
+    ADD_FAILURE() << "cannot start kp-demo-api: " << std::strerror(spawned);
     return;
   }
+  pid_ = pid;
 
   // Read the listening line, waiting at most 60 seconds for it: a loaded two-core machine
   // seeding a fresh database under the sanitizers can take several seconds.
@@ -122,6 +127,16 @@ std::string DemoServer::dbPath() const { return dir_->file("demo.sqlite"); }
 std::string DemoServer::log() const {
   std::ifstream in(dir_->file("server.log"), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string DemoServer::logWith(const std::string& text, double seconds) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::string now = log();
+  while (now.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    ::usleep(20000);
+    now = log();
+  }
+  return now;
 }
 
 void DemoServer::pointAppAtIt() const {

@@ -23,6 +23,9 @@ class DemoServer {
   std::string dbPath() const;
   // What the server logged so far ("" unless captured).
   std::string log() const;
+  // The log once it holds `text`, or after `seconds` (real time) without it: the server logs a
+  // request after its reply is sent, so a client can hold the reply before the line is written.
+  std::string logWith(const std::string& text, double seconds = 10) const;
   // Points the app's settings at this server ("api.host", "api.scheme", "videoCloud.baseUrl").
   void pointAppAtIt() const;
 

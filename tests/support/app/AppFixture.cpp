@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/Kp_MainController.h"
 #include "app/Kp_SliderMainController.h"
+#include "foundation/Log.h"
 #include "foundation/NSBundle.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSRunLoop.h"
@@ -99,7 +100,11 @@ void AppTest::logInAs(const std::string& role, const std::string& mobile, const 
   ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), userName));
   ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));
   ASSERT_TRUE(driver.tap(UILocator::text("登录")));
-  ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
+  if (!runUntil([this] { return shell() != nullptr; }, 20)) {
+    std::string log;
+    for (const auto& line : Log::shared().lines()) log += line + "\n";
+    FAIL() << "no shell after logging in; the app logged:\n" << log;
+  }
   NSRunLoop::main().runUntilIdle();
 }
 
