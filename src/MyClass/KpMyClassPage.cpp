@@ -178,19 +178,15 @@ void KpMyClassPage::reloadCards() {
   }
 }
 
-void KpMyClassPage::loadDataTeacher() {
+void KpMyClassPage::loadClassList(const std::string& url, std::function<void(KpMyClassPage&, const Value&)> fill) {
   std::weak_ptr<KpMyClassPage> weak = sharedAs<KpMyClassPage>();
-  KpNetwork::GETWeekWithURL("/Teacher/ClassList", [weak](const Value& reply) {
+  KpNetwork::GETWeekWithURL(url, [weak, fill = std::move(fill)](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
     if (reply.is_null()) {
       ProgressHUD_Toast::showError("网络连接失败，请稍后重试");
     } else if (intValue(valueFor(reply, "success")) != 0) {
-      self->teacherClasses.clear();
-      const Value& data = valueFor(reply, "data");
-      if (data.is_array()) {
-        for (const auto& c : data) self->teacherClasses.push_back(KpAllClass::initWithDictionary(c));
-      }
+      fill(*self, valueFor(reply, "data"));
       CircleLoadingView::hideInView(self->view(), true);
       self->reloadCards();
       return;
@@ -201,25 +197,20 @@ void KpMyClassPage::loadDataTeacher() {
   });
 }
 
-void KpMyClassPage::loadDataStudent() {
-  std::weak_ptr<KpMyClassPage> weak = sharedAs<KpMyClassPage>();
-  KpNetwork::GETWeekWithURL("/Student/MyClass", [weak](const Value& reply) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (reply.is_null()) {
-      ProgressHUD_Toast::showError("网络连接失败，请稍后重试");
-    } else if (intValue(valueFor(reply, "success")) != 0) {
-      const Value& data = valueFor(reply, "data");
-      if (data.is_array()) {
-        for (const auto& c : data) self->pupilClasses.push_back(KpZAllClass::initWithDictionary(c));
-      }
-      CircleLoadingView::hideInView(self->view(), true);
-      self->reloadCards();
-      return;
-    } else {
-      ProgressHUD_Toast::showError(valueFor(reply, "message"));
+void KpMyClassPage::loadDataTeacher() {
+  loadClassList("/Teacher/ClassList", [](KpMyClassPage& page, const Value& data) {
+    page.teacherClasses.clear();
+    if (data.is_array()) {
+      for (const auto& c : data) page.teacherClasses.push_back(KpAllClass::initWithDictionary(c));
     }
-    CircleLoadingView::hideInView(self->view(), true);
+  });
+}
+
+void KpMyClassPage::loadDataStudent() {
+  loadClassList("/Student/MyClass", [](KpMyClassPage& page, const Value& data) {
+    if (data.is_array()) {
+      for (const auto& c : data) page.pupilClasses.push_back(KpZAllClass::initWithDictionary(c));
+    }
   });
 }
 

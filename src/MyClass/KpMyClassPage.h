@@ -5,6 +5,7 @@
 // pupil sees the classes they belong to, joins one, opens a class's tasks, challenges and
 // classmates, and leaves a class. Every card button first stores the card's class id ("classId"
 // for the teacher, "ClassId" for the pupil), which later screens read.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,8 @@ class KpMyClassPage : public UIViewController,
   static bool isTeacher();
 
  private:
+  // Fetches a class list; on success `fill` stores it and the cards reload.
+  void loadClassList(const std::string& url, std::function<void(KpMyClassPage&, const Value&)> fill);
   void teacherCard(int code, std::size_t index);
   void pupilCard(int code, std::size_t index);
   void formAction(int code);
