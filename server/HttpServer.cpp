@@ -11,7 +11,13 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -161,10 +167,63 @@ httplib::Server::HandlerResponse refuseBody(httplib::Response& res, int status) 
   return httplib::Server::HandlerResponse::Handled;
 }
 
+// Up to `limit` threads answer connections; one is started only when a connection finds every
+// started one busy, so a server that is mostly idle (a test's) keeps a handful.
+class GrowingThreadPool : public httplib::TaskQueue {
+ public:
+  explicit GrowingThreadPool(std::size_t limit) : limit_(limit) {}
+  GrowingThreadPool(const GrowingThreadPool&) = delete;
+  GrowingThreadPool& operator=(const GrowingThreadPool&) = delete;
+  ~GrowingThreadPool() override = default;
+
+  void enqueue(std::function<void()> fn) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(std::move(fn));
+      if (idle_ < jobs_.size() && threads_.size() < limit_) threads_.emplace_back([this] { work(); });
+    }
+    cond_.notify_one();
+  }
+
+  void shutdown() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    cond_.notify_all();
+    // No thread is started once stopping_ is set, so the list no longer changes.
+    for (auto& t : threads_) t.join();
+  }
+
+ private:
+  void work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      ++idle_;
+      cond_.wait(lock, [this] { return !jobs_.empty() || stopping_; });
+      --idle_;
+      if (jobs_.empty()) return;  // stopping, and nothing left to answer
+      auto fn = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      fn();
+      lock.lock();
+    }
+  }
+
+  const std::size_t limit_;
+  std::mutex mutex_;
+  std::condition_variable cond_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> threads_;
+  std::size_t idle_ = 0;
+  bool stopping_ = false;
+};
+
 }  // namespace
 
 HttpServer::HttpServer() {
-  new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  new_task_queue = [] { return new GrowingThreadPool(kWorkers); };
   set_payload_max_length(kMaxBodyBytes);
   set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     if (req.has_header("Transfer-Encoding")) return refuseBody(res, 411);

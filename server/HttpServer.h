@@ -7,7 +7,8 @@
 //     sent with a method whose body would not be read (a GET with a body): left unread it would
 //     be taken for the next request on the connection, which is then closed instead;
 //   - an idle kept-alive connection is closed after kKeepAliveSeconds;
-//   - kWorkers threads answer connections, with TCP_NODELAY so small replies go out at once.
+//   - up to kWorkers threads answer connections (started as they are needed), with TCP_NODELAY
+//     so small replies go out at once.
 #include <httplib.h>
 
 #include <cstddef>

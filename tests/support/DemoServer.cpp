@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -18,6 +21,42 @@
 namespace {
 
 constexpr const char* kListening = "kp-demo-api listening on ";
+
+// Seeding the sample course is most of a server's start. The first server of this process with
+// or without test hooks seeds as usual and its fresh database is copied here; later servers of
+// the same kind start on a copy of it.
+class SeededTemplates {
+ public:
+  static SeededTemplates& shared() {
+    static SeededTemplates templates;
+    return templates;
+  }
+  // The template's path, or "" while none is made.
+  std::string find(bool testHooks) const {
+    const std::string path = pathFor(testHooks);
+    return std::filesystem::exists(path) ? path : "";
+  }
+  // Copies the database `db` (a server's, just seeded and not yet used) as the template.
+  void make(bool testHooks, const std::string& db) {
+    sqlite3* conn = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* stmt = nullptr;
+      const std::string made = pathFor(testHooks) + ".part";
+      if (sqlite3_prepare_v2(conn, "VACUUM INTO ?", -1, &stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, made.c_str(), -1, SQLITE_TRANSIENT);
+        const bool done = sqlite3_step(stmt) == SQLITE_DONE;
+        sqlite3_finalize(stmt);
+        std::error_code ec;
+        if (done) std::filesystem::rename(made, pathFor(testHooks), ec);
+      }
+    }
+    sqlite3_close(conn);
+  }
+
+ private:
+  std::string pathFor(bool testHooks) const { return dir_.file(testHooks ? "seeded-hooks.sqlite" : "seeded.sqlite"); }
+  TempDir dir_;
+};
 
 }  // namespace
 
@@ -43,6 +82,13 @@ void DemoServer::start() {
     return;
   }
   const std::string db = dbPath();
+  auto& templates = SeededTemplates::shared();
+  const std::string seeded = templates.find(testHooks);
+  const bool fresh = !std::filesystem::exists(db);
+  if (fresh && !seeded.empty()) {
+    std::error_code ec;
+    std::filesystem::copy_file(seeded, db, ec);
+  }
   const std::string logFile = dir_->file("server.log");
   const std::string config = Settings::defaultPath();
   std::vector<std::string> args = {KP_DEMO_API_PATH, "--port", "0", "--db", db, "--config", config};
@@ -95,6 +141,7 @@ void DemoServer::start() {
   }
   port_ = std::atoi(out.c_str() + colon + 1);
   if (port_ <= 0) ADD_FAILURE() << "kp-demo-api reported no port: " << out;
+  if (fresh && seeded.empty()) templates.make(testHooks, db);
 #endif
 }
 

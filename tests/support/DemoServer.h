@@ -1,5 +1,6 @@
 #pragma once
-// Starts kp-demo-api on a free loopback port with a fresh database for the length of a test,
+// Starts kp-demo-api on a free loopback port with a freshly seeded database (a copy of the first
+// one this process seeded) for the length of a test,
 // and stops it (kill + reap) when destroyed.
 #include <memory>
 #include <string>

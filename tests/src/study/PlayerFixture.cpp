@@ -63,6 +63,7 @@ void PlayerTest::SetUp() {
       return std::static_pointer_cast<UIViewController>(screen);
     });
   }
+  ASSERT_TRUE(waitForDefault("token"));
   ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
   ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "xiaoming"));
   ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));

@@ -80,6 +80,7 @@ std::shared_ptr<int> AccountsTest::countPosts(const std::string& name) {
 }
 
 void AccountsTest::logInAndOpen(const std::string& className) {
+  ASSERT_TRUE(waitForDefault("token"));
   ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
   ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "xiaoming"));
   ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));

@@ -95,6 +95,9 @@ void AppTest::logInAsTeacher(const std::string& mobile, const std::string& userN
 }
 
 void AppTest::logInAs(const std::string& role, const std::string& mobile, const std::string& userName) {
+  // Nothing waits for the token the app asks for at launch: a person typing the form takes
+  // longer than its reply, a test does not.
+  ASSERT_TRUE(waitForDefault("token"));
   ASSERT_TRUE(driver.tap(UILocator::label(role)));
   ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), mobile));
   ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), userName));

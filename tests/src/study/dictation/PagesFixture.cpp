@@ -39,6 +39,7 @@ void PagesTest::SetUp() {
       return std::static_pointer_cast<UIViewController>(std::make_shared<RecordedScreen>(animated));
     });
   }
+  ASSERT_TRUE(waitForDefault("token"));
   ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
   ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "xiaoming"));
   ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));
