@@ -43,7 +43,7 @@ void PvZoomPicture::setup() {
   originFrame_ = image->frame();
   addSubview(image);
 
-  auto self = sharedAs<PvZoomPicture>();
+  auto self = this->self();
   auto single = UITapGestureRecognizer::initWithTarget(self, &PvZoomPicture::singleTap);
   auto twice = UITapGestureRecognizer::initWithTarget(self, &PvZoomPicture::doubleTap);
   twice->numberOfTapsRequired = 2;

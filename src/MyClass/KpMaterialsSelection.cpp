@@ -24,7 +24,7 @@ void KpMaterialsSelection::viewDidLoad() {
   automaticallyAdjustsScrollViewInsets = false;
   UIViewController_BackgroundImage::setBackgroundImage(*this, "back_02");
   setTitle("教材选择");
-  auto self = sharedAs<KpMaterialsSelection>();
+  auto self = this->self();
   const Value user = NSUserDefaults::standardUserDefaults().objectForKey("KpuserInfo");
   rightBtn = UIBarButtonItem::initWithTitle(stringValue(valueFor(user, "RegionName")), UIBarButtonItemStyle::Done,
                                             UIBarButtonItem::Action(self, &KpMaterialsSelection::areaCity));
@@ -58,7 +58,7 @@ void KpMaterialsSelection::netWork() {
   auto v = view();
   if (auto old = v->viewWithTag(kCarouselTag)) old->removeFromSuperview();
   CircleLoadingView::showInView(v, "", true);
-  std::weak_ptr<KpMaterialsSelection> weak = sharedAs<KpMaterialsSelection>();
+  std::weak_ptr<KpMaterialsSelection> weak = self();
   KpNetwork::GETWithURL(
       "/TextBook/GetTextBookListByRegion", Value{{"RegionId", code}},
       [weak](const Value& reply) {
@@ -90,7 +90,7 @@ void KpMaterialsSelection::buildCarousel() {
   auto carousel = PagedFlowView::create(CGRectMake(0, 60, s.width, s.height - 60));
   carousel->setCenter(CGPointMake(v->bounds().size.width / 2, v->bounds().size.height / 2));
   carousel->setTag(kCarouselTag);
-  auto self = sharedAs<KpMaterialsSelection>();
+  auto self = this->self();
   carousel->setDataSource(std::static_pointer_cast<PagedFlowViewDataSource>(self));
   carousel->setDelegate(std::static_pointer_cast<PagedFlowViewDelegate>(self));
   carousel->minimumPageAlpha = 0.5;
@@ -119,7 +119,7 @@ std::shared_ptr<UIView> KpMaterialsSelection::flowView_cellForPageAtIndex(const 
                                         UIImage::imageNamed("vp_pic"));
     cover->accessibilityLabel = stringValue(book.bookName);
   }
-  cover->addTarget(sharedAs<KpMaterialsSelection>(), &KpMaterialsSelection::bookBtnClick, UIControlEventTouchUpInside);
+  cover->addTarget(self(), &KpMaterialsSelection::bookBtnClick, UIControlEventTouchUpInside);
   return cover;
 }
 
@@ -129,7 +129,7 @@ void KpMaterialsSelection::bookBtnClick(const std::shared_ptr<UIButton>& sender)
   if (flag) {
     jiaocaiName = stringValue(book.bookName);
     bookId = stringValue(book.bookId);
-    auto keep = sharedAs<KpMaterialsSelection>();
+    auto keep = self();
     if (auto d = delegate.lock()) d->sendJiaoCaiName(jiaocaiName, bookId);
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
     return;

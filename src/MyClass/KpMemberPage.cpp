@@ -29,7 +29,7 @@ void KpMemberPage::loadView() {
   v->addSubview(table);
   setView(v);
   tableView = table;
-  auto self = sharedAs<KpMemberPage>();
+  auto self = this->self();
   table->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
   table->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
 }
@@ -45,7 +45,7 @@ void KpMemberPage::viewDidLoad() {
   table->separatorStyle = UITableViewCellSeparatorStyle::None;
   table->registerNib(UINib::nibWithName("KpMemberCell"), "KpMemberCell");
   allMemberArry.clear();
-  std::weak_ptr<KpMemberPage> weak = sharedAs<KpMemberPage>();
+  std::weak_ptr<KpMemberPage> weak = self();
   KpNetwork::GETWithURL("/Teacher/ClassStudentList", Value{{"ClassId", clsId}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
@@ -61,7 +61,7 @@ void KpMemberPage::viewDidLoad() {
   auto back = UIButton::buttonWithType(UIButtonType::Custom);
   back->setFrame(CGRectMake(0, 0, 30, 30));
   back->setBackgroundImage(UIImage::imageNamed("14.png"), UIControlStateNormal);
-  back->addTarget(sharedAs<KpMemberPage>(), &KpMemberPage::doBack, UIControlEventTouchUpInside);
+  back->addTarget(self(), &KpMemberPage::doBack, UIControlEventTouchUpInside);
   navigationItem()->leftBarButtonItem = UIBarButtonItem::initWithCustomView(back);
   setTitle(classNameText);
 }
@@ -111,7 +111,7 @@ void KpMemberPage::tableView_commitEditingStyle(const std::shared_ptr<UITableVie
   if (i >= allMemberArry.size()) return;
   const std::string studentId = stringValue(allMemberArry[i].StuentId);
   auto alert = UIAlertController::alertControllerWithTitle("提示", "你确定要移除吗?", UIAlertControllerStyle::Alert);
-  std::weak_ptr<KpMemberPage> weak = sharedAs<KpMemberPage>();
+  std::weak_ptr<KpMemberPage> weak = self();
   alert->addAction(UIAlertAction::actionWithTitle("确定", UIAlertActionStyle::Default,
                                                   [weak, studentId](const std::shared_ptr<UIAlertAction>&) {
                                                     if (auto self = weak.lock()) self->remove(studentId);
@@ -122,7 +122,7 @@ void KpMemberPage::tableView_commitEditingStyle(const std::shared_ptr<UITableVie
 
 void KpMemberPage::remove(const std::string& studentId) {
   ProgressHUD::showHUDAddedTo(view(), true);
-  std::weak_ptr<KpMemberPage> weak = sharedAs<KpMemberPage>();
+  std::weak_ptr<KpMemberPage> weak = self();
   KpNetwork::POSTWithURL(
       "/Teacher/RemvoeStudent", Value{{"ClassId", clsId}, {"StudentId", studentId}},
       [weak, studentId](const Value& reply) {

@@ -15,7 +15,7 @@
 
 void KpModleChoose::viewDidLoad() {
   UIViewController::viewDidLoad();
-  auto self = sharedAs<KpModleChoose>();
+  auto self = this->self();
   setTitle("模式选择");
   UIViewController_BackgroundImage::setBackgroundImage(*this, "back_01");
   auto ok = UIBarButtonItem::initWithTitle("确定", UIBarButtonItemStyle::Plain,
@@ -63,7 +63,7 @@ void KpModleChoose::tapLever() {
   lever->startAnimating();
   const int shown = count;
   if (count == 3) count = 0;
-  std::weak_ptr<KpModleChoose> weak = sharedAs<KpModleChoose>();
+  std::weak_ptr<KpModleChoose> weak = self();
   dispatch_after(0.5, [weak, shown] {
     auto self = weak.lock();
     // The pictures run 2, 3, then 1 again.
@@ -72,7 +72,7 @@ void KpModleChoose::tapLever() {
 }
 
 void KpModleChoose::clickOkChoose() {
-  auto keep = sharedAs<KpModleChoose>();
+  auto keep = self();
   if (auto d = delegate.lock()) d->sendModleIndex(count);
   doBack();
 }

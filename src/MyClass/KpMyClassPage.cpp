@@ -62,14 +62,14 @@ void KpMyClassPage::loadView() {
   setView(v);
   collectionView = cv;
   coverFlowLayout = layout;
-  auto self = sharedAs<KpMyClassPage>();
+  auto self = this->self();
   cv->setDataSource(std::static_pointer_cast<UICollectionViewDataSource>(self));
   cv->setDelegate(std::static_pointer_cast<UICollectionViewDelegate>(self));
 }
 
 void KpMyClassPage::viewDidLoad() {
   UIViewController::viewDidLoad();
-  auto self = sharedAs<KpMyClassPage>();
+  auto self = this->self();
   auto v = view();
   auto tap = UITapGestureRecognizer::initWithTarget(self, &KpMyClassPage::viewTapped);
   tap->cancelsTouchesInView = false;
@@ -116,7 +116,7 @@ void KpMyClassPage::creatTitleView() {
   title->setTextColor(UIColor::whiteColor());
   title->setText("我的班级");
   bar->addSubview(title);
-  auto self = sharedAs<KpMyClassPage>();
+  auto self = this->self();
   auto add = UIButton::buttonWithType(UIButtonType::Custom);
   add->setFrame(CGRectMake(w - 43, 25, 31, 31));
   add->setImage(UIImage::imageNamed("add"), UIControlStateNormal);
@@ -179,7 +179,7 @@ void KpMyClassPage::reloadCards() {
 }
 
 void KpMyClassPage::loadClassList(const std::string& url, std::function<void(KpMyClassPage&, const Value&)> fill) {
-  std::weak_ptr<KpMyClassPage> weak = sharedAs<KpMyClassPage>();
+  std::weak_ptr<KpMyClassPage> weak = self();
   KpNetwork::GETWeekWithURL(url, [weak, fill = std::move(fill)](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
@@ -221,7 +221,7 @@ long KpMyClassPage::collectionView_numberOfItemsInSection(const std::shared_ptr<
 std::shared_ptr<UICollectionViewCell> KpMyClassPage::collectionView_cellForItemAtIndexPath(
     const std::shared_ptr<UICollectionView>& cv, const NSIndexPath& ip) {
   const auto i = static_cast<std::size_t>(ip.item());
-  std::weak_ptr<KpMyClassPage> weak = sharedAs<KpMyClassPage>();
+  std::weak_ptr<KpMyClassPage> weak = self();
   if (isTeacher()) {
     auto cell = std::dynamic_pointer_cast<KpTeacherClassCell>(cv->dequeueReusableCellWithReuseIdentifier("KpTeacherClassCellID", ip));
     if (!cell || i >= teacherClasses.size()) return cell;
@@ -231,7 +231,7 @@ std::shared_ptr<UICollectionViewCell> KpMyClassPage::collectionView_cellForItemA
     WebImage::setImageWithURL(cell->imgQRCode, stringValue(c.QrCode), UIImage::imageNamed("qrcode"));
     cell->imgQRCode->setUserInteractionEnabled(true);
     if (cell->imgQRCode->gestureRecognizers().empty()) {
-      auto press = UILongPressGestureRecognizer::initWithTarget(sharedAs<KpMyClassPage>(), &KpMyClassPage::longPressGesture);
+      auto press = UILongPressGestureRecognizer::initWithTarget(self(), &KpMyClassPage::longPressGesture);
       press->minimumPressDuration = 1.5;
       cell->imgQRCode->addGestureRecognizer(press);
     }
@@ -258,7 +258,7 @@ void KpMyClassPage::teacherCard(int code, std::size_t index) {
   auto nav = navigationController();
   if (code == 1002) {
     auto alert = std::make_shared<KpZDeleteAlertView>("提示！", "确定解散该班级？",
-                                                      std::static_pointer_cast<UIAlertViewDelegate>(sharedAs<KpMyClassPage>()),
+                                                      std::static_pointer_cast<UIAlertViewDelegate>(self()),
                                                       "再想想", std::vector<std::string>{"解散"});
     alert->setTag(10);
     alert->deletindex = static_cast<std::int32_t>(index);
@@ -303,7 +303,7 @@ void KpMyClassPage::pupilCard(int code, std::size_t index) {
     nav->pushViewController(page, true);
   } else {
     auto alert = std::make_shared<KpZDeleteAlertView>("提示！", "确定退出该班级？",
-                                                      std::static_pointer_cast<UIAlertViewDelegate>(sharedAs<KpMyClassPage>()),
+                                                      std::static_pointer_cast<UIAlertViewDelegate>(self()),
                                                       "再想想", std::vector<std::string>{"退出"});
     alert->setTag(0);
     alert->deletindex = static_cast<std::int32_t>(index);
@@ -316,7 +316,7 @@ void KpMyClassPage::alertView_clickedButtonAtIndex(UIAlertView& alertView, long 
   auto* asked = dynamic_cast<KpZDeleteAlertView*>(&alertView);
   if (buttonIndex != 1 || !asked) return;
   const std::string classId = asked->classId;
-  std::weak_ptr<KpMyClassPage> weak = sharedAs<KpMyClassPage>();
+  std::weak_ptr<KpMyClassPage> weak = self();
   auto done = [weak, classId](const Value& reply) {
     if (auto self = weak.lock()) self->removeAfterReply(classId, reply);
   };
@@ -370,7 +370,7 @@ void KpMyClassPage::clickAdd() {
   if (auto cv = collectionView.lock()) cv->setAlpha(0.7);
   form->setHidden(false);
   view()->bringSubviewToFront(form);
-  std::weak_ptr<KpMyClassPage> weak = sharedAs<KpMyClassPage>();
+  std::weak_ptr<KpMyClassPage> weak = self();
   form->block = [weak](int code) {
     if (auto self = weak.lock()) self->formAction(code);
   };
@@ -393,7 +393,7 @@ void KpMyClassPage::formAction(int code) {
   }
   ProgressHUD::showHUDAddedTo(view(), true);
   fields["TeacherMobile"] = mobile;
-  std::weak_ptr<KpMyClassPage> weak = sharedAs<KpMyClassPage>();
+  std::weak_ptr<KpMyClassPage> weak = self();
   KpNetwork::POSTWithURL(
       "/Teacher/CreateClass", fields,
       [weak](const Value& reply) {

@@ -62,7 +62,7 @@ CGRect KpStartWeek::pictureFrame() const {
 
 void KpStartWeek::viewDidLoad() {
   UIViewController::viewDidLoad();
-  auto self = sharedAs<KpStartWeek>();
+  auto self = this->self();
   auto v = view();
   UIViewController_BackgroundImage::setBackgroundImage(*this, "back_02");
   _btnArray.clear();
@@ -126,7 +126,7 @@ void KpStartWeek::viewWillAppear(bool animated) {
 
 void KpStartWeek::clickJiaoCai() {
   auto books = KpMaterialsSelection::create();
-  books->delegate = std::static_pointer_cast<KpMaterialsSelectionDelegate>(sharedAs<KpStartWeek>());
+  books->delegate = std::static_pointer_cast<KpMaterialsSelectionDelegate>(self());
   books->flag = true;
   if (auto nav = navigationController()) nav->pushViewController(books, true);
 }
@@ -140,7 +140,7 @@ void KpStartWeek::sendJiaoCaiName(const std::string& name, const std::string& id
 void KpStartWeek::sendModleIndex(const std::string& mode) {
   countModle = mode;
   lbl2->setText(mode == "3" ? "火箭模式" : mode == "1" ? "正常模式" : "慢跑模式");
-  std::weak_ptr<KpStartWeek> weak = sharedAs<KpStartWeek>();
+  std::weak_ptr<KpStartWeek> weak = self();
   KpNetwork::GETWithURL("/Teacher/WeekTeachingPlanList", Value{{"LearningMode", mode}, {"TextBookId", bookId}},
                         [weak](const Value& reply) {
                           if (auto self = weak.lock()) self->planArrived(reply);
@@ -182,7 +182,7 @@ void KpStartWeek::clickModle() {
     return;
   }
   auto modes = std::make_shared<KpZSelectionModelController>();
-  modes->delegate = std::static_pointer_cast<KpZSelectionModelControllerDelegate>(sharedAs<KpStartWeek>());
+  modes->delegate = std::static_pointer_cast<KpZSelectionModelControllerDelegate>(self());
   modes->flag = true;
   presentViewController(modes, true);
 }
@@ -208,7 +208,7 @@ std::shared_ptr<UITableViewCell> KpStartWeek::tableView_cellForRowAtIndexPath(co
                                                                               const NSIndexPath& ip) {
   auto cell = std::dynamic_pointer_cast<KpModleCell>(tv->dequeueReusableCellWithIdentifier("KpModleCell"));
   if (!cell) {
-    auto views = UINib::loadNibNamed("KpModleCell", std::static_pointer_cast<void>(sharedAs<KpStartWeek>()));
+    auto views = UINib::loadNibNamed("KpModleCell", std::static_pointer_cast<void>(self()));
     if (!views.empty()) cell = std::dynamic_pointer_cast<KpModleCell>(views.back());
     if (!cell) return UITableViewCell::initWithStyle(UITableViewCellStyle::Default, "KpModleCell");
     cell->setBackgroundColor(UIColor::clearColor());
@@ -228,7 +228,7 @@ std::shared_ptr<UITableViewCell> KpStartWeek::tableView_cellForRowAtIndexPath(co
   cell->contentLbl->setHeight(contentHeight(lines));
   cell->btn->setSelected(!weekId.is_null() && intValue(valueFor(week, "WeekIndex")) == intValue(weekId));
   _btnArray.push_back(cell->btn);
-  std::weak_ptr<KpStartWeek> weak = sharedAs<KpStartWeek>();
+  std::weak_ptr<KpStartWeek> weak = self();
   cell->block = [weak, i] {
     if (auto self = weak.lock()) self->selectWeek(i);
   };
@@ -265,7 +265,7 @@ void KpStartWeek::clickOkChoose() {
     return;
   }
   UIAlertView::initWithTitle("提示", "确认以" + weekIndexName + "为本班的起始周吗？",
-                             std::static_pointer_cast<UIAlertViewDelegate>(sharedAs<KpStartWeek>()), "取消", {"确定"})
+                             std::static_pointer_cast<UIAlertViewDelegate>(self()), "取消", {"确定"})
       ->show();
 }
 
@@ -273,7 +273,7 @@ void KpStartWeek::alertView_clickedButtonAtIndex(UIAlertView&, long buttonIndex)
   if (buttonIndex != 1) return;
   ProgressHUD::showHUDAddedTo(view(), true);
   okItem->enabled = false;
-  std::weak_ptr<KpStartWeek> weak = sharedAs<KpStartWeek>();
+  std::weak_ptr<KpStartWeek> weak = self();
   auto settle = [weak] {
     auto self = weak.lock();
     if (self) {

@@ -23,7 +23,7 @@
 void KpStudentAddClass::viewDidLoad() {
   UIViewController::viewDidLoad();
   const CGSize s = UIScreen::mainScreen().bounds().size;
-  auto self = sharedAs<KpStudentAddClass>();
+  auto self = this->self();
   UIViewController_BackgroundImage::setBackgroundImage(*this, "back_02");
   setTitle("加入班级");
   auto back = UIButton::buttonWithType(UIButtonType::Custom);
@@ -94,7 +94,7 @@ void KpStudentAddClass::searchClass() {
     removeTable();
     return;
   }
-  std::weak_ptr<KpStudentAddClass> weak = sharedAs<KpStudentAddClass>();
+  std::weak_ptr<KpStudentAddClass> weak = self();
   KpNetwork::GETWithURL("/Student/ClassSearch", Value{{"ClassKey", key}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
@@ -118,7 +118,7 @@ void KpStudentAddClass::creatTableView() {
   const CGSize s = UIScreen::mainScreen().bounds().size;
   tableView = std::make_shared<UITableView>(CGRectMake(10, 240, s.width - 20, s.height - 240), UITableViewStyle::Plain);
   view()->addSubview(tableView);
-  auto self = sharedAs<KpStudentAddClass>();
+  auto self = this->self();
   tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
   tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
   tableView->separatorStyle = UITableViewCellSeparatorStyle::None;
@@ -128,7 +128,7 @@ void KpStudentAddClass::creatTableView() {
 
 void KpStudentAddClass::scanningClass() {
   auto scanner = QrCodeScanViewController::init();
-  scanner->delegate = std::static_pointer_cast<QrCodeScanViewControllerDelegate>(sharedAs<KpStudentAddClass>());
+  scanner->delegate = std::static_pointer_cast<QrCodeScanViewControllerDelegate>(self());
   presentViewController(scanner, true);
 }
 
@@ -146,7 +146,7 @@ std::shared_ptr<UITableViewCell> KpStudentAddClass::tableView_cellForRowAtIndexP
                                                                                      const NSIndexPath& ip) {
   auto cell = std::dynamic_pointer_cast<KpZSearchClassCell>(tv->dequeueReusableCellWithIdentifier("KpZSearchClassCell"));
   if (!cell) {
-    auto views = UINib::loadNibNamed("KpZSearchClassCell", std::static_pointer_cast<void>(sharedAs<KpStudentAddClass>()));
+    auto views = UINib::loadNibNamed("KpZSearchClassCell", std::static_pointer_cast<void>(self()));
     if (!views.empty()) cell = std::dynamic_pointer_cast<KpZSearchClassCell>(views.back());
   }
   if (!cell) return UITableViewCell::initWithStyle(UITableViewCellStyle::Default, "KpZSearchClassCell");
@@ -158,7 +158,7 @@ std::shared_ptr<UITableViewCell> KpStudentAddClass::tableView_cellForRowAtIndexP
   cell->classTeacherLbl->setText(stringValue(clsArry[i].teacherName));
   cell->joinBtn->setEnabled(true);
   const std::string classId = stringValue(clsArry[i].classId);
-  std::weak_ptr<KpStudentAddClass> weak = sharedAs<KpStudentAddClass>();
+  std::weak_ptr<KpStudentAddClass> weak = self();
   std::weak_ptr<UIButton> button = cell->joinBtn;
   cell->block = [weak, classId, button](int) {
     if (auto self = weak.lock()) self->join(classId, button.lock());
@@ -168,7 +168,7 @@ std::shared_ptr<UITableViewCell> KpStudentAddClass::tableView_cellForRowAtIndexP
 
 void KpStudentAddClass::join(const std::string& classId, const std::shared_ptr<UIButton>& button) {
   if (button) button->setEnabled(false);
-  std::weak_ptr<KpStudentAddClass> weak = sharedAs<KpStudentAddClass>();
+  std::weak_ptr<KpStudentAddClass> weak = self();
   std::weak_ptr<UIButton> weakButton = button;
   KpNetwork::POSTWithURL("/Student/StudentJoinClass", Value{{"ClassId", classId}}, [weak, classId, weakButton](const Value& reply) {
     auto self = weak.lock();

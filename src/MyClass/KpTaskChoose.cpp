@@ -33,7 +33,7 @@ std::string defaultText(const std::string& key) {
 void KpTaskChoose::viewDidLoad() {
   UIViewController::viewDidLoad();
   const CGSize s = UIScreen::mainScreen().bounds().size;
-  auto self = sharedAs<KpTaskChoose>();
+  auto self = this->self();
   classId = defaultText("classId");
   btnArray.clear();
   UIViewController_BackgroundImage::setBackgroundImage(*this, "back_02");
@@ -111,7 +111,7 @@ std::shared_ptr<UITableViewCell> KpTaskChoose::tableView_cellForRowAtIndexPath(c
     name->setFont(UIFont::systemFontOfSize(12));
     name->setLineBreakMode(NSLineBreakMode::ByCharWrapping);
   }
-  std::weak_ptr<KpTaskChoose> weak = sharedAs<KpTaskChoose>();
+  std::weak_ptr<KpTaskChoose> weak = self();
   std::weak_ptr<UITableView> weakTable = tv;
   cell->block = [weak, weakTable, ip](int) {
     auto self = weak.lock();
@@ -161,7 +161,7 @@ void KpTaskChoose::clickOkChoose() {
   ids.erase(0, 1);
   classId = defaultText("classId");
   ProgressHUD::showHUDAddedTo(view(), true);
-  std::weak_ptr<KpTaskChoose> weak = sharedAs<KpTaskChoose>();
+  std::weak_ptr<KpTaskChoose> weak = weakSelf();
   KpNetwork::POSTWithURL(
       "/Teacher/SaveClassTask", Value{{"TeachingTaskId", ids}, {"ClassId", classId}},
       [weak](const Value& reply) {

@@ -29,7 +29,7 @@ void KpTaskChooseCell::makeView() {
   tick->setCenterY(b.size.height / 2);
   tick->setBackgroundImage(UIImage::imageNamed("r1"), UIControlStateNormal);
   tick->setBackgroundImage(UIImage::imageNamed("r2"), UIControlStateSelected);
-  tick->addTarget(sharedAs<KpTaskChooseCell>(), &KpTaskChooseCell::click, UIControlEventTouchUpInside);
+  tick->addTarget(self(), &KpTaskChooseCell::click, UIControlEventTouchUpInside);
   contentView()->addSubview(tick);
   btn = tick;
 }

@@ -37,14 +37,14 @@ void KpTaskPage::loadView() {
   setView(v);
   collectionView = cv;
   flowLayout = layout;
-  auto self = sharedAs<KpTaskPage>();
+  auto self = this->self();
   cv->setDataSource(std::static_pointer_cast<UICollectionViewDataSource>(self));
   cv->setDelegate(std::static_pointer_cast<UICollectionViewDelegate>(self));
 }
 
 void KpTaskPage::viewDidLoad() {
   UIViewController::viewDidLoad();
-  auto self = sharedAs<KpTaskPage>();
+  auto self = this->self();
   auto cv = collectionView.lock();
   cv->setBackgroundColor(UIColor::clearColor());
   cv->setBackgroundView(nullptr);
@@ -108,7 +108,7 @@ void KpTaskPage::viewDidLayoutSubviews() {
 
 void KpTaskPage::loadDataTeacher() {
   dict = Value{{"ClassId", clsId}};
-  std::weak_ptr<KpTaskPage> weak = sharedAs<KpTaskPage>();
+  std::weak_ptr<KpTaskPage> weak = self();
   KpNetwork::GETWithURL("/Teacher/ClassTaskList", dict, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
@@ -127,7 +127,7 @@ void KpTaskPage::loadDataTeacher() {
 
 void KpTaskPage::loadDataStudent() {
   dict = Value{{"ClassId", classId}};
-  std::weak_ptr<KpTaskPage> weak = sharedAs<KpTaskPage>();
+  std::weak_ptr<KpTaskPage> weak = self();
   KpNetwork::GETWithURL("/Student/GetClassTask", dict, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;

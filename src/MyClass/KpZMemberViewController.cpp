@@ -34,7 +34,7 @@ void KpZMemberViewController::loadView() {
   tableView->setBackgroundColor(UIColor::clearColor());
   v->addSubview(tableView);
   setView(v);
-  auto self = sharedAs<KpZMemberViewController>();
+  auto self = this->self();
   tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
   tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
 }
@@ -52,7 +52,7 @@ void KpZMemberViewController::viewWillAppear(bool animated) {
   auto back = UIButton::buttonWithType(UIButtonType::Custom);
   back->setFrame(CGRectMake(0, 0, 30, 30));
   back->setBackgroundImage(UIImage::imageNamed("14.png"), UIControlStateNormal);
-  back->addTarget(sharedAs<KpZMemberViewController>(), &KpZMemberViewController::doBack, UIControlEventTouchUpInside);
+  back->addTarget(self(), &KpZMemberViewController::doBack, UIControlEventTouchUpInside);
   navigationItem()->leftBarButtonItem = UIBarButtonItem::initWithCustomView(back);
   if (auto nav = navigationController()) {
     nav->setNavigationBarHidden(false, false);
@@ -64,7 +64,7 @@ void KpZMemberViewController::viewWillAppear(bool animated) {
 }
 
 void KpZMemberViewController::loadDataWithChallenge() {
-  std::weak_ptr<KpZMemberViewController> weak = sharedAs<KpZMemberViewController>();
+  std::weak_ptr<KpZMemberViewController> weak = self();
   KpNetwork::GETWithURL("/Student/MyClassmates", Value{{"ClassId", classId}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
@@ -100,7 +100,7 @@ std::shared_ptr<UITableViewCell> KpZMemberViewController::tableView_cellForRowAt
                                                                                           const NSIndexPath& ip) {
   auto cell = std::dynamic_pointer_cast<KpZMemberCell>(tv->dequeueReusableCellWithIdentifier("MEMBERID"));
   if (!cell) {
-    auto views = UINib::loadNibNamed("KpZMemberCell", std::static_pointer_cast<void>(sharedAs<KpZMemberViewController>()));
+    auto views = UINib::loadNibNamed("KpZMemberCell", std::static_pointer_cast<void>(self()));
     if (!views.empty()) cell = std::dynamic_pointer_cast<KpZMemberCell>(views.back());
     if (!cell) return UITableViewCell::initWithStyle(UITableViewCellStyle::Default, "MEMBERID");
   }
@@ -112,7 +112,7 @@ std::shared_ptr<UITableViewCell> KpZMemberViewController::tableView_cellForRowAt
   cell->name->setText(stringValue(valueFor(m, "StudentName")));
   cell->date->setText(stringValue(valueFor(m, "CreatedDateTime")));
   const std::string studentId = stringValue(valueFor(m, "StudentId"));
-  std::weak_ptr<KpZMemberViewController> weak = sharedAs<KpZMemberViewController>();
+  std::weak_ptr<KpZMemberViewController> weak = self();
   cell->block = [weak, studentId](int) {
     if (auto self = weak.lock()) self->challenge(studentId);
   };

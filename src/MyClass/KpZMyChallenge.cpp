@@ -65,7 +65,7 @@ void KpZMyChallenge::loadView() {
   scrollView->addSubview(getView);
   tableView = section(myView, "我发起的挑战");
   tableView2 = section(getView, "我收到的挑战");
-  auto self = sharedAs<KpZMyChallenge>();
+  auto self = this->self();
   for (const auto& t : {tableView, tableView2}) {
     t->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
     t->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
@@ -94,7 +94,7 @@ void KpZMyChallenge::viewDidLoad() {
   auto back = UIButton::buttonWithType(UIButtonType::Custom);
   back->setFrame(CGRectMake(0, 0, 30, 30));
   back->setBackgroundImage(UIImage::imageNamed("14.png"), UIControlStateNormal);
-  back->addTarget(sharedAs<KpZMyChallenge>(), &KpZMyChallenge::doBack, UIControlEventTouchUpInside);
+  back->addTarget(self(), &KpZMyChallenge::doBack, UIControlEventTouchUpInside);
   navigationItem()->leftBarButtonItem = UIBarButtonItem::initWithCustomView(back);
   if (auto nav = navigationController()) {
     nav->navigationBar()->titleTextAttributes.foregroundColor = UIColor::whiteColor();
@@ -124,7 +124,7 @@ void KpZMyChallenge::viewWillDisappear(bool animated) {
 }
 
 void KpZMyChallenge::loadDataWithChallenge() {
-  std::weak_ptr<KpZMyChallenge> weak = sharedAs<KpZMyChallenge>();
+  std::weak_ptr<KpZMyChallenge> weak = self();
   KpNetwork::GETWithURL("/Student/GetChallenge", Value{{"ClassId", classId}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
@@ -145,7 +145,7 @@ void KpZMyChallenge::loadDataWithChallenge() {
 }
 
 void KpZMyChallenge::loadDataWithGetChallenged() {
-  std::weak_ptr<KpZMyChallenge> weak = sharedAs<KpZMyChallenge>();
+  std::weak_ptr<KpZMyChallenge> weak = self();
   KpNetwork::GETWithURL("/Student/GetChallenged", Value{{"ClassId", classId}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
@@ -197,7 +197,7 @@ std::shared_ptr<UITableViewCell> KpZMyChallenge::tableView_cellForRowAtIndexPath
                                                                                  const NSIndexPath& ip) {
   auto cell = std::dynamic_pointer_cast<KpZChallengeCell>(tv->dequeueReusableCellWithIdentifier("KpZCHALLENGEID"));
   if (!cell) {
-    auto views = UINib::loadNibNamed("KpZChallengeCell", std::static_pointer_cast<void>(sharedAs<KpZMyChallenge>()));
+    auto views = UINib::loadNibNamed("KpZChallengeCell", std::static_pointer_cast<void>(self()));
     if (!views.empty()) cell = std::dynamic_pointer_cast<KpZChallengeCell>(views.back());
     if (!cell) return UITableViewCell::initWithStyle(UITableViewCellStyle::Default, "KpZCHALLENGEID");
   }

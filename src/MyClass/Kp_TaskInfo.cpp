@@ -23,7 +23,7 @@
 void Kp_TaskInfo::viewDidLoad() {
   UIViewController::viewDidLoad();
   const CGSize s = UIScreen::mainScreen().bounds().size;
-  auto self = sharedAs<Kp_TaskInfo>();
+  auto self = this->self();
   automaticallyAdjustsScrollViewInsets = false;
   taskArry.clear();
   UIViewController_BackgroundImage::setBackgroundImage(*this, "back_02");
@@ -65,7 +65,7 @@ void Kp_TaskInfo::viewDidLoad() {
 }
 
 void Kp_TaskInfo::loadData() {
-  std::weak_ptr<Kp_TaskInfo> weak = sharedAs<Kp_TaskInfo>();
+  std::weak_ptr<Kp_TaskInfo> weak = self();
   KpNetwork::GETWithURL("/Teacher/ClassTaskInfoList", Value{{"ClassId", clasId}, {"ClassTaskId", taskId}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
@@ -111,7 +111,7 @@ std::shared_ptr<UITableViewCell> Kp_TaskInfo::tableView_cellForRowAtIndexPath(co
                                                                               const NSIndexPath& ip) {
   auto cell = std::dynamic_pointer_cast<KpTaskInfoCell>(tv->dequeueReusableCellWithIdentifier("KpTaskInfoCell"));
   if (!cell) {
-    auto views = UINib::loadNibNamed("KpTaskInfoCell", std::static_pointer_cast<void>(sharedAs<Kp_TaskInfo>()));
+    auto views = UINib::loadNibNamed("KpTaskInfoCell", std::static_pointer_cast<void>(self()));
     if (!views.empty()) cell = std::dynamic_pointer_cast<KpTaskInfoCell>(views.back());
     if (!cell) return UITableViewCell::initWithStyle(UITableViewCellStyle::Default, "KpTaskInfoCell");
   }

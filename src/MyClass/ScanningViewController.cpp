@@ -48,7 +48,7 @@ void ScanningViewController::viewDidLoad() {
 
 void ScanningViewController::startTimer() {
   if (timer) return;
-  std::weak_ptr<ScanningViewController> weak = sharedAs<ScanningViewController>();
+  std::weak_ptr<ScanningViewController> weak = self();
   timer = NSTimer::scheduledTimerWithTimeInterval(0.02, true, [weak](NSTimer&) {
     if (auto self = weak.lock()) self->animation1();
   });
@@ -95,7 +95,7 @@ void ScanningViewController::setupCamera() {
   }
   output = AVCaptureMetadataOutput::make();
   output->setMetadataObjectsDelegate(
-      std::static_pointer_cast<AVCaptureMetadataOutputObjectsDelegate>(sharedAs<ScanningViewController>()),
+      std::static_pointer_cast<AVCaptureMetadataOutputObjectsDelegate>(self()),
       DispatchQueue::serial("ScanningQueue"));
   auto v = view();
   const CGRect f = imageView->frame();
@@ -132,7 +132,7 @@ void ScanningViewController::captureOutput_didOutputMetadataObjects(AVCaptureOut
   if (objects.empty()) return;
   auto code = std::dynamic_pointer_cast<AVMetadataMachineReadableCodeObject>(objects.front());
   const std::string text = code && code->stringValue() ? *code->stringValue() : std::string();
-  std::weak_ptr<ScanningViewController> weak = sharedAs<ScanningViewController>();
+  std::weak_ptr<ScanningViewController> weak = self();
   dispatch_async_main([weak, text] {
     if (auto self = weak.lock()) self->showResult(text);
   });
@@ -142,7 +142,7 @@ void ScanningViewController::showResult(const std::string& text) {
   if (showing_) return;
   showing_ = true;
   if (session) session->stopRunning();
-  UIAlertView::initWithTitle("", "扫描结果：" + text, std::static_pointer_cast<UIAlertViewDelegate>(sharedAs<ScanningViewController>()),
+  UIAlertView::initWithTitle("", "扫描结果：" + text, std::static_pointer_cast<UIAlertViewDelegate>(self()),
                              "Sure")
       ->show();
 }

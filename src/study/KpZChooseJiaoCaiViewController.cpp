@@ -27,7 +27,7 @@ void KpZChooseJiaoCaiViewController::viewDidLoad() {
   UIViewController::viewDidLoad();
   const CGSize s = UIScreen::mainScreen().bounds().size;
   auto v = view();
-  auto self = sharedAs<KpZChooseJiaoCaiViewController>();
+  auto self = this->self();
   auto background = UIImageView::create(CGRectMake(0, 0, s.width, s.height));
   background->setImage(UIImage::imageNamed("back_01"));
   v->addSubview(background);
@@ -87,7 +87,7 @@ void KpZChooseJiaoCaiViewController::netWork() {
   auto v = view();
   if (auto old = v->viewWithTag(kCarouselTag)) old->removeFromSuperview();
   CircleLoadingView::showInView(v, "", true);
-  std::weak_ptr<KpZChooseJiaoCaiViewController> weak = sharedAs<KpZChooseJiaoCaiViewController>();
+  std::weak_ptr<KpZChooseJiaoCaiViewController> weak = self();
   KpNetwork::GETWithURL(
       "/TextBook/GetTextBookListByRegion", Value{{"RegionId", region}},
       [weak](const Value& reply) {
@@ -104,7 +104,7 @@ void KpZChooseJiaoCaiViewController::netWork() {
 void KpZChooseJiaoCaiViewController::choose() {
   chooseBookarray.clear();
   CircleLoadingView::showInView(view(), "", true);
-  std::weak_ptr<KpZChooseJiaoCaiViewController> weak = sharedAs<KpZChooseJiaoCaiViewController>();
+  std::weak_ptr<KpZChooseJiaoCaiViewController> weak = self();
   KpNetwork::GETWithURL(
       "/Student/GetTextBook", Value{{"ClassId", stringValue(NSUserDefaults::standardUserDefaults().objectForKey("ClassId"))}},
       [weak](const Value& reply) {
@@ -137,7 +137,7 @@ void KpZChooseJiaoCaiViewController::creatFlowView() {
   auto carousel = PagedFlowView::create(CGRectMake(0, 0, s.width, s.height / 2));
   carousel->setTag(kCarouselTag);
   carousel->setCenterY(s.height / 2);
-  auto self = sharedAs<KpZChooseJiaoCaiViewController>();
+  auto self = this->self();
   carousel->setDataSource(std::static_pointer_cast<PagedFlowViewDataSource>(self));
   carousel->setDelegate(std::static_pointer_cast<PagedFlowViewDelegate>(self));
   carousel->minimumPageAlpha = 0.5;
@@ -180,7 +180,7 @@ std::shared_ptr<UIView> KpZChooseJiaoCaiViewController::flowView_cellForPageAtIn
   layer->setShadowOpacity(0.8);
   cover->setFrame(CGRectMake(5, 0, s.width / 2 - 10, s.height / 3));
   cover->accessibilityLabel = chooseBookarray[index].name.value_or("");
-  cover->addTarget(sharedAs<KpZChooseJiaoCaiViewController>(), &KpZChooseJiaoCaiViewController::bookCkick,
+  cover->addTarget(self(), &KpZChooseJiaoCaiViewController::bookCkick,
                    UIControlEventTouchUpInside);
   page->addSubview(cover);
   return page;
@@ -224,7 +224,7 @@ void KpZChooseJiaoCaiViewController::doBack() {
 }
 
 void KpZChooseJiaoCaiViewController::closeOverParent() {
-  auto keep = sharedAs<KpZChooseJiaoCaiViewController>();
+  auto keep = self();
   auto v = view();
   v->setHidden(true);
   if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(false);

@@ -23,7 +23,7 @@ void KpZJiaoCaiLieBiaoController::viewDidLoad() {
   UIViewController::viewDidLoad();
   KpZMyBookListCell::registerNib();
   auto v = view();
-  auto self = sharedAs<KpZJiaoCaiLieBiaoController>();
+  auto self = this->self();
   v->setBackgroundColor(UIColor::clearColor());
   auto dim = UIView::create(v->bounds());
   dim->setBackgroundColor(UIColor::blackColor());
@@ -51,7 +51,7 @@ void KpZJiaoCaiLieBiaoController::creatView() {
   title->setTextAlignment(NSTextAlignment::Center);
   panel->addSubview(title);
 
-  auto self = sharedAs<KpZJiaoCaiLieBiaoController>();
+  auto self = this->self();
   auto button = [&](CGRect frame, int tag, const char* text) {
     auto b = UIButton::buttonWithType(UIButtonType::Custom);
     b->setFrame(frame);
@@ -82,7 +82,7 @@ void KpZJiaoCaiLieBiaoController::creatView() {
 
 void KpZJiaoCaiLieBiaoController::tongzhi() {
   CircleLoadingView::showInView(view(), "", true);
-  std::weak_ptr<KpZJiaoCaiLieBiaoController> weak = sharedAs<KpZJiaoCaiLieBiaoController>();
+  std::weak_ptr<KpZJiaoCaiLieBiaoController> weak = self();
   KpNetwork::GETWithURL(
       "/TextBook/MyTextBookList", Value::object(),
       [weak](const Value& reply) {
@@ -135,7 +135,7 @@ std::shared_ptr<UITableViewCell> KpZJiaoCaiLieBiaoController::tableView_cellForR
   const bool hidden = bianJIButton->tag() == kNotEditing || book.type != 2;
   if (auto mark = cell->errorImageView.lock()) mark->setHidden(hidden);
   cell->deleteButton->setHidden(hidden);
-  cell->deleteButton->addTarget(sharedAs<KpZJiaoCaiLieBiaoController>(), &KpZJiaoCaiLieBiaoController::deleteItem,
+  cell->deleteButton->addTarget(self(), &KpZJiaoCaiLieBiaoController::deleteItem,
                                 UIControlEventTouchUpInside);
   cell->deleteButton->setTag(10000 + static_cast<int>(row));
   return cell;
@@ -169,7 +169,7 @@ void KpZJiaoCaiLieBiaoController::deleteItem(const std::shared_ptr<UIButton>& se
   }
   if (bianJIButton->tag() == kNotEditing) return;
   UIAlertView::initWithTitle("提示", "您确定要删除这本教材吗？",
-                             std::static_pointer_cast<UIAlertViewDelegate>(sharedAs<KpZJiaoCaiLieBiaoController>()), "取消",
+                             std::static_pointer_cast<UIAlertViewDelegate>(self()), "取消",
                              {"确定"})
       ->show();
 }
@@ -178,7 +178,7 @@ void KpZJiaoCaiLieBiaoController::alertView_clickedButtonAtIndex(UIAlertView&, l
   if (buttonIndex != 1 || delIndex < 0 || delIndex >= static_cast<int>(bookArray.size())) return;
   const std::string itemId = bookArray[delIndex].textBookItemId.value_or("");
   CircleLoadingView::showInView(view(), "", true);
-  std::weak_ptr<KpZJiaoCaiLieBiaoController> weak = sharedAs<KpZJiaoCaiLieBiaoController>();
+  std::weak_ptr<KpZJiaoCaiLieBiaoController> weak = self();
   KpNetwork::POSTWithURL(
       "/TextBook/DeleteMyTextBook", Value{{"TextBookItemId", itemId}},
       [weak, itemId](const Value& reply) {
@@ -219,7 +219,7 @@ void KpZJiaoCaiLieBiaoController::tableView_moveRowAtIndexPath(const std::shared
   moved.erase(moved.begin() + f);
   moved.insert(moved.begin() + t, book);
   table->setUserInteractionEnabled(false);
-  std::weak_ptr<KpZJiaoCaiLieBiaoController> weak = sharedAs<KpZJiaoCaiLieBiaoController>();
+  std::weak_ptr<KpZJiaoCaiLieBiaoController> weak = self();
   KpNetwork::POSTWithURL(
       "/TextBook/SaveMyTextBookSort", Value{{"TextBookItemIdWithIndex", sortField(moved)}},
       [weak, moved, from, to](const Value& reply) {
@@ -243,7 +243,7 @@ void KpZJiaoCaiLieBiaoController::tableView_moveRowAtIndexPath(const std::shared
 }
 
 void KpZJiaoCaiLieBiaoController::viewClick() {
-  auto keep = sharedAs<KpZJiaoCaiLieBiaoController>();
+  auto keep = self();
   auto v = view();
   v->setHidden(true);
   v->removeFromSuperview();

@@ -30,7 +30,7 @@ void KpZKnowledgeModuleList::viewDidLoad() {
   navigationItem()->title = "模块选择";
   if (auto nav = navigationController()) nav->navigationBar()->titleTextAttributes.foregroundColor = UIColor::whiteColor();
   if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
-  auto self = sharedAs<KpZKnowledgeModuleList>();
+  auto self = this->self();
   auto back = UIButton::buttonWithType(UIButtonType::Custom);
   back->setFrame(CGRectMake(0, 0, 30, 30));
   back->setBackgroundImage(UIImage::imageNamed("14.png"), UIControlStateNormal);
@@ -48,7 +48,7 @@ void KpZKnowledgeModuleList::viewDidLoad() {
 }
 
 void KpZKnowledgeModuleList::loadData() {
-  std::weak_ptr<KpZKnowledgeModuleList> weak = sharedAs<KpZKnowledgeModuleList>();
+  std::weak_ptr<KpZKnowledgeModuleList> weak = self();
   KpNetwork::GETWithURL("/TextBook/KnowledgeModuleList", Value{{"TextBookUnitId", unitId}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self || intValue(valueFor(reply, "success")) == 0) return;
@@ -75,7 +75,7 @@ std::shared_ptr<UITableViewCell> KpZKnowledgeModuleList::tableView_cellForRowAtI
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<KpZKnowCell>(table->dequeueReusableCellWithIdentifier("KpZKnowCell"));
   if (!cell) {
-    auto views = UINib::loadNibNamed("KpZKnowCell", sharedAs<KpZKnowledgeModuleList>());
+    auto views = UINib::loadNibNamed("KpZKnowCell", self());
     if (!views.empty()) cell = std::dynamic_pointer_cast<KpZKnowCell>(views.back());
   }
   if (!cell) return UITableViewCell::initWithStyle(UITableViewCellStyle::Default, "KpZKnowCell");

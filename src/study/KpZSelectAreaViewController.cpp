@@ -58,14 +58,14 @@ void KpZSelectAreaViewController::registerNib() {
 
 void KpZSelectAreaViewController::loadView() {
   registerNib();
-  auto views = UINib::loadNibNamed("KpZSelectAreaViewController", std::static_pointer_cast<void>(sharedAs<KpZSelectAreaViewController>()));
+  auto views = UINib::loadNibNamed("KpZSelectAreaViewController", std::static_pointer_cast<void>(self()));
   if (views.empty()) return UIViewController::loadView();
   setView(views.front());
 }
 
 void KpZSelectAreaViewController::viewDidLoad() {
   UIViewController::viewDidLoad();
-  auto self = sharedAs<KpZSelectAreaViewController>();
+  auto self = this->self();
   if (auto table = tableView.lock()) {
     table->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
     table->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
@@ -81,7 +81,7 @@ void KpZSelectAreaViewController::netWorkWithType(const std::string& level, cons
   loading_ = true;
   const std::uint64_t generation = ++generation_;
   CircleLoadingView::showInView(view(), "", true);
-  std::weak_ptr<KpZSelectAreaViewController> weak = sharedAs<KpZSelectAreaViewController>();
+  std::weak_ptr<KpZSelectAreaViewController> weak = self();
   KpNetwork::GETWithURL(
       "/Region/List", Value{{"Type", level}, {"RegionId", regionId}},
       [weak, generation](const Value& reply) {
@@ -131,7 +131,7 @@ std::shared_ptr<UITableViewCell> KpZSelectAreaViewController::tableView_cellForR
   }
   if (auto enter = cell->enterButton.lock()) {
     enter->setTag(static_cast<int>(row));
-    enter->addTarget(sharedAs<KpZSelectAreaViewController>(), &KpZSelectAreaViewController::enterButtonClick,
+    enter->addTarget(self(), &KpZSelectAreaViewController::enterButtonClick,
                      UIControlEventTouchUpInside);
   }
   return cell;

@@ -20,7 +20,7 @@ void KpZSelectionModelController::viewDidLoad() {
   UIViewController::viewDidLoad();
   const CGSize s = UIScreen::mainScreen().bounds().size;
   auto v = view();
-  auto self = sharedAs<KpZSelectionModelController>();
+  auto self = this->self();
   auto background = UIImageView::create(CGRectMake(0, 0, s.width, s.height));
   background->setImage(UIImage::imageNamed("back_01"));
   v->addSubview(background);
@@ -90,7 +90,7 @@ void KpZSelectionModelController::selectionLeftButtonClick() {
     dismissViewControllerAnimated(true);
     return;
   }
-  auto keep = sharedAs<KpZSelectionModelController>();
+  auto keep = self();
   view()->removeFromSuperview();
   removeFromParentViewController();
 }
@@ -110,7 +110,7 @@ void KpZSelectionModelController::choose(const std::string& mode, bool dismissAf
     return;
   }
   // Held by its own request: the unshown controller lives until the reply has been handled.
-  auto self = sharedAs<KpZSelectionModelController>();
+  auto self = this->self();
   KpNetwork::POSTWithURL("/TextBook/CreateMyTextBook", Value{{"TextBookId", textBookId}, {"LearningMode", mode}},
                          [self](const Value& reply) {
                            self->view()->setHidden(true);

@@ -50,7 +50,7 @@ void Kp_PlanStudyController::viewDidLoad() {
   signBtn->setBackgroundImage(UIImage::imageNamed("button2"), UIControlStateNormal);
   signBtn->setTitle("点击签到", UIControlStateNormal);
   signBtn->titleLabel()->setFont(UIFont::systemFontOfSize(11));
-  signBtn->addTarget(sharedAs<Kp_PlanStudyController>(), &Kp_PlanStudyController::clickAlert,
+  signBtn->addTarget(self(), &Kp_PlanStudyController::clickAlert,
                      UIControlEventTouchUpInside);
   const Value user = NSUserDefaults::standardUserDefaults().objectForKey("KpuserInfo");
   if (intValue(valueFor(user, "TodaySigned")) != 1) v->addSubview(signBtn);
@@ -62,7 +62,7 @@ void Kp_PlanStudyController::viewWillAppear(bool animated) {
   // screen has appeared.
   if (observingLoad_) return;
   observingLoad_ = true;
-  std::weak_ptr<Kp_PlanStudyController> weak = sharedAs<Kp_PlanStudyController>();
+  std::weak_ptr<Kp_PlanStudyController> weak = self();
   NSNotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(weak.lock()), "load",
                                                     [weak](const NSNotification&) {
                                                       if (auto self = weak.lock()) self->loadData();
@@ -83,7 +83,7 @@ std::shared_ptr<UICollectionView> Kp_PlanStudyController::myCo() {
   myCo_->setBackgroundColor(UIColor::clearColor());
   KpellOne::registerNib();
   myCo_->registerNib(UINib::nibWithName("KpellOne"), "cell");
-  auto self = sharedAs<Kp_PlanStudyController>();
+  auto self = this->self();
   myCo_->setDelegate(std::static_pointer_cast<UICollectionViewDelegate>(self));
   myCo_->setDataSource(std::static_pointer_cast<UICollectionViewDataSource>(self));
   return myCo_;
@@ -93,13 +93,13 @@ void Kp_PlanStudyController::loadData() {
   CircleLoadingView::showInView(view(), "", true);
   // The reply may rebuild the tab screen that holds this screen: it stays alive until the reply
   // has been handled.
-  auto self = sharedAs<Kp_PlanStudyController>();
+  auto self = this->self();
   KpNetwork::GETWeekWithURL("/TextBook/TeachingPlanWeekList",
                             [self](const Value& reply) { self->handlePlanReply(reply); });
 }
 
 void Kp_PlanStudyController::handlePlanReply(const Value& reply) {
-  auto keep = sharedAs<Kp_PlanStudyController>();
+  auto keep = self();
   if (reply.is_null()) {
     ProgressHUD_Toast::showError(valueFor(reply, "message"));
     CircleLoadingView::hideInView(view(), true);
@@ -135,7 +135,7 @@ void Kp_PlanStudyController::creatTitleView() {
   title->setTextColor(UIColor::whiteColor());
   title->setTextAlignment(NSTextAlignment::Center);
   titleView_->addSubview(title);
-  auto self = sharedAs<Kp_PlanStudyController>();
+  auto self = this->self();
   auto add = UIButton::buttonWithType(UIButtonType::Custom);
   add->setFrame(CGRectMake(w - 43, 25, 31, 31));
   add->setImage(UIImage::imageNamed("add"), UIControlStateNormal);
@@ -209,7 +209,7 @@ std::shared_ptr<UIView> Kp_PlanStudyController::centerViewWithIndex(long index) 
   page->addSubview(bookImage);
 
   auto carousel = PagedFlowView::create(CGRectMake(15, CGRectGetMaxY(bookImage->frame()), w - 30, h * 0.75 * 0.5));
-  auto self = sharedAs<Kp_PlanStudyController>();
+  auto self = this->self();
   carousel->setDelegate(std::static_pointer_cast<PagedFlowViewDelegate>(self));
   carousel->setDataSource(std::static_pointer_cast<PagedFlowViewDataSource>(self));
   carousel->minimumPageAlpha = 1.0;
@@ -265,7 +265,7 @@ std::shared_ptr<UIView> Kp_PlanStudyController::flowView_cellForPageAtIndex(cons
   caption->setNumberOfLines(0);
   page->addSubview(caption);
 
-  auto self = sharedAs<Kp_PlanStudyController>();
+  auto self = this->self();
   const CGRect ff = frameImage->frame();
   auto web = KpZ_Webview::create(CGRectMake(30, 50, ff.size.width - 30, ff.size.height - 60));
   web->setBackgroundColor(UIColor::clearColor());
@@ -309,7 +309,7 @@ void Kp_PlanStudyController::buttonClick(const std::shared_ptr<KpZ_Button>& send
   indexBtn = week;
   const WeekRef ref{classArray[owner].ClassTextBookIdOrMyTextBookId, classArray[owner].teachingPlanArray[week]};
   auto list = std::make_shared<Kp_TwoController>();
-  std::weak_ptr<Kp_PlanStudyController> weak = sharedAs<Kp_PlanStudyController>();
+  std::weak_ptr<Kp_PlanStudyController> weak = self();
   const Value fields{{"ClassTextBookIdOrMyTextBookId", stringValue(ref.ownerId)},
                      {"WeekIndex", ref.week.weeekIndex.value_or("")}};
   KpNetwork::GETWithURL(
@@ -359,7 +359,7 @@ void Kp_PlanStudyController::webtap(const std::shared_ptr<UIGestureRecognizer>& 
 
 void Kp_PlanStudyController::clickAlert() {
   auto alert = UIAlertView::initWithTitle("小提示", "每日登录后签到即可获得能量块",
-                                          std::static_pointer_cast<UIAlertViewDelegate>(sharedAs<Kp_PlanStudyController>()),
+                                          std::static_pointer_cast<UIAlertViewDelegate>(self()),
                                           "取消", {"立即签到"});
   alert->setTag(50);
   alert->show();
@@ -367,7 +367,7 @@ void Kp_PlanStudyController::clickAlert() {
 
 void Kp_PlanStudyController::alertView_clickedButtonAtIndex(UIAlertView& alertView, long buttonIndex) {
   if (buttonIndex != 1) return;
-  std::weak_ptr<Kp_PlanStudyController> weak = sharedAs<Kp_PlanStudyController>();
+  std::weak_ptr<Kp_PlanStudyController> weak = self();
   if (alertView.tag() == 50) {
     KpNetwork::GETWeekWithURL("/Sign/doSign", [weak](const Value& reply) {
       auto self = weak.lock();
@@ -415,7 +415,7 @@ void Kp_PlanStudyController::starButtonClicked(const std::shared_ptr<KpZ_Button>
   if (!sender) return;
   auto& pending = starTimers_[sender.get()];
   if (pending) pending->invalidate();
-  std::weak_ptr<Kp_PlanStudyController> weak = sharedAs<Kp_PlanStudyController>();
+  std::weak_ptr<Kp_PlanStudyController> weak = self();
   std::weak_ptr<KpZ_Button> button = sender;
   pending = NSTimer::scheduledTimerWithTimeInterval(0.5, false, [weak, button](NSTimer&) {
     auto self = weak.lock();

@@ -27,7 +27,7 @@ void Kp_PleasesStudyContoller::viewDidLoad() {
 
 void Kp_PleasesStudyContoller::creatTitleView() {
   const double w = UIScreen::mainScreen().bounds().size.width;
-  auto self = sharedAs<Kp_PleasesStudyContoller>();
+  auto self = this->self();
   auto titleView = UIView::create(CGRectMake(0, 0, w, 64));
   auto bar = UIImageView::create(titleView->bounds());
   bar->setImage(UIImage::imageNamed("nav"));
@@ -70,7 +70,7 @@ void Kp_PleasesStudyContoller::netWork() {
     region = stringValue(valueFor(defaults.objectForKey("KpuserInfo"), "RegionCode"));
   }
   if (auto old = view()->viewWithTag(kCarouselTag)) old->removeFromSuperview();
-  std::weak_ptr<Kp_PleasesStudyContoller> weak = sharedAs<Kp_PleasesStudyContoller>();
+  std::weak_ptr<Kp_PleasesStudyContoller> weak = self();
   KpNetwork::GETWithURL("/TextBook/GetTextBookListByRegion", Value{{"RegionId", region}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
@@ -95,7 +95,7 @@ void Kp_PleasesStudyContoller::creatFlowView() {
   auto carousel = PagedFlowView::create(CGRectMake(0, 0, s.width, s.height / 2));
   carousel->setCenter(CGPointMake(v->bounds().size.width / 2, v->bounds().size.height / 2));
   carousel->setTag(kCarouselTag);
-  auto self = sharedAs<Kp_PleasesStudyContoller>();
+  auto self = this->self();
   carousel->setDataSource(std::static_pointer_cast<PagedFlowViewDataSource>(self));
   carousel->setDelegate(std::static_pointer_cast<PagedFlowViewDelegate>(self));
   carousel->minimumPageAlpha = 0.5;
@@ -134,7 +134,7 @@ std::shared_ptr<UIView> Kp_PleasesStudyContoller::flowView_cellForPageAtIndex(co
   layer->setBorderWidth(2);
   cover->setFrame(CGRectMake(5, 0, s.width / 2 - 10, s.height / 3));
   cover->accessibilityLabel = stringValue(bookArray[index].bookName);
-  cover->addTarget(sharedAs<Kp_PleasesStudyContoller>(), &Kp_PleasesStudyContoller::bookBtnClick,
+  cover->addTarget(self(), &Kp_PleasesStudyContoller::bookBtnClick,
                    UIControlEventTouchUpInside);
   page->addSubview(cover);
   return page;

@@ -39,7 +39,7 @@ void Kp_ThereController::viewDidLoad() {
   auto back = UIButton::buttonWithType(UIButtonType::Custom);
   back->setFrame(CGRectMake(0, 0, 30, 30));
   back->setBackgroundImage(UIImage::imageNamed("14.png"), UIControlStateNormal);
-  back->addTarget(sharedAs<Kp_ThereController>(), &Kp_ThereController::doBack, UIControlEventTouchUpInside);
+  back->addTarget(self(), &Kp_ThereController::doBack, UIControlEventTouchUpInside);
   navigationItem()->leftBarButtonItem = UIBarButtonItem::initWithCustomView(back);
   auto v = view();
   auto background = UIImageView::create(v->frame());
@@ -49,7 +49,7 @@ void Kp_ThereController::viewDidLoad() {
 }
 
 void Kp_ThereController::loadDataUnit() {
-  std::weak_ptr<Kp_ThereController> weak = sharedAs<Kp_ThereController>();
+  std::weak_ptr<Kp_ThereController> weak = self();
   KpNetwork::GETWithURL("/TextBook/TextBookUnitList", Value{{"TextBookId", bookID}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
@@ -121,7 +121,7 @@ std::shared_ptr<UIView> Kp_ThereController::flowView_cellForPageAtIndex(const st
   button->setFrame(pictureFrame);
   button->setTag(static_cast<int>(index));
   button->accessibilityLabel = stringValue(unit.unitName);
-  button->addTarget(sharedAs<Kp_ThereController>(), &Kp_ThereController::unitBtnClick, UIControlEventTouchUpInside);
+  button->addTarget(self(), &Kp_ThereController::unitBtnClick, UIControlEventTouchUpInside);
   page->addSubview(button);
   return page;
 }
@@ -136,7 +136,7 @@ void Kp_ThereController::unitBtnClick(const std::shared_ptr<UIButton>& sender) {
   }
   auto v = view();
   ProgressHUD::showHUDAddedTo(v, true);
-  std::weak_ptr<Kp_ThereController> weak = sharedAs<Kp_ThereController>();
+  std::weak_ptr<Kp_ThereController> weak = self();
   KpNetwork::GETWithURL(
       "/Freiarbeit/doFreiarbeit", Value{{"TextBookUnitId", unitId}},
       [weak, unitId](const Value& reply) {
@@ -166,7 +166,7 @@ void Kp_ThereController::pushModules(const std::string& unitId, const std::strin
 void Kp_ThereController::alertView_clickedButtonAtIndex(UIAlertView&, long buttonIndex) {
   if (buttonIndex != 1) return;
   const std::string unitId = str;
-  std::weak_ptr<Kp_ThereController> weak = sharedAs<Kp_ThereController>();
+  std::weak_ptr<Kp_ThereController> weak = self();
   KpNetwork::GETWithURL("/Freiarbeit/FreiarbeitUnLock", Value{{"TextBookUnitId", unitId}}, [weak, unitId](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;

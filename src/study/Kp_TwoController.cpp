@@ -27,7 +27,7 @@
 void Kp_TwoController::viewDidLoad() {
   UIViewController::viewDidLoad();
   KpTaskListCell::registerNib();
-  auto self = sharedAs<Kp_TwoController>();
+  auto self = this->self();
   auto back = UIButton::buttonWithType(UIButtonType::Custom);
   back->setFrame(CGRectMake(0, 0, 30, 30));
   back->setBackgroundImage(UIImage::imageNamed("14.png"), UIControlStateNormal);
@@ -68,7 +68,7 @@ std::shared_ptr<UIView> Kp_TwoController::listView() {
   slider->setUserInteractionEnabled(false);
   container->addSubview(slider);
 
-  auto self = sharedAs<Kp_TwoController>();
+  auto self = this->self();
   tableView = UITableView::create(CGRectMake(20, 120, w - 40, h - 200), UITableViewStyle::Plain);
   tableView->setBackgroundColor(UIColor::clearColor());
   tableView->separatorColor = UIColor::clearColor();
@@ -120,7 +120,7 @@ void Kp_TwoController::viewWillAppear(bool animated) {
   auto v = view();
   CircleLoadingView::showInView(v, "", true);
   tableView->setUserInteractionEnabled(false);
-  std::weak_ptr<Kp_TwoController> weak = sharedAs<Kp_TwoController>();
+  std::weak_ptr<Kp_TwoController> weak = self();
   const Value fields{{"TeachingPlanId", teachingPlanWeekId},
                      {"WeekIndex", weekId},
                      {"ClassTextBookIdOrMyTextBookId", ClassTextBookIdOrMyTextBookId}};
@@ -163,7 +163,7 @@ std::shared_ptr<UITableViewCell> Kp_TwoController::tableView_cellForRowAtIndexPa
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<KpTaskListCell>(table->dequeueReusableCellWithIdentifier("cell"));
   if (!cell) {
-    auto views = UINib::loadNibNamed("KpTaskListCell", sharedAs<Kp_TwoController>());
+    auto views = UINib::loadNibNamed("KpTaskListCell", self());
     if (!views.empty()) cell = std::dynamic_pointer_cast<KpTaskListCell>(views.front());
   }
   if (!cell) return UITableViewCell::initWithStyle(UITableViewCellStyle::Default, "cell");

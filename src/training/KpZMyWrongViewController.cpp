@@ -75,7 +75,7 @@ std::shared_ptr<KpZMyWrongViewController> KpZMyWrongViewController::initWithNibN
 }
 
 void KpZMyWrongViewController::loadView() {
-  auto views = UINib::loadNibNamed("KpZMyWrongViewController", std::static_pointer_cast<void>(sharedAs<KpZMyWrongViewController>()));
+  auto views = UINib::loadNibNamed("KpZMyWrongViewController", std::static_pointer_cast<void>(self()));
   if (views.empty()) return UIViewController::loadView();
   setView(views.front());
 }
@@ -83,7 +83,7 @@ void KpZMyWrongViewController::loadView() {
 void KpZMyWrongViewController::viewDidLoad() {
   UIViewController::viewDidLoad();
   ProgressHUD_Toast::showMessage("", view());
-  std::weak_ptr<KpZMyWrongViewController> weak = sharedAs<KpZMyWrongViewController>();
+  std::weak_ptr<KpZMyWrongViewController> weak = self();
   KpNetwork::POSTWithURL(
       "/Examination/ShowStudentExaminationKnowlegePointCategoryQuestions",
       Value{{"studentExaminationId", StudentExaminationId}, {"KnowledgePointCategoryID", KnowledgePointCategoryID}},
@@ -118,7 +118,7 @@ void KpZMyWrongViewController::GetBtn() {
   view()->addSubview(grid);
   const double V = grid->width();
   const double w = (V - 120) / 5;
-  auto self = sharedAs<KpZMyWrongViewController>();
+  auto self = this->self();
   for (std::size_t i = 0; i < dataSource.size(); ++i) {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
     button->setFrame(CGRectMake(20 + static_cast<double>(i % 5) * (w + 20), 30 + 45 * static_cast<double>(i / 5), w, 30));
@@ -175,14 +175,14 @@ std::shared_ptr<KpZKnowlegeVideoViewController> KpZKnowlegeVideoViewController::
 
 void KpZKnowlegeVideoViewController::loadView() {
   auto views = UINib::loadNibNamed("KpZKnowlegeVideoViewController",
-                                   std::static_pointer_cast<void>(sharedAs<KpZKnowlegeVideoViewController>()));
+                                   std::static_pointer_cast<void>(self()));
   if (views.empty()) return UIViewController::loadView();
   setView(views.front());
 }
 
 void KpZKnowlegeVideoViewController::viewDidLoad() {
   UIViewController::viewDidLoad();
-  auto self = sharedAs<KpZKnowlegeVideoViewController>();
+  auto self = this->self();
   auto layout = UICollectionViewFlowLayout::create();
   layout->itemSize = CGSizeMake(40, 60);
   layout->sectionInset = UIEdgeInsetsMake(20, 20, 20, 20);

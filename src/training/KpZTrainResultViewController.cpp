@@ -162,14 +162,14 @@ std::shared_ptr<KpZTrainResultViewController> KpZTrainResultViewController::init
 
 void KpZTrainResultViewController::loadView() {
   auto views = UINib::loadNibNamed(nibName_.empty() ? "KpZTrainResultViewController" : nibName_,
-                                   std::static_pointer_cast<void>(sharedAs<KpZTrainResultViewController>()));
+                                   std::static_pointer_cast<void>(self()));
   if (views.empty()) return UIViewController::loadView();
   setView(views.front());
 }
 
 void KpZTrainResultViewController::viewDidLoad() {
   UIViewController::viewDidLoad();
-  auto self = sharedAs<KpZTrainResultViewController>();
+  auto self = this->self();
   tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
   tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
   tableView->setBackgroundColor(UIColor::clearColor());
@@ -200,7 +200,7 @@ void KpZTrainResultViewController::viewWillAppear(bool animated) {
 
 void KpZTrainResultViewController::netWork() {
   ProgressHUD_Toast::showMessage("", view());
-  std::weak_ptr<KpZTrainResultViewController> weak = sharedAs<KpZTrainResultViewController>();
+  std::weak_ptr<KpZTrainResultViewController> weak = self();
   KpNetwork::POSTWithURL(
       "/Examination/ShowSubmitStudentExamination", Value{{"studentExaminationId", studentExaminationId}},
       [weak](const Value& reply) {
@@ -233,7 +233,7 @@ void KpZTrainResultViewController::buildGrid() {
   const double s = (W - 16 - 175) / 6;
   const auto& list = result->studentExaminationQuestionList;
   double lastY = 0;
-  auto self = sharedAs<KpZTrainResultViewController>();
+  auto self = this->self();
   for (std::size_t i = 0; i < list.size(); ++i) {
     auto button = KpZ_Button::buttonWithType(UIButtonType::Custom);
     const double x = s + (s + 35) * static_cast<double>(i % 5), y = s + (s + 35) * static_cast<double>(i / 5);
@@ -268,7 +268,7 @@ std::shared_ptr<UITableViewCell> KpZTrainResultViewController::tableView_cellFor
   cell->selectionStyle = UITableViewCellSelectionStyle::None;
   cell->rightButton->setTag(100 + static_cast<int>(row));
   cell->playButton->setTag(200 + static_cast<int>(row));
-  auto self = sharedAs<KpZTrainResultViewController>();
+  auto self = this->self();
   cell->rightButton->addTarget(self, &KpZTrainResultViewController::rightButtonClick, UIControlEventTouchUpInside);
   cell->playButton->addTarget(self, &KpZTrainResultViewController::playButtonClick, UIControlEventTouchUpInside);
   return cell;

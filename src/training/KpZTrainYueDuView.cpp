@@ -66,7 +66,7 @@ void KpZTrainYueDuView::makeView() {
     NSLog("无题干");
     return;
   }
-  auto self = sharedAs<KpZTrainYueDuView>();
+  auto self = this->self();
   // The stem.
   auto text = UILabel::create(CGRectMake(0, 0, W - 50, 30));
   text->setNumberOfLines(0);

@@ -88,7 +88,7 @@ Value KpZTrainingViewController::examFields() {
 
 void KpZTrainingViewController::viewDidLoad() {
   UIViewController::viewDidLoad();
-  auto self = sharedAs<KpZTrainingViewController>();
+  auto self = this->self();
   std::weak_ptr<KpZTrainingViewController> weak = self;
   UIViewController_BackgroundImage::setBackgroundImage(*this, "back_02");
   pager_->buildTitleBar(
@@ -163,7 +163,7 @@ void KpZTrainingViewController::buildPages() {
   const std::size_t pages = testTrain_ ? testTrain_->questionGroupListArray.size() : 0;
   // Without the board (a redo from a passage result) the pages start under the title bar.
   const double topY = pager_->diaoView ? 114 : 64;
-  std::weak_ptr<KpZTrainingViewController> weak = sharedAs<KpZTrainingViewController>();
+  std::weak_ptr<KpZTrainingViewController> weak = self();
   pager_->buildPager(view(), topY, pages, [weak](std::size_t i) -> std::shared_ptr<UIView> {
     auto s = weak.lock();
     return s ? s->erJiScrollerViewwithInteger(i) : nullptr;
@@ -182,7 +182,7 @@ void KpZTrainingViewController::calculateSelectedIndex(int page) {
 
 void KpZTrainingViewController::startClock() {
   if (time_) time_->invalidate();
-  std::weak_ptr<KpZTrainingViewController> weak = sharedAs<KpZTrainingViewController>();
+  std::weak_ptr<KpZTrainingViewController> weak = self();
   time_ = NSTimer::scheduledTimerWithTimeInterval(1.0, true, [weak](NSTimer&) {
     if (auto s = weak.lock()) s->timerVoid();
   });
@@ -255,7 +255,7 @@ void KpZTrainingViewController::leftBarButtonClick() {
     popToSecond(nav);
     return;
   }
-  std::weak_ptr<KpZTrainingViewController> weak = sharedAs<KpZTrainingViewController>();
+  std::weak_ptr<KpZTrainingViewController> weak = self();
   auto alert = UIAlertController::alertControllerWithTitle("友情提示", "确定要退出练习吗?", UIAlertControllerStyle::Alert);
   alert->addAction(UIAlertAction::actionWithTitle("返回", UIAlertActionStyle::Cancel));
   alert->addAction(UIAlertAction::actionWithTitle("确定", UIAlertActionStyle::Default, [weak, popToSecond](const auto&) {
@@ -278,7 +278,7 @@ void KpZTrainingViewController::rightBarButtonClick() {
   const long long k = testTrain_->totalQuestions;
   const std::string title = k != 0 ? "你还有" + std::to_string(k) + "题未答" : "是否要提交？";
   auto alert = UIAlertController::alertControllerWithTitle(title, k != 0 ? "还要提交吗" : "", UIAlertControllerStyle::Alert);
-  std::weak_ptr<KpZTrainingViewController> weak = sharedAs<KpZTrainingViewController>();
+  std::weak_ptr<KpZTrainingViewController> weak = self();
   alert->addAction(UIAlertAction::actionWithTitle("取消", UIAlertActionStyle::Cancel));
   alert->addAction(UIAlertAction::actionWithTitle("确定", UIAlertActionStyle::Default, [weak](const auto&) {
     if (auto s = weak.lock()) s->submitConfirmed();
@@ -291,7 +291,7 @@ void KpZTrainingViewController::submitConfirmed() {
   submitting_ = true;
   pager_->titleRightButton->setEnabled(false);
   stopClock();
-  std::weak_ptr<KpZTrainingViewController> weak = sharedAs<KpZTrainingViewController>();
+  std::weak_ptr<KpZTrainingViewController> weak = self();
   auto failed = [weak](const Value& message) {
     auto s = weak.lock();
     if (!s) return;

@@ -76,7 +76,7 @@ std::shared_ptr<UIButton> KpZTrainingViewController::listenButton(std::size_t p,
   button->setBackgroundImage(UIImage::imageNamed("btn_listen_pressed"), UIControlStateSelected);
   button->setTag(static_cast<int>(p));
   button->accessibilityLabel = "listen";
-  auto self = sharedAs<KpZTrainingViewController>();
+  auto self = this->self();
   button->addTarget(self, &KpZTrainingViewController::soundClicks, UIControlEventTouchUpInside);
   auto hold = UILongPressGestureRecognizer::initWithTarget(self, &KpZTrainingViewController::longPressGesture);
   hold->minimumPressDuration = 1.5;
@@ -95,7 +95,7 @@ std::shared_ptr<UIView> KpZTrainingViewController::isScrollerViewWithInteger(std
     auto reading = KpZTrainYueDuView::initWithData(group, false);
     if (st == 13 || st == 17) reading->grammerAndFill = "true";
     reading->setFrame(CGRectMake(0, 0, W, screenH() - pager_->scrollView->y()));
-    reading->fromView = sharedAs<KpZTrainingViewController>();
+    reading->fromView = self();
     reading->makeView();
     return reading;
   }
@@ -127,7 +127,7 @@ std::shared_ptr<UIView> KpZTrainingViewController::isScrollerViewWithInteger(std
   const auto video = indexWithVideoDic.find(std::to_string(p));
   if (video != indexWithVideoDic.end()) {
     auto button = V::videoButton(content->height() - 144, p);
-    button->addTarget(sharedAs<KpZTrainingViewController>(), &KpZTrainingViewController::playVideo,
+    button->addTarget(self(), &KpZTrainingViewController::playVideo,
                       UIControlEventTouchUpInside);
     content->addSubview(button);
   }
@@ -139,7 +139,7 @@ std::shared_ptr<UIView> KpZTrainingViewController::daAnJiheViewWithQuestionList(
   const double W = screenW();
   V::noteVideo(indexWithVideoDic, q, p);
   auto view = UIView::create();
-  auto self = sharedAs<KpZTrainingViewController>();
+  auto self = this->self();
 
   if (q.isDrag == 1) {
     const double fitted = V::textHeight(q.questionContent, 13, W - 40, true);
@@ -238,7 +238,7 @@ std::shared_ptr<UIView> KpZTrainingViewController::daAnJiheViewWithQuestionList(
 std::shared_ptr<UIButton> KpZTrainingViewController::getButtonWithContent(const std::string& content, CGRect frame,
                                                                          int answerIdx, int questionIdx) {
   auto button = V::optionButton(content, frame, answerIdx, questionIdx);
-  button->addTarget(sharedAs<KpZTrainingViewController>(), &KpZTrainingViewController::answerButtonClick,
+  button->addTarget(self(), &KpZTrainingViewController::answerButtonClick,
                     UIControlEventTouchUpInside);
   return button;
 }
@@ -405,7 +405,7 @@ void KpZTrainingViewController::soundClicks(const std::shared_ptr<UIControl>& se
 void KpZTrainingViewController::longPressGesture(const std::shared_ptr<UIGestureRecognizer>& hold) {
   if (hold->state() != UIGestureRecognizerState::Began) return;
   auto sheet = UIAlertController::alertControllerWithTitle("", "", UIAlertControllerStyle::ActionSheet);
-  std::weak_ptr<KpZTrainingViewController> weak = sharedAs<KpZTrainingViewController>();
+  std::weak_ptr<KpZTrainingViewController> weak = self();
   sheet->addAction(UIAlertAction::actionWithTitle("停止播放", UIAlertActionStyle::Default, [weak](const auto&) {
     if (auto s = weak.lock()) s->stop();
   }));

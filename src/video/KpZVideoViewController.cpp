@@ -46,7 +46,7 @@ std::shared_ptr<KpZVideoViewController> KpZVideoViewController::init() {
 }
 
 void KpZVideoViewController::loadView() {
-  auto views = UINib::loadNibNamed("KpZVideoViewController", std::static_pointer_cast<void>(sharedAs<KpZVideoViewController>()));
+  auto views = UINib::loadNibNamed("KpZVideoViewController", std::static_pointer_cast<void>(self()));
   if (views.empty()) return UIViewController::loadView();
   setView(views.front());
 }
@@ -55,7 +55,7 @@ void KpZVideoViewController::viewDidLoad() {
   UIViewController::viewDidLoad();
   videoListArray.clear();
   if (auto table = tableView.lock()) {
-    auto self = sharedAs<KpZVideoViewController>();
+    auto self = this->self();
     table->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
     table->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
     table->setBackgroundColor(UIColor::clearColor());
@@ -71,7 +71,7 @@ void KpZVideoViewController::initNavigationBar() {
   auto back = UIButton::buttonWithType(UIButtonType::Custom);
   back->setFrame(CGRectMake(0, 0, 32, 32));
   back->setImage(UIImage::imageNamed("left"), UIControlStateNormal);
-  back->addTarget(sharedAs<KpZVideoViewController>(), &KpZVideoViewController::goBack, UIControlEventTouchUpInside);
+  back->addTarget(self(), &KpZVideoViewController::goBack, UIControlEventTouchUpInside);
   navigationItem()->leftBarButtonItem = UIBarButtonItem::initWithCustomView(back);
 }
 
@@ -100,7 +100,7 @@ void KpZVideoViewController::viewWillAppear(bool animated) {
 
 void KpZVideoViewController::netWork() {
   CircleLoadingView::showInView(view(), "", true);
-  std::weak_ptr<KpZVideoViewController> weak = sharedAs<KpZVideoViewController>();
+  std::weak_ptr<KpZVideoViewController> weak = self();
   KpNetwork::GETWithURL(
       "/TeachingTask/ExplainVideoList", Value{{"TextBookUnitId", textBookUnitId}},
       [weak](const Value& reply) {
@@ -148,7 +148,7 @@ std::shared_ptr<UITableViewCell> KpZVideoViewController::tableView_cellForRowAtI
   if (auto name = cell->nameLabel.lock()) name->setText(stringValue(model.name));
 
   // A reused cell first forgets the buttons of the row it showed before.
-  auto self = sharedAs<KpZVideoViewController>();
+  auto self = this->self();
   auto content = cell->contentView();
   for (long tag = 11; tag <= 15; ++tag) {
     if (auto b = std::dynamic_pointer_cast<UIButton>(content->viewWithTag(tag))) {

@@ -147,8 +147,17 @@ void DemoServer::start() {
 
 DemoServer::~DemoServer() { stop(); }
 
+void DemoServer::pause() {
+  if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void DemoServer::resume() {
+  if (pid_ > 0) ::kill(pid_, SIGCONT);
+}
+
 void DemoServer::stop() {
   if (pid_ > 0) {
+    ::kill(pid_, SIGCONT);  // a paused server would not see the SIGTERM until then
     ::kill(pid_, SIGTERM);
     int status = 0;
     // A server that does not stop within five seconds is killed outright.

@@ -17,6 +17,10 @@ class DemoServer {
 
   // Stops the server and starts it again on the same database (on another port).
   void restart();
+  // Freezes the server process (SIGSTOP) and lets it go on (SIGCONT): requests sent meanwhile are
+  // answered only after resume(), so a test can act while a reply is surely on its way.
+  void pause();
+  void resume();
 
   int port() const { return port_; }
   std::string hostPort() const;  // "127.0.0.1:PORT"

@@ -79,7 +79,7 @@ void DWCustomPlayerViewController::viewDidLoad() {
   loadVolumeView();
   loadVideoStatusLabel();
 
-  auto self = sharedAs<DWCustomPlayerViewController>();
+  auto self = this->self();
   auto delegate = std::static_pointer_cast<UIGestureRecognizerDelegate>(self);
   signelTap = UITapGestureRecognizer::initWithTarget(self, &DWCustomPlayerViewController::handleSignelTap);
   signelTap->numberOfTapsRequired = 1;
@@ -142,7 +142,7 @@ void DWCustomPlayerViewController::viewWillAppear(bool animated) {
 
 void DWCustomPlayerViewController::viewWillDisappear(bool animated) {
   UIViewController::viewWillDisappear(animated);
-  auto keep = sharedAs<DWCustomPlayerViewController>();
+  auto keep = self();
   NSNotificationCenter::defaultCenter().postNotificationName("audioplay");
   player->cancelRequestPlayInfo();
   player->setCurrentPlaybackTime(player->duration());
@@ -163,7 +163,7 @@ void DWCustomPlayerViewController::viewWillDisappear(bool animated) {
 void DWCustomPlayerViewController::loadPlayUrls() {
   player->videoId = videoId;
   player->timeoutSeconds = 10.0;
-  std::weak_ptr<DWCustomPlayerViewController> weak = sharedAs<DWCustomPlayerViewController>();
+  std::weak_ptr<DWCustomPlayerViewController> weak = self();
   player->failBlock = [weak](const std::string& error) {
     auto self = weak.lock();
     if (!self) return;
@@ -269,7 +269,7 @@ void DWCustomPlayerViewController::playLocalVideo() {
 
 void DWCustomPlayerViewController::addObserverForMPMoviePlayController() {
   auto& center = NSNotificationCenter::defaultCenter();
-  std::weak_ptr<DWCustomPlayerViewController> weak = sharedAs<DWCustomPlayerViewController>();
+  std::weak_ptr<DWCustomPlayerViewController> weak = self();
   const void* object = static_cast<MPMoviePlayerController*>(player.get());
   auto observe = [&](const std::string& name, std::function<void(DWCustomPlayerViewController&, const NSNotification&)> act) {
     center.addObserver(
@@ -348,7 +348,7 @@ void DWCustomPlayerViewController::moviePlayerPlaybackStateDidChange() {
 // MARK: the tick
 
 void DWCustomPlayerViewController::addTimer() {
-  std::weak_ptr<DWCustomPlayerViewController> weak = sharedAs<DWCustomPlayerViewController>();
+  std::weak_ptr<DWCustomPlayerViewController> weak = self();
   timer = NSTimer::scheduledTimerWithTimeInterval(1.0, true, [weak](NSTimer& t) {
     if (auto self = weak.lock()) self->timerHandler();
     else t.invalidate();
@@ -422,7 +422,7 @@ void DWCustomPlayerViewController::creatAlertViewWithTitle(const std::string& ti
   alertView->addSubview(line);
 
   const double y = 40 + T + 10 + 0.5 + 10;
-  auto self = sharedAs<DWCustomPlayerViewController>();
+  auto self = this->self();
   auto button = [&](CGRect frame, const std::string& text, void (DWCustomPlayerViewController::*action)(const std::shared_ptr<UIControl>&)) {
     auto b = UIButton::buttonWithType(UIButtonType::System);
     b->setFrame(frame);

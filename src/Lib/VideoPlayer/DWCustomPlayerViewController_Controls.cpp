@@ -77,7 +77,7 @@ void DWCustomPlayerViewController::loadQualityView() {
   const CGRect H = headerView->frame();
   const double ow = overlayView->frame().size.width;
   qualityButton = textButton(CGRectMake(H.size.width - 70, H.origin.y + 9, 50, 20), currentQuality, "player-bg-text2");
-  qualityButton->addTarget(sharedAs<DWCustomPlayerViewController>(), &DWCustomPlayerViewController::qualityButtonAction,
+  qualityButton->addTarget(self(), &DWCustomPlayerViewController::qualityButtonAction,
                            UIControlEventTouchUpInside);
   overlayView->addSubview(qualityButton);
 
@@ -140,7 +140,7 @@ void DWCustomPlayerViewController::loadBackButton() {
   backButton->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
   backButton->setImage(UIImage::imageNamed("player-back-button"), UIControlStateNormal);
   backButton->contentHorizontalAlignment = UIControlContentHorizontalAlignment::Left;
-  backButton->addTarget(sharedAs<DWCustomPlayerViewController>(), &DWCustomPlayerViewController::backButtonAction,
+  backButton->addTarget(self(), &DWCustomPlayerViewController::backButtonAction,
                         UIControlEventTouchUpInside);
   overlayView->addSubview(backButton);
 }
@@ -164,7 +164,7 @@ void DWCustomPlayerViewController::loadPlaybackButton() {
   playbackButton = UIButton::buttonWithType(UIButtonType::Custom);
   playbackButton->setFrame(CGRectMake(F.origin.x + 22, F.origin.y + 16, 30, 30));
   playbackButton->setImage(UIImage::imageNamed("player-playbutton"), UIControlStateNormal);
-  playbackButton->addTarget(sharedAs<DWCustomPlayerViewController>(), &DWCustomPlayerViewController::playbackButtonAction,
+  playbackButton->addTarget(self(), &DWCustomPlayerViewController::playbackButtonAction,
                             UIControlEventTouchUpInside);
   overlayView->addSubview(playbackButton);
 }
@@ -180,7 +180,7 @@ void DWCustomPlayerViewController::loadScreenSizeView() {
   const double ow = overlayView->frame().size.width;
   screenSizeButton = textButton(CGRectMake(F.size.width - 75, F.origin.y + 14, 70, 20), "画面尺寸", "player-bg-text4");
   screenSizeButton->titleLabel()->setFont(UIFont::systemFontOfSize(15));
-  screenSizeButton->addTarget(sharedAs<DWCustomPlayerViewController>(),
+  screenSizeButton->addTarget(self(),
                               &DWCustomPlayerViewController::screenSizeButtonAction, UIControlEventTouchUpInside);
   overlayView->addSubview(screenSizeButton);
 
@@ -209,7 +209,7 @@ void DWCustomPlayerViewController::loadPlaybackSlider() {
   durationSlider->setMaximumValue(1);
   durationSlider->setValue(0);
   sliderImages(durationSlider);
-  auto self = sharedAs<DWCustomPlayerViewController>();
+  auto self = this->self();
   durationSlider->addTarget(self, &DWCustomPlayerViewController::durationSliderMoving, UIControlEventValueChanged);
   // A release outside the slider (or a cancelled drag) resumes too: the clip would stay paused.
   durationSlider->addTarget(self, &DWCustomPlayerViewController::durationSliderDone,
@@ -237,7 +237,7 @@ void DWCustomPlayerViewController::loadVolumeView() {
   volumeSlider->setMaximumValue(1);
   volumeSlider->setValue(MPMusicPlayerController::applicationMusicPlayer().volume());
   sliderImages(volumeSlider);
-  auto self = sharedAs<DWCustomPlayerViewController>();
+  auto self = this->self();
   volumeSlider->addTarget(self, &DWCustomPlayerViewController::volumeSliderMoved, UIControlEventValueChanged);
   volumeSlider->addTarget(self, &DWCustomPlayerViewController::volumeSliderTouchDone, UIControlEventTouchUpInside);
   overlayView->addSubview(volumeSlider);
@@ -259,7 +259,7 @@ void DWCustomPlayerViewController::loadSubtitleView() {
   const CGRect H = headerView->frame();
   const CGRect B = qualityButton ? qualityButton->frame() : CGRectMake(H.size.width - 70, H.origin.y + 9, 50, 20);
   subtitleButton = textButton(CGRectMake(B.origin.x - 30 - 50, H.origin.y + 9, 50, 20), "字幕", "player-bg-text2");
-  subtitleButton->addTarget(sharedAs<DWCustomPlayerViewController>(), &DWCustomPlayerViewController::subtitleButtonAction,
+  subtitleButton->addTarget(self(), &DWCustomPlayerViewController::subtitleButtonAction,
                             UIControlEventTouchUpInside);
   overlayView->addSubview(subtitleButton);
   const CGRect Q = qualityView ? qualityView->frame() : CGRectMake(B.origin.x, H.origin.y + H.size.height - 8, 60, 98);
@@ -294,7 +294,7 @@ void DWCustomPlayerViewController::buildMenu(const MenuPlan& plan, std::shared_p
   table->scrollEnabled = false;
   menu->addSubview(table);
 
-  std::weak_ptr<DWCustomPlayerViewController> weak = sharedAs<DWCustomPlayerViewController>();
+  std::weak_ptr<DWCustomPlayerViewController> weak = self();
   const bool subtitleMenu = plan.reuseId == "subtitleTableCellId";
   table->tableViewNumberOfRowsInSection = [weak, rows = plan.rows](const DWTableView::Table&, long) -> long {
     auto self = weak.lock();

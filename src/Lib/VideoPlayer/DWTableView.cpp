@@ -1,7 +1,7 @@
 #include "Lib/VideoPlayer/DWTableView.h"
 
 void DWTableView::resetDelegate() {
-  auto self = sharedAs<DWTableView>();
+  auto self = this->self();
   setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
   setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
 }

@@ -48,7 +48,7 @@ void DetailVideoViewController::viewDidLoad() {
   btn = UIButton::buttonWithType(UIButtonType::Custom);
   btn->setFrame(CGRectMake(0, 0, 30, 30));
   btn->setBackgroundImage(UIImage::imageNamed("14"), UIControlStateNormal);
-  btn->addTarget(sharedAs<DetailVideoViewController>(), &DetailVideoViewController::back, UIControlEventTouchUpInside);
+  btn->addTarget(self(), &DetailVideoViewController::back, UIControlEventTouchUpInside);
   top->addSubview(btn);
 
   player->prepareToPlay();
@@ -57,7 +57,7 @@ void DetailVideoViewController::viewDidLoad() {
   picture->setFrame(view()->bounds());
   view()->addSubview(picture);
   view()->addSubview(top);
-  picture->addGestureRecognizer(UITapGestureRecognizer::initWithTarget(sharedAs<DetailVideoViewController>(),
+  picture->addGestureRecognizer(UITapGestureRecognizer::initWithTarget(self(),
                                                                        &DetailVideoViewController::tap));
 }
 

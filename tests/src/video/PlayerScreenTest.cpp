@@ -150,6 +150,7 @@ TEST_F(VideoTest, LeavingStopsEverythingAndALateReplyDoesNothing) {
   EXPECT_FALSE(player->timer);
 
   // Leaving while the play information is on its way: nothing loads afterwards.
+  server->pause();
   auto second = openPlayer(Value{{"videoId", "KPV0003"}, {"videoTitle", ""}}, false);
   ASSERT_TRUE(second);
   EXPECT_TRUE(second->player->isRequesting());
@@ -157,6 +158,7 @@ TEST_F(VideoTest, LeavingStopsEverythingAndALateReplyDoesNothing) {
   nav()->popViewControllerAnimated(false);
   NSRunLoop::main().runUntilIdle();
   EXPECT_FALSE(second->player->isRequesting());
+  server->resume();
   pump(1.0);
   EXPECT_EQ(videoLoads().size(), loads);
   EXPECT_TRUE(second->playUrls.is_null());
