@@ -49,10 +49,17 @@ void ExerciseTest::TearDown() {
 }
 
 int ExerciseTest::loads(const std::string& file) const {
+  // A clip played again is read from the player's cache once its first download has finished.
   int n = 0;
-  for (const auto& url : audio->loadedUrls()) {
-    if (url.size() >= file.size() + 1 && url.compare(url.size() - file.size() - 1, std::string::npos, "/" + file) == 0) ++n;
+  std::vector<std::string> cached;
+  const auto loaded = audio->loadedUrls();
+  for (const auto& url : loaded) {
+    if (url.size() >= file.size() + 1 && url.compare(url.size() - file.size() - 1, std::string::npos, "/" + file) == 0) {
+      ++n;
+      cached.push_back(AudioPlayer::cacheFileForURL(url));
+    }
   }
+  for (const auto& url : loaded) n += static_cast<int>(std::count(cached.begin(), cached.end(), url) > 0);
   return n;
 }
 

@@ -98,8 +98,10 @@ TEST_F(SentencePageTest, ATappedWordFliesIntoTheBlankInThePlayer) {
   // Layout 1 plays the pattern, then the answering line.
   ASSERT_TRUE(driver.tap(UILocator::text(KpSentenceViewController::kListenTitle)));
   EXPECT_EQ(loads("book.wav"), 2);
-  // The stream of the pattern's clip (another stream, such as a screen sound, may be newer).
+  // The stream of the pattern's clip (another stream, such as a screen sound, may be newer),
+  // streamed or read from the cache.
   auto pattern = audio->streamForUrl(*ex[3].audioURL);
+  if (!pattern) pattern = audio->streamForUrl(AudioPlayer::cacheFileForURL(*ex[3].audioURL));
   ASSERT_TRUE(pattern);
   pattern->fireReady(1);
   pattern->fireEnded();
