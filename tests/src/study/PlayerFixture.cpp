@@ -156,9 +156,10 @@ void PlayerTest::waitReply(const std::shared_ptr<KpTaskItemController>& player) 
 void PlayerTest::swipe(const std::shared_ptr<KpTaskItemController>& player, SwipeDirection direction) {
   // The reply is held back until the gesture has ended: the gesture moves the clock, and a page
   // arriving meanwhile would already be part-way through its slide.
-  server->pause();
+  // (A test that stopped the server swipes without one.)
+  if (server) server->pause();
   driver.swipe(direction, std::nullopt, 150);
-  server->resume();
+  if (server) server->resume();
   waitReply(player);
 }
 
