@@ -72,8 +72,8 @@ bool isOneOf(std::string_view piece, std::string_view list, char sep) {
   }
 }
 
-// The text's lines between the breaks a label starts a new line at: "\n", "\r\n", a lone "\r",
-// and the Unicode line and paragraph separators.
+}  // namespace
+
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
   std::size_t start = 0;
@@ -97,8 +97,6 @@ std::vector<std::string> lines(const std::string& text) {
   out.push_back(text.substr(start));
   return out;
 }
-
-}  // namespace
 
 std::string trimmed(const std::string& text) { return std::string(trimmedView(text)); }
 

@@ -55,6 +55,9 @@ struct Box {
 bool checkPointIsInRect(double px, double py, const Box& rect);
 // Size of `text` laid out within (maxWidth, maxHeight); `byCharacter` wraps at any character.
 using Measure = std::function<Box(const std::string& text, double maxWidth, double maxHeight, bool byCharacter)>;
+// The text's lines between the breaks a label starts a new line at: "\n", "\r\n", a lone "\r",
+// and the Unicode line and paragraph separators.
+std::vector<std::string> lines(const std::string& text);
 // Where marker n sits in a label with frame `label`: on the last line of the text before it (lines
 // end at "\n", "\r\n", "\r", U+2028 and U+2029, as the label breaks them).
 // None when the text holds no such marker.

@@ -242,26 +242,21 @@ CGRect KpWriteController::getAnswerWithNumber(long long k) const {
   const CGRect f = questionLabel->frame();
   const double w0 = f.size.width;
   const std::string P = text.substr(0, at);
+  // Lines end where the label breaks them ("\n", "\r\n", "\r", U+2028, U+2029).
+  const auto pieces = KpZJudging::lines(P);
   // A marker that starts a line (the text's first, or one after a line break) sits on that line,
   // which the text before it does not measure: a blank stands in for the marker there.
-  const bool startsLine = P.empty() || P.back() == '\n';
+  const bool startsLine = pieces.back().empty();
   const double hP = layoutSize(startsLine ? P + " " : P, font, CGSizeMake(w0, 100), true).height;
   const CGSize M = layoutSize(*m, font, CGSizeMake(w0, 100), true);
   const double hM = M.height > 0 ? M.height : 1;
   // Lines before the marker's line count whole; its own line counts up to the marker.
   float sum = 0;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t nl = P.find('\n', start);
-    const std::string piece = P.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (nl == std::string::npos) {
-      sum = static_cast<float>(sum + layoutSize(piece, font, CGSizeMake(10000, hM), true).width);
-      break;
-    }
-    const double ph = layoutSize(piece, font, CGSizeMake(w0, 1000), false).height;
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+    const double ph = layoutSize(pieces[i], font, CGSizeMake(w0, 1000), false).height;
     sum = static_cast<float>(sum + w0 * std::ceil(ph / hM));
-    start = nl + 1;
   }
+  sum = static_cast<float>(sum + layoutSize(pieces.back(), font, CGSizeMake(10000, hM), true).width);
   const float x = static_cast<float>(sum - (hP / hM - 1) * w0 + f.origin.x);
   return CGRectMake(x, hP + f.origin.y - hM, M.width, hM);
 }

@@ -143,17 +143,23 @@ TEST_F(WritingPageTest, SelectedChipsAndCancelledDragsChangeNothing) {
 
 namespace {
 
-// A blank at the very start of the text or of a later line sits on that line.
+// A blank at the very start of the text or of a later line sits on that line, whichever break
+// the label starts the line at.
 TEST_F(WritingPageTest, MarkerFramesSitOnTheirLine) {
-  auto page = push(writingRecord("⑴ is red.\n⑵ is blue.", {{"0", "Apple"}, {"1", "Sky"}}));
-  const CGRect label = page->questionLabel->frame();
-  const CGRect first = page->getAnswerWithNumber(1);
-  const CGRect second = page->getAnswerWithNumber(2);
-  EXPECT_DOUBLE_EQ(first.origin.x, label.origin.x);
-  EXPECT_DOUBLE_EQ(first.origin.y, label.origin.y);
-  EXPECT_NEAR(second.origin.x, label.origin.x, 0.5);
-  EXPECT_NEAR(second.origin.y, label.origin.y + first.size.height, 0.5);
-  EXPECT_EQ(page->getAnswerWithNumber(3).size.width, 0);
+  for (const char* lineBreak : {"\n", "\r\n", "\r", "\u2028", "\u2029"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(lineBreak)));
+    auto page = push(writingRecord(std::string("⑴ is red.") + lineBreak + "⑵ is blue.", {{"0", "Apple"}, {"1", "Sky"}}));
+    const CGRect label = page->questionLabel->frame();
+    const CGRect first = page->getAnswerWithNumber(1);
+    const CGRect second = page->getAnswerWithNumber(2);
+    EXPECT_DOUBLE_EQ(first.origin.x, label.origin.x);
+    EXPECT_DOUBLE_EQ(first.origin.y, label.origin.y);
+    EXPECT_NEAR(second.origin.x, label.origin.x, 0.5);
+    EXPECT_NEAR(second.origin.y, label.origin.y + first.size.height, 0.5);
+    EXPECT_EQ(page->getAnswerWithNumber(3).size.width, 0);
+    nav()->popViewControllerAnimated(false);
+    finish();
+  }
 }
 
 }  // namespace
