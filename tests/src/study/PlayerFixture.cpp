@@ -178,11 +178,6 @@ std::vector<std::shared_ptr<UIView>> PlayerTest::tagged(const std::shared_ptr<Kp
   return out;
 }
 
-void PlayerTest::shot(const std::string& name) const {
-  const char* dir = std::getenv("KP_SCREENSHOT_DIR");
-  if (dir && *dir) driver.screenshot(std::string(dir) + "/" + name + ".png");
-}
-
 std::shared_ptr<UINavigationController> PlayerTest::appNav() const {
   auto top = topScreen();
   return top ? top->navigationController() : nullptr;

@@ -70,8 +70,6 @@ class PlayerTest : public AccountsTest {
   // Direct subviews of the player's view with the tag.
   static std::vector<std::shared_ptr<UIView>> tagged(const std::shared_ptr<KpTaskItemController>& player, int tag);
   std::shared_ptr<UINavigationController> appNav() const;
-  // Saves a screenshot as <name>.png when KP_SCREENSHOT_DIR names a folder (for looking at it).
-  void shot(const std::string& name) const;
 
   std::vector<MadePage> pages;
   std::vector<MadeScreen> screens;

@@ -146,7 +146,7 @@ TEST_F(ReadingViewTest, DrawerLimitsAndThePictureViewer) {
   ASSERT_TRUE(viewer);
   EXPECT_EQ(viewer->frame().size.width, UIScreen::mainScreen().bounds().size.width);
   EXPECT_EQ(viewer->frame().size.height, UIScreen::mainScreen().bounds().size.height);
-  driver.screenshot("/tmp/training-picture.png");
+  shot("training-picture");
   driver.doubleTapAt(CGPointMake(187, 333));
   finishAnimations();
   EXPECT_DOUBLE_EQ(viewer->zoomScale(), 2.0);

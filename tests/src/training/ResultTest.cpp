@@ -60,7 +60,7 @@ TEST_F(ResultTest, DirectExerciseGridAtWidth320AndRedoKeepsItsKind) {
   EXPECT_DOUBLE_EQ(numbers[5]->y(), gap + (gap + 35));
   EXPECT_DOUBLE_EQ(numbers[11]->y(), gap + 2 * (gap + 35));
   EXPECT_DOUBLE_EQ(vc->errorList->contentSize().height, numbers[11]->y() + 60);
-  driver.screenshot("/tmp/training-grid.png");
+  shot("training-grid");
   ASSERT_TRUE(driver.tap(numbers[1]));
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].className, "MyErrorListViewController");
@@ -154,7 +154,7 @@ TEST_F(ResultTest, WeakPointsOpenTheirWrongQuestionsAndVideos) {
     } else {
       ASSERT_TRUE(runUntil([&] { return videos->dataSource.size() == c.videos; }));
       NSRunLoop::main().runUntilIdle();
-      driver.screenshot("/tmp/training-videos.png");
+      shot("training-videos");
       ASSERT_TRUE(driver.tap(UILocator::text("视频", 1)));
       EXPECT_EQ(opened.back().className, "DWCustomPlayerViewController");
       EXPECT_EQ(opened.back().args, (Value{{"videoId", "KPV0002"}, {"videoTitle", ""}}));

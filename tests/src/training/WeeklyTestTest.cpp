@@ -108,7 +108,7 @@ TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
   // One answer per question: the view takes no more touches.
   ASSERT_FALSE(wrong->superview()->isUserInteractionEnabled());
   finishAnimations();
-  driver.screenshot("/tmp/training-answered.png");
+  shot("training-answered");
 
   // Page 2: three blanks, one "^" alternative; the question counts once.
   nextPage();
@@ -165,7 +165,7 @@ TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
   EXPECT_TRUE(waitForToast("当前答案索引异常，无法拖拽"));
   device[three.questionId] = false;
   finishAnimations();
-  driver.screenshot("/tmp/training-drag.png");
+  shot("training-drag");
 
   // Page 4: no stem; a question with its own audio.
   nextPage();
@@ -193,7 +193,7 @@ TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
   finishAnimations();
   ASSERT_TRUE(driver.tap(UILocator::text("At six.")));
   device[g5.qusetionListArray[0].questionId] = true;
-  driver.screenshot("/tmp/training-reading.png");
+  shot("training-reading");
   driver.swipe(SwipeDirection::Left, UILocator::text("At seven."), 150);
   finishAnimations();
   EXPECT_EQ(vc->currentPage(), 5);  // the drawer's pager turned, not the test's
@@ -220,7 +220,7 @@ TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
   auto result = std::dynamic_pointer_cast<KpZTrainResultViewController>(nav()->topViewController());
   ASSERT_TRUE(settle([&] { return result->result.has_value(); }));
   finishAnimations();
-  driver.screenshot("/tmp/training-result.png");
+  shot("training-result");
 
   // The server's verdicts are the device's marks, and its score is what the result shows.
   const Value browse = api("GET", "/Examination/ET", {{"Type", "9"}, {"WeekIndex", "1"}, {"TeachingPlanId", "11"}});

@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include <cstdlib>
+
 #include "app/AppDelegate.h"
 #include "app/Kp_MainController.h"
 #include "app/Kp_SliderMainController.h"
@@ -109,6 +111,11 @@ void AppTest::logInAs(const std::string& role, const std::string& mobile, const 
     FAIL() << "no shell after logging in; the app logged:\n" << log;
   }
   NSRunLoop::main().runUntilIdle();
+}
+
+void AppTest::shot(const std::string& name) const {
+  const char* dir = std::getenv("KP_SCREENSHOT_DIR");
+  if (dir && *dir) driver.screenshot(std::string(dir) + "/" + name + ".png");
 }
 
 std::vector<SentRequest> AppTest::sent() const {

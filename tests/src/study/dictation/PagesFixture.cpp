@@ -107,11 +107,6 @@ bool PagesTest::toastShows(const std::string& text) const {
   return false;
 }
 
-void PagesTest::shot(const std::string& name) const {
-  const char* dir = std::getenv("KP_SCREENSHOT_DIR");
-  if (dir && *dir) driver.screenshot(std::string(dir) + "/" + name + ".png");
-}
-
 std::vector<SentRequest> PagesTest::sentExactly(const std::string& path) const {
   std::vector<SentRequest> out;
   for (const auto& r : sent()) {

@@ -39,8 +39,6 @@ class PagesTest : public AccountsTest {
   bool toastShows(const std::string& text) const;
   // Finishes animations and lets a toast go.
   void finish() { advance(1.5); }
-  // Saves a screenshot as <name>.png when KP_SCREENSHOT_DIR names a folder.
-  void shot(const std::string& name) const;
   // Requests to exactly this path (not to longer paths that start with it).
   std::vector<SentRequest> sentExactly(const std::string& path) const;
   // The multipart field of the n-th request to the path ("" when absent).
