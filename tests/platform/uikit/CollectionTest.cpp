@@ -156,6 +156,13 @@ TEST_F(CollectionTest, TapsSelectThroughTheDelegateAndTheProgramDoesNot) {
 // A layout that scales items by their distance from the middle, as a cover flow does.
 class CoverFlow : public UICollectionViewFlowLayout {
  public:
+  // Cards 200 × 291, 10 apart, scrolling sideways with 60 at either end.
+  CoverFlow() {
+    itemSize = {200, 291};
+    minimumLineSpacing = 10;
+    sectionInset = {0, 60, 0, 60};
+    scrollDirection = UICollectionViewScrollDirection::Horizontal;
+  }
   bool shouldInvalidateLayoutForBoundsChange(CGRect) override { return true; }
   std::vector<std::shared_ptr<UICollectionViewLayoutAttributes>> layoutAttributesForElementsInRect(CGRect rect) override {
     auto all = UICollectionViewFlowLayout::layoutAttributesForElementsInRect(rect);
@@ -174,10 +181,6 @@ class CoverFlow : public UICollectionViewFlowLayout {
 
 TEST_F(CollectionTest, ACustomLayoutScalesItemsAndSnapsTheDrag) {
   auto layout = std::make_shared<CoverFlow>();
-  layout->itemSize = {200, 291};
-  layout->minimumLineSpacing = 10;
-  layout->sectionInset = {0, 60, 0, 60};
-  layout->scrollDirection = UICollectionViewScrollDirection::Horizontal;
   auto cv = make(layout, CGRectMake(0, 0, 320, 480), 6);
   EXPECT_DOUBLE_EQ(cv->cellForItemAtIndexPath(NSIndexPath(0, 0))->transform().a, 1);
   EXPECT_DOUBLE_EQ(cv->cellForItemAtIndexPath(NSIndexPath(0, 1))->transform().a, 0.7);
@@ -214,10 +217,6 @@ TEST_F(CollectionTest, TheCoverFlowShadesItemsByTheirDistanceAtEveryOffset) {
 
 TEST_F(CollectionTest, AnOffsetPastTheFewerItemsOfAReloadComesBackToTheLastOne) {
   auto layout = std::make_shared<CoverFlow>();
-  layout->itemSize = {200, 291};
-  layout->minimumLineSpacing = 10;
-  layout->sectionInset = {0, 60, 0, 60};
-  layout->scrollDirection = UICollectionViewScrollDirection::Horizontal;
   auto cv = make(layout, CGRectMake(0, 0, 320, 480), 6);
   cv->setContentOffset({210 * 4, 0});
   items->count = 2;

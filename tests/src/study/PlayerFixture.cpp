@@ -163,13 +163,6 @@ void PlayerTest::swipe(const std::shared_ptr<KpTaskItemController>& player, Swip
   waitReply(player);
 }
 
-bool PlayerTest::toastShows(const std::string& text) const {
-  for (const auto& t : driver.toastTexts()) {
-    if (t.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 std::vector<std::shared_ptr<UIView>> PlayerTest::tagged(const std::shared_ptr<KpTaskItemController>& player, int tag) {
   std::vector<std::shared_ptr<UIView>> out;
   for (const auto& v : player->view()->subviews()) {

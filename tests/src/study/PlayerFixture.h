@@ -65,7 +65,6 @@ class PlayerTest : public AccountsTest {
   void swipe(const std::shared_ptr<KpTaskItemController>& player, SwipeDirection direction);
   // Lets a toast go, so that the next touch reaches the screen.
   void letToastGo() { advance(1.5); }
-  bool toastShows(const std::string& text) const;
 
   // Direct subviews of the player's view with the tag.
   static std::vector<std::shared_ptr<UIView>> tagged(const std::shared_ptr<KpTaskItemController>& player, int tag);

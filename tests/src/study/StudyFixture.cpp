@@ -138,14 +138,7 @@ bool StudyTest::waitForRequests(const std::string& path, std::size_t count, doub
 }
 
 bool StudyTest::waitForToast(const std::string& text, double timeout) {
-  const bool seen = runUntil(
-      [&] {
-        for (const auto& t : driver.toastTexts()) {
-          if (t.find(text) != std::string::npos) return true;
-        }
-        return false;
-      },
-      timeout);
+  const bool seen = runUntil([&] { return toastShows(text); }, timeout);
   advance(1);
   return seen;
 }

@@ -55,12 +55,7 @@ class ExplainListTest : public VideoTest {
     return false;
   }
   bool waitForToast(const std::string& text) {
-    return settle([&] {
-      for (const auto& t : driver.toastTexts()) {
-        if (t.find(text) != std::string::npos) return true;
-      }
-      return false;
-    });
+    return settle([&] { return toastShows(text); });
   }
   std::shared_ptr<UITableViewCell> row(const std::shared_ptr<KpZVideoViewController>& list, long r) {
     auto table = list->tableView.lock();

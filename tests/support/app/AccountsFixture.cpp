@@ -55,14 +55,7 @@ std::shared_ptr<UINavigationController> AccountsTest::rootNav() const {
 }
 
 bool AccountsTest::waitForToast(const std::string& text, double timeout) {
-  const bool seen = runUntil(
-      [&] {
-        for (const auto& t : driver.toastTexts()) {
-          if (t.find(text) != std::string::npos) return true;
-        }
-        return false;
-      },
-      timeout);
+  const bool seen = runUntil([&] { return toastShows(text); }, timeout);
   // A toast covers the window while it shows; let it go before the next touch.
   advance(1);
   return seen;

@@ -113,6 +113,13 @@ void AppTest::logInAs(const std::string& role, const std::string& mobile, const 
   NSRunLoop::main().runUntilIdle();
 }
 
+bool AppTest::toastShows(const std::string& text) const {
+  for (const auto& t : driver.toastTexts()) {
+    if (t.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 void AppTest::shot(const std::string& name) const {
   const char* dir = std::getenv("KP_SCREENSHOT_DIR");
   if (dir && *dir) driver.screenshot(std::string(dir) + "/" + name + ".png");

@@ -51,6 +51,8 @@ class AppTest : public KpTest {
   // From the choice screen: the role ("学生" or "老师"), then the form with password "123456".
   void logInAs(const std::string& role, const std::string& mobile, const std::string& userName);
 
+  // Whether a toast (or progress view) on screen holds the text.
+  bool toastShows(const std::string& text) const;
   // Saves a screenshot as <name>.png when KP_SCREENSHOT_DIR names a folder (for looking at it).
   void shot(const std::string& name) const;
 

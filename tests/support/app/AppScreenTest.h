@@ -54,14 +54,7 @@ class AppScreenTest : public AppTest {
   }
   // Waits (real time) for a toast holding the text.
   bool waitForToast(const std::string& text, double timeout = 15) {
-    return runUntil(
-        [&] {
-          for (const auto& t : driver.toastTexts()) {
-            if (t.find(text) != std::string::npos) return true;
-          }
-          return false;
-        },
-        timeout);
+    return runUntil([&] { return toastShows(text); }, timeout);
   }
 
  private:

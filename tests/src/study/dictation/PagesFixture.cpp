@@ -100,13 +100,6 @@ bool PagesTest::settle(const std::function<bool()>& pred, double timeout) {
       timeout);
 }
 
-bool PagesTest::toastShows(const std::string& text) const {
-  for (const auto& t : driver.toastTexts()) {
-    if (t.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 std::vector<SentRequest> PagesTest::sentExactly(const std::string& path) const {
   std::vector<SentRequest> out;
   for (const auto& r : sent()) {

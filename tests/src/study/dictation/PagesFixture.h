@@ -36,7 +36,6 @@ class PagesTest : public AccountsTest {
   Value post(const std::string& path, const Value& fields);
   // Lets replies in until the predicate holds.
   bool settle(const std::function<bool()>& pred, double timeout = 15);
-  bool toastShows(const std::string& text) const;
   // Finishes animations and lets a toast go.
   void finish() { advance(1.5); }
   // Requests to exactly this path (not to longer paths that start with it).
