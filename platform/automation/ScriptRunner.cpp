@@ -186,6 +186,21 @@ bool ScriptRunner::runCommand(const ScriptCommand& c, std::string& error, Script
     if (!ok) error = "nothing takes typing (no first responder)";
     return ok;
   }
+  if (n == "key") {
+    static const std::pair<const char*, UIHardwareKey> keys[] = {
+        {"tab", UIHardwareKey::Tab},       {"shift-tab", UIHardwareKey::ShiftTab},
+        {"return", UIHardwareKey::Return}, {"escape", UIHardwareKey::Escape},
+        {"backspace", UIHardwareKey::Backspace}};
+    if (!needArgs(1, "key tab|shift-tab|return|escape|backspace")) return false;
+    for (const auto& [word, key] : keys) {
+      if (a[0] != word) continue;
+      bool done = driver_.pressKey(key);
+      if (!done) error = "the key " + a[0] + " did nothing here";
+      return done;
+    }
+    error = "no key named \"" + a[0] + "\" (tab, shift-tab, return, escape, backspace)";
+    return false;
+  }
   if (n == "expect" || n == "expect-not") {
     if (!needArgs(1, "expect \"text\"")) return false;
     driver_.runUntilIdle();

@@ -8,6 +8,7 @@
 //   swipe left|right|up|down [LOCATOR]
 //   drag X1 Y1 X2 Y2 [seconds]     (pan is the same)
 //   type "13800000000"        clear        return        delete [count]
+//   key tab|shift-tab|return|escape|backspace   (a hardware key, as the window delivers it)
 //   expect "..."              expect-not "..."     expect-toast "..."
 //   expect-image NAME         expect-not-image NAME
 //   wait "..." [seconds]      (real time: network replies; default 5 s)

@@ -15,6 +15,7 @@
 #include "uikit/UIControl.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIResponder.h"
+#include "uikit/UIHardwareKeyboard.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITextView.h"
 #include "uikit/UIView.h"
@@ -522,6 +523,12 @@ bool UIDriver::pressReturn() {
   }
   NSRunLoop::main().runUntilIdle();
   return true;
+}
+
+bool UIDriver::pressKey(UIHardwareKey key) {
+  bool done = UIHardwareKeyboard::pressKey(key);
+  NSRunLoop::main().runUntilIdle();
+  return done;
 }
 
 bool UIDriver::pressAlertButton(const std::string& title) {

@@ -14,6 +14,7 @@
 
 #include "foundation/Value.h"
 #include "quartz/CGGeometry.h"
+#include "uikit/UIHardwareKeyboard.h"
 
 class UIView;
 class UIWindow;
@@ -106,6 +107,9 @@ class UIDriver {
   bool fill(const UILocator& field, const std::string& text);
   // The return key of a text field.
   bool pressReturn();
+  // A key of a hardware keyboard, as the desktop window delivers it (Tab between fields, Return
+  // and Escape on alerts). False when it did nothing.
+  bool pressKey(UIHardwareKey key);
   std::shared_ptr<UIView> firstResponderView() const;
 
   // ---- Alerts: presses a button of the front-most alert or sheet, by title or by index.

@@ -178,6 +178,27 @@ press "确定"
   }
 }
 
+TEST_F(ScriptRunnerTest, HardwareKeysAnswerAlertsAndEndEditing) {
+  ScriptResult r = runner.run(R"(tap "退出"
+key escape
+expect-not "你确定要退出吗?"
+tap "退出"
+key return
+expect-not "你确定要退出吗?"
+tap "手机号"
+type "139"
+key escape
+key escape
+)");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.failedLine, 10) << r.message;  // editing had already ended
+  auto login = std::dynamic_pointer_cast<LoginScreen>(
+      std::dynamic_pointer_cast<UINavigationController>(window->rootViewController())->viewControllers()[0]);
+  EXPECT_EQ(login->pressed, (std::vector<long>{0, 1}));
+  EXPECT_FALSE(login->phone->isFirstResponder());
+  EXPECT_EQ(login->phone->text(), "139");
+}
+
 TEST_F(ScriptRunnerTest, FailedExpectationNamesTheLineAndStops) {
   ScriptResult r = runner.run(
       "tap \"手机号\"\n"
@@ -213,6 +234,8 @@ TEST_F(ScriptRunnerTest, ReportsCommandErrors) {
       {"tap sideways \"x\"", "unknown locator"},
       {"wait \"不会出现\" 0.05", "did not show"},
       {"expect \"a", "unterminated"},
+      {"key f1", "no key named"},
+      {"key tab", "did nothing"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.script);

@@ -1,5 +1,5 @@
 // Alerts, action sheets and alert controllers as views on the window: shown, read and pressed
-// by title, by index, by a real tap and through the driver.
+// by title, by index, by a real tap, by Return and Escape and through the driver.
 #include <gtest/gtest.h>
 
 #include "WidgetTest.h"
@@ -8,6 +8,8 @@
 #include "uikit/UIAlertController.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIHardwareKeyboard.h"
+#include "uikit/UITextField.h"
 
 namespace {
 
@@ -231,5 +233,47 @@ TEST_F(AlertTest, AnAlertPutUpWhileAScreenLoadsLiesOverThatScreen) {
     window->tap({100, 300});
     EXPECT_EQ(*screen->screenTaps, 1);
     root->dismissViewControllerAnimated(false);
+  }
+}
+
+TEST_F(AlertTest, ReturnPressesTheOneButtonThatIsNotCancelAndEscapeTheCancel) {
+  struct Row {
+    const char* cancel;
+    std::vector<std::string> others;
+    const char* expectedOnReturn;  // "" when Return does nothing
+    const char* expectedOnEscape;
+  };
+  const Row rows[] = {
+      {"取消", {"确定"}, "click 0:1", "click 0:0"},
+      {"确定", {}, "", "click 0:0"},             // only a cancel button
+      {"", {"确定"}, "click 0:0", ""},           // no cancel button
+      {"取消", {"拍照", "相册"}, "", "click 0:0"},  // two to choose from
+  };
+  auto field = UITextField::create(CGRectMake(20, 100, 335, 40));
+  root->view()->addSubview(field);
+  UIDriver driver(window);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.cancel + std::string("+") + std::to_string(row.others.size()));
+    for (auto key : {UIHardwareKey::Return, UIHardwareKey::Escape}) {
+      const char* expected = key == UIHardwareKey::Return ? row.expectedOnReturn : row.expectedOnEscape;
+      auto answers = std::make_shared<Answers>();
+      ASSERT_TRUE(field->becomeFirstResponder());
+      auto alert = UIAlertView::initWithTitle("提示", "", answers, row.cancel, row.others);
+      alert->show();
+      // Keys and text go to the alert, never to the field under it.
+      EXPECT_FALSE(UIHardwareKeyboard::typeText("x"));
+      EXPECT_EQ(driver.pressKey(key), *expected != '\0');
+      EXPECT_EQ(field->text(), "");
+      EXPECT_TRUE(field->isFirstResponder());
+      if (*expected) {
+        EXPECT_FALSE(alert->isVisible());
+        ASSERT_FALSE(answers->events.empty());
+        EXPECT_EQ(answers->events.front(), expected);
+      } else {
+        EXPECT_TRUE(alert->isVisible());
+        EXPECT_TRUE(answers->events.empty());
+        alert->dismissWithClickedButtonIndex(0, false);
+      }
+    }
   }
 }

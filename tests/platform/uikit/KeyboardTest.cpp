@@ -1,10 +1,13 @@
 // The on-screen keyboard following the first responder: notifications with the 216-point frame,
-// the slide on the clock, keys by type, typing by key.
+// the slide on the clock, keys by type, typing by key; the hardware keyboard's Tab, Escape and
+// digit pads.
 #include <gtest/gtest.h>
 
 #include "WidgetTest.h"
+#include "automation/UIDriver.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSRunLoop.h"
+#include "uikit/UIHardwareKeyboard.h"
 #include "uikit/UIKeyboard.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITextView.h"
@@ -133,4 +136,74 @@ TEST_F(KeyboardTest, FollowsTheFirstResponderAcrossFieldsAndTypes) {
   // Nothing to edit: calls change nothing.
   settle();
   EXPECT_EQ(names.size(), 5u);
+}
+
+namespace {
+
+class Refuses : public UITextFieldDelegate {
+ public:
+  bool textFieldShouldBeginEditing(UITextField&) override { return false; }
+};
+
+}  // namespace
+
+TEST_F(KeyboardTest, TabMovesThroughTheScreensFieldsInReadingOrder) {
+  // Added out of reading order; hidden, disabled, off-screen and refusing fields are passed by.
+  auto below = field({20, 300, 335, 40}, UIKeyboardType::Default);
+  auto right = field({200, 100, 150, 40}, UIKeyboardType::Default);
+  auto left = field({20, 102, 150, 40}, UIKeyboardType::Default);
+  field({20, 200, 335, 40}, UIKeyboardType::Default)->setHidden(true);
+  field({20, 250, 335, 40}, UIKeyboardType::Default)->setEnabled(false);
+  field({20, 900, 335, 40}, UIKeyboardType::Default);
+  auto refusing = field({20, 400, 335, 40}, UIKeyboardType::Default);
+  auto refuses = std::make_shared<Refuses>();
+  refusing->delegate = refuses;
+
+  UIDriver driver(window);
+  EXPECT_FALSE(driver.pressKey(UIHardwareKey::Tab));  // nothing being edited
+  tapCentre(left);
+  ASSERT_TRUE(left->isFirstResponder());
+  EXPECT_TRUE(driver.pressKey(UIHardwareKey::Tab));
+  EXPECT_TRUE(right->isFirstResponder());
+  EXPECT_TRUE(driver.type("b"));
+  EXPECT_EQ(right->text(), "b");
+  EXPECT_EQ(left->text(), "");
+  driver.pressKey(UIHardwareKey::Tab);
+  EXPECT_TRUE(below->isFirstResponder());
+  driver.pressKey(UIHardwareKey::Tab);  // round to the first
+  EXPECT_TRUE(left->isFirstResponder());
+  driver.pressKey(UIHardwareKey::ShiftTab);
+  EXPECT_TRUE(below->isFirstResponder());
+  driver.pressKey(UIHardwareKey::ShiftTab);
+  EXPECT_TRUE(right->isFirstResponder());
+  // The keyboard stays up and follows; Escape puts it away.
+  settle();
+  EXPECT_TRUE(UIKeyboard::shared()->isVisible());
+  EXPECT_TRUE(driver.pressKey(UIHardwareKey::Escape));
+  settle();
+  EXPECT_FALSE(right->isFirstResponder());
+  EXPECT_FALSE(UIKeyboard::shared()->isVisible());
+}
+
+TEST_F(KeyboardTest, DigitPadsKeepOnlyWhatTheirPadTypes) {
+  struct Row {
+    UIKeyboardType type;
+    const char* typed;
+    const char* kept;
+  };
+  const Row rows[] = {
+      {UIKeyboardType::NumberPad, "a1b2中3 ", "123"},
+      {UIKeyboardType::NumberPad, "abc", ""},
+      {UIKeyboardType::PhonePad, "+86 138*#x", "+86138*#"},
+      {UIKeyboardType::DecimalPad, "3.5kg", "3.5"},
+      {UIKeyboardType::Default, "a1 中", "a1 中"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.typed);
+    auto f = field({20, 100, 335, 40}, row.type);
+    ASSERT_TRUE(f->becomeFirstResponder());
+    EXPECT_EQ(UIHardwareKeyboard::typeText(row.typed), *row.kept != '\0');
+    EXPECT_EQ(f->text(), row.kept);
+    f->removeFromSuperview();
+  }
 }
