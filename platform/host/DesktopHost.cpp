@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "foundation/Clock.h"
@@ -79,6 +81,7 @@ bool DesktopHost::open(const Options& options) {
     close();
     return false;
   }
+  orientation_ = Orientation::Portrait;
   SDL_StartTextInput();
   if (options.realClock) NSRunLoop::main().setClock(std::make_shared<RealClock>());
   dirty_ = true;
@@ -118,7 +121,65 @@ unsigned long DesktopHost::nativeWindow() const {
   return 0;
 }
 
-CGPoint DesktopHost::toPoints(int x, int y) const { return CGPointMake(x / scale_, y / scale_); }
+CGSize DesktopHost::windowPoints() const {
+  CGSize p = options_.points;
+  return orientation_ == Orientation::Portrait ? p : CGSizeMake(p.height, p.width);
+}
+
+CGPoint DesktopHost::toPoints(int x, int y) const {
+  // Where the pointer is on the window, then where that is on the upright screen.
+  double wx = x / scale_, wy = y / scale_;
+  switch (orientation_) {
+    case Orientation::LandscapeRight: return CGPointMake(options_.points.width - wy, wx);
+    case Orientation::LandscapeLeft: return CGPointMake(wy, options_.points.height - wx);
+    case Orientation::Portrait: break;
+  }
+  return CGPointMake(wx, wy);
+}
+
+void DesktopHost::drawFrame(cairo_t* cr) {
+  // Maps the upright screen's points to the window's, the inverse of toPoints.
+  cairo_matrix_t turn;
+  switch (orientation_) {
+    case Orientation::LandscapeRight:
+      cairo_matrix_init(&turn, 0, -1, 1, 0, 0, options_.points.width);
+      cairo_transform(cr, &turn);
+      break;
+    case Orientation::LandscapeLeft:
+      cairo_matrix_init(&turn, 0, 1, -1, 0, options_.points.height, 0);
+      cairo_transform(cr, &turn);
+      break;
+    case Orientation::Portrait:
+      break;
+  }
+  if (draw) draw(cr);
+}
+
+bool DesktopHost::followOrientation() {
+  Orientation wanted = orientation ? orientation() : Orientation::Portrait;
+  if (!window_ || wanted == orientation_) return false;
+  bool wasPortrait = orientation_ == Orientation::Portrait;
+  orientation_ = wanted;
+  // Between the two landscapes the window keeps its size; only the drawing turns.
+  if (wasPortrait != (wanted == Orientation::Portrait)) {
+    // The window turns about its middle, as the phone would.
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    x += (pixelWidth_ - pixelHeight_) / 2;
+    y += (pixelHeight_ - pixelWidth_) / 2;
+    std::swap(pixelWidth_, pixelHeight_);
+    SDL_SetWindowSize(window_, pixelWidth_, pixelHeight_);
+    SDL_SetWindowPosition(window_, std::max(0, x), std::max(0, y));
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                             pixelWidth_, pixelHeight_);
+    if (texture) {
+      SDL_DestroyTexture(texture_);
+      texture_ = texture;
+    }
+  }
+  dirty_ = true;
+  return true;
+}
 
 bool DesktopHost::handleEvent(const void* raw) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
@@ -153,7 +214,11 @@ bool DesktopHost::handleEvent(const void* raw) {
       int mx = 0, my = 0;
       SDL_GetMouseState(&mx, &my);
       // One wheel notch scrolls 40 points; wheel up shows what is above (content moves down).
-      if (onWheel) onWheel(toPoints(mx, my), -e.wheel.x * 40.0, -e.wheel.y * 40.0);
+      double dx = -e.wheel.x * 40.0, dy = -e.wheel.y * 40.0;
+      // Turned like the pointer: the window's vertical is the upright screen's horizontal.
+      if (orientation_ == Orientation::LandscapeRight) std::tie(dx, dy) = std::make_pair(-dy, dx);
+      if (orientation_ == Orientation::LandscapeLeft) std::tie(dx, dy) = std::make_pair(dy, -dx);
+      if (onWheel) onWheel(toPoints(mx, my), dx, dy);
       return true;
     }
     case SDL_TEXTINPUT:
@@ -165,7 +230,7 @@ bool DesktopHost::handleEvent(const void* raw) {
         case SDLK_BACKSPACE: onKey(Key::Backspace); return true;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: onKey(Key::Return); return true;
-        case SDLK_TAB: onKey(Key::Tab); return true;
+        case SDLK_TAB: onKey((e.key.keysym.mod & KMOD_SHIFT) ? Key::ShiftTab : Key::Tab); return true;
         case SDLK_ESCAPE: onKey(Key::Escape); return true;
         case SDLK_LEFT: onKey(Key::Left); return true;
         case SDLK_RIGHT: onKey(Key::Right); return true;
@@ -192,6 +257,7 @@ bool DesktopHost::step(double maxWait) {
   std::uint64_t budgetEnd = SDL_GetTicks64() + 8;
   while (SDL_GetTicks64() < budgetEnd && NSRunLoop::main().runOnce(0)) dirty_ = true;
   if (!dirty_ && animating && animating()) dirty_ = true;
+  followOrientation();
   if (dirty_) {
     // At most one frame per display refresh (vsync paces presents where it is available).
     std::uint64_t now = SDL_GetTicks64();
@@ -215,7 +281,7 @@ void DesktopHost::redraw() {
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
   {
     ScreenSurface frame(static_cast<unsigned char*>(pixels), pixelWidth_, pixelHeight_, pitch, scale_);
-    if (draw) draw(frame.context());
+    drawFrame(frame.context());
   }
   SDL_UnlockTexture(texture_);
   SDL_RenderClear(renderer_);
@@ -228,13 +294,18 @@ void DesktopHost::redraw() {
 
 bool DesktopHost::screenshot(const std::string& path) {
   if (!renderer_) return false;
+  followOrientation();
   redraw();
-  // Read back what the renderer shows, so the file is the window's content.
+  // Read back what the renderer shows, so the file is the window's content; a window that has
+  // just turned may not have its new size yet, and some renderers cannot read back after a
+  // present: then the frame is drawn again off-screen.
+  int outputWidth = 0, outputHeight = 0;
   std::vector<std::uint32_t> pixels(static_cast<size_t>(pixelWidth_) * pixelHeight_);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), pixelWidth_ * 4) != 0) {
-    // Some renderers cannot read back after a present; draw the frame again off-screen.
-    ScreenSurface frame(options_.points, scale_);
-    if (draw) draw(frame.context());
+  if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0 || outputWidth != pixelWidth_ ||
+      outputHeight != pixelHeight_ ||
+      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), pixelWidth_ * 4) != 0) {
+    ScreenSurface frame(windowPoints(), scale_);
+    drawFrame(frame.context());
     return frame.writePNG(path);
   }
   for (auto& p : pixels) p |= 0xff000000u;  // the window is opaque

@@ -5,6 +5,11 @@
 //
 // The host knows nothing of views: what it draws and where input goes are given as blocks
 // (UIKitHostBinding wires them to the application's key window).
+//
+// When the app turns a screen to landscape (it draws that screen turned a quarter over the
+// upright phone, as a phone held sideways shows it), the window turns too: its width and height
+// swap and the frame is drawn turned back, so the landscape screen stands upright on the desk.
+// Input is turned the same way, so the app always sees points of its upright screen.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,7 +25,10 @@ struct SDL_Texture;
 class DesktopHost {
  public:
   enum class TouchPhase { Began, Moved, Ended, Cancelled };
-  enum class Key { Backspace, Return, Tab, Escape, Left, Right, Up, Down };
+  enum class Key { Backspace, Return, Tab, ShiftTab, Escape, Left, Right, Up, Down };
+  // How the app holds the phone. LandscapeRight: the app turned its screen a quarter clockwise
+  // (the top of its content is at the phone's right edge); LandscapeLeft: the other way.
+  enum class Orientation { Portrait, LandscapeRight, LandscapeLeft };
 
   struct Options {
     CGSize points{375, 667};  // the phone screen, in points
@@ -55,6 +63,8 @@ class DesktopHost {
   // Whether something on the screen moves by itself now (layer animations): frames keep coming
   // while it answers true.
   std::function<bool()> animating;
+  // Asked before each frame: how the app holds the phone now (default: upright).
+  std::function<Orientation()> orientation;
   // Called when the user closes the window (default: stop()).
   std::function<void()> onQuit;
 
@@ -68,7 +78,10 @@ class DesktopHost {
   void stop() { running_ = false; }
 
   double scale() const { return scale_; }
+  // The phone screen in points, upright.
   CGSize points() const { return options_.points; }
+  // How the window is turned now.
+  Orientation currentOrientation() const { return orientation_; }
   std::uint32_t windowID() const;
   // The native X11 window id (0 on other video drivers), for tools that talk to the server.
   unsigned long nativeWindow() const;
@@ -80,6 +93,12 @@ class DesktopHost {
  private:
   bool handleEvent(const void* event);
   void redraw();
+  // Draws one frame into a context in window points, turned as the window is.
+  void drawFrame(cairo_t* cr);
+  // Turns the window when the app's orientation has changed; false when it had not.
+  bool followOrientation();
+  // The window's size in points (swapped in landscape).
+  CGSize windowPoints() const;
   CGPoint toPoints(int x, int y) const;
 
   Options options_;
@@ -89,6 +108,7 @@ class DesktopHost {
   SDL_Texture* texture_ = nullptr;
   int pixelWidth_ = 0, pixelHeight_ = 0;
   double scale_ = 1;
+  Orientation orientation_ = Orientation::Portrait;
   bool dirty_ = true;
   bool running_ = false;
   bool quit_ = false;

@@ -9,9 +9,9 @@
 #include "foundation/NSRunLoop.h"
 #include "render/ViewRenderer.h"
 #include "uikit/UIApplication.h"
-#include "uikit/UIResponder.h"
+#include "uikit/UIHardwareKeyboard.h"
 #include "uikit/UIScrollView.h"
-#include "uikit/UITextField.h"
+#include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
 
 namespace {
@@ -61,21 +61,13 @@ void touch(DesktopHost::TouchPhase phase, CGPoint point) {
 }
 
 void key(DesktopHost::Key k) {
-  auto responder = UIResponder::currentFirstResponder();
-  if (!responder) return;
   switch (k) {
-    case DesktopHost::Key::Backspace:
-      responder->deleteBackward();
-      break;
-    case DesktopHost::Key::Return:
-      if (auto field = std::dynamic_pointer_cast<UITextField>(responder)) field->returnKey();
-      else responder->insertText("\n");
-      break;
-    case DesktopHost::Key::Escape:
-      responder->resignFirstResponder();
-      break;
-    default:
-      break;
+    case DesktopHost::Key::Backspace: UIHardwareKeyboard::pressKey(UIHardwareKey::Backspace); break;
+    case DesktopHost::Key::Return: UIHardwareKeyboard::pressKey(UIHardwareKey::Return); break;
+    case DesktopHost::Key::Tab: UIHardwareKeyboard::pressKey(UIHardwareKey::Tab); break;
+    case DesktopHost::Key::ShiftTab: UIHardwareKeyboard::pressKey(UIHardwareKey::ShiftTab); break;
+    case DesktopHost::Key::Escape: UIHardwareKeyboard::pressKey(UIHardwareKey::Escape); break;
+    default: break;
   }
 }
 
@@ -130,14 +122,20 @@ void UIKitHostBinding::drawApplication(cairo_t* cr) { ViewRenderer::drawWindows(
 void UIKitHostBinding::bind(DesktopHost& host) {
   host.draw = [](cairo_t* cr) { drawApplication(cr); };
   host.onTouch = [](DesktopHost::TouchPhase phase, CGPoint point) { touch(phase, point); };
-  host.onText = [](const std::string& text) {
-    if (auto responder = UIResponder::currentFirstResponder()) responder->insertText(text);
-  };
+  host.onText = [](const std::string& text) { UIHardwareKeyboard::typeText(text); };
   host.onKey = [](DesktopHost::Key k) { key(k); };
   host.animating = [] {
     for (const auto& w : visibleWindows())
       if (layerAnimating(*w->layer())) return true;
     return false;
+  };
+  // The app turns a screen to landscape by turning its views and telling the status bar.
+  host.orientation = [] {
+    switch (UIApplication::sharedApplication().statusBarOrientation) {
+      case UIInterfaceOrientationLandscapeRight: return DesktopHost::Orientation::LandscapeRight;
+      case UIInterfaceOrientationLandscapeLeft: return DesktopHost::Orientation::LandscapeLeft;
+      default: return DesktopHost::Orientation::Portrait;
+    }
   };
   host.onWheel = [](CGPoint point, double dx, double dy) {
     if (wheelHandler() && wheelHandler()(point, dx, dy)) return;

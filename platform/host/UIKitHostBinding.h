@@ -1,7 +1,8 @@
 #pragma once
 // Connects the desktop window to the application: it draws the application's visible windows
 // and sends mouse touches to the front-most window under the pointer, typed text and editing
-// keys to the first responder, and wheel turns to the scroll view under the pointer.
+// keys to the first responder (through the hardware keyboard), and wheel turns to the scroll view
+// under the pointer; the window turns with the status bar's orientation.
 #include <functional>
 
 #include "host/DesktopHost.h"

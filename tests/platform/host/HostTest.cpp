@@ -1,9 +1,11 @@
 // The desktop window under a private X server: a click sent to the real window reaches a
-// button, typing reaches the focused field, the wheel scrolls, and the window's pixels show
-// the screen. Without a display the host says so and the
+// button, typing reaches the focused field, Tab moves between fields and Return answers an
+// alert, the wheel scrolls, the window turns for a landscape screen, and the window's pixels
+// show the screen. Without a display the host says so and the
 // launcher falls back to running a script headless.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "host/DesktopHost.h"
 #include "host/UIKitHostBinding.h"
 #include "support/TestEnv.h"
+#include "uikit/UIAlertView.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
@@ -50,8 +53,26 @@ class EnvGuard {
   std::vector<std::tuple<std::string, std::string, bool>> saved_;
 };
 
+class AlertAnswer : public UIAlertViewDelegate {
+ public:
+  void alertView_clickedButtonAtIndex(UIAlertView&, long index) override { pressed = index; }
+  long pressed = -1;
+};
+
 class HostTest : public KpTest {
  protected:
+  // SDL opens its windows on the private server.
+  static void useServer(EnvGuard& env, XvfbServer& xvfb) {
+    env.set("DISPLAY", xvfb.display().c_str());
+    env.set("WAYLAND_DISPLAY", nullptr);
+    env.set("SDL_VIDEODRIVER", "x11");
+    env.set("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1");
+    // The private server has no GPU: SDL draws in software there. A GL driver would be loaded for
+    // the window and unloaded with it, and what it still held then is reported as leaked from
+    // code that is gone, which no suppression can name.
+    env.set("SDL_RENDER_DRIVER", "software");
+    env.set("SDL_FRAMEBUFFER_ACCELERATION", "0");
+  }
   void TearDown() override {
     window.reset();
     UIApplication::sharedApplication().reset();
@@ -70,6 +91,10 @@ class HostTest : public KpTest {
     field = UITextField::create(CGRectMake(20, 100, 335, 44));
     field->setPlaceholder("输入");
     window->addSubview(field);
+    digits = UITextField::create(CGRectMake(20, 180, 335, 44));
+    digits->setPlaceholder("手机号");
+    digits->keyboardType = UIKeyboardType::NumberPad;
+    window->addSubview(digits);
     scroll = UIScrollView::create(CGRectMake(0, 420, 375, 200));
     scroll->setContentSize(CGSizeMake(375, 1000));
     scroll->setBackgroundColor(UIColor::lightGrayColor());
@@ -79,6 +104,7 @@ class HostTest : public KpTest {
   std::shared_ptr<UIWindow> window;
   std::shared_ptr<UIButton> button;
   std::shared_ptr<UITextField> field;
+  std::shared_ptr<UITextField> digits;
   std::shared_ptr<UIScrollView> scroll;
   int taps = 0;
 };
@@ -87,15 +113,7 @@ TEST_F(HostTest, ClickInTheRealWindowTapsTheButtonAndTheWindowShowsTheScreen) {
   XvfbServer xvfb;
   if (xvfb.display().empty()) GTEST_SKIP() << "no X server for the window test: " << xvfb.why();
   EnvGuard env;
-  env.set("DISPLAY", xvfb.display().c_str());
-  env.set("WAYLAND_DISPLAY", nullptr);
-  env.set("SDL_VIDEODRIVER", "x11");
-  env.set("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1");
-  // The private server has no GPU: SDL draws in software there. A GL driver would be loaded for
-  // the window and unloaded with it, and what it still held then is reported as leaked from
-  // code that is gone, which no suppression can name.
-  env.set("SDL_RENDER_DRIVER", "software");
-  env.set("SDL_FRAMEBUFFER_ACCELERATION", "0");
+  useServer(env, xvfb);
 
   makeScreen();
   DesktopHost host;
@@ -130,6 +148,23 @@ TEST_F(HostTest, ClickInTheRealWindowTapsTheButtonAndTheWindowShowsTheScreen) {
   EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return field->text() == "7"; }, 10))
       << "backspace did not arrive: '" << field->text() << "'";
 
+  // Tab moves to the next field, where a number pad keeps only digits; Shift-Tab comes back.
+  x.key(xid, "Tab");
+  ASSERT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return digits->isFirstResponder(); }, 10));
+  x.key(xid, "a");
+  x.key(xid, "5");
+  EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return digits->text() == "5"; }, 10))
+      << "'" << digits->text() << "'";
+  EXPECT_EQ(field->text(), "7");
+  x.key(xid, "Tab", true);
+  ASSERT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return field->isFirstResponder(); }, 10));
+
+  // Return presses an alert's one button that is not the cancel button.
+  auto answer = std::make_shared<AlertAnswer>();
+  UIAlertView::initWithTitle("提示", "确定要退出吗?", answer, "取消", {"确定"})->show();
+  x.key(xid, "Return");
+  EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return answer->pressed == 1; }, 10)) << answer->pressed;
+
   // Escape ends editing, so the on-screen keyboard no longer covers the lower part.
   x.key(xid, "Escape");
   ASSERT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return !field->isFirstResponder(); }, 10));
@@ -159,6 +194,83 @@ TEST_F(HostTest, ClickInTheRealWindowTapsTheButtonAndTheWindowShowsTheScreen) {
   if (const char* keep = std::getenv("KP_KEEP_SCREENSHOTS")) {
     std::filesystem::copy_file(path, std::string(keep) + "/window.png", std::filesystem::copy_options::overwrite_existing);
   }
+  host.close();
+}
+
+TEST_F(HostTest, TheWindowTurnsForALandscapeScreenAndBack) {
+  XvfbServer xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "no X server for the window test: " << xvfb.why();
+  EnvGuard env;
+  useServer(env, xvfb);
+
+  // A screen that turns itself as the video player does: its root view a quarter turn clockwise
+  // over the upright window, laid out 667 x 375, with a blue button at its top left and a red
+  // mark at its bottom right.
+  window = UIWindow::create(CGRectMake(0, 0, 375, 667));
+  auto controller = UIViewController::create();
+  window->setRootViewController(controller);
+  window->makeKeyAndVisible();
+  auto root = controller->view();
+  root->setBackgroundColor(UIColor::blackColor());
+  root->setTransform(CGAffineTransformMakeRotation(M_PI / 2));
+  root->setBounds(CGRectMake(0, 0, 667, 375));
+  root->setCenter(CGPointMake(187.5, 333.5));
+  button = UIButton::create(CGRectMake(20, 20, 120, 60));
+  button->setBackgroundColor(UIColor::colorWithRed(0, 0.5, 1, 1));
+  button->addAction([this](const std::shared_ptr<UIControl>&) { ++taps; }, UIControlEventTouchUpInside);
+  root->addSubview(button);
+  auto mark = UIView::create(CGRectMake(600, 330, 60, 40));
+  mark->setBackgroundColor(UIColor::redColor());
+  root->addSubview(mark);
+  UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientationLandscapeRight);
+
+  DesktopHost host;
+  DesktopHost::Options options;
+  options.scale = 1;
+  ASSERT_TRUE(host.open(options)) << host.error();
+  UIKitHostBinding::bind(host);
+  XSession x(xvfb.display());
+  ASSERT_TRUE(x.ok());
+  unsigned long xid = host.nativeWindow();
+  int width = 0, height = 0;
+  auto shownAs = [&](int w, int h) {
+    return NSRunLoop::main().runUntil([&] {
+      host.step(0.01);
+      return x.viewable(xid, &width, &height) && width == w && height == h;
+    }, 10);
+  };
+  ASSERT_TRUE(shownAs(667, 375)) << width << " x " << height;
+  EXPECT_EQ(host.currentOrientation(), DesktopHost::Orientation::LandscapeRight);
+  host.setNeedsDisplay();
+  for (int i = 0; i < 5; ++i) host.step(0.01);
+  // Upright: the button at the window's top left, the mark at its bottom right.
+  EXPECT_EQ(x.pixel(xid, 30, 30), 0x0080ff) << std::hex << x.pixel(xid, 30, 30);
+  EXPECT_EQ(x.pixel(xid, 650, 360), 0xff0000) << std::hex << x.pixel(xid, 650, 360);
+  EXPECT_EQ(x.pixel(xid, 300, 200), 0x000000) << std::hex << x.pixel(xid, 300, 200);
+  x.click(xid, 80, 50);
+  EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return taps == 1; }, 10)) << "the click missed";
+  x.click(xid, 80, 200);
+  for (int i = 0; i < 5; ++i) host.step(0.01);
+  EXPECT_EQ(taps, 1);
+
+  std::string path = dataDir->file("landscape.png");
+  ASSERT_TRUE(host.screenshot(path));
+  Picture shot = Picture::fromPNG(path);
+  ASSERT_TRUE(shot.ok());
+  EXPECT_EQ(shot.width(), 667);
+  EXPECT_TRUE(shot.at(30, 30).near({0, 128, 255}, 3)) << shot.at(30, 30);
+
+  // The screen turns back when it closes: the window stands upright again.
+  root->setTransform(CGAffineTransformIdentity);
+  root->setFrame(window->bounds());
+  UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientationPortrait);
+  ASSERT_TRUE(shownAs(375, 667)) << width << " x " << height;
+  host.setNeedsDisplay();
+  for (int i = 0; i < 5; ++i) host.step(0.01);
+  EXPECT_EQ(x.pixel(xid, 30, 30), 0x0080ff) << std::hex << x.pixel(xid, 30, 30);
+  EXPECT_EQ(x.pixel(xid, 30, 650), 0x000000) << std::hex << x.pixel(xid, 30, 650);
+  x.click(xid, 80, 50);
+  EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return taps == 2; }, 10));
   host.close();
 }
 

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 Display* dpy(void* d) { return static_cast<Display*>(d); }
@@ -50,19 +51,23 @@ void XSession::wheel(unsigned long window, int x, int y, bool down) {
   pressAndRelease(dpy(display_), window, x, y, down ? Button5 : Button4);
 }
 
-void XSession::key(unsigned long window, const char* keyName) {
+void XSession::key(unsigned long window, const char* keyName, bool shift) {
   Display* d = dpy(display_);
-  for (int type : {KeyPress, KeyRelease}) {
+  auto send = [&](int type, KeySym sym, unsigned int state) {
     XEvent e{};
     e.xkey.type = type;
     e.xkey.display = d;
     e.xkey.window = window;
     e.xkey.root = DefaultRootWindow(d);
     e.xkey.same_screen = True;
-    e.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym(keyName));
+    e.xkey.keycode = XKeysymToKeycode(d, sym);
+    e.xkey.state = state;
     e.xkey.time = CurrentTime;
     XSendEvent(d, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
-  }
+  };
+  if (shift) send(KeyPress, XK_Shift_L, 0);
+  for (int type : {KeyPress, KeyRelease}) send(type, XStringToKeysym(keyName), shift ? ShiftMask : 0);
+  if (shift) send(KeyRelease, XK_Shift_L, ShiftMask);
   XSync(d, False);
 }
 

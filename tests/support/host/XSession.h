@@ -19,8 +19,8 @@ class XSession {
   void click(unsigned long window, int x, int y);
   // One notch of the mouse wheel at (x, y): down shows what is further down.
   void wheel(unsigned long window, int x, int y, bool down);
-  // One key press and release by key name ("7", "a", "Return").
-  void key(unsigned long window, const char* keyName);
+  // One key press and release by key name ("7", "a", "Return"), with Shift held when asked.
+  void key(unsigned long window, const char* keyName, bool shift = false);
   // 0xRRGGBB of one pixel of the window as the server shows it (-1 when unreadable).
   long pixel(unsigned long window, int x, int y);
 
