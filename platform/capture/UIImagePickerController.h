@@ -2,9 +2,11 @@
 // The image picker screen: a picture from the camera or the photo library, with or without
 // editing, and the questions screens ask before they open it (is there a camera).
 //
-// The stand-in takes its picture from a file: a person types the file's path and confirms with
-// "使用照片" (Return puts the keyboard away; the buttons stay above it on the smallest screen);
-// a test may call pickImageAtPath(). A path that holds no picture is said so on the screen and
+// The stand-in takes its picture from a file. The photo library shows an album of thumbnails
+// (PhotoAlbum: the user's pictures folder, else the demo pictures) where a tap picks one; there,
+// and on the camera's page, a person may also type a file's path and confirm with "使用照片"
+// (Return puts the keyboard away; the buttons stay above it on the smallest screen); a test may
+// call pickImageAtPath(). The thumbnails are drawn on a background queue and come in one by one. A path that holds no picture is said so on the screen and
 // nothing is reported. The picture comes back to the delegate as the original image and, with
 // editing allowed, an edited image brought to a square; "取消" reports a cancel. The picker does
 // not dismiss itself: its delegate does.
@@ -64,6 +66,9 @@ class UIImagePickerController : public UIViewController, public UITextFieldDeleg
 
  private:
   void usePhoto();
+  void buildCameraPage();
+  void buildAlbum();
+  void addPathField(CGRect frame);
   std::shared_ptr<UITextField> pathField_;
   std::shared_ptr<UILabel> problem_;
 };
