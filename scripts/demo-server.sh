@@ -1,0 +1,44 @@
+# Sourced by scripts/run: starts the demo server on loopback and waits until it listens.
+#
+#   start_demo_server BINARY CONFIG DATA [DEFAULT_PORT]
+#
+# The port is $KP_PORT when set: when something else already listens there it stops with a message
+# instead of leaving the app to talk to someone else's server. Without KP_PORT it is DEFAULT_PORT
+# (8780), or any free port when that one is taken. Sets demo_pid and demo_port; the server's output
+# goes to DATA/demo-server.log.
+
+port_taken() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+start_demo_server() {
+  local binary=$1 config=$2 data=$3 port=${KP_PORT:-${4:-8780}}
+  if port_taken "$port"; then
+    if [ -n "${KP_PORT:-}" ]; then
+      echo "Port $port is taken: something else already listens on 127.0.0.1:$port." >&2
+      echo "Stop it, or choose a free port for the demo server, e.g. KP_PORT=8790 scripts/run" >&2
+      return 1
+    fi
+    echo "Port $port is taken; the demo server takes a free port instead."
+    port=0
+  fi
+  local log="$data/demo-server.log" line
+  : >"$log"
+  "$binary" --config "$config" --db "$data/demo.sqlite" --port "$port" --test-hooks >"$log" 2>&1 &
+  demo_pid=$!
+  # The server prints "kp-demo-api listening on 127.0.0.1:PORT" once it listens (the first start
+  # seeds the sample course first).
+  for _ in $(seq 300); do
+    if line=$(grep -m1 "listening on" "$log"); then
+      demo_port=${line##*:}
+      return 0
+    fi
+    if ! kill -0 "$demo_pid" 2>/dev/null; then
+      echo "The demo server did not start:" >&2
+      cat "$log" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  echo "The demo server did not listen within 30 seconds; its output is in $log" >&2
+  kill "$demo_pid" 2>/dev/null || true
+  return 1
+}
