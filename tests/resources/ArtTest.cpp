@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <utility>
 #include <fstream>
 #include <set>
@@ -95,6 +96,18 @@ TEST(ArtTest, EveryManifestLineIsInThePackageAtItsSizeAndFinished) {
     EXPECT_FALSE(looksLikeOldPlaceholder(image->surface())) << spec.name;
   }
   EXPECT_GT(lines, 150);
+}
+
+TEST(ArtTest, TheBuildDrawsTheSheetOfEveryPictureAfreshWhenTheManifestChanges) {
+  namespace fs = std::filesystem;
+  const fs::path sheet = KP_PICTURE_SHEET;
+  const fs::path manifest = fs::path(KP_ROOT_DIR) / "resources/images/images.manifest";
+  ASSERT_TRUE(fs::exists(sheet)) << sheet;
+  EXPECT_GE(fs::last_write_time(sheet), fs::last_write_time(manifest)) << "the sheet is older than the manifest";
+  cairo_surface_t* s = cairo_image_surface_create_from_png(sheet.c_str());
+  EXPECT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+  EXPECT_GT(cairo_image_surface_get_height(s), 1000);
+  cairo_surface_destroy(s);
 }
 
 TEST(ArtTest, APictureOfTwoPixelsAPointDrawsAtItsSizeInPoints) {
