@@ -132,10 +132,28 @@ TEST_F(WebViewTest, TheDemoServersHelpPage) {
   ASSERT_EQ(delegate->finished, 1) << delegate->error;
   EXPECT_EQ(web->content().title, "帮助中心");
   EXPECT_EQ(web->pageText().rfind("帮助中心\n如何开始学习?\n", 0), 0u) << web->pageText();
-  auto heading = attributesOf(*web, "帮助中心");
-  EXPECT_TRUE(heading.font->isBold());
-  EXPECT_DOUBLE_EQ(heading.font->pointSize(), 32);
-  EXPECT_FALSE(attributesOf(*web, "每日签到").font->isBold());
+  // The app's look: the title in the app's sky blue, questions in ink, answers in slate.
+  struct Row {
+    const char* text;
+    bool bold;
+    double size;
+    double red, green, blue;
+  };
+  const Row rows[] = {
+      {"帮助中心", true, 22, 0x4A, 0xAE, 0xF2},
+      {"能量块有什么用?", true, 17, 0x34, 0x49, 0x5E},
+      {"每日签到", false, 15, 0x6B, 0x7F, 0x8E},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    auto a = attributesOf(*web, row.text);
+    EXPECT_EQ(a.font->isBold(), row.bold);
+    EXPECT_DOUBLE_EQ(a.font->pointSize(), row.size);
+    ASSERT_TRUE(a.foregroundColor);
+    EXPECT_NEAR(a.foregroundColor->red() * 255, row.red, 0.5);
+    EXPECT_NEAR(a.foregroundColor->green() * 255, row.green, 0.5);
+    EXPECT_NEAR(a.foregroundColor->blue() * 255, row.blue, 0.5);
+  }
   EXPECT_TRUE(labelWith(web, "能量块有什么用?"));
 }
 
