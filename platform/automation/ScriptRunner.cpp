@@ -287,7 +287,9 @@ bool ScriptRunner::runCommand(const ScriptCommand& c, std::string& error, Script
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    bool ok = n == "screenshot" ? driver_.screenshot(path, scale) : driver_.dumpTree(path);
+    bool ok = n != "screenshot"   ? driver_.dumpTree(path)
+              : windowScreenshot ? windowScreenshot(path)
+                                 : driver_.screenshot(path, scale);
     if (!ok) {
       error = "cannot write " + path;
       return false;

@@ -44,6 +44,9 @@ class ScriptRunner {
   const std::string& outputDirectory() const { return outputDir_; }
   // Called with each log line as it happens (the app prints them).
   std::function<void(const std::string&)> onLog;
+  // When set, `screenshot` writes what a desktop window shows through it (the window's own scale,
+  // turned as the window is) instead of drawing the screen itself.
+  std::function<bool(const std::string& path)> windowScreenshot;
 
   ScriptResult run(const std::string& script);
   // Reads the script from a file.

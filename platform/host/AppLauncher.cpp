@@ -158,9 +158,11 @@ int AppLauncher::run(const AppOptions& options, const std::function<void()>& lau
   // Starts at the real time, so dates shown on the screens read as today.
   if (options.virtualClock && options.headless) loop.setClock(std::make_shared<VirtualClock>(RealClock().now()));
 
+  DesktopHost host;
   auto runScript = [&](const std::string& path) {
     ScriptRunner runner;
     runner.setOutputDirectory(options.outputDir);
+    if (host.isOpen()) runner.windowScreenshot = [&host](const std::string& file) { return host.screenshot(file); };
     runner.onLog = out;
     ScriptResult result = runner.runFile(path);
     if (!result.ok) {
@@ -174,7 +176,6 @@ int AppLauncher::run(const AppOptions& options, const std::function<void()>& lau
 
   std::string why;
   bool window = !options.headless && DesktopHost::displayAvailable(&why);
-  DesktopHost host;
   if (window) {
     DesktopHost::Options hostOptions;
     hostOptions.points = UIScreen::mainScreen().bounds().size;
