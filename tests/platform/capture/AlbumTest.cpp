@@ -17,6 +17,7 @@
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIImage.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
 
@@ -51,6 +52,7 @@ class AlbumTest : public KpTest {
     // Thumbnails still on their way must not reach the next test.
     DispatchQueue::global()->waitIdle();
     NSRunLoop::main().runUntilIdle();
+    UIKeyboard::shared()->reset();
     window.reset();
     UIApplication::sharedApplication().reset();
     for (const auto& [name, value] : saved) {
