@@ -131,7 +131,9 @@ TEST_F(WebViewTest, TheDemoServersHelpPage) {
   runUntil([&] { return delegate->finished + delegate->failed > 0; }, 20);
   ASSERT_EQ(delegate->finished, 1) << delegate->error;
   EXPECT_EQ(web->content().title, "帮助中心");
-  EXPECT_EQ(web->pageText().rfind("帮助中心\n如何开始学习?\n", 0), 0u) << web->pageText();
+  // A blank line sets each question apart.
+  EXPECT_EQ(web->pageText().rfind("帮助中心\n\n如何开始学习?\n", 0), 0u) << web->pageText();
+  EXPECT_NE(web->pageText().find("任务。\n\n能量块有什么用?"), std::string::npos) << web->pageText();
   // The app's look: the title in the app's sky blue, questions in ink, answers in slate.
   struct Row {
     const char* text;
