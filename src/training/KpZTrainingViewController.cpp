@@ -152,6 +152,8 @@ void KpZTrainingViewController::etReply(const Value& reply) {
   const int groupIndex = intValue(valueFor(data, "GroupIndex"));
   if (pager_->titleRightButton) pager_->titleRightButton->setUserInteractionEnabled(true);
   testTrain_ = KpZTestTrain::initWithDictionary(data);
+  mywrittenarray.clear();
+  countStoredAnswers();
   NSLog("试题: " + testTrain_->title);
   pager_->topLabel->setText("1/" + std::to_string(testTrain_->questionGroupListArray.size()));
   startClock();

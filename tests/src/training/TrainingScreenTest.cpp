@@ -299,6 +299,31 @@ TEST_F(TrainingScreenTest, AnAnswerLostInTransportGoesBeforeTheSubmit) {
   EXPECT_EQ(browse["data"]["apiQuestionGroupList"][0]["apiQuestionList"][1]["IsCorrect"], 1);
 }
 
+TEST_F(TrainingScreenTest, TheUnansweredCountTakesEachQuestionOnce) {
+  auto vc = openWeeklyTest();
+  ASSERT_TRUE(vc->testTrain());
+  const long long total = vc->totalQuestions();
+  ASSERT_TRUE(reveal("In the park."));
+  ASSERT_TRUE(driver.tap(UILocator::text("In the park.")));
+  ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
+  EXPECT_EQ(vc->totalQuestions(), total - 1);
+
+  // Resumed: the server counts the stored answer out; answering it again changes nothing.
+  nav()->popViewControllerAnimated(false);
+  vc = openWeeklyTest();
+  ASSERT_TRUE(vc->testTrain());
+  EXPECT_EQ(vc->totalQuestions(), total - 1);
+  ASSERT_TRUE(reveal("In the park."));
+  ASSERT_TRUE(driver.tap(UILocator::text("In the park.")));
+  ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
+  EXPECT_EQ(vc->totalQuestions(), total - 1);
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  finishAnimations();
+  const auto alert = driver.alertTexts();
+  EXPECT_NE(std::find(alert.begin(), alert.end(), "你还有" + std::to_string(total - 1) + "题未答"), alert.end());
+  ASSERT_TRUE(driver.pressAlertButton("取消"));
+}
+
 TEST_F(TrainingScreenTest, KeptAnswersGoOutOnlyUnderTheirOwnPupil) {
   // 小明's answer is lost in transport and kept.
   auto vc = openWeeklyTest();
