@@ -293,10 +293,13 @@ void KpZTrainingViewController::submitConfirmed() {
   submitting_ = true;
   pager_->titleRightButton->setEnabled(false);
   stopClock();
+  // Kept answers go first, which may take up to the client's time-out: the pupil sees it working.
+  ProgressHUD::showHUDAddedTo(view(), true);
   std::weak_ptr<KpZTrainingViewController> weak = self();
   auto failed = [weak](const Value& message) {
     auto s = weak.lock();
     if (!s) return;
+    ProgressHUD::hideAllHUDsForView(s->view(), true);
     const std::string text = stringValue(message);
     ProgressHUD_Toast::showError(text.empty() ? Value("提交失败") : message);
     s->submitting_ = false;
@@ -314,6 +317,7 @@ void KpZTrainingViewController::submitConfirmed() {
           auto s = weak.lock();
           if (!s) return;
           if (intValue(valueFor(reply, "success")) != 1) return failed(valueFor(reply, "message"));
+          ProgressHUD::hideAllHUDsForView(s->view(), true);
           ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
           auto nav = s->navigationController();
           if (nav) {

@@ -7,6 +7,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "foundation/Settings.h"
 #include "media/RecordingAudioStream.h"
+#include "progresshud/ProgressHUD.h"
 #include "training/KpZAnswerSender.h"
 #include "training/KpZGroupPager.h"
 #include "training/KpZTrainingViewController.h"
@@ -280,10 +281,17 @@ TEST_F(TrainingScreenTest, AnAnswerLostInTransportGoesBeforeTheSubmit) {
   ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
   EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 1u);
   cutNetwork(false);
+  // While the kept answer is on its way the screen shows that it is working.
+  server->pause();
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
   finishAnimations();
   ASSERT_TRUE(driver.pressAlertButton("确定"));
+  advance(0.5);
+  EXPECT_FALSE(ProgressHUD::allHUDsForView(vc->view()).empty());
+  EXPECT_TRUE(driver.isVisible(ProgressHUD::allHUDsForView(vc->view()).at(0)));
+  server->resume();
   ASSERT_TRUE(settle([&] { return nav()->topViewController()->className() == "KpZTrainResultViewController"; }));
+  EXPECT_TRUE(ProgressHUD::allHUDsForView(vc->view()).empty());
   // The kept answer went out again, before the paper's submit, and the server scored it.
   std::vector<std::string> order;
   for (const auto& r : sent()) {
