@@ -187,5 +187,9 @@ void KpStudentAddClass::join(const std::string& classId, const std::shared_ptr<U
       }
     }
     if (self->tableView) self->tableView->reloadData();
+  }, [weak, weakButton](const Value&, const std::string&) {
+    if (!weak.lock()) return;
+    if (auto b = weakButton.lock()) b->setEnabled(true);
+    ProgressHUD_Toast::showError("加入班级请求失败");
   });
 }

@@ -111,18 +111,30 @@ void KpTaskItemController::netWorkWithNextOrPrev(const std::string& direction, c
                                                  const std::string& textBookUnitIdValue,
                                                  const std::string& knowledgeModuleValue) {
   if (requestOut_) return;
-  Value fields = Value::object();
-  if (bType == "1") {
-    fields = {{"TeachingTaskId", teachingTaskIdValue},
-              {"TeachingTaskItemId", teachingTaskItemId},
-              {"ClassTextBookIdOrMyTextBookId", ClassTextBookIdOrMyTextBookId},
-              {"bType", "1"},
-              {"Type", direction}};
-  } else if (bType == "3") {
-    fields = {{"FreiarbeitId", freiarbeitIdValue},       {"Type", direction},
-              {"bType", "3"},                            {"KnowledgeModule", knowledgeModuleValue},
-              {"TextBookUnitId", textBookUnitIdValue},   {"ClassTextBookIdOrMyTextBookId", ""}};
+  sendItemRequest(itemFields(bType, ClassTextBookIdOrMyTextBookId, direction, teachingTaskItemId, teachingTaskIdValue,
+                             freiarbeitIdValue, textBookUnitIdValue, knowledgeModuleValue));
+}
+
+Value KpTaskItemController::itemFields(const std::string& type, const std::string& owner, const std::string& direction,
+                                       const std::string& teachingTaskItemId, const std::string& teachingTaskIdValue,
+                                       const std::string& freiarbeitIdValue, const std::string& textBookUnitIdValue,
+                                       const std::string& knowledgeModuleValue) const {
+  if (type == "1") {
+    return {{"TeachingTaskId", teachingTaskIdValue},
+            {"TeachingTaskItemId", teachingTaskItemId},
+            {"ClassTextBookIdOrMyTextBookId", owner},
+            {"bType", "1"},
+            {"Type", direction}};
   }
+  if (type == "3") {
+    return {{"FreiarbeitId", freiarbeitIdValue},     {"Type", direction},
+            {"bType", "3"},                          {"KnowledgeModule", knowledgeModuleValue},
+            {"TextBookUnitId", textBookUnitIdValue}, {"ClassTextBookIdOrMyTextBookId", ""}};
+  }
+  return Value::object();
+}
+
+void KpTaskItemController::sendItemRequest(const Value& fields) {
   requestOut_ = true;
   ProgressHUD::showHUDAddedTo(view(), true);
   auto weak = weakSelf();
@@ -135,7 +147,7 @@ void KpTaskItemController::netWorkWithNextOrPrev(const std::string& direction, c
         auto self = weak.lock();
         if (!self) return;
         self->requestOut_ = false;
-        self->restart_ = false;
+        self->pick_.reset();
         self->hideProgress();
         ProgressHUD_Toast::showError("请求失败");
       });
@@ -146,26 +158,29 @@ void KpTaskItemController::handleReply(const Value& reply) {
   requestOut_ = false;
   const int code = intValue(valueFor(reply, "code"));
   const Value& data = valueFor(reply, "data");
-  const bool restart = restart_;
-  restart_ = false;
+  const std::optional<Pick> picked = std::move(pick_);
+  pick_.reset();
   if (data.is_null()) {
     hideProgress();
     showNoTaskAlert();
     return;
   }
-  // The first item of a task or module picked from the list is shown like the very first one,
-  // also when the server marks it as the task's only item.
-  if (restart) {
-    clickCount_ = 0;
-    isOneTrain_ = false;
-    isLastTrain_ = false;
+  if (picked) {
+    bType = picked->bType;
+    teachingTaskId = picked->teachingTaskId;
+    ClassTextBookIdOrMyTextBookId = picked->ClassTextBookIdOrMyTextBookId;
+    knowledgeModule = picked->knowledgeModule;
+    // The pick asked from the task's or module's start.
+    _TeachingTaskItemId.reset();
+    freiarbeitId.clear();
   }
 
   const bool pageCode = code >= 1 && code <= 8;
   const bool firstLoad = clickCount_ == 0;
   _message = stringValue(valueFor(reply, "message"));
-  // A marker after the first load keeps the page, so it keeps the page's title too.
-  const bool marker = !firstLoad && (_message == kFirstMarker || _message == kLastMarker);
+  // A marker after the first load keeps the page, so it keeps the page's title too; the first
+  // item of a picked task is always shown, whatever its marker (a task of one item has one).
+  const bool marker = !firstLoad && !picked && (_message == kFirstMarker || _message == kLastMarker);
   const std::string title = pageCode && !marker ? _titleArray[static_cast<std::size_t>(code - 1)] : _topTitle;
   setTitle(title);
   _topTitle = title;
@@ -175,9 +190,7 @@ void KpTaskItemController::handleReply(const Value& reply) {
   if (_message == kFirstMarker || firstLoad) {
     if (_message == kFirstMarker) {
       ProgressHUD_Toast::showError(_message);
-      keepPage = !firstLoad;
-    } else {
-      removePageAndArrows();
+      keepPage = marker;
     }
     isOneTrain_ = true;
   } else {
@@ -186,11 +199,10 @@ void KpTaskItemController::handleReply(const Value& reply) {
     if (_message == kLastMarker) {
       ProgressHUD_Toast::showError(_message);
       isLastTrain_ = true;
-      keepPage = true;
-    } else {
-      removePageAndArrows();
+      keepPage = marker;
     }
   }
+  if (!keepPage) removePageAndArrows();
 
   bool shown = false;
   if (!keepPage && pageCode) {
@@ -410,19 +422,20 @@ void KpTaskItemController::tableView_didSelectRowAtIndexPath(const std::shared_p
                                                              const NSIndexPath& indexPath) {
   if (requestOut_) return;
   const auto row = static_cast<std::size_t>(indexPath.row());
+  Pick pick{bType, teachingTaskId, ClassTextBookIdOrMyTextBookId, knowledgeModule};
   if (!iSSuiYiXue) {
     if (!task || row >= task->taskInfosArray.size()) return;
-    teachingTaskId = text(task->taskInfosArray[row].teachingTaskId);
-    bType = "1";
-    ClassTextBookIdOrMyTextBookId = text(task->ClassTextBookIdOrMyTextBookId);
+    pick.teachingTaskId = text(task->taskInfosArray[row].teachingTaskId);
+    pick.bType = "1";
+    pick.ClassTextBookIdOrMyTextBookId = text(task->ClassTextBookIdOrMyTextBookId);
   } else {
     if (!dataSource.is_array() || row >= dataSource.size()) return;
-    bType = "3";
-    knowledgeModule = stringValue(valueFor(dataSource[row], "KnowledgeModule"));
-    iSSuiYiXue = true;
+    pick.bType = "3";
+    pick.knowledgeModule = stringValue(valueFor(dataSource[row], "KnowledgeModule"));
   }
-  netWorkWithNextOrPrev("Next", "", teachingTaskId, "", textBookUnitId, knowledgeModule);
-  restart_ = true;
+  sendItemRequest(itemFields(pick.bType, pick.ClassTextBookIdOrMyTextBookId, "Next", "", pick.teachingTaskId, "",
+                             textBookUnitId, pick.knowledgeModule));
+  pick_ = pick;
   if (custom_) {
     custom_->setHidden(true);
     custom_->removeFromSuperview();

@@ -111,6 +111,12 @@ class KpTaskItemController : public UIViewController,
   void playPageSound();
   void showNoTaskAlert();
   void hideProgress();
+  // The item request's fields for a fetch mode and plan owner, and the request itself.
+  Value itemFields(const std::string& type, const std::string& owner, const std::string& direction,
+                   const std::string& teachingTaskItemId, const std::string& teachingTaskIdValue,
+                   const std::string& freiarbeitIdValue, const std::string& textBookUnitIdValue,
+                   const std::string& knowledgeModuleValue) const;
+  void sendItemRequest(const Value& fields);
 
   std::vector<std::string> _titleArray;
   std::optional<std::string> _TeachingTaskItemId;
@@ -120,8 +126,15 @@ class KpTaskItemController : public UIViewController,
   bool isOneTrain_ = false;
   bool isLastTrain_ = false;
   bool requestOut_ = false;
-  // The request out starts a task or module picked from the list.
-  bool restart_ = false;
+  // A task or module picked from the list. Its ids become the player's only when a reply with
+  // data arrives: until then every step goes on from what is on screen.
+  struct Pick {
+    std::string bType;
+    std::string teachingTaskId;
+    std::string ClassTextBookIdOrMyTextBookId;
+    std::string knowledgeModule;
+  };
+  std::optional<Pick> pick_;
   std::shared_ptr<UIViewController> page_;
   std::shared_ptr<CustumBackView> custom_;
   std::shared_ptr<UITableView> MyTable_;

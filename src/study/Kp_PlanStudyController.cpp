@@ -112,6 +112,9 @@ void Kp_PlanStudyController::handlePlanReply(const Value& reply) {
       for (const auto& owner : data) classArray.push_back(KpClass::initWithDictionary(owner));
     }
     myCo()->reloadData();
+    // The week cards are made now, not at the next drawing: each card's web page loads a turn
+    // after its card, and a frame drawn in between showed the first week without its content.
+    myCo()->layoutIfNeeded();
     CircleLoadingView::hideInView(view(), true);
   }
   creatTitleView();

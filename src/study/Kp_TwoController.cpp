@@ -130,6 +130,7 @@ void Kp_TwoController::viewWillAppear(bool animated) {
         auto self = weak.lock();
         if (!self) return;
         if (intValue(valueFor(reply, "success")) != 1) {
+          self->videosWanted_ = false;
           CircleLoadingView::hideInView(self->view(), true);
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
           return;
@@ -145,9 +146,16 @@ void Kp_TwoController::viewWillAppear(bool animated) {
                                 " " + stringValue(self->task->weekIndexName));
         self->topLabel->setFont(UIFont::systemFontOfSize(15));
         self->slider->setValue(static_cast<float>(floatValue(Value(self->task->percentage))));
+        if (self->videosWanted_) {
+          self->videosWanted_ = false;
+          if (!stringValue(self->task->textBookUnitId).empty()) self->playClick();
+        }
       },
       [weak](const Value&, const std::string&) {
-        if (auto self = weak.lock()) CircleLoadingView::hideInView(self->view(), true);
+        auto self = weak.lock();
+        if (!self) return;
+        self->videosWanted_ = false;
+        CircleLoadingView::hideInView(self->view(), true);
       });
 }
 
@@ -245,8 +253,15 @@ void Kp_TwoController::testClick() {
 }
 
 void Kp_TwoController::playClick() {
-  KpStudyScreens::pushSlot(*this, "KpZVideoViewController",
-                           Value{{"textBookUnitId", task ? stringValue(task->textBookUnitId) : std::string()}});
+  const std::string unit = task ? stringValue(task->textBookUnitId) : std::string();
+  // The videos are listed by unit, which only the week's tasks name: without it the list would
+  // ask for no unit at all.
+  if (unit.empty()) {
+    videosWanted_ = true;
+    return;
+  }
+  videosWanted_ = false;
+  KpStudyScreens::pushSlot(*this, "KpZVideoViewController", Value{{"textBookUnitId", unit}});
 }
 
 void Kp_TwoController::creatTitleView() {

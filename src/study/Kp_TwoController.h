@@ -57,4 +57,8 @@ class Kp_TwoController : public UIViewController, public UITableViewDataSource, 
   std::shared_ptr<UISlider> slider;
   std::shared_ptr<UIView> menuView;
   std::shared_ptr<AVAudioPlayer> player;
+
+ private:
+  // "讲解视频" was tapped before the week's tasks (which name the unit) arrived.
+  bool videosWanted_ = false;
 };

@@ -6,19 +6,39 @@
 
 namespace {
 
+// One list of answers per UserId: {"<UserId>": [fields, ...]}.
 const char* const kPendingKey = "KpZPendingAnswers";
 
-Value pending() {
-  Value list = NSUserDefaults::standardUserDefaults().objectForKey(kPendingKey);
+std::string loggedInUser() {
+  const Value id = valueFor(NSUserDefaults::standardUserDefaults().objectForKey("KpuserInfo"), "UserId");
+  return id.is_null() ? std::string() : describe(id);
+}
+
+Value keptByUser() {
+  Value all = NSUserDefaults::standardUserDefaults().objectForKey(kPendingKey);
+  // A list without owners (an older layout) cannot be sent safely under anyone's log-in.
+  return all.is_object() ? all : Value::object();
+}
+
+Value pendingOf(const std::string& user) {
+  if (user.empty()) return Value::array();
+  const Value all = keptByUser();
+  const Value& list = valueFor(all, user);
   return list.is_array() ? list : Value::array();
 }
 
-void storePending(const Value& list) {
-  auto& defaults = NSUserDefaults::standardUserDefaults();
+void storePending(const std::string& user, const Value& list) {
+  Value all = keptByUser();
   if (list.empty()) {
+    all.erase(user);
+  } else {
+    all[user] = list;
+  }
+  auto& defaults = NSUserDefaults::standardUserDefaults();
+  if (all.empty()) {
     defaults.removeObjectForKey(kPendingKey);
   } else {
-    defaults.setObject(list, kPendingKey);
+    defaults.setObject(all, kPendingKey);
   }
 }
 
@@ -29,12 +49,17 @@ KpZAnswerSender& KpZAnswerSender::shared() {
   return sender;
 }
 
-std::size_t KpZAnswerSender::pendingCount() const { return pending().size(); }
+std::size_t KpZAnswerSender::pendingCount() const { return pendingOf(loggedInUser()).size(); }
 
-void KpZAnswerSender::send(const std::string& questionId, const std::string& answer) {
-  Value list = pending();
-  list.push_back(Value{{"studentExaminationQuestionId", questionId}, {"questionSubmitAnswerStr", answer}});
-  storePending(list);
+void KpZAnswerSender::send(const std::string& questionId, const std::string& answer, const std::string& idField) {
+  const std::string user = loggedInUser();
+  if (user.empty()) {
+    NSLog("答题: 未登录，答案未发送");
+    return;
+  }
+  Value list = pendingOf(user);
+  list.push_back(Value{{idField, questionId}, {"questionSubmitAnswerStr", answer}});
+  storePending(user, list);
   // An answer waits behind older ones that have not arrived yet.
   if (!sending_) sendNext();
 }
@@ -45,7 +70,8 @@ void KpZAnswerSender::flush(std::function<void(bool)> done) {
 }
 
 void KpZAnswerSender::sendNext() {
-  const Value list = pending();
+  const std::string user = loggedInUser();
+  const Value list = pendingOf(user);
   if (list.empty()) {
     sending_ = false;
     auto waiting = std::move(waiting_);
@@ -57,11 +83,12 @@ void KpZAnswerSender::sendNext() {
   const Value fields = list.front();
   KpNetwork::POSTWithURL(
       "/Examination/SubmitStudentExaminationQuestion", fields,
-      [this, fields](const Value& reply) {
+      [this, user, fields](const Value& reply) {
         NSLog("答题: " + stringValue(valueFor(reply, "message")));
-        Value rest = pending();
+        Value rest = pendingOf(user);
         if (!rest.empty() && rest.front() == fields) rest.erase(rest.begin());
-        storePending(rest);
+        storePending(user, rest);
+        // Goes on with whoever is logged in now.
         sendNext();
       },
       [this](const Value&, const std::string& error) {

@@ -152,6 +152,8 @@ void KpZTrainingViewController::etReply(const Value& reply) {
   const int groupIndex = intValue(valueFor(data, "GroupIndex"));
   if (pager_->titleRightButton) pager_->titleRightButton->setUserInteractionEnabled(true);
   testTrain_ = KpZTestTrain::initWithDictionary(data);
+  mywrittenarray.clear();
+  countStoredAnswers();
   NSLog("试题: " + testTrain_->title);
   pager_->topLabel->setText("1/" + std::to_string(testTrain_->questionGroupListArray.size()));
   startClock();
@@ -291,10 +293,13 @@ void KpZTrainingViewController::submitConfirmed() {
   submitting_ = true;
   pager_->titleRightButton->setEnabled(false);
   stopClock();
+  // Kept answers go first, which may take up to the client's time-out: the pupil sees it working.
+  ProgressHUD::showHUDAddedTo(view(), true);
   std::weak_ptr<KpZTrainingViewController> weak = self();
   auto failed = [weak](const Value& message) {
     auto s = weak.lock();
     if (!s) return;
+    ProgressHUD::hideAllHUDsForView(s->view(), true);
     const std::string text = stringValue(message);
     ProgressHUD_Toast::showError(text.empty() ? Value("提交失败") : message);
     s->submitting_ = false;
@@ -312,6 +317,7 @@ void KpZTrainingViewController::submitConfirmed() {
           auto s = weak.lock();
           if (!s) return;
           if (intValue(valueFor(reply, "success")) != 1) return failed(valueFor(reply, "message"));
+          ProgressHUD::hideAllHUDsForView(s->view(), true);
           ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
           auto nav = s->navigationController();
           if (nav) {

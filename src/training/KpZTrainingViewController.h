@@ -94,7 +94,10 @@ class KpZTrainingViewController : public UIViewController {
   std::shared_ptr<UIButton> listenButton(std::size_t page, const std::string& url);
   // The group a control was built on: its page's group, found from the control's place in the pager.
   const KpZTestTrainGroup* groupOf(const std::shared_ptr<UIView>& control) const;
+  // Lowers the count of unanswered questions once per question (by its id) and never below 0.
   void countAnswered(const KpZTestTrainQuestion& q);
+  // A resumed attempt's count leaves out what the pupil answered before: those are counted.
+  void countStoredAnswers();
 
   std::optional<KpZTestTrain> testTrain_;
   std::shared_ptr<KpZGroupPager> pager_;

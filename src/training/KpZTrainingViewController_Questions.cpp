@@ -50,7 +50,20 @@ const KpZTestTrainGroup* KpZTrainingViewController::groupOf(const std::shared_pt
 void KpZTrainingViewController::countAnswered(const KpZTestTrainQuestion& q) {
   if (std::find(mywrittenarray.begin(), mywrittenarray.end(), q.questionId) != mywrittenarray.end()) return;
   mywrittenarray.push_back(q.questionId);
-  if (testTrain_) --testTrain_->totalQuestions;
+  if (testTrain_ && testTrain_->totalQuestions > 0) --testTrain_->totalQuestions;
+}
+
+void KpZTrainingViewController::countStoredAnswers() {
+  if (!testTrain_) return;
+  for (const auto& group : testTrain_->questionGroupListArray) {
+    for (const auto& q : group.qusetionListArray) {
+      bool stored = q.state == 1 || !q.myAnswer.empty();
+      for (const auto& option : q.questionAnswerListArray) stored = stored || !option.myAnswer.empty();
+      if (stored && std::find(mywrittenarray.begin(), mywrittenarray.end(), q.questionId) == mywrittenarray.end()) {
+        mywrittenarray.push_back(q.questionId);
+      }
+    }
+  }
 }
 
 // ---- Pages
@@ -253,7 +266,7 @@ void KpZTrainingViewController::answerButtonClick(const std::shared_ptr<UIContro
   if (!chosen) return;
   const auto& q = *chosen->question;
   const auto& option = *chosen->option;
-  if (testTrain_) --testTrain_->totalQuestions;
+  countAnswered(q);
   button->setSelected(!button->isSelected());
   auto questionView = button->superview();
   if (questionView) questionView->setUserInteractionEnabled(false);

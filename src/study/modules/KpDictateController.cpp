@@ -9,6 +9,7 @@
 #include "progresshud/ProgressHUD.h"
 #include "quartz/CALayer.h"
 #include "study/modules/KpDictateResultController.h"
+#include "study/modules/KpExerciseLinks.h"
 #include "study/modules/questionCell.h"
 #include "training/KpZJudging.h"
 #include "uikit/UIButton.h"
@@ -24,6 +25,7 @@
 namespace {
 
 constexpr const char* kRequestFailed = "请求失败";
+constexpr const char* kNoDictationResult = "暂无结果";
 
 bool succeeded(const Value& reply) { return intValue(valueFor(reply, "success")) == 1; }
 
@@ -77,6 +79,7 @@ void KpDictateController::viewDidLoad() {
   kuang = frame;
   v->addSubview(frame);
   v->addSubview(table);
+  if (dictate.questionListArray.empty()) v->addSubview(KpExerciseLinks::nothingToPractiseLabel(CGRectMake(10, 85, W - 20, 44)));
   v->bringSubviewToFront(submit);
 }
 
@@ -196,7 +199,11 @@ std::string KpDictateController::answerValue() const {
 
 void KpDictateController::sub(const std::shared_ptr<UIButton>&) {
   // One submit at a time; with no words there is nothing to send.
-  if (busy_ || dictate.questionListArray.empty()) return;
+  if (busy_) return;
+  if (dictate.questionListArray.empty()) {
+    ProgressHUD_Toast::showError(KpExerciseLinks::kNothingToPractise);
+    return;
+  }
   view()->endEditing(true);
   for (std::size_t i = 0; i < dictate.questionListArray.size(); ++i) {
     auto cell = i < cells_.size() ? cells_[i].lock() : nullptr;
@@ -261,6 +268,8 @@ void KpDictateController::fetchScore(const std::string& examId) {
         auto me = weak.lock();
         if (!me) return;
         if (!succeeded(reply)) return me->stopChain(messageOf(reply, kRequestFailed));
+        // Without a score there is no result to show: the pupil stays on the words.
+        if (!valueFor(reply, "data").is_object()) return me->stopChain(messageOf(reply, kNoDictationResult));
         me->result = KpZResult::initWithDictionary(valueFor(reply, "data"));
         me->fetchWords(examId);
       },
@@ -277,6 +286,7 @@ void KpDictateController::fetchWords(const std::string& examId) {
         auto me = weak.lock();
         if (!me) return;
         if (!succeeded(reply)) return me->stopChain(messageOf(reply, kRequestFailed));
+        if (!valueFor(reply, "data").is_object()) return me->stopChain(messageOf(reply, kNoDictationResult));
         me->busy_ = false;
         me->testTrain = KpZTestTrain::initWithDictionary(valueFor(reply, "data"));
         me->testGroup = me->testTrain.questionGroupListArray.empty() ? KpZTestTrainGroup{}

@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "support/KpScreenSlots.h"
+#include "uikit/UIFont.h"
+#include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIViewController.h"
 
@@ -31,4 +33,13 @@ bool KpExerciseLinks::pushTraining(const std::shared_ptr<UIViewController>& open
   if (!training) return false;
   nav->pushViewController(training, true);
   return true;
+}
+
+std::shared_ptr<UILabel> KpExerciseLinks::nothingToPractiseLabel(CGRect frame) {
+  auto label = UILabel::create(frame);
+  label->setText(kNothingToPractise);
+  label->setTextAlignment(NSTextAlignment::Center);
+  label->setFont(UIFont::systemFontOfSize(15));
+  label->setNumberOfLines(0);
+  return label;
 }

@@ -1,12 +1,15 @@
 #pragma once
-// What the word, spelling, "other" and sentence pages share: whether an audio text can be played,
-// and the two screens they open through the screen slots (the video player, pushed without
-// animation with the bottom bar hidden; test training on an item, pushed animated).
+// What the word, spelling, "other", sentence and dictation pages share: whether an audio text can
+// be played, the two screens they open through the screen slots (the video player, pushed without
+// animation with the bottom bar hidden; test training on an item, pushed animated), and what a
+// page without words says.
 #include <memory>
 #include <string>
 
 #include "foundation/Value.h"
+#include "quartz/CGGeometry.h"
 
+class UILabel;
 class UIViewController;
 
 class KpExerciseLinks {
@@ -17,4 +20,8 @@ class KpExerciseLinks {
   static bool pushVideo(const std::shared_ptr<UIViewController>& opener, const std::string& videoId);
   // Opens test training with these arguments (the slot's, named like the screen's properties).
   static bool pushTraining(const std::shared_ptr<UIViewController>& opener, const Value& args);
+
+  // A page whose item holds no words shows this, and its button toasts it.
+  static constexpr const char* kNothingToPractise = "暂无可练习的内容";
+  static std::shared_ptr<UILabel> nothingToPractiseLabel(CGRect frame);
 };

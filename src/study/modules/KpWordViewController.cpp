@@ -7,6 +7,7 @@
 #include "uikit/UIButton.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScrollView.h"
 
@@ -48,6 +49,7 @@ void KpWordViewController::it() {
     lastY = static_cast<float>(lastY + card->frame().size.height + 50);
   }
   scroll_->setContentSize(CGSizeMake(W, lastY + 100));
+  if (wordarray.empty()) scroll_->addSubview(KpExerciseLinks::nothingToPractiseLabel(CGRectMake(0, 20, W - 20, 44)));
   view()->addSubview(scroll_);
 
   auto enter = UIButton::buttonWithType(UIButtonType::Custom);
@@ -65,7 +67,10 @@ std::shared_ptr<KpZWordView> KpWordViewController::createViewWithWordNumber(std:
 
 void KpWordViewController::enterTrainClick() {
   // Training on the item needs the ids of a word.
-  if (wordarray.empty()) return;
+  if (wordarray.empty()) {
+    ProgressHUD_Toast::showError(KpExerciseLinks::kNothingToPractise);
+    return;
+  }
   const KpWord& first = wordarray.front();
   KpExerciseLinks::pushTraining(self(), Value{{"where", where},
                                               {"type", "5"},

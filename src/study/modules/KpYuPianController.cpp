@@ -385,7 +385,9 @@ void KpYuPianController::GetDaAn(const std::shared_ptr<MyBtn>& btn) {
   if (auto it = anaDic.find(sec); it != anaDic.end()) it->second->setHidden(false);
   const auto row = static_cast<std::size_t>(btn->row);
   const std::string answerId = row < q.answerListArray.size() ? q.answerListArray[row].questionAnswerId.value_or("") : "";
-  KpZAnswerSender::shared().send(q.studentExaminationQuestionId.value_or(""), KpZJudging::choiceAnswer(answerId));
+  // This page's choice post spells the id with a capital S; its fill-in post does not.
+  KpZAnswerSender::shared().send(q.studentExaminationQuestionId.value_or(""), KpZJudging::choiceAnswer(answerId),
+                                 "StudentExaminationQuestionId");
 }
 
 void KpYuPianController::tianKong(const std::shared_ptr<MyBtn>& ok) {

@@ -7,6 +7,8 @@
 #include "MyClass/KpTaskPage.h"
 #include "capture/AVCaptureDevice.h"
 #include "foundation/NSFileManager.h"
+#include "foundation/Settings.h"
+#include "uikit/UIButton.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITextField.h"
 
@@ -51,6 +53,19 @@ TEST_F(PupilRoadTest, SearchByNumberNameAndMobileThenJoin) {
   }
   EXPECT_TRUE(driver.hasText("四年级三班"));
   EXPECT_TRUE(driver.hasText("张老师"));
+
+  // A join lost in transport says so and lets the pupil try again.
+  std::shared_ptr<UIButton> joinButton;
+  for (auto v = driver.find(UILocator::text("加入")); v && !joinButton; v = v->superview()) {
+    joinButton = std::dynamic_pointer_cast<UIButton>(v);
+  }
+  ASSERT_TRUE(joinButton);
+  Settings::shared().set("api.host", std::string("127.0.0.1:9"));
+  ASSERT_TRUE(driver.tap(UILocator::text("加入")));
+  EXPECT_TRUE(waitForToast("加入班级请求失败"));
+  EXPECT_TRUE(joinButton->isEnabled());
+  Settings::shared().set("api.host", server->hostPort());
+  advance(2);
 
   ASSERT_TRUE(driver.tap(UILocator::text("加入")));
   EXPECT_TRUE(waitForToast("加入班级成功"));

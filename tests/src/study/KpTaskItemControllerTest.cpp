@@ -297,6 +297,45 @@ TEST_F(PlayerTest, TheWeeksTaskList) {
   ASSERT_TRUE(driver.pressAlertButton("否"));
 }
 
+// A pick whose task has no items leaves the shown task to go on; a pick that brings its task
+// steps on from its first item by the usual rules.
+TEST_F(PlayerTest, APickTakesOverOnlyWhenItsTaskArrives) {
+  auto player = openFromWeek(0);
+  ASSERT_TRUE(player);
+  advance(1.1);
+  swipe(player, SwipeDirection::Left);
+  advance(1.1);
+  ASSERT_EQ(player->TeachingTaskItemId(), "11112");
+
+  ASSERT_TRUE(driver.tap(UILocator::label("任务列表")));
+  ASSERT_TRUE(driver.tap(UILocator::text("单元习题")));
+  waitReply(player);
+  ASSERT_TRUE(driver.pressAlertButton("否"));
+  advance(1);
+  swipe(player, SwipeDirection::Left);
+  EXPECT_EQ(field(itemRequests().back(), "TeachingTaskId"), "1111");
+  EXPECT_EQ(field(itemRequests().back(), "TeachingTaskItemId"), "11112");
+  EXPECT_FALSE(driver.hasText("您选择的选项没有任务"));
+  EXPECT_EQ(player->TeachingTaskItemId(), "11113");
+  EXPECT_EQ(player->title(), "句型");
+  advance(1.1);
+
+  const int sounds = pageSounds();
+  ASSERT_TRUE(driver.tap(UILocator::label("任务列表")));
+  ASSERT_TRUE(driver.tap(UILocator::text("单词与句型")));
+  waitReply(player);
+  EXPECT_EQ(player->TeachingTaskItemId(), "11111");
+  EXPECT_EQ(player->title(), "单词拼背");
+  EXPECT_FALSE(player->isOneTrain());
+  EXPECT_EQ(pageSounds(), sounds + 1);
+  advance(1.1);
+  swipe(player, SwipeDirection::Right);
+  EXPECT_EQ(field(itemRequests().back(), "Type"), "Prev");
+  EXPECT_EQ(field(itemRequests().back(), "TeachingTaskItemId"), "11111");
+  EXPECT_TRUE(toastShows(kFirst));
+  EXPECT_TRUE(player->isOneTrain());
+}
+
 // Free study from the module list: the request, stepping by the server's place ids, the overlay.
 TEST_F(PlayerTest, FreeStudyOfAKnowledgeModule) {
   auto player = openFree(101, 0);

@@ -92,7 +92,12 @@ TEST_F(RegionAndTextbookTest, SecondPupilPicksRegionAndTextbookAndGetsAPlan) {
   EXPECT_TRUE(waitForToast("添加教材成功"));
   ASSERT_TRUE(runUntil([this] { return plan() && !plan()->classArray.empty(); }, 20));
   settle();
+  // What the screen shows once the reply has been handled, before anything else draws it: the
+  // first week's card with what the week teaches.
   EXPECT_TRUE(driver.hasText("译林版英语三年级上册"));
+  EXPECT_TRUE(driver.hasText("第1周"));
+  EXPECT_TRUE(driver.hasText("单词："));
+  shot("plan-after-first-textbook");
 }
 
 TEST_F(RegionAndTextbookTest, RegionTreeLevelsAndBackStack) {

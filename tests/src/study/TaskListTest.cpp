@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "StudyFixture.h"
+#include "foundation/NSRunLoop.h"
 #include "study/KpTaskListCell.h"
 #include "study/Kp_PlanStudyController.h"
 #include "study/Kp_TwoController.h"
@@ -146,6 +147,28 @@ TEST_F(TaskListTest, RowsAndMenuOpenTheirScreens) {
   ASSERT_EQ(opened.size(), 4u);
   EXPECT_EQ(opened[3].className, "KpZVideoViewController");
   EXPECT_EQ(opened[3].args, (Value{{"textBookUnitId", "101"}}));
+}
+
+// "讲解视频" tapped before the week's tasks (which name the unit) have come waits for them and
+// never asks for the videos of no unit.
+TEST_F(TaskListTest, TheVideosWaitForTheWeeksUnit) {
+  auto fresh = std::make_shared<Kp_TwoController>();
+  fresh->teachingPlanId = fresh->teachingPlanWeekId = "11";
+  fresh->weekId = "1";
+  fresh->ClassTextBookIdOrMyTextBookId = "1";
+  server->pause();
+  list->navigationController()->pushViewController(fresh, false);
+  NSRunLoop::main().runUntilIdle();
+  ASSERT_TRUE(driver.tap(UILocator::image("menu")));
+  ASSERT_TRUE(driver.tap(UILocator::image("play")));
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_TRUE(opened.empty());
+  server->resume();
+  ASSERT_TRUE(runUntil([&] { return fresh->task.has_value(); }, 15));
+  settle(0.1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].className, "KpZVideoViewController");
+  EXPECT_EQ(opened[0].args, (Value{{"textBookUnitId", "101"}}));
 }
 
 }  // namespace

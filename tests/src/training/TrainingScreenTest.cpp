@@ -7,6 +7,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "foundation/Settings.h"
 #include "media/RecordingAudioStream.h"
+#include "progresshud/ProgressHUD.h"
 #include "training/KpZAnswerSender.h"
 #include "training/KpZGroupPager.h"
 #include "training/KpZTrainingViewController.h"
@@ -280,10 +281,17 @@ TEST_F(TrainingScreenTest, AnAnswerLostInTransportGoesBeforeTheSubmit) {
   ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
   EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 1u);
   cutNetwork(false);
+  // While the kept answer is on its way the screen shows that it is working.
+  server->pause();
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
   finishAnimations();
   ASSERT_TRUE(driver.pressAlertButton("确定"));
+  advance(0.5);
+  EXPECT_FALSE(ProgressHUD::allHUDsForView(vc->view()).empty());
+  EXPECT_TRUE(driver.isVisible(ProgressHUD::allHUDsForView(vc->view()).at(0)));
+  server->resume();
   ASSERT_TRUE(settle([&] { return nav()->topViewController()->className() == "KpZTrainResultViewController"; }));
+  EXPECT_TRUE(ProgressHUD::allHUDsForView(vc->view()).empty());
   // The kept answer went out again, before the paper's submit, and the server scored it.
   std::vector<std::string> order;
   for (const auto& r : sent()) {
@@ -294,6 +302,94 @@ TEST_F(TrainingScreenTest, AnAnswerLostInTransportGoesBeforeTheSubmit) {
     }
   }
   EXPECT_EQ(order, (std::vector<std::string>{"answer", "answer", "submit"}));
+  EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 0u);
+  const Value browse = api("GET", "/Examination/ET", {{"Type", "9"}, {"WeekIndex", "1"}, {"TeachingPlanId", "11"}});
+  EXPECT_EQ(browse["data"]["apiQuestionGroupList"][0]["apiQuestionList"][1]["IsCorrect"], 1);
+}
+
+TEST_F(TrainingScreenTest, TheUnansweredCountTakesEachQuestionOnce) {
+  auto vc = openWeeklyTest();
+  ASSERT_TRUE(vc->testTrain());
+  const long long total = vc->totalQuestions();
+  ASSERT_TRUE(reveal("In the park."));
+  ASSERT_TRUE(driver.tap(UILocator::text("In the park.")));
+  ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
+  EXPECT_EQ(vc->totalQuestions(), total - 1);
+
+  // Resumed: the server counts the stored answer out; answering it again changes nothing.
+  nav()->popViewControllerAnimated(false);
+  vc = openWeeklyTest();
+  ASSERT_TRUE(vc->testTrain());
+  EXPECT_EQ(vc->totalQuestions(), total - 1);
+  ASSERT_TRUE(reveal("In the park."));
+  ASSERT_TRUE(driver.tap(UILocator::text("In the park.")));
+  ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
+  EXPECT_EQ(vc->totalQuestions(), total - 1);
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  finishAnimations();
+  const auto alert = driver.alertTexts();
+  EXPECT_NE(std::find(alert.begin(), alert.end(), "你还有" + std::to_string(total - 1) + "题未答"), alert.end());
+  ASSERT_TRUE(driver.pressAlertButton("取消"));
+}
+
+TEST_F(TrainingScreenTest, KeptAnswersGoOutOnlyUnderTheirOwnPupil) {
+  // 小明's answer is lost in transport and kept.
+  auto vc = openWeeklyTest();
+  ASSERT_TRUE(vc->testTrain());
+  const std::string keptId = vc->testTrain()->questionGroupListArray[0].qusetionListArray[1].studentExaminationQuestionId;
+  cutNetwork(true);
+  ASSERT_TRUE(reveal("In the park."));
+  ASSERT_TRUE(driver.tap(UILocator::text("In the park.")));
+  ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
+  ASSERT_EQ(KpZAnswerSender::shared().pendingCount(), 1u);
+  cutNetwork(false);
+  vc.reset();
+
+  auto logOut = [&] {
+    nav()->popToRootViewControllerAnimated(false);
+    NSNotificationCenter::defaultCenter().postNotificationName("slideaction");
+    advance(0.3);
+    ASSERT_TRUE(driver.tap(UILocator::text("退出登录")));
+    advance(0.5);
+    ASSERT_TRUE(driver.pressAlertButton("确定"));
+    advance(0.5);
+  };
+  auto answersSentWith = [&](std::size_t from, const std::string& id) {
+    std::size_t n = 0;
+    const auto posts = requestsTo(sent(), "SubmitStudentExaminationQuestion");
+    for (std::size_t i = from; i < posts.size(); ++i) n += formField(posts[i], "studentExaminationQuestionId") == id;
+    return n;
+  };
+
+  // 小刚 on the same phone: his answers go out, 小明's stay kept and unsent.
+  logOut();
+  logInAs("学生", "13800000003", "xiaogang");
+  const std::size_t before = requestsTo(sent(), "SubmitStudentExaminationQuestion").size();
+  auto other = openWeeklyTest();
+  ASSERT_TRUE(other->testTrain());
+  EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 0u);
+  ASSERT_TRUE(reveal("In the park."));
+  ASSERT_TRUE(driver.tap(UILocator::text("In the park.")));
+  ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
+  const auto posts = requestsTo(sent(), "SubmitStudentExaminationQuestion");
+  ASSERT_EQ(posts.size(), before + 1);
+  EXPECT_EQ(formField(posts.back(), "studentExaminationQuestionId"),
+            other->testTrain()->questionGroupListArray[0].qusetionListArray[1].studentExaminationQuestionId);
+  EXPECT_EQ(answersSentWith(0, keptId), 1u) << "only 小明's own failed attempt";
+  other.reset();
+
+  // 小明 again, after a restart: the kept answer goes out before the submit and is scored.
+  logOut();
+  restart();
+  logInAsPupil();
+  auto again = openWeeklyTest();
+  ASSERT_TRUE(again->testTrain());
+  EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 1u);
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  finishAnimations();
+  ASSERT_TRUE(driver.pressAlertButton("确定"));
+  ASSERT_TRUE(settle([&] { return nav()->topViewController()->className() == "KpZTrainResultViewController"; }));
+  EXPECT_EQ(answersSentWith(0, keptId), 2u);
   EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 0u);
   const Value browse = api("GET", "/Examination/ET", {{"Type", "9"}, {"WeekIndex", "1"}, {"TeachingPlanId", "11"}});
   EXPECT_EQ(browse["data"]["apiQuestionGroupList"][0]["apiQuestionList"][1]["IsCorrect"], 1);

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
+#include "LoopbackServer.h"
 #include "PagesFixture.h"
+#include "foundation/Settings.h"
 #include "foundation/NSRunLoop.h"
 #include "progresshud/ProgressHUD.h"
 #include "study/modules/KpDictateController.h"
@@ -159,14 +161,49 @@ TEST_F(DictationPageTest, SecondSubmitWhileOneRunsDoesNothing) {
   EXPECT_EQ(sentExactly(kChain[0]).size(), 1u);
   EXPECT_EQ(sentExactly(kChain[1]).size(), 1u);
 
-  // With no words "提交" sends nothing.
+  // With no words the page says so, and "提交" sends nothing.
   auto empty = KpDictateController::create();
   nav->pushViewController(empty, false);
   finish();
-  empty->sub(nullptr);
+  EXPECT_TRUE(driver.isVisible(driver.find(UILocator::text("暂无可练习的内容"))));
+  shot("dictation-without-words");
+  ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+  EXPECT_TRUE(toastShows("暂无可练习的内容"));
   NSRunLoop::main().runUntilIdle();
   EXPECT_EQ(sentExactly(kChain[0]).size(), 1u);
   EXPECT_FALSE(empty->isSubmitting());
+}
+
+// A score or word list that comes back without data shows the reply's message (or "暂无结果")
+// and leaves the pupil on the page, free to submit again.
+TEST_F(DictationPageTest, AResultWithoutDataStaysOnThePage) {
+  auto p = openDictation();
+  ASSERT_TRUE(p);
+  struct Case {
+    const char* emptyStep;
+    const char* message;
+    const char* shown;
+  };
+  for (const Case& c : {Case{kChain[2], "", "暂无结果"}, Case{kChain[2], "成绩还在统计中", "成绩还在统计中"},
+                        Case{kChain[3], "", "暂无结果"}}) {
+    SCOPED_TRACE(std::string(c.emptyStep) + " " + c.shown);
+    LoopbackServer fake;
+    const std::string ok = R"({"success":1,"code":0,"message":"","data":{"Score":80}})";
+    const std::string empty = std::string(R"({"success":1,"code":0,"message":")") + c.message + R"(","data":null})";
+    for (const char* step : kChain) {
+      fake.post(std::string("/api") + step, LoopbackServer::reply(200, "application/json",
+                                                                 std::string(step) == c.emptyStep ? empty : ok));
+    }
+    fake.start();
+    Settings::shared().set("api.host", fake.host());
+    finish();
+    ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+    ASSERT_TRUE(settle([&] { return !p->isSubmitting(); }));
+    EXPECT_TRUE(toastShows(c.shown));
+    EXPECT_EQ(nav()->topViewController(), player);
+    EXPECT_FALSE(ProgressHUD::HUDForView(p->view()));
+    Settings::shared().set("api.host", server->hostPort());
+  }
 }
 
 class DictationLiftTest : public DictationPageTest {

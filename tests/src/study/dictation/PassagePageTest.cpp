@@ -115,6 +115,10 @@ TEST_F(PassagePageTest, SampleItemAnsweredAndSubmitted) {
   ASSERT_TRUE(settle([&] { return sentExactly(kAnswerPath).size() == 1; }));
   EXPECT_EQ(sentField(kAnswerPath, "questionSubmitAnswerStr"),
             *page->yupian.questionListArray[0].answerListArray[1].questionAnswerId);
+  // The choice goes out under "StudentExaminationQuestionId", the fill-in below under the
+  // lower-case name.
+  EXPECT_EQ(sentField(kAnswerPath, "StudentExaminationQuestionId"), *page->yupian.questionListArray[0].studentExaminationQuestionId);
+  EXPECT_EQ(sentField(kAnswerPath, "studentExaminationQuestionId"), "");
   shot("passage-answered");
 
   // The fill-in question on the last page, right with an accepted answer; then the submit.
@@ -122,6 +126,9 @@ TEST_F(PassagePageTest, SampleItemAnsweredAndSubmitted) {
   ASSERT_TRUE(driver.fill(UILocator::label("填空3-1"), "apples"));
   ASSERT_TRUE(driver.tap(UILocator::label("确定3-1")));
   EXPECT_TRUE(driver.hasText("正确答案: apple,apples"));
+  ASSERT_TRUE(settle([&] { return sentExactly(kAnswerPath).size() == 2; }));
+  EXPECT_EQ(sentField(kAnswerPath, "studentExaminationQuestionId", 1), *page->yupian.questionListArray[2].studentExaminationQuestionId);
+  EXPECT_EQ(sentField(kAnswerPath, "StudentExaminationQuestionId", 1), "");
   ASSERT_TRUE(driver.tap(UILocator::label("提交")));
   ASSERT_TRUE(settle([&] { return !opened.empty(); }));
   EXPECT_EQ(opened[0].slot, "KpZTrainResultViewController");

@@ -197,8 +197,12 @@ TEST_F(WordPageTest, NoWordsShowNoCardAndTrainNowhere) {
   push(page);
   EXPECT_TRUE(page->cards().empty());
   EXPECT_EQ(page->scrollView()->contentSize().height, 100);
+  // The page says there is nothing to practise, and so does its button.
+  EXPECT_TRUE(driver.isVisible(driver.find(UILocator::text("暂无可练习的内容"))));
+  shot("word-page-without-words");
   ASSERT_TRUE(driver.tap(UILocator::label("进入训练")));
   EXPECT_TRUE(screens.empty());
+  EXPECT_TRUE(toastShows("暂无可练习的内容"));
 }
 
 TEST_F(WordPageTest, TheWordListNibsLoadWithTheirOutlets) {
