@@ -149,23 +149,29 @@ Reply handOutChallenge(Database& db, const ApiRequest& req, const std::string& k
 }
 
 void challengeAttemptSubmitted(Database& db, long long attemptId, long long now) {
-  auto link = db.queryOne(
-      "SELECT c.*, a.user_id, a.score, a.submitted FROM challenge_attempts c JOIN exam_attempts a ON a.id = c.attempt_id"
-      " WHERE c.attempt_id = ?",
-      {attemptId});
-  if (!link || num(*link, "submitted") != 1 || num(*link, "done") == 1) return;
-  const double score = doubleValue(valueFor(*link, "score"));
-  if (num(*link, "kind") == 1) {
-    db.run(
-        "INSERT INTO challenges (class_id, student_id, challenger_id, teaching_task_id, student_score, state, created_at)"
-        " VALUES (?, ?, ?, ?, ?, 0, ?)",
-        {num(*link, "class_id"), num(*link, "user_id"), num(*link, "to_user_id"), num(*link, "teaching_task_id"), score,
-         now});
-  } else {
-    db.run("UPDATE challenges SET challenger_score = ?, state = 2 WHERE id = ? AND state = 0",
-           {score, num(*link, "challenge_id")});
-  }
-  db.run("UPDATE challenge_attempts SET done = 1 WHERE attempt_id = ?", {attemptId});
+  db.transaction([&] {
+    // Settled once: the first write claims the link, so a second call finds nothing to do.
+    if (db.run("UPDATE challenge_attempts SET done = 1 WHERE attempt_id = ? AND done = 0 AND EXISTS"
+               " (SELECT 1 FROM exam_attempts WHERE id = ? AND submitted = 1)",
+               {attemptId, attemptId}) == 0) {
+      return;
+    }
+    const Value link = *db.queryOne(
+        "SELECT c.*, a.user_id, a.score FROM challenge_attempts c JOIN exam_attempts a ON a.id = c.attempt_id"
+        " WHERE c.attempt_id = ?",
+        {attemptId});
+    const double score = doubleValue(valueFor(link, "score"));
+    if (num(link, "kind") == 1) {
+      db.run(
+          "INSERT INTO challenges (class_id, student_id, challenger_id, teaching_task_id, student_score, state,"
+          " created_at) VALUES (?, ?, ?, ?, ?, 0, ?)",
+          {num(link, "class_id"), num(link, "user_id"), num(link, "to_user_id"), num(link, "teaching_task_id"), score,
+           now});
+    } else {
+      db.run("UPDATE challenges SET challenger_score = ?, state = 2 WHERE id = ? AND state = 0",
+             {score, num(link, "challenge_id")});
+    }
+  });
 }
 
 }  // namespace ClassStore

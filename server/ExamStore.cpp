@@ -377,19 +377,27 @@ Value passageObject(Database& db, const ApiRequest& req, long long attemptId) {
                {"RedoQuestionsDiscourse", true}};
 }
 
-void submit(Database& db, long long attemptId, long long now) {
-  auto attempt = db.queryOne("SELECT submitted FROM exam_attempts WHERE id = ?", {attemptId});
-  if (!attempt || num(*attempt, "submitted") != 0) return;
-  long long answerable = 0, rightCount = 0;
-  for (const auto& q : questionsOfAttempt(db, attemptId)) {
-    if (!isAnswerable(q, static_cast<Judging>(num(q, "judging")))) continue;
-    ++answerable;
-    const bool ok = right(db, num(q, "aq_id"));
-    if (ok) ++rightCount;
-    db.run("UPDATE exam_attempt_questions SET is_correct = ? WHERE id = ?", {ok ? 1LL : 0LL, num(q, "aq_id")});
-  }
-  const double score = answerable == 0 ? 0 : std::round(1000.0 * rightCount / answerable) / 10;
-  db.run("UPDATE exam_attempts SET submitted = 1, score = ?, submitted_at = ? WHERE id = ?", {score, now, attemptId});
+bool submit(Database& db, long long attemptId, long long now) {
+  bool closedNow = false;
+  db.transaction([&] {
+    // Closing comes first and only while open: of several submits at once exactly one goes on.
+    if (db.run("UPDATE exam_attempts SET submitted = 1, submitted_at = ? WHERE id = ? AND submitted = 0",
+               {now, attemptId}) == 0) {
+      return;
+    }
+    closedNow = true;
+    long long answerable = 0, rightCount = 0;
+    for (const auto& q : questionsOfAttempt(db, attemptId)) {
+      if (!isAnswerable(q, static_cast<Judging>(num(q, "judging")))) continue;
+      ++answerable;
+      const bool ok = right(db, num(q, "aq_id"));
+      if (ok) ++rightCount;
+      db.run("UPDATE exam_attempt_questions SET is_correct = ? WHERE id = ?", {ok ? 1LL : 0LL, num(q, "aq_id")});
+    }
+    const double score = answerable == 0 ? 0 : std::round(1000.0 * rightCount / answerable) / 10;
+    db.run("UPDATE exam_attempts SET score = ? WHERE id = ?", {score, attemptId});
+  });
+  return closedNow;
 }
 
 std::string createdText(long long seconds) { return dateTime(seconds); }

@@ -25,8 +25,9 @@ long long newAttempt(Database& db, long long userId, long long paperId, long lon
 Value testObject(Database& db, const ApiRequest& req, long long attemptId);
 // A passage paper's attempt in the passage page's form.
 Value passageObject(Database& db, const ApiRequest& req, long long attemptId);
-// Scores and closes an open attempt; a closed one is left as it is.
-void submit(Database& db, long long attemptId, long long now);
+// Closes and scores an open attempt in one transaction (a savepoint of the caller's); a closed
+// one is left as it is. True when this call closed it.
+bool submit(Database& db, long long attemptId, long long now);
 // "/TeachingTask/KnowledgePointCategoryVideoList".
 Reply knowledgePointVideos(Database& db, const ApiRequest& req);
 // Whether a question (its row, with `question_type` and `is_drag`) can be answered on a paper

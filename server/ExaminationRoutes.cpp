@@ -258,10 +258,13 @@ void registerExaminationRoutes(Api& api) {
     auto& db = api.context().db();
     auto attempt = attemptOfUser(db, req.userId, field(req, "studentExaminationId"));
     if (!attempt) return Reply::fail("没有找到这次练习");
-    // A repeat submit answers as the first did, so a lost reply never locks the pupil out.
-    Examination::submit(db, num(*attempt, "id"), api.context().now());
-    ClassStore::challengeAttemptSubmitted(db, num(*attempt, "id"), api.context().now());
-    return Reply::ok(std::to_string(num(*attempt, "id")), "提交成功");
+    // A repeat submit answers as the first did, so a lost reply never locks the pupil out; only
+    // the submit that closes the attempt scores it and settles its challenge, all in one commit.
+    const long long id = num(*attempt, "id"), now = api.context().now();
+    db.transaction([&] {
+      if (Examination::submit(db, id, now)) ClassStore::challengeAttemptSubmitted(db, id, now);
+    });
+    return Reply::ok(std::to_string(id), "提交成功");
   });
 
   api.post("/Examination/ShowSubmitStudentExamination", Access::User, [&api](ApiRequest& req) {

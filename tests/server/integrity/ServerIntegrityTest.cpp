@@ -1,0 +1,189 @@
+// The demo server when requests come at once (a phone resending a submit whose reply was lost,
+// two taps on two devices) and when a write fails part-way: each submit, hand-out and add is
+// whole or absent, and a repeat gets the answer a sequential repeat gets. Races are shown with a
+// write lock held on the database from outside, so that every request passes its checks before
+// any of them may write.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include "server/DemoApiFixture.h"
+
+namespace {
+
+// SQL on the server's database file from outside while the server runs.
+class ServerDb {
+ public:
+  explicit ServerDb(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+    sqlite3_busy_timeout(db_, 10000);
+  }
+  ~ServerDb() { sqlite3_close(db_); }
+  ServerDb(const ServerDb&) = delete;
+  ServerDb& operator=(const ServerDb&) = delete;
+  void exec(const std::string& sql) {
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << sql;
+    sqlite3_free(error);
+  }
+  long long number(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+    long long out = 0;
+    if (st && sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return out;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class Integrity : public DemoApi {
+ protected:
+  void SetUp() override {
+    DemoApi::SetUp();
+    pupil = loggedInToken(kPupil);
+  }
+
+  Value get(const std::string& path, const httplib::Params& fields, const std::string& token) {
+    return userGet("/api" + path, token, fields);
+  }
+  Value post(const std::string& path, const httplib::Params& fields, const std::string& token) {
+    httplib::MultipartFormDataItems form;
+    for (const auto& [k, v] : fields) form.push_back({k, v, "", ""});
+    return envelope(client->Post("/api" + path, {{"access_token", token}}, form));
+  }
+  // The raw reply, for a request that is expected to fail inside the server.
+  httplib::Result rawGet(const std::string& path, const httplib::Params& fields, const std::string& token) {
+    return client->Get("/api" + path, fields, httplib::Headers{{"access_token", token}});
+  }
+
+  // Sends `count` requests at once, each from a thread of its own, and returns every reply. With
+  // `holdWrite`, a write is held on the database until all of them have had time to reach their
+  // own first write. A request whose connection was lost is sent again, as a phone does.
+  std::vector<Value> atOnce(int count, const std::function<httplib::Result(httplib::Client&)>& send,
+                            bool holdWrite = true) {
+    std::optional<ServerDb> holder;
+    if (holdWrite) {
+      holder.emplace(server->dbPath());
+      holder->exec("BEGIN IMMEDIATE;");
+    }
+    std::vector<Value> replies(static_cast<std::size_t>(count));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i) {
+      threads.emplace_back([&, i] {
+        httplib::Client own("127.0.0.1", server->port());
+        own.set_read_timeout(60, 0);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+          auto res = send(own);
+          if (!res) continue;
+          replies[static_cast<std::size_t>(i)] = parseJSON(res->body).value_or(Value(res->status));
+          return;
+        }
+      });
+    }
+    if (holder) {
+      // Time for the requests to reach the held write; what is asserted does not depend on it.
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      holder->exec("COMMIT;");
+    }
+    for (auto& t : threads) t.join();
+    return replies;
+  }
+
+  ServerDb db() { return ServerDb(server->dbPath()); }
+
+  // A challenge of 小丽 (1004) by the pupil on task 1123: the handed-out attempt.
+  Value challengeTest() {
+    Value test = get("/Examination/ET",
+                     {{"Type", "1"}, {"ClassId", "1"}, {"ToUserId", "1004"}, {"TeachingTaskId", "1123"}}, pupil);
+    EXPECT_EQ(test["success"], true) << test.dump();
+    return test["data"];
+  }
+
+  // Answers the first choice question of a test rightly; its attempt-question id.
+  std::string answerAChoiceRightly(const Value& test) {
+    for (const auto& g : test["apiQuestionGroupList"]) {
+      for (const auto& q : g["apiQuestionList"]) {
+        if (q["QuestionType"] != 1 || q["IsDrag"] != 0) continue;
+        for (const auto& o : q["apiQuestionAnswerList"]) {
+          if (o["IsCorrect"] != 1) continue;
+          const std::string aq = stringValue(q["StudentExaminationQuestionId"]);
+          Value stored = post("/Examination/SubmitStudentExaminationQuestion",
+                              {{"studentExaminationQuestionId", aq}, {"questionSubmitAnswerStr", stringValue(o["QuestionAnswerId"])}},
+                              pupil);
+          EXPECT_EQ(stored["success"], true) << stored.dump();
+          return aq;
+        }
+      }
+    }
+    ADD_FAILURE() << "no choice question";
+    return {};
+  }
+
+  std::string pupil;
+};
+
+// A phone resends a submit whose reply is slow in coming. While the first submit is still
+// settling its challenge (made slow here by a trigger that counts), fifteen repeats arrive: each
+// answers as the first, and there is one challenge.
+TEST_F(Integrity, RepeatedSubmitsOfAChallengeMakeOneChallenge) {
+  const std::string attempt = stringValue(challengeTest()["StudentExaminationId"]);
+  const long long before = db().number("SELECT COUNT(*) FROM challenges");
+  db().exec(
+      "CREATE TRIGGER slow_challenges AFTER INSERT ON challenges BEGIN SELECT COUNT(*) FROM exam_options a,"
+      " exam_options b, exam_options c, (SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4); END;");
+  auto submit = [&](httplib::Client& c) {
+    httplib::MultipartFormDataItems form{{"studentExaminationId", attempt, "", ""}};
+    return c.Post("/api/Examination/SubmitStudentExamination", {{"access_token", pupil}}, form);
+  };
+  std::vector<Value> first;
+  std::thread firstSubmit([&] { first = atOnce(1, submit, false); });
+  // The repeats go out once the attempt reads as submitted, or after a while.
+  for (int i = 0; i < 500 && db().number("SELECT submitted FROM exam_attempts WHERE id = " + attempt) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  auto replies = atOnce(15, submit, false);
+  firstSubmit.join();
+  replies.insert(replies.end(), first.begin(), first.end());
+  for (const auto& r : replies) {
+    EXPECT_EQ(r["success"], true) << r.dump();
+    EXPECT_EQ(r["message"], "提交成功");
+    EXPECT_EQ(r["data"], attempt);
+  }
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM challenges"), before + 1);
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM challenges WHERE student_id = 1001 AND challenger_id = 1004"
+                        " AND teaching_task_id = 1123 AND state = 0"),
+            1);
+}
+
+TEST_F(Integrity, ASubmitThatFailsPartWayLeavesTheAttemptOpenAndUnmarked) {
+  const Value test = challengeTest();
+  const std::string attempt = stringValue(test["StudentExaminationId"]);
+  const std::string answered = answerAChoiceRightly(test);
+  const long long before = db().number("SELECT COUNT(*) FROM challenges");
+  // The challenge, the submit's last write, cannot be made.
+  db().exec("CREATE TRIGGER refuse_challenges BEFORE INSERT ON challenges BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  auto failed = client->Post("/api/Examination/SubmitStudentExamination", {{"access_token", pupil}},
+                             httplib::MultipartFormDataItems{{"studentExaminationId", attempt, "", ""}});
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(parseJSON(failed->body).value_or(Value())["success"], false) << failed->body;
+  const std::string where = " WHERE attempt_id = " + attempt;
+  EXPECT_EQ(db().number("SELECT submitted FROM exam_attempts WHERE id = " + attempt), 0);
+  EXPECT_EQ(db().number("SELECT score FROM exam_attempts WHERE id = " + attempt), 0);
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_attempt_questions" + where + " AND is_correct <> 0"), 0);
+  EXPECT_EQ(db().number("SELECT done FROM challenge_attempts" + where), 0);
+
+  // Sent again once the write can be made: scored, and one challenge.
+  db().exec("DROP TRIGGER refuse_challenges;");
+  ASSERT_EQ(post("/Examination/SubmitStudentExamination", {{"studentExaminationId", attempt}}, pupil)["success"], true);
+  EXPECT_EQ(db().number("SELECT submitted FROM exam_attempts WHERE id = " + attempt), 1);
+  EXPECT_EQ(db().number("SELECT is_correct FROM exam_attempt_questions WHERE id = " + answered), 1);
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM challenges"), before + 1);
+}
+
+}  // namespace
