@@ -122,30 +122,40 @@ Reply handOutChallenge(Database& db, const ApiRequest& req, const std::string& k
     classId = num(*row, "class_id");
     taskId = num(*row, "teaching_task_id");
   }
-  auto paper = db.queryOne("SELECT * FROM exam_papers WHERE kind = 17 AND key_task = ?", {std::to_string(taskId)});
-  if (!paper) paper = Examination::paperMadeOnDemand(db, "17", std::to_string(taskId));
-  if (!paper) return Reply::fail("暂无试题");
-  const long long paperId = num(*paper, "id");
   // An unfinished attempt for the same opponent or challenge is handed out again.
-  auto open = kind == "1"
-                  ? db.queryOne(
-                        "SELECT a.id FROM exam_attempts a JOIN challenge_attempts c ON c.attempt_id = a.id"
-                        " WHERE a.user_id = ? AND a.submitted = 0 AND c.kind = 1 AND c.class_id = ? AND c.to_user_id = ?"
-                        " AND c.teaching_task_id = ? ORDER BY a.id DESC LIMIT 1",
-                        {req.userId, classId, toUser, taskId})
-                  : db.queryOne(
-                        "SELECT a.id FROM exam_attempts a JOIN challenge_attempts c ON c.attempt_id = a.id"
-                        " WHERE a.user_id = ? AND a.submitted = 0 AND c.kind = 3 AND c.challenge_id = ?"
-                        " ORDER BY a.id DESC LIMIT 1",
-                        {req.userId, *challengeId});
-  if (open) return Reply::ok(Examination::testObject(db, req, num(*open, "id")));
-  const long long attempt = Examination::newAttempt(db, req.userId, paperId, kind == "1" ? 1 : 3);
-  db.run(
-      "INSERT INTO challenge_attempts (attempt_id, kind, class_id, to_user_id, teaching_task_id, challenge_id)"
-      " VALUES (?, ?, ?, ?, ?, ?)",
-      {attempt, kind == "1" ? 1LL : 3LL, classId, toUser ? SqlParam(toUser) : SqlParam(nullptr), taskId,
-       challengeId ? SqlParam(*challengeId) : SqlParam(nullptr)});
-  return Reply::ok(Examination::testObject(db, req, attempt));
+  auto openAttempt = [&]() -> std::optional<long long> {
+    auto open = kind == "1"
+                    ? db.queryOne(
+                          "SELECT a.id FROM exam_attempts a JOIN challenge_attempts c ON c.attempt_id = a.id"
+                          " WHERE a.user_id = ? AND a.submitted = 0 AND c.kind = 1 AND c.class_id = ?"
+                          " AND c.to_user_id = ? AND c.teaching_task_id = ? ORDER BY a.id DESC LIMIT 1",
+                          {req.userId, classId, toUser, taskId})
+                    : db.queryOne(
+                          "SELECT a.id FROM exam_attempts a JOIN challenge_attempts c ON c.attempt_id = a.id"
+                          " WHERE a.user_id = ? AND a.submitted = 0 AND c.kind = 3 AND c.challenge_id = ?"
+                          " ORDER BY a.id DESC LIMIT 1",
+                          {req.userId, *challengeId});
+    if (!open) return std::nullopt;
+    return num(*open, "id");
+  };
+  std::optional<long long> attempt = openAttempt();
+  if (!attempt) {
+    // The task's paper (made the first time), the attempt and its link to the challenge: one commit.
+    db.transaction([&] {
+      if ((attempt = openAttempt())) return;
+      auto paper = db.queryOne("SELECT * FROM exam_papers WHERE kind = 17 AND key_task = ?", {std::to_string(taskId)});
+      if (!paper) paper = Examination::paperMadeOnDemand(db, "17", std::to_string(taskId));
+      if (!paper) return;
+      attempt = Examination::newAttempt(db, req.userId, num(*paper, "id"), kind == "1" ? 1 : 3);
+      db.run(
+          "INSERT INTO challenge_attempts (attempt_id, kind, class_id, to_user_id, teaching_task_id, challenge_id)"
+          " VALUES (?, ?, ?, ?, ?, ?)",
+          {*attempt, kind == "1" ? 1LL : 3LL, classId, toUser ? SqlParam(toUser) : SqlParam(nullptr), taskId,
+           challengeId ? SqlParam(*challengeId) : SqlParam(nullptr)});
+    });
+  }
+  if (!attempt) return Reply::fail("暂无试题");
+  return Reply::ok(Examination::testObject(db, req, *attempt));
 }
 
 void challengeAttemptSubmitted(Database& db, long long attemptId, long long now) {

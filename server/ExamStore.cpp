@@ -208,16 +208,18 @@ CREATE TABLE IF NOT EXISTS exam_answers (
 }
 
 long long newAttempt(Database& db, long long userId, long long paperId, long long kind, std::optional<long long> id) {
-  db.run("INSERT INTO exam_attempts (id, user_id, paper_id, kind, created_at) VALUES (?, ?, ?, ?, ?)",
-         {id ? SqlParam(*id) : SqlParam(nullptr), userId, paperId, kind, static_cast<long long>(std::time(nullptr))});
-  const long long attemptId = db.lastInsertId();
-  long long no = 0;
-  for (const auto& q : db.query("SELECT q.id FROM exam_questions q JOIN exam_groups g ON g.id = q.group_id"
-                                " WHERE g.paper_id = ? ORDER BY g.sort, q.sort",
-                                {paperId})) {
-    db.run("INSERT INTO exam_attempt_questions (attempt_id, question_id, no) VALUES (?, ?, ?)",
-           {attemptId, num(q, "id"), ++no});
-  }
+  long long attemptId = 0;
+  // An attempt without all of its questions would be handed out again as it is: all or nothing.
+  db.transaction([&] {
+    db.run("INSERT INTO exam_attempts (id, user_id, paper_id, kind, created_at) VALUES (?, ?, ?, ?, ?)",
+           {id ? SqlParam(*id) : SqlParam(nullptr), userId, paperId, kind, static_cast<long long>(std::time(nullptr))});
+    attemptId = db.lastInsertId();
+    db.run(
+        "INSERT INTO exam_attempt_questions (attempt_id, question_id, no)"
+        " SELECT ?, q.id, ROW_NUMBER() OVER (ORDER BY g.sort, q.sort) FROM exam_questions q"
+        " JOIN exam_groups g ON g.id = q.group_id WHERE g.paper_id = ?",
+        {attemptId, paperId});
+  });
   return attemptId;
 }
 

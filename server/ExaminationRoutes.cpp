@@ -58,6 +58,26 @@ std::optional<Value> paperFor(Database& db, const ApiRequest& req, const std::st
   return db.queryOne(byKind, params);
 }
 
+// The attempt a hand-out of `kind` answers with when nothing need be made: the open one of its
+// paper, or a weekly test once taken.
+std::optional<long long> attemptToResume(Database& db, const ApiRequest& req, const std::string& kind,
+                                         const Value& paper) {
+  const long long paperId = num(paper, "id");
+  auto open = db.queryOne(
+      "SELECT id FROM exam_attempts WHERE user_id = ? AND paper_id = ? AND submitted = 0 AND kind = ?"
+      " ORDER BY id DESC LIMIT 1",
+      {req.userId, paperId, longLongValue(Value(kind))});
+  if (open) return num(*open, "id");
+  if (kind == "9") {
+    // A weekly test is taken once; afterwards it is shown for browsing.
+    auto done = db.queryOne(
+        "SELECT id FROM exam_attempts WHERE user_id = ? AND paper_id = ? AND submitted = 1 ORDER BY id DESC LIMIT 1",
+        {req.userId, paperId});
+    if (done) return num(*done, "id");
+  }
+  return std::nullopt;
+}
+
 Reply handOut(Database& db, const ApiRequest& req) {
   const std::string kind = field(req, "Type");
   if (kind == "15") {
@@ -70,27 +90,25 @@ Reply handOut(Database& db, const ApiRequest& req) {
     return Reply::ok(Examination::testObject(db, req, attempt));
   }
   if (kind == "1" || kind == "3") return ClassStore::handOutChallenge(db, req, kind);
+  const bool madeOnDemand = kind == "5" || kind == "17";
   auto paper = paperFor(db, req, kind);
-  if (!paper && (kind == "5" || kind == "17" || kind == "1")) {
-    paper = kind == "5" ? Examination::paperMadeOnDemand(db, "5", field(req, "TeachingTaskItemId"))
-                        : Examination::paperMadeOnDemand(db, "17", field(req, "TeachingTaskId"));
+  if (!paper && !madeOnDemand) return Reply::fail("暂无试题");
+  std::optional<long long> attempt = paper ? attemptToResume(db, req, kind, *paper) : std::nullopt;
+  if (!attempt) {
+    // The paper (when made on demand) and the attempt with its questions in one commit; looked
+    // up again inside, where no other request can make them meanwhile.
+    db.transaction([&] {
+      paper = paperFor(db, req, kind);
+      if (!paper && madeOnDemand) {
+        paper = Examination::paperMadeOnDemand(db, kind, field(req, kind == "5" ? "TeachingTaskItemId" : "TeachingTaskId"));
+      }
+      if (!paper) return;
+      attempt = attemptToResume(db, req, kind, *paper);
+      if (!attempt) attempt = Examination::newAttempt(db, req.userId, num(*paper, "id"), longLongValue(Value(kind)));
+    });
   }
-  if (!paper) return Reply::fail("暂无试题");
-  const long long paperId = num(*paper, "id");
-  auto open = db.queryOne(
-      "SELECT id FROM exam_attempts WHERE user_id = ? AND paper_id = ? AND submitted = 0 AND kind = ?"
-      " ORDER BY id DESC LIMIT 1",
-      {req.userId, paperId, longLongValue(Value(kind))});
-  if (open) return Reply::ok(Examination::testObject(db, req, num(*open, "id")));
-  if (kind == "9") {
-    // A weekly test is taken once; afterwards it is shown for browsing.
-    auto done = db.queryOne(
-        "SELECT id FROM exam_attempts WHERE user_id = ? AND paper_id = ? AND submitted = 1 ORDER BY id DESC LIMIT 1",
-        {req.userId, paperId});
-    if (done) return Reply::ok(Examination::testObject(db, req, num(*done, "id")));
-  }
-  const long long attempt = Examination::newAttempt(db, req.userId, paperId, longLongValue(Value(kind)));
-  return Reply::ok(Examination::testObject(db, req, attempt));
+  if (!attempt) return Reply::fail("暂无试题");
+  return Reply::ok(Examination::testObject(db, req, *attempt));
 }
 
 Reply storeAnswer(Database& db, const ApiRequest& req) {

@@ -186,4 +186,63 @@ TEST_F(Integrity, ASubmitThatFailsPartWayLeavesTheAttemptOpenAndUnmarked) {
   EXPECT_EQ(db().number("SELECT COUNT(*) FROM challenges"), before + 1);
 }
 
+
+// Each hand-out fails at a write in its middle: nothing of it stays, and once the write can be
+// made the same request hands out a whole attempt.
+TEST_F(Integrity, AHandOutThatFailsPartWayLeavesNothing) {
+  const char* secondAttemptQuestion =
+      "CREATE TRIGGER half_made BEFORE INSERT ON exam_attempt_questions WHEN NEW.no = 2"
+      " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+  const char* secondPaperQuestion =
+      "CREATE TRIGGER half_made BEFORE INSERT ON exam_questions WHEN NEW.sort = 2"
+      " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+  struct Case {
+    const char* what;
+    httplib::Params fields;
+    const char* trigger;
+  };
+  const Case cases[] = {
+      {"direct exercise of a task with its paper", {{"Type", "17"}, {"TeachingTaskId", "1113"}}, secondAttemptQuestion},
+      {"direct exercise whose paper is made on demand", {{"Type", "17"}, {"TeachingTaskId", "1133"}}, secondPaperQuestion},
+      {"item paper made on demand",
+       {{"Type", "5"}, {"TeachingTaskId", "1111"}, {"TeachingTaskItemId", "11112"}, {"ClassTextBookIdOrMyTextBookId", "1"},
+        {"FreiarbeitId", ""}},
+       secondPaperQuestion},
+      {"retry of a submitted test", {{"Type", "15"}, {"StudentExaminationId", "9002"}}, secondAttemptQuestion},
+      {"challenge", {{"Type", "1"}, {"ClassId", "1"}, {"ToUserId", "1004"}, {"TeachingTaskId", "1123"}},
+       secondAttemptQuestion},
+      {"challenge whose paper is made on demand",
+       {{"Type", "1"}, {"ClassId", "1"}, {"ToUserId", "1003"}, {"TeachingTaskId", "1143"}}, secondPaperQuestion},
+  };
+  // The rows a hand-out may make: papers/groups/questions/options/attempts/their questions/links.
+  auto snapshot = [&] {
+    ServerDb d(server->dbPath());
+    return std::to_string(d.number("SELECT COUNT(*) FROM exam_papers")) + "/" +
+           std::to_string(d.number("SELECT COUNT(*) FROM exam_groups")) + "/" +
+           std::to_string(d.number("SELECT COUNT(*) FROM exam_questions")) + "/" +
+           std::to_string(d.number("SELECT COUNT(*) FROM exam_options")) + "/" +
+           std::to_string(d.number("SELECT COUNT(*) FROM exam_attempts")) + "/" +
+           std::to_string(d.number("SELECT COUNT(*) FROM exam_attempt_questions")) + "/" +
+           std::to_string(d.number("SELECT COUNT(*) FROM challenge_attempts"));
+  };
+  for (const auto& c : cases) {
+    const std::string before = snapshot();
+    db().exec(c.trigger);
+    auto failed = rawGet("/Examination/ET", c.fields, pupil);
+    ASSERT_TRUE(failed) << c.what;
+    EXPECT_EQ(parseJSON(failed->body).value_or(Value())["success"], false) << c.what << ": " << failed->body;
+    EXPECT_EQ(snapshot(), before) << c.what;
+    db().exec("DROP TRIGGER half_made;");
+
+    Value test = get("/Examination/ET", c.fields, pupil);
+    ASSERT_EQ(test["success"], true) << c.what << ": " << test.dump();
+    const std::string attempt = stringValue(test["data"]["StudentExaminationId"]);
+    const long long handedOut = db().number("SELECT COUNT(*) FROM exam_attempt_questions WHERE attempt_id = " + attempt);
+    EXPECT_GT(handedOut, 1) << c.what;
+    EXPECT_EQ(handedOut, db().number("SELECT COUNT(*) FROM exam_questions q JOIN exam_groups g ON g.id = q.group_id"
+                                     " JOIN exam_attempts a ON a.paper_id = g.paper_id WHERE a.id = " + attempt))
+        << c.what;
+  }
+}
+
 }  // namespace
