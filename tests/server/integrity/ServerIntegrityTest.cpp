@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "server/DemoApiFixture.h"
@@ -243,6 +244,25 @@ TEST_F(Integrity, AHandOutThatFailsPartWayLeavesNothing) {
                                      " JOIN exam_attempts a ON a.paper_id = g.paper_id WHERE a.id = " + attempt))
         << c.what;
   }
+}
+
+
+// Two taps on "add" at once: one adds, the other gets the refusal a second tap later gets.
+TEST_F(Integrity, TwoAddsOfOneTextbookAtOnceAddItOnce) {
+  db().exec("DELETE FROM my_textbooks WHERE user_id = 1001 AND type = 2 AND textbook_id = 3;");
+  const httplib::Params add{{"TextBookId", "3"}, {"LearningMode", "1"}};
+  const auto replies = atOnce(2, [&](httplib::Client& c) {
+    httplib::MultipartFormDataItems form;
+    for (const auto& [k, v] : add) form.push_back({k, v, "", ""});
+    return c.Post("/api/TextBook/CreateMyTextBook", {{"access_token", pupil}}, form);
+  });
+  std::multiset<std::string> messages;
+  for (const auto& r : replies) messages.insert(stringValue(r["message"]));
+  EXPECT_EQ(messages, (std::multiset<std::string>{"添加教材成功", "该教材已在我的教材列表中"}));
+  const Value later = post("/TextBook/CreateMyTextBook", add, pupil);
+  expectRefused(later, "a later add");
+  EXPECT_EQ(later["message"], "该教材已在我的教材列表中");
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM my_textbooks WHERE user_id = 1001 AND textbook_id = 3"), 1);
 }
 
 }  // namespace
