@@ -9,6 +9,7 @@
 #include "Examination.h"
 #include "PngWriter.h"
 #include "Routes.h"
+#include "TextBookTaskItems.h"
 #include "training/KpZJudging.h"
 
 namespace {
@@ -90,6 +91,13 @@ Reply handOut(Database& db, const ApiRequest& req) {
     return Reply::ok(Examination::testObject(db, req, attempt));
   }
   if (kind == "1" || kind == "3") return ClassStore::handOutChallenge(db, req, kind);
+  if (kind == "5") {
+    // An item's paper under the rule of the item itself: the item of a task the pupil may open
+    // (the plan of an own textbook in an open week, or a task given to the pupil's class), or a
+    // free-study item of an open unit.
+    if (field(req, "TeachingTaskItemId").empty()) return Reply::fail("训练项不存在");
+    if (auto refusal = TextBookTaskItems::footPrintRefusal(db, req.userId, req.fields)) return Reply::fail(*refusal);
+  }
   const bool madeOnDemand = kind == "5" || kind == "17";
   auto paper = paperFor(db, req, kind);
   if (!paper && !madeOnDemand) return Reply::fail("暂无试题");

@@ -265,4 +265,46 @@ TEST_F(Integrity, TwoAddsOfOneTextbookAtOnceAddItOnce) {
   EXPECT_EQ(db().number("SELECT COUNT(*) FROM my_textbooks WHERE user_id = 1001 AND textbook_id = 3"), 1);
 }
 
+
+// An item's paper is handed out under the item's own rule, with its messages.
+TEST_F(Integrity, AnItemPaperIsHandedOutOnlyForAnItemThePupilMayOpen) {
+  const std::string hong = loggedInToken(Login{"13800000002", "xiaohong", "123456", "Student-"});
+  auto item = [](const char* task, const char* itemId, const char* owner, const char* place = "") {
+    return httplib::Params{{"Type", "5"},
+                           {"TeachingTaskId", task},
+                           {"TeachingTaskItemId", itemId},
+                           {"ClassTextBookIdOrMyTextBookId", owner},
+                           {"FreiarbeitId", place}};
+  };
+  struct Case {
+    const char* what;
+    httplib::Params fields;
+    const std::string* token;
+    const char* refusal;  // none: handed out
+  };
+  const Case cases[] = {
+      {"item of a task given to the pupil's class", item("1111", "11111", "1"), &pupil, nullptr},
+      {"free-study item of a free unit", item("", "101011", "", "x"), &pupil, nullptr},
+      {"the item id alone", item("", "11111", ""), &pupil, "训练项不存在"},
+      {"no item", item("1111", "", "1"), &pupil, "训练项不存在"},
+      {"a class the pupil is not in", item("1111", "11111", "1"), &hong, "教学任务不存在"},
+      {"a week not yet open", item("1131", "11311", "1"), &pupil, "本周尚未解锁"},
+      {"an item of another task", item("1111", "11311", "1"), &pupil, "训练项不存在"},
+      {"free-study item of a locked unit", item("", "103011", ""), &pupil, "训练项不存在"},
+  };
+  for (const auto& c : cases) {
+    const long long papers = db().number("SELECT COUNT(*) FROM exam_papers");
+    const long long attempts = db().number("SELECT COUNT(*) FROM exam_attempts");
+    const Value reply = get("/Examination/ET", c.fields, *c.token);
+    if (!c.refusal) {
+      EXPECT_EQ(reply["success"], true) << c.what << ": " << reply.dump();
+      continue;
+    }
+    expectRefused(reply, c.what);
+    EXPECT_EQ(reply["message"], c.refusal) << c.what;
+    EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_papers"), papers) << c.what;
+    EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_attempts"), attempts) << c.what;
+  }
+}
+
 }  // namespace
