@@ -84,7 +84,24 @@ Reply handOut(Database& db, const ApiRequest& req) {
   if (kind == "15") {
     auto done = attemptOfUser(db, req.userId, field(req, "StudentExaminationId"));
     if (!done) return Reply::fail("没有找到这次练习");
-    const long long attempt = Examination::newAttempt(db, req.userId, num(*done, "paper_id"), 15);
+    // A retry not yet submitted is handed out again, so asking again and again makes one attempt.
+    const long long paperId = num(*done, "paper_id");
+    auto openRetry = [&]() -> std::optional<long long> {
+      auto open = db.queryOne(
+          "SELECT id FROM exam_attempts WHERE user_id = ? AND paper_id = ? AND kind = 15 AND submitted = 0"
+          " ORDER BY id DESC LIMIT 1",
+          {req.userId, paperId});
+      if (!open) return std::nullopt;
+      return num(*open, "id");
+    };
+    std::optional<long long> retry = openRetry();
+    if (!retry) {
+      db.transaction([&] {
+        retry = openRetry();
+        if (!retry) retry = Examination::newAttempt(db, req.userId, paperId, 15);
+      });
+    }
+    const long long attempt = *retry;
     if (num(*done, "judging") == static_cast<long long>(Examination::Judging::Passage)) {
       return Reply::ok(Examination::passageObject(db, req, attempt));
     }

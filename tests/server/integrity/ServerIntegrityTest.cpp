@@ -307,4 +307,57 @@ TEST_F(Integrity, AnItemPaperIsHandedOutOnlyForAnItemThePupilMayOpen) {
   }
 }
 
+
+// What ordinary requests may grow. A retry asked for again and again is one attempt until it is
+// submitted.
+TEST_F(Integrity, ARetryNotYetSubmittedIsHandedOutAgain) {
+  const httplib::Params retry{{"Type", "15"}, {"StudentExaminationId", "9002"}};
+  const long long before = db().number("SELECT COUNT(*) FROM exam_attempts");
+  const std::string first = stringValue(get("/Examination/ET", retry, pupil)["data"]["StudentExaminationId"]);
+  ASSERT_FALSE(first.empty());
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(stringValue(get("/Examination/ET", retry, pupil)["data"]["StudentExaminationId"]), first) << i;
+  }
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_attempts"), before + 1);
+  // A retry of the retry, or of the test again, once it is submitted: a new one.
+  ASSERT_EQ(post("/Examination/SubmitStudentExamination", {{"studentExaminationId", first}}, pupil)["success"], true);
+  for (const std::string& of : {first, std::string("9002")}) {
+    const Value next = get("/Examination/ET", {{"Type", "15"}, {"StudentExaminationId", of}}, pupil);
+    EXPECT_NE(stringValue(next["data"]["StudentExaminationId"]), first) << of;
+  }
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_attempts"), before + 2);
+}
+
+TEST_F(Integrity, ClassesPerTeacherAndFeedbackPerDayAreBounded) {
+  const std::string teacher = loggedInToken(kTeacher);
+  // 王老师 (2001) up to 200 classes.
+  db().exec(
+      "WITH RECURSIVE n(i) AS (SELECT (SELECT COUNT(*) FROM classes WHERE teacher_id = 2001) UNION ALL"
+      " SELECT i + 1 FROM n WHERE i + 1 < 200)"
+      " INSERT INTO classes (no, name, teacher_id, created_at) SELECT 'cap' || i, '班' || i, 2001, 0 FROM n;");
+  ASSERT_EQ(db().number("SELECT COUNT(*) FROM classes WHERE teacher_id = 2001"), 200);
+  const Value refused = post("/Teacher/CreateClass", {{"Name", "新班"}}, teacher);
+  expectRefused(refused, "201st class");
+  EXPECT_EQ(refused["message"], "每位老师最多创建200个班级，请先解散不用的班级");
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM classes WHERE teacher_id = 2001"), 200);
+  const std::string spare = std::to_string(db().number("SELECT id FROM classes WHERE no = 'cap199'"));
+  ASSERT_EQ(post("/Teacher/DissolutionClass", {{"ClassId", spare}}, teacher)["success"], true);
+  EXPECT_EQ(post("/Teacher/CreateClass", {{"Name", "新班"}}, teacher)["success"], true);
+
+  // Feedback: 19 today and many the day before; the 20th of today goes in, the 21st does not.
+  db().exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
+      " INSERT INTO feedback (user_id, ui_optimize, is_bug, content_error, content, created_at)"
+      " SELECT 1001, 0, 1, 0, 'earlier', CASE WHEN i <= 19 THEN strftime('%s', 'now')"
+      " ELSE strftime('%s', 'now') - 2 * 86400 END FROM n;");
+  const httplib::Params feedback{{"Content", "按钮太小了"}, {"UIOptimize", "1"}, {"IsBug", "0"}, {"ContentError", "0"}};
+  EXPECT_EQ(post("/Feedback/SubmitFeedback", feedback, pupil)["success"], true);
+  const Value tooMany = post("/Feedback/SubmitFeedback", feedback, pupil);
+  expectRefused(tooMany, "21st feedback of the day");
+  EXPECT_EQ(tooMany["message"], "今天的反馈已经很多了，请明天再提交");
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM feedback WHERE user_id = 1001"), 41);
+  // Another user's day is their own.
+  EXPECT_EQ(post("/Feedback/SubmitFeedback", feedback, teacher)["success"], true);
+}
+
 }  // namespace
