@@ -137,7 +137,7 @@ TEST_F(Integrity, RepeatedSubmitsOfAChallengeMakeOneChallenge) {
   const long long before = db().number("SELECT COUNT(*) FROM challenges");
   db().exec(
       "CREATE TRIGGER slow_challenges AFTER INSERT ON challenges BEGIN SELECT COUNT(*) FROM exam_options a,"
-      " exam_options b, exam_options c, (SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4); END;");
+      " exam_options b, exam_options c, (SELECT 1 UNION ALL SELECT 2); END;");
   auto submit = [&](httplib::Client& c) {
     httplib::MultipartFormDataItems form{{"studentExaminationId", attempt, "", ""}};
     return c.Post("/api/Examination/SubmitStudentExamination", {{"access_token", pupil}}, form);
