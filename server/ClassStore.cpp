@@ -122,50 +122,66 @@ Reply handOutChallenge(Database& db, const ApiRequest& req, const std::string& k
     classId = num(*row, "class_id");
     taskId = num(*row, "teaching_task_id");
   }
-  auto paper = db.queryOne("SELECT * FROM exam_papers WHERE kind = 17 AND key_task = ?", {std::to_string(taskId)});
-  if (!paper) paper = Examination::paperMadeOnDemand(db, "17", std::to_string(taskId));
-  if (!paper) return Reply::fail("暂无试题");
-  const long long paperId = num(*paper, "id");
   // An unfinished attempt for the same opponent or challenge is handed out again.
-  auto open = kind == "1"
-                  ? db.queryOne(
-                        "SELECT a.id FROM exam_attempts a JOIN challenge_attempts c ON c.attempt_id = a.id"
-                        " WHERE a.user_id = ? AND a.submitted = 0 AND c.kind = 1 AND c.class_id = ? AND c.to_user_id = ?"
-                        " AND c.teaching_task_id = ? ORDER BY a.id DESC LIMIT 1",
-                        {req.userId, classId, toUser, taskId})
-                  : db.queryOne(
-                        "SELECT a.id FROM exam_attempts a JOIN challenge_attempts c ON c.attempt_id = a.id"
-                        " WHERE a.user_id = ? AND a.submitted = 0 AND c.kind = 3 AND c.challenge_id = ?"
-                        " ORDER BY a.id DESC LIMIT 1",
-                        {req.userId, *challengeId});
-  if (open) return Reply::ok(Examination::testObject(db, req, num(*open, "id")));
-  const long long attempt = Examination::newAttempt(db, req.userId, paperId, kind == "1" ? 1 : 3);
-  db.run(
-      "INSERT INTO challenge_attempts (attempt_id, kind, class_id, to_user_id, teaching_task_id, challenge_id)"
-      " VALUES (?, ?, ?, ?, ?, ?)",
-      {attempt, kind == "1" ? 1LL : 3LL, classId, toUser ? SqlParam(toUser) : SqlParam(nullptr), taskId,
-       challengeId ? SqlParam(*challengeId) : SqlParam(nullptr)});
-  return Reply::ok(Examination::testObject(db, req, attempt));
+  auto openAttempt = [&]() -> std::optional<long long> {
+    auto open = kind == "1"
+                    ? db.queryOne(
+                          "SELECT a.id FROM exam_attempts a JOIN challenge_attempts c ON c.attempt_id = a.id"
+                          " WHERE a.user_id = ? AND a.submitted = 0 AND c.kind = 1 AND c.class_id = ?"
+                          " AND c.to_user_id = ? AND c.teaching_task_id = ? ORDER BY a.id DESC LIMIT 1",
+                          {req.userId, classId, toUser, taskId})
+                    : db.queryOne(
+                          "SELECT a.id FROM exam_attempts a JOIN challenge_attempts c ON c.attempt_id = a.id"
+                          " WHERE a.user_id = ? AND a.submitted = 0 AND c.kind = 3 AND c.challenge_id = ?"
+                          " ORDER BY a.id DESC LIMIT 1",
+                          {req.userId, *challengeId});
+    if (!open) return std::nullopt;
+    return num(*open, "id");
+  };
+  std::optional<long long> attempt = openAttempt();
+  if (!attempt) {
+    // The task's paper (made the first time), the attempt and its link to the challenge: one commit.
+    db.transaction([&] {
+      if ((attempt = openAttempt())) return;
+      auto paper = db.queryOne("SELECT * FROM exam_papers WHERE kind = 17 AND key_task = ?", {std::to_string(taskId)});
+      if (!paper) paper = Examination::paperMadeOnDemand(db, "17", std::to_string(taskId));
+      if (!paper) return;
+      attempt = Examination::newAttempt(db, req.userId, num(*paper, "id"), kind == "1" ? 1 : 3);
+      db.run(
+          "INSERT INTO challenge_attempts (attempt_id, kind, class_id, to_user_id, teaching_task_id, challenge_id)"
+          " VALUES (?, ?, ?, ?, ?, ?)",
+          {*attempt, kind == "1" ? 1LL : 3LL, classId, toUser ? SqlParam(toUser) : SqlParam(nullptr), taskId,
+           challengeId ? SqlParam(*challengeId) : SqlParam(nullptr)});
+    });
+  }
+  if (!attempt) return Reply::fail("暂无试题");
+  return Reply::ok(Examination::testObject(db, req, *attempt));
 }
 
 void challengeAttemptSubmitted(Database& db, long long attemptId, long long now) {
-  auto link = db.queryOne(
-      "SELECT c.*, a.user_id, a.score, a.submitted FROM challenge_attempts c JOIN exam_attempts a ON a.id = c.attempt_id"
-      " WHERE c.attempt_id = ?",
-      {attemptId});
-  if (!link || num(*link, "submitted") != 1 || num(*link, "done") == 1) return;
-  const double score = doubleValue(valueFor(*link, "score"));
-  if (num(*link, "kind") == 1) {
-    db.run(
-        "INSERT INTO challenges (class_id, student_id, challenger_id, teaching_task_id, student_score, state, created_at)"
-        " VALUES (?, ?, ?, ?, ?, 0, ?)",
-        {num(*link, "class_id"), num(*link, "user_id"), num(*link, "to_user_id"), num(*link, "teaching_task_id"), score,
-         now});
-  } else {
-    db.run("UPDATE challenges SET challenger_score = ?, state = 2 WHERE id = ? AND state = 0",
-           {score, num(*link, "challenge_id")});
-  }
-  db.run("UPDATE challenge_attempts SET done = 1 WHERE attempt_id = ?", {attemptId});
+  db.transaction([&] {
+    // Settled once: the first write claims the link, so a second call finds nothing to do.
+    if (db.run("UPDATE challenge_attempts SET done = 1 WHERE attempt_id = ? AND done = 0 AND EXISTS"
+               " (SELECT 1 FROM exam_attempts WHERE id = ? AND submitted = 1)",
+               {attemptId, attemptId}) == 0) {
+      return;
+    }
+    const Value link = *db.queryOne(
+        "SELECT c.*, a.user_id, a.score FROM challenge_attempts c JOIN exam_attempts a ON a.id = c.attempt_id"
+        " WHERE c.attempt_id = ?",
+        {attemptId});
+    const double score = doubleValue(valueFor(link, "score"));
+    if (num(link, "kind") == 1) {
+      db.run(
+          "INSERT INTO challenges (class_id, student_id, challenger_id, teaching_task_id, student_score, state,"
+          " created_at) VALUES (?, ?, ?, ?, ?, 0, ?)",
+          {num(link, "class_id"), num(link, "user_id"), num(link, "to_user_id"), num(link, "teaching_task_id"), score,
+           now});
+    } else {
+      db.run("UPDATE challenges SET challenger_score = ?, state = 2 WHERE id = ? AND state = 0",
+             {score, num(link, "challenge_id")});
+    }
+  });
 }
 
 }  // namespace ClassStore

@@ -55,36 +55,53 @@ long long makeItemPaper(Database& db, long long itemId, int code, const Value& c
 
 void attachItemAttempt(Database& db, long long userId, long long itemId, int code, Value& content) {
   if ((code != 4 && code != 8) || !content.is_object()) return;
-  db.transaction([&] {
+  auto paperOfItem = [&]() -> std::optional<long long> {
     auto paper = db.queryOne("SELECT id FROM exam_papers WHERE kind = ? AND key_item = ?",
                              {static_cast<long long>(code), std::to_string(itemId)});
-    const long long paperId = paper ? num(*paper, "id") : makeItemPaper(db, itemId, code, content);
+    if (!paper) return std::nullopt;
+    return num(*paper, "id");
+  };
+  auto openAttempt = [&](long long paperId) -> std::optional<long long> {
     auto open = db.queryOne(
         "SELECT id FROM exam_attempts WHERE user_id = ? AND paper_id = ? AND submitted = 0 ORDER BY id DESC LIMIT 1",
         {userId, paperId});
-    const long long attemptId = open ? num(*open, "id") : newAttempt(db, userId, paperId, 5);
+    if (!open) return std::nullopt;
+    return num(*open, "id");
+  };
+  // Mostly both exist already and nothing is written; otherwise they are made in one transaction,
+  // looked up again inside it.
+  const auto existingPaper = paperOfItem();
+  std::optional<long long> attempt = existingPaper ? openAttempt(*existingPaper) : std::nullopt;
+  if (!attempt) {
+    db.transaction([&] {
+      auto paperId = paperOfItem();
+      if (!paperId) paperId = makeItemPaper(db, itemId, code, content);
+      attempt = openAttempt(*paperId);
+      if (!attempt) attempt = newAttempt(db, userId, *paperId, 5);
+    });
+  }
+  const long long attemptId = *attempt;
 
-    content["StudentExaminationId"] = std::to_string(attemptId);
-    const auto rows = db.query(
-        "SELECT aq.id AS aq_id, q.id AS question_id FROM exam_attempt_questions aq"
-        " JOIN exam_questions q ON q.id = aq.question_id WHERE aq.attempt_id = ? ORDER BY aq.no",
-        {attemptId});
-    if (!content.contains("QuestionList") || !content["QuestionList"].is_array()) return;
-    Value& list = content["QuestionList"];
-    for (std::size_t i = 0; i < list.size() && i < rows.size(); ++i) {
-      Value& q = list[i];
-      if (!q.is_object()) continue;
-      q["StudentExaminationQuestionId"] = std::to_string(num(rows[i], "aq_id"));
-      q["QuestionId"] = std::to_string(num(rows[i], "question_id"));
-      if (!q.contains("AnswerList") || !q["AnswerList"].is_array()) continue;
-      Value& answers = q["AnswerList"];
-      const auto options =
-          db.query("SELECT id FROM exam_options WHERE question_id = ? ORDER BY sort", {num(rows[i], "question_id")});
-      for (std::size_t j = 0; j < answers.size() && j < options.size(); ++j) {
-        if (answers[j].is_object()) answers[j]["QuestionAnswerId"] = std::to_string(num(options[j], "id"));
-      }
+  content["StudentExaminationId"] = std::to_string(attemptId);
+  const auto rows = db.query(
+      "SELECT aq.id AS aq_id, q.id AS question_id FROM exam_attempt_questions aq"
+      " JOIN exam_questions q ON q.id = aq.question_id WHERE aq.attempt_id = ? ORDER BY aq.no",
+      {attemptId});
+  if (!content.contains("QuestionList") || !content["QuestionList"].is_array()) return;
+  Value& list = content["QuestionList"];
+  for (std::size_t i = 0; i < list.size() && i < rows.size(); ++i) {
+    Value& q = list[i];
+    if (!q.is_object()) continue;
+    q["StudentExaminationQuestionId"] = std::to_string(num(rows[i], "aq_id"));
+    q["QuestionId"] = std::to_string(num(rows[i], "question_id"));
+    if (!q.contains("AnswerList") || !q["AnswerList"].is_array()) continue;
+    Value& answers = q["AnswerList"];
+    const auto options =
+        db.query("SELECT id FROM exam_options WHERE question_id = ? ORDER BY sort", {num(rows[i], "question_id")});
+    for (std::size_t j = 0; j < answers.size() && j < options.size(); ++j) {
+      if (answers[j].is_object()) answers[j]["QuestionAnswerId"] = std::to_string(num(options[j], "id"));
     }
-  });
+  }
 }
 
 }  // namespace Examination

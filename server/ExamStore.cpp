@@ -208,16 +208,18 @@ CREATE TABLE IF NOT EXISTS exam_answers (
 }
 
 long long newAttempt(Database& db, long long userId, long long paperId, long long kind, std::optional<long long> id) {
-  db.run("INSERT INTO exam_attempts (id, user_id, paper_id, kind, created_at) VALUES (?, ?, ?, ?, ?)",
-         {id ? SqlParam(*id) : SqlParam(nullptr), userId, paperId, kind, static_cast<long long>(std::time(nullptr))});
-  const long long attemptId = db.lastInsertId();
-  long long no = 0;
-  for (const auto& q : db.query("SELECT q.id FROM exam_questions q JOIN exam_groups g ON g.id = q.group_id"
-                                " WHERE g.paper_id = ? ORDER BY g.sort, q.sort",
-                                {paperId})) {
-    db.run("INSERT INTO exam_attempt_questions (attempt_id, question_id, no) VALUES (?, ?, ?)",
-           {attemptId, num(q, "id"), ++no});
-  }
+  long long attemptId = 0;
+  // An attempt without all of its questions would be handed out again as it is: all or nothing.
+  db.transaction([&] {
+    db.run("INSERT INTO exam_attempts (id, user_id, paper_id, kind, created_at) VALUES (?, ?, ?, ?, ?)",
+           {id ? SqlParam(*id) : SqlParam(nullptr), userId, paperId, kind, static_cast<long long>(std::time(nullptr))});
+    attemptId = db.lastInsertId();
+    db.run(
+        "INSERT INTO exam_attempt_questions (attempt_id, question_id, no)"
+        " SELECT ?, q.id, ROW_NUMBER() OVER (ORDER BY g.sort, q.sort) FROM exam_questions q"
+        " JOIN exam_groups g ON g.id = q.group_id WHERE g.paper_id = ?",
+        {attemptId, paperId});
+  });
   return attemptId;
 }
 
@@ -377,19 +379,27 @@ Value passageObject(Database& db, const ApiRequest& req, long long attemptId) {
                {"RedoQuestionsDiscourse", true}};
 }
 
-void submit(Database& db, long long attemptId, long long now) {
-  auto attempt = db.queryOne("SELECT submitted FROM exam_attempts WHERE id = ?", {attemptId});
-  if (!attempt || num(*attempt, "submitted") != 0) return;
-  long long answerable = 0, rightCount = 0;
-  for (const auto& q : questionsOfAttempt(db, attemptId)) {
-    if (!isAnswerable(q, static_cast<Judging>(num(q, "judging")))) continue;
-    ++answerable;
-    const bool ok = right(db, num(q, "aq_id"));
-    if (ok) ++rightCount;
-    db.run("UPDATE exam_attempt_questions SET is_correct = ? WHERE id = ?", {ok ? 1LL : 0LL, num(q, "aq_id")});
-  }
-  const double score = answerable == 0 ? 0 : std::round(1000.0 * rightCount / answerable) / 10;
-  db.run("UPDATE exam_attempts SET submitted = 1, score = ?, submitted_at = ? WHERE id = ?", {score, now, attemptId});
+bool submit(Database& db, long long attemptId, long long now) {
+  bool closedNow = false;
+  db.transaction([&] {
+    // Closing comes first and only while open: of several submits at once exactly one goes on.
+    if (db.run("UPDATE exam_attempts SET submitted = 1, submitted_at = ? WHERE id = ? AND submitted = 0",
+               {now, attemptId}) == 0) {
+      return;
+    }
+    closedNow = true;
+    long long answerable = 0, rightCount = 0;
+    for (const auto& q : questionsOfAttempt(db, attemptId)) {
+      if (!isAnswerable(q, static_cast<Judging>(num(q, "judging")))) continue;
+      ++answerable;
+      const bool ok = right(db, num(q, "aq_id"));
+      if (ok) ++rightCount;
+      db.run("UPDATE exam_attempt_questions SET is_correct = ? WHERE id = ?", {ok ? 1LL : 0LL, num(q, "aq_id")});
+    }
+    const double score = answerable == 0 ? 0 : std::round(1000.0 * rightCount / answerable) / 10;
+    db.run("UPDATE exam_attempts SET score = ? WHERE id = ?", {score, attemptId});
+  });
+  return closedNow;
 }
 
 std::string createdText(long long seconds) { return dateTime(seconds); }

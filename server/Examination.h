@@ -17,7 +17,8 @@ enum class Judging { Test = 0, Passage = 1, Dictation = 2 };
 
 void schema(Database& db);
 
-// A new attempt of the paper for the user, one numbered row per question.
+// A new attempt of the paper for the user, one numbered row per question, in one transaction
+// (a savepoint of the caller's).
 long long newAttempt(Database& db, long long userId, long long paperId, long long kind,
                      std::optional<long long> id = std::nullopt);
 // The attempt as the app reads a test (groups, questions, options), with `TotalQuestions` the
@@ -25,8 +26,9 @@ long long newAttempt(Database& db, long long userId, long long paperId, long lon
 Value testObject(Database& db, const ApiRequest& req, long long attemptId);
 // A passage paper's attempt in the passage page's form.
 Value passageObject(Database& db, const ApiRequest& req, long long attemptId);
-// Scores and closes an open attempt; a closed one is left as it is.
-void submit(Database& db, long long attemptId, long long now);
+// Closes and scores an open attempt in one transaction (a savepoint of the caller's); a closed
+// one is left as it is. True when this call closed it.
+bool submit(Database& db, long long attemptId, long long now);
 // "/TeachingTask/KnowledgePointCategoryVideoList".
 Reply knowledgePointVideos(Database& db, const ApiRequest& req);
 // Whether a question (its row, with `question_type` and `is_drag`) can be answered on a paper
@@ -38,7 +40,8 @@ bool answered(Database& db, long long attemptQuestionId);
 bool right(Database& db, long long attemptQuestionId);
 
 // The paper of a task item with a training button (kind "5") or of a test-training task (kind
-// "17") that has none yet, made from the sample templates; none for any other key.
+// "17"), made from the sample templates in one transaction the first time it is asked for; none
+// for any other key.
 std::optional<Value> paperMadeOnDemand(Database& db, const std::string& kind, const std::string& key);
 // A passage (code 4) or dictation (code 8) task item's content with the user's open attempt of
 // its paper: the paper is made from the content the first time, a new attempt once the last one

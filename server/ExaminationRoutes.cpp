@@ -9,6 +9,7 @@
 #include "Examination.h"
 #include "PngWriter.h"
 #include "Routes.h"
+#include "TextBookTaskItems.h"
 #include "training/KpZJudging.h"
 
 namespace {
@@ -58,39 +59,81 @@ std::optional<Value> paperFor(Database& db, const ApiRequest& req, const std::st
   return db.queryOne(byKind, params);
 }
 
+// The attempt a hand-out of `kind` answers with when nothing need be made: the open one of its
+// paper, or a weekly test once taken.
+std::optional<long long> attemptToResume(Database& db, const ApiRequest& req, const std::string& kind,
+                                         const Value& paper) {
+  const long long paperId = num(paper, "id");
+  auto open = db.queryOne(
+      "SELECT id FROM exam_attempts WHERE user_id = ? AND paper_id = ? AND submitted = 0 AND kind = ?"
+      " ORDER BY id DESC LIMIT 1",
+      {req.userId, paperId, longLongValue(Value(kind))});
+  if (open) return num(*open, "id");
+  if (kind == "9") {
+    // A weekly test is taken once; afterwards it is shown for browsing.
+    auto done = db.queryOne(
+        "SELECT id FROM exam_attempts WHERE user_id = ? AND paper_id = ? AND submitted = 1 ORDER BY id DESC LIMIT 1",
+        {req.userId, paperId});
+    if (done) return num(*done, "id");
+  }
+  return std::nullopt;
+}
+
 Reply handOut(Database& db, const ApiRequest& req) {
   const std::string kind = field(req, "Type");
   if (kind == "15") {
     auto done = attemptOfUser(db, req.userId, field(req, "StudentExaminationId"));
     if (!done) return Reply::fail("没有找到这次练习");
-    const long long attempt = Examination::newAttempt(db, req.userId, num(*done, "paper_id"), 15);
+    // A retry not yet submitted is handed out again, so asking again and again makes one attempt.
+    const long long paperId = num(*done, "paper_id");
+    auto openRetry = [&]() -> std::optional<long long> {
+      auto open = db.queryOne(
+          "SELECT id FROM exam_attempts WHERE user_id = ? AND paper_id = ? AND kind = 15 AND submitted = 0"
+          " ORDER BY id DESC LIMIT 1",
+          {req.userId, paperId});
+      if (!open) return std::nullopt;
+      return num(*open, "id");
+    };
+    std::optional<long long> retry = openRetry();
+    if (!retry) {
+      db.transaction([&] {
+        retry = openRetry();
+        if (!retry) retry = Examination::newAttempt(db, req.userId, paperId, 15);
+      });
+    }
+    const long long attempt = *retry;
     if (num(*done, "judging") == static_cast<long long>(Examination::Judging::Passage)) {
       return Reply::ok(Examination::passageObject(db, req, attempt));
     }
     return Reply::ok(Examination::testObject(db, req, attempt));
   }
   if (kind == "1" || kind == "3") return ClassStore::handOutChallenge(db, req, kind);
+  if (kind == "5") {
+    // An item's paper under the rule of the item itself: the item of a task the pupil may open
+    // (the plan of an own textbook in an open week, or a task given to the pupil's class), or a
+    // free-study item of an open unit.
+    if (field(req, "TeachingTaskItemId").empty()) return Reply::fail("训练项不存在");
+    if (auto refusal = TextBookTaskItems::footPrintRefusal(db, req.userId, req.fields)) return Reply::fail(*refusal);
+  }
+  const bool madeOnDemand = kind == "5" || kind == "17";
   auto paper = paperFor(db, req, kind);
-  if (!paper && (kind == "5" || kind == "17" || kind == "1")) {
-    paper = kind == "5" ? Examination::paperMadeOnDemand(db, "5", field(req, "TeachingTaskItemId"))
-                        : Examination::paperMadeOnDemand(db, "17", field(req, "TeachingTaskId"));
+  if (!paper && !madeOnDemand) return Reply::fail("暂无试题");
+  std::optional<long long> attempt = paper ? attemptToResume(db, req, kind, *paper) : std::nullopt;
+  if (!attempt) {
+    // The paper (when made on demand) and the attempt with its questions in one commit; looked
+    // up again inside, where no other request can make them meanwhile.
+    db.transaction([&] {
+      paper = paperFor(db, req, kind);
+      if (!paper && madeOnDemand) {
+        paper = Examination::paperMadeOnDemand(db, kind, field(req, kind == "5" ? "TeachingTaskItemId" : "TeachingTaskId"));
+      }
+      if (!paper) return;
+      attempt = attemptToResume(db, req, kind, *paper);
+      if (!attempt) attempt = Examination::newAttempt(db, req.userId, num(*paper, "id"), longLongValue(Value(kind)));
+    });
   }
-  if (!paper) return Reply::fail("暂无试题");
-  const long long paperId = num(*paper, "id");
-  auto open = db.queryOne(
-      "SELECT id FROM exam_attempts WHERE user_id = ? AND paper_id = ? AND submitted = 0 AND kind = ?"
-      " ORDER BY id DESC LIMIT 1",
-      {req.userId, paperId, longLongValue(Value(kind))});
-  if (open) return Reply::ok(Examination::testObject(db, req, num(*open, "id")));
-  if (kind == "9") {
-    // A weekly test is taken once; afterwards it is shown for browsing.
-    auto done = db.queryOne(
-        "SELECT id FROM exam_attempts WHERE user_id = ? AND paper_id = ? AND submitted = 1 ORDER BY id DESC LIMIT 1",
-        {req.userId, paperId});
-    if (done) return Reply::ok(Examination::testObject(db, req, num(*done, "id")));
-  }
-  const long long attempt = Examination::newAttempt(db, req.userId, paperId, longLongValue(Value(kind)));
-  return Reply::ok(Examination::testObject(db, req, attempt));
+  if (!attempt) return Reply::fail("暂无试题");
+  return Reply::ok(Examination::testObject(db, req, *attempt));
 }
 
 Reply storeAnswer(Database& db, const ApiRequest& req) {
@@ -258,10 +301,13 @@ void registerExaminationRoutes(Api& api) {
     auto& db = api.context().db();
     auto attempt = attemptOfUser(db, req.userId, field(req, "studentExaminationId"));
     if (!attempt) return Reply::fail("没有找到这次练习");
-    // A repeat submit answers as the first did, so a lost reply never locks the pupil out.
-    Examination::submit(db, num(*attempt, "id"), api.context().now());
-    ClassStore::challengeAttemptSubmitted(db, num(*attempt, "id"), api.context().now());
-    return Reply::ok(std::to_string(num(*attempt, "id")), "提交成功");
+    // A repeat submit answers as the first did, so a lost reply never locks the pupil out; only
+    // the submit that closes the attempt scores it and settles its challenge, all in one commit.
+    const long long id = num(*attempt, "id"), now = api.context().now();
+    db.transaction([&] {
+      if (Examination::submit(db, id, now)) ClassStore::challengeAttemptSubmitted(db, id, now);
+    });
+    return Reply::ok(std::to_string(id), "提交成功");
   });
 
   api.post("/Examination/ShowSubmitStudentExamination", Access::User, [&api](ApiRequest& req) {

@@ -55,7 +55,8 @@ struct Keys {
   std::string week, plan, task, item, textbook, point, question, freiarbeit;
 };
 
-long long nextGroup = 1, nextQuestion = 1, nextOption = 1;
+// Set by continueIds before each use; per thread, as papers are also made while requests run.
+thread_local long long nextGroup = 1, nextQuestion = 1, nextOption = 1;
 
 long long paper(Database& db, long long id, const char* title, long long kind, const Keys& k, const std::vector<G>& groups,
                 Examination::Judging judging = Examination::Judging::Test) {
@@ -267,16 +268,26 @@ void seedExamination(Database& db) {
 std::optional<Value> Examination::paperMadeOnDemand(Database& db, const std::string& kind, const std::string& key) {
   const auto id = parseId(key);
   if (!id) return std::nullopt;
-  continueIds(db);
-  if (kind == "5" && tableExists(db, "teaching_task_items") &&
-      db.queryOne("SELECT 1 FROM teaching_task_items WHERE id = ? AND knowledge_module IN (1, 2, 5, 7)", {*id})) {
-    Keys k;
-    k.item = key;
-    return db.queryOne("SELECT * FROM exam_papers WHERE id = ?", {paper(db, 0, "课堂练习", 5, k, shortPaper("课堂练习：选择与填空。"))});
-  }
-  if (kind == "17" && tableExists(db, "teaching_tasks") &&
-      db.queryOne("SELECT 1 FROM teaching_tasks WHERE id = ? AND type = 1", {*id})) {
-    return db.queryOne("SELECT * FROM exam_papers WHERE id = ?", {paper(db, 0, "单元习题", 17, Keys{"", "", key}, directExercise())});
-  }
-  return std::nullopt;
+  std::optional<Value> made;
+  // One transaction: a paper is whole or absent, and two requests at once make it once.
+  db.transaction([&] {
+    if (kind == "5" && tableExists(db, "teaching_task_items") &&
+        db.queryOne("SELECT 1 FROM teaching_task_items WHERE id = ? AND knowledge_module IN (1, 2, 5, 7)", {*id})) {
+      made = db.queryOne("SELECT * FROM exam_papers WHERE kind = 5 AND key_item = ? ORDER BY id LIMIT 1", {key});
+      if (made) return;
+      continueIds(db);
+      Keys k;
+      k.item = key;
+      made = db.queryOne("SELECT * FROM exam_papers WHERE id = ?",
+                         {paper(db, 0, "课堂练习", 5, k, shortPaper("课堂练习：选择与填空。"))});
+    } else if (kind == "17" && tableExists(db, "teaching_tasks") &&
+               db.queryOne("SELECT 1 FROM teaching_tasks WHERE id = ? AND type = 1", {*id})) {
+      made = db.queryOne("SELECT * FROM exam_papers WHERE kind = 17 AND key_task = ? ORDER BY id LIMIT 1", {key});
+      if (made) return;
+      continueIds(db);
+      made = db.queryOne("SELECT * FROM exam_papers WHERE id = ?",
+                         {paper(db, 0, "单元习题", 17, Keys{"", "", key}, directExercise())});
+    }
+  });
+  return made;
 }

@@ -1,9 +1,23 @@
-// "/Feedback/SubmitFeedback": the user's feedback, with three kind flags.
+// "/Feedback/SubmitFeedback": the user's feedback, with three kind flags; a bounded number a day.
+#include <ctime>
+
 #include "Routes.h"
 
 namespace {
 
 constexpr std::size_t kMaxFeedback = 2000;
+// Far more than anyone writes in a day; it bounds what one account can store.
+constexpr long long kMaxFeedbackPerDay = 20;
+
+// The start of the local day that holds `now`.
+long long startOfDay(long long now) {
+  const std::time_t t = static_cast<std::time_t>(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  local.tm_hour = local.tm_min = local.tm_sec = 0;
+  local.tm_isdst = -1;
+  return static_cast<long long>(std::mktime(&local));
+}
 
 // "1" or "0"; anything else is refused.
 std::optional<long long> flag(const ApiRequest& req, const char* name) {
@@ -22,11 +36,20 @@ Reply submitFeedback(Api& api, ApiRequest& req) {
   auto bug = flag(req, "IsBug");
   auto contentError = flag(req, "ContentError");
   if (!ui || !bug || !contentError) return Reply::fail("反馈类型不正确");
-  ctx.db().run(
-      "INSERT INTO feedback (user_id, ui_optimize, is_bug, content_error, content, created_at)"
-      " VALUES (?, ?, ?, ?, ?, ?)",
-      {req.userId, *ui, *bug, *contentError, content, ctx.now()});
-  return Reply::ok(nullptr, "感谢您的反馈");
+  auto& db = ctx.db();
+  const long long now = ctx.now();
+  return inTransaction(db, [&] {
+    auto today = db.queryOne("SELECT COUNT(*) AS n FROM feedback WHERE user_id = ? AND created_at >= ?",
+                             {req.userId, startOfDay(now)});
+    if (longLongValue(valueFor(*today, "n")) >= kMaxFeedbackPerDay) {
+      return Reply::fail("今天的反馈已经很多了，请明天再提交");
+    }
+    db.run(
+        "INSERT INTO feedback (user_id, ui_optimize, is_bug, content_error, content, created_at)"
+        " VALUES (?, ?, ?, ?, ?, ?)",
+        {req.userId, *ui, *bug, *contentError, content, now});
+    return Reply::ok(nullptr, "感谢您的反馈");
+  });
 }
 
 }  // namespace

@@ -12,5 +12,6 @@ CREATE TABLE IF NOT EXISTS feedback (
   content       TEXT NOT NULL,
   created_at    INTEGER NOT NULL
 );
+CREATE INDEX IF NOT EXISTS feedback_of_user ON feedback (user_id, created_at);
 )SQL");
 }

@@ -32,6 +32,8 @@ std::string trim(const std::string& s) {
 }
 
 const char* const kNotYours = "没有找到这个班级";
+// Far more classes than any teacher keeps; it bounds what one account can make.
+constexpr long long kMaxClassesPerTeacher = 200;
 
 // The state of a pupil's work on a task, by the task items the pupil opened.
 std::string taskState(Database& db, long long userId, long long taskId) {
@@ -66,6 +68,10 @@ void registerTeacherRoutes(Api& api) {
     if (name.empty()) return Reply::fail("班级名称不能为空");
     if (characters(name) > 30) return Reply::fail("班级名称不能超过30个字");
     return inTransaction(db, [&] {
+      if (num(*db.queryOne("SELECT COUNT(*) AS n FROM classes WHERE teacher_id = ?", {req.userId}), "n") >=
+          kMaxClassesPerTeacher) {
+        return Reply::fail("每位老师最多创建" + std::to_string(kMaxClassesPerTeacher) + "个班级，请先解散不用的班级");
+      }
       static thread_local std::mt19937 random{std::random_device{}()};
       std::uniform_int_distribution<int> six(100000, 999999);
       std::string no;

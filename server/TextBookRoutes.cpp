@@ -251,14 +251,17 @@ Reply createMyTextBook(Api& api, ApiRequest& req) {
   if (!db.queryOne("SELECT 1 FROM teaching_plans WHERE textbook_id = ? AND learning_mode = ?", {*book, mode})) {
     return Reply::fail("该教材暂无这个学习模式的教学计划");
   }
-  for (const auto& o : TextBookCourse::owners(db, req.userId)) {
-    if (o.textBookId == *book) return Reply::fail("该教材已在我的教材列表中");
-  }
-  db.run(
-      "INSERT INTO my_textbooks (user_id, type, textbook_id, learning_mode, default_week, sort, created_at)"
-      " VALUES (?, 2, ?, ?, 1, (SELECT COALESCE(MAX(sort) + 1, 0) FROM my_textbooks WHERE user_id = ?), ?)",
-      {req.userId, *book, mode, req.userId, api.context().now()});
-  return Reply::ok(nullptr, "添加教材成功");
+  // The check and the add in one transaction: of two adds at once the second finds the first.
+  return inTransaction(db, [&] {
+    for (const auto& o : TextBookCourse::owners(db, req.userId)) {
+      if (o.textBookId == *book) return Reply::fail("该教材已在我的教材列表中");
+    }
+    db.run(
+        "INSERT INTO my_textbooks (user_id, type, textbook_id, learning_mode, default_week, sort, created_at)"
+        " VALUES (?, 2, ?, ?, 1, (SELECT COALESCE(MAX(sort) + 1, 0) FROM my_textbooks WHERE user_id = ?), ?)",
+        {req.userId, *book, mode, req.userId, api.context().now()});
+    return Reply::ok(nullptr, "添加教材成功");
+  });
 }
 
 Reply unitList(Api& api, ApiRequest& req) {

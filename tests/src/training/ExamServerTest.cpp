@@ -99,7 +99,9 @@ TEST_F(ExamServerTest, WeeklyTestIsScoredByTheJudgingRulesAndASubmitRepeats) {
 TEST_F(ExamServerTest, HandsOutByKindAndChecksEveryId) {
   // The pupil's open attempt resumes at its first unanswered group.
   const std::string item = dbText("SELECT key_item FROM exam_papers WHERE id = 500");
-  const Value resume = api("GET", "/Examination/ET", {{"Type", "5"}, {"TeachingTaskItemId", item}});
+  const Value resume = api("GET", "/Examination/ET",
+                           {{"Type", "5"}, {"TeachingTaskId", "1111"}, {"TeachingTaskItemId", item},
+                            {"ClassTextBookIdOrMyTextBookId", "1"}});
   ASSERT_TRUE(resume["success"].get<bool>()) << resume.dump();
   EXPECT_EQ(resume["data"]["StudentExaminationId"], "9001");
   EXPECT_EQ(resume["data"]["GroupIndex"], 2);

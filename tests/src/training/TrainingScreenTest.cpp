@@ -126,7 +126,8 @@ TEST_F(TrainingScreenTest, LoadOutcomes) {
 
 TEST_F(TrainingScreenTest, ResumesAtTheServersGroup) {
   const std::string item = dbText("SELECT key_item FROM exam_papers WHERE id = 500");
-  auto vc = openTraining(Value{{"type", "5"}, {"teachingTaskItemId", item}, {"where", "renwuliebiao"}});
+  auto vc = openTraining(Value{{"type", "5"}, {"teachingTaskId", "1111"}, {"teachingTaskItemId", item},
+                               {"ClassTextBookIdOrMyTextBookId", "1"}, {"where", "renwuliebiao"}});
   ASSERT_TRUE(vc->testTrain());
   EXPECT_EQ(vc->currentPage(), 2);
   EXPECT_EQ(counter(vc), "3/5");

@@ -1,0 +1,363 @@
+// The demo server when requests come at once (a phone resending a submit whose reply was lost,
+// two taps on two devices) and when a write fails part-way: each submit, hand-out and add is
+// whole or absent, and a repeat gets the answer a sequential repeat gets. Races are shown with a
+// write lock held on the database from outside, so that every request passes its checks before
+// any of them may write.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include "server/DemoApiFixture.h"
+
+namespace {
+
+// SQL on the server's database file from outside while the server runs.
+class ServerDb {
+ public:
+  explicit ServerDb(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+    sqlite3_busy_timeout(db_, 10000);
+  }
+  ~ServerDb() { sqlite3_close(db_); }
+  ServerDb(const ServerDb&) = delete;
+  ServerDb& operator=(const ServerDb&) = delete;
+  void exec(const std::string& sql) {
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << sql;
+    sqlite3_free(error);
+  }
+  long long number(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+    long long out = 0;
+    if (st && sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return out;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class Integrity : public DemoApi {
+ protected:
+  void SetUp() override {
+    DemoApi::SetUp();
+    pupil = loggedInToken(kPupil);
+  }
+
+  Value get(const std::string& path, const httplib::Params& fields, const std::string& token) {
+    return userGet("/api" + path, token, fields);
+  }
+  Value post(const std::string& path, const httplib::Params& fields, const std::string& token) {
+    httplib::MultipartFormDataItems form;
+    for (const auto& [k, v] : fields) form.push_back({k, v, "", ""});
+    return envelope(client->Post("/api" + path, {{"access_token", token}}, form));
+  }
+  // The raw reply, for a request that is expected to fail inside the server.
+  httplib::Result rawGet(const std::string& path, const httplib::Params& fields, const std::string& token) {
+    return client->Get("/api" + path, fields, httplib::Headers{{"access_token", token}});
+  }
+
+  // Sends `count` requests at once, each from a thread of its own, and returns every reply. With
+  // `holdWrite`, a write is held on the database until all of them have had time to reach their
+  // own first write. A request whose connection was lost is sent again, as a phone does.
+  std::vector<Value> atOnce(int count, const std::function<httplib::Result(httplib::Client&)>& send,
+                            bool holdWrite = true) {
+    std::optional<ServerDb> holder;
+    if (holdWrite) {
+      holder.emplace(server->dbPath());
+      holder->exec("BEGIN IMMEDIATE;");
+    }
+    std::vector<Value> replies(static_cast<std::size_t>(count));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i) {
+      threads.emplace_back([&, i] {
+        httplib::Client own("127.0.0.1", server->port());
+        own.set_read_timeout(60, 0);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+          auto res = send(own);
+          if (!res) continue;
+          replies[static_cast<std::size_t>(i)] = parseJSON(res->body).value_or(Value(res->status));
+          return;
+        }
+      });
+    }
+    if (holder) {
+      // Time for the requests to reach the held write; what is asserted does not depend on it.
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      holder->exec("COMMIT;");
+    }
+    for (auto& t : threads) t.join();
+    return replies;
+  }
+
+  ServerDb db() { return ServerDb(server->dbPath()); }
+
+  // A challenge of 小丽 (1004) by the pupil on task 1123: the handed-out attempt.
+  Value challengeTest() {
+    Value test = get("/Examination/ET",
+                     {{"Type", "1"}, {"ClassId", "1"}, {"ToUserId", "1004"}, {"TeachingTaskId", "1123"}}, pupil);
+    EXPECT_EQ(test["success"], true) << test.dump();
+    return test["data"];
+  }
+
+  // Answers the first choice question of a test rightly; its attempt-question id.
+  std::string answerAChoiceRightly(const Value& test) {
+    for (const auto& g : test["apiQuestionGroupList"]) {
+      for (const auto& q : g["apiQuestionList"]) {
+        if (q["QuestionType"] != 1 || q["IsDrag"] != 0) continue;
+        for (const auto& o : q["apiQuestionAnswerList"]) {
+          if (o["IsCorrect"] != 1) continue;
+          const std::string aq = stringValue(q["StudentExaminationQuestionId"]);
+          Value stored = post("/Examination/SubmitStudentExaminationQuestion",
+                              {{"studentExaminationQuestionId", aq}, {"questionSubmitAnswerStr", stringValue(o["QuestionAnswerId"])}},
+                              pupil);
+          EXPECT_EQ(stored["success"], true) << stored.dump();
+          return aq;
+        }
+      }
+    }
+    ADD_FAILURE() << "no choice question";
+    return {};
+  }
+
+  std::string pupil;
+};
+
+// A phone resends a submit whose reply is slow in coming. While the first submit is still
+// settling its challenge (made slow here by a trigger that counts), fifteen repeats arrive: each
+// answers as the first, and there is one challenge.
+TEST_F(Integrity, RepeatedSubmitsOfAChallengeMakeOneChallenge) {
+  const std::string attempt = stringValue(challengeTest()["StudentExaminationId"]);
+  const long long before = db().number("SELECT COUNT(*) FROM challenges");
+  db().exec(
+      "CREATE TRIGGER slow_challenges AFTER INSERT ON challenges BEGIN SELECT COUNT(*) FROM exam_options a,"
+      " exam_options b, exam_options c, (SELECT 1 UNION ALL SELECT 2); END;");
+  auto submit = [&](httplib::Client& c) {
+    httplib::MultipartFormDataItems form{{"studentExaminationId", attempt, "", ""}};
+    return c.Post("/api/Examination/SubmitStudentExamination", {{"access_token", pupil}}, form);
+  };
+  std::vector<Value> first;
+  std::thread firstSubmit([&] { first = atOnce(1, submit, false); });
+  // The repeats go out once the attempt reads as submitted, or after a while.
+  for (int i = 0; i < 500 && db().number("SELECT submitted FROM exam_attempts WHERE id = " + attempt) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  auto replies = atOnce(15, submit, false);
+  firstSubmit.join();
+  replies.insert(replies.end(), first.begin(), first.end());
+  for (const auto& r : replies) {
+    EXPECT_EQ(r["success"], true) << r.dump();
+    EXPECT_EQ(r["message"], "提交成功");
+    EXPECT_EQ(r["data"], attempt);
+  }
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM challenges"), before + 1);
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM challenges WHERE student_id = 1001 AND challenger_id = 1004"
+                        " AND teaching_task_id = 1123 AND state = 0"),
+            1);
+}
+
+TEST_F(Integrity, ASubmitThatFailsPartWayLeavesTheAttemptOpenAndUnmarked) {
+  const Value test = challengeTest();
+  const std::string attempt = stringValue(test["StudentExaminationId"]);
+  const std::string answered = answerAChoiceRightly(test);
+  const long long before = db().number("SELECT COUNT(*) FROM challenges");
+  // The challenge, the submit's last write, cannot be made.
+  db().exec("CREATE TRIGGER refuse_challenges BEFORE INSERT ON challenges BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  auto failed = client->Post("/api/Examination/SubmitStudentExamination", {{"access_token", pupil}},
+                             httplib::MultipartFormDataItems{{"studentExaminationId", attempt, "", ""}});
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(parseJSON(failed->body).value_or(Value())["success"], false) << failed->body;
+  const std::string where = " WHERE attempt_id = " + attempt;
+  EXPECT_EQ(db().number("SELECT submitted FROM exam_attempts WHERE id = " + attempt), 0);
+  EXPECT_EQ(db().number("SELECT score FROM exam_attempts WHERE id = " + attempt), 0);
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_attempt_questions" + where + " AND is_correct <> 0"), 0);
+  EXPECT_EQ(db().number("SELECT done FROM challenge_attempts" + where), 0);
+
+  // Sent again once the write can be made: scored, and one challenge.
+  db().exec("DROP TRIGGER refuse_challenges;");
+  ASSERT_EQ(post("/Examination/SubmitStudentExamination", {{"studentExaminationId", attempt}}, pupil)["success"], true);
+  EXPECT_EQ(db().number("SELECT submitted FROM exam_attempts WHERE id = " + attempt), 1);
+  EXPECT_EQ(db().number("SELECT is_correct FROM exam_attempt_questions WHERE id = " + answered), 1);
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM challenges"), before + 1);
+}
+
+
+// Each hand-out fails at a write in its middle: nothing of it stays, and once the write can be
+// made the same request hands out a whole attempt.
+TEST_F(Integrity, AHandOutThatFailsPartWayLeavesNothing) {
+  const char* secondAttemptQuestion =
+      "CREATE TRIGGER half_made BEFORE INSERT ON exam_attempt_questions WHEN NEW.no = 2"
+      " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+  const char* secondPaperQuestion =
+      "CREATE TRIGGER half_made BEFORE INSERT ON exam_questions WHEN NEW.sort = 2"
+      " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+  struct Case {
+    const char* what;
+    httplib::Params fields;
+    const char* trigger;
+  };
+  const Case cases[] = {
+      {"direct exercise of a task with its paper", {{"Type", "17"}, {"TeachingTaskId", "1113"}}, secondAttemptQuestion},
+      {"direct exercise whose paper is made on demand", {{"Type", "17"}, {"TeachingTaskId", "1133"}}, secondPaperQuestion},
+      {"item paper made on demand",
+       {{"Type", "5"}, {"TeachingTaskId", "1111"}, {"TeachingTaskItemId", "11112"}, {"ClassTextBookIdOrMyTextBookId", "1"},
+        {"FreiarbeitId", ""}},
+       secondPaperQuestion},
+      {"retry of a submitted test", {{"Type", "15"}, {"StudentExaminationId", "9002"}}, secondAttemptQuestion},
+      {"challenge", {{"Type", "1"}, {"ClassId", "1"}, {"ToUserId", "1004"}, {"TeachingTaskId", "1123"}},
+       secondAttemptQuestion},
+      {"challenge whose paper is made on demand",
+       {{"Type", "1"}, {"ClassId", "1"}, {"ToUserId", "1003"}, {"TeachingTaskId", "1143"}}, secondPaperQuestion},
+  };
+  // The rows a hand-out may make: papers/groups/questions/options/attempts/their questions/links.
+  auto snapshot = [&] {
+    ServerDb d(server->dbPath());
+    return std::to_string(d.number("SELECT COUNT(*) FROM exam_papers")) + "/" +
+           std::to_string(d.number("SELECT COUNT(*) FROM exam_groups")) + "/" +
+           std::to_string(d.number("SELECT COUNT(*) FROM exam_questions")) + "/" +
+           std::to_string(d.number("SELECT COUNT(*) FROM exam_options")) + "/" +
+           std::to_string(d.number("SELECT COUNT(*) FROM exam_attempts")) + "/" +
+           std::to_string(d.number("SELECT COUNT(*) FROM exam_attempt_questions")) + "/" +
+           std::to_string(d.number("SELECT COUNT(*) FROM challenge_attempts"));
+  };
+  for (const auto& c : cases) {
+    const std::string before = snapshot();
+    db().exec(c.trigger);
+    auto failed = rawGet("/Examination/ET", c.fields, pupil);
+    ASSERT_TRUE(failed) << c.what;
+    EXPECT_EQ(parseJSON(failed->body).value_or(Value())["success"], false) << c.what << ": " << failed->body;
+    EXPECT_EQ(snapshot(), before) << c.what;
+    db().exec("DROP TRIGGER half_made;");
+
+    Value test = get("/Examination/ET", c.fields, pupil);
+    ASSERT_EQ(test["success"], true) << c.what << ": " << test.dump();
+    const std::string attempt = stringValue(test["data"]["StudentExaminationId"]);
+    const long long handedOut = db().number("SELECT COUNT(*) FROM exam_attempt_questions WHERE attempt_id = " + attempt);
+    EXPECT_GT(handedOut, 1) << c.what;
+    EXPECT_EQ(handedOut, db().number("SELECT COUNT(*) FROM exam_questions q JOIN exam_groups g ON g.id = q.group_id"
+                                     " JOIN exam_attempts a ON a.paper_id = g.paper_id WHERE a.id = " + attempt))
+        << c.what;
+  }
+}
+
+
+// Two taps on "add" at once: one adds, the other gets the refusal a second tap later gets.
+TEST_F(Integrity, TwoAddsOfOneTextbookAtOnceAddItOnce) {
+  db().exec("DELETE FROM my_textbooks WHERE user_id = 1001 AND type = 2 AND textbook_id = 3;");
+  const httplib::Params add{{"TextBookId", "3"}, {"LearningMode", "1"}};
+  const auto replies = atOnce(2, [&](httplib::Client& c) {
+    httplib::MultipartFormDataItems form;
+    for (const auto& [k, v] : add) form.push_back({k, v, "", ""});
+    return c.Post("/api/TextBook/CreateMyTextBook", {{"access_token", pupil}}, form);
+  });
+  std::multiset<std::string> messages;
+  for (const auto& r : replies) messages.insert(stringValue(r["message"]));
+  EXPECT_EQ(messages, (std::multiset<std::string>{"添加教材成功", "该教材已在我的教材列表中"}));
+  const Value later = post("/TextBook/CreateMyTextBook", add, pupil);
+  expectRefused(later, "a later add");
+  EXPECT_EQ(later["message"], "该教材已在我的教材列表中");
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM my_textbooks WHERE user_id = 1001 AND textbook_id = 3"), 1);
+}
+
+
+// An item's paper is handed out under the item's own rule, with its messages.
+TEST_F(Integrity, AnItemPaperIsHandedOutOnlyForAnItemThePupilMayOpen) {
+  const std::string hong = loggedInToken(Login{"13800000002", "xiaohong", "123456", "Student-"});
+  auto item = [](const char* task, const char* itemId, const char* owner, const char* place = "") {
+    return httplib::Params{{"Type", "5"},
+                           {"TeachingTaskId", task},
+                           {"TeachingTaskItemId", itemId},
+                           {"ClassTextBookIdOrMyTextBookId", owner},
+                           {"FreiarbeitId", place}};
+  };
+  struct Case {
+    const char* what;
+    httplib::Params fields;
+    const std::string* token;
+    const char* refusal;  // none: handed out
+  };
+  const Case cases[] = {
+      {"item of a task given to the pupil's class", item("1111", "11111", "1"), &pupil, nullptr},
+      {"free-study item of a free unit", item("", "101011", "", "x"), &pupil, nullptr},
+      {"the item id alone", item("", "11111", ""), &pupil, "训练项不存在"},
+      {"no item", item("1111", "", "1"), &pupil, "训练项不存在"},
+      {"a class the pupil is not in", item("1111", "11111", "1"), &hong, "教学任务不存在"},
+      {"a week not yet open", item("1131", "11311", "1"), &pupil, "本周尚未解锁"},
+      {"an item of another task", item("1111", "11311", "1"), &pupil, "训练项不存在"},
+      {"free-study item of a locked unit", item("", "103011", ""), &pupil, "训练项不存在"},
+  };
+  for (const auto& c : cases) {
+    const long long papers = db().number("SELECT COUNT(*) FROM exam_papers");
+    const long long attempts = db().number("SELECT COUNT(*) FROM exam_attempts");
+    const Value reply = get("/Examination/ET", c.fields, *c.token);
+    if (!c.refusal) {
+      EXPECT_EQ(reply["success"], true) << c.what << ": " << reply.dump();
+      continue;
+    }
+    expectRefused(reply, c.what);
+    EXPECT_EQ(reply["message"], c.refusal) << c.what;
+    EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_papers"), papers) << c.what;
+    EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_attempts"), attempts) << c.what;
+  }
+}
+
+
+// What ordinary requests may grow. A retry asked for again and again is one attempt until it is
+// submitted.
+TEST_F(Integrity, ARetryNotYetSubmittedIsHandedOutAgain) {
+  const httplib::Params retry{{"Type", "15"}, {"StudentExaminationId", "9002"}};
+  const long long before = db().number("SELECT COUNT(*) FROM exam_attempts");
+  const std::string first = stringValue(get("/Examination/ET", retry, pupil)["data"]["StudentExaminationId"]);
+  ASSERT_FALSE(first.empty());
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(stringValue(get("/Examination/ET", retry, pupil)["data"]["StudentExaminationId"]), first) << i;
+  }
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_attempts"), before + 1);
+  // A retry of the retry, or of the test again, once it is submitted: a new one.
+  ASSERT_EQ(post("/Examination/SubmitStudentExamination", {{"studentExaminationId", first}}, pupil)["success"], true);
+  for (const std::string& of : {first, std::string("9002")}) {
+    const Value next = get("/Examination/ET", {{"Type", "15"}, {"StudentExaminationId", of}}, pupil);
+    EXPECT_NE(stringValue(next["data"]["StudentExaminationId"]), first) << of;
+  }
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_attempts"), before + 2);
+}
+
+TEST_F(Integrity, ClassesPerTeacherAndFeedbackPerDayAreBounded) {
+  const std::string teacher = loggedInToken(kTeacher);
+  // 王老师 (2001) up to 200 classes.
+  db().exec(
+      "WITH RECURSIVE n(i) AS (SELECT (SELECT COUNT(*) FROM classes WHERE teacher_id = 2001) UNION ALL"
+      " SELECT i + 1 FROM n WHERE i + 1 < 200)"
+      " INSERT INTO classes (no, name, teacher_id, created_at) SELECT 'cap' || i, '班' || i, 2001, 0 FROM n;");
+  ASSERT_EQ(db().number("SELECT COUNT(*) FROM classes WHERE teacher_id = 2001"), 200);
+  const Value refused = post("/Teacher/CreateClass", {{"Name", "新班"}}, teacher);
+  expectRefused(refused, "201st class");
+  EXPECT_EQ(refused["message"], "每位老师最多创建200个班级，请先解散不用的班级");
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM classes WHERE teacher_id = 2001"), 200);
+  const std::string spare = std::to_string(db().number("SELECT id FROM classes WHERE no = 'cap199'"));
+  ASSERT_EQ(post("/Teacher/DissolutionClass", {{"ClassId", spare}}, teacher)["success"], true);
+  EXPECT_EQ(post("/Teacher/CreateClass", {{"Name", "新班"}}, teacher)["success"], true);
+
+  // Feedback: 19 today and many the day before; the 20th of today goes in, the 21st does not.
+  db().exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
+      " INSERT INTO feedback (user_id, ui_optimize, is_bug, content_error, content, created_at)"
+      " SELECT 1001, 0, 1, 0, 'earlier', CASE WHEN i <= 19 THEN strftime('%s', 'now')"
+      " ELSE strftime('%s', 'now') - 2 * 86400 END FROM n;");
+  const httplib::Params feedback{{"Content", "按钮太小了"}, {"UIOptimize", "1"}, {"IsBug", "0"}, {"ContentError", "0"}};
+  EXPECT_EQ(post("/Feedback/SubmitFeedback", feedback, pupil)["success"], true);
+  const Value tooMany = post("/Feedback/SubmitFeedback", feedback, pupil);
+  expectRefused(tooMany, "21st feedback of the day");
+  EXPECT_EQ(tooMany["message"], "今天的反馈已经很多了，请明天再提交");
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM feedback WHERE user_id = 1001"), 41);
+  // Another user's day is their own.
+  EXPECT_EQ(post("/Feedback/SubmitFeedback", feedback, teacher)["success"], true);
+}
+
+}  // namespace
