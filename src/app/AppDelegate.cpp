@@ -15,7 +15,7 @@
 #include "MyClass/KpClassScreens.h"
 #include "study/KpStudyScreens.h"
 #include "study/modules/KpExercisePages.h"
-#include "support/KpAccountScreens.h"
+#include "accounts/KpAccountScreens.h"
 #include "training/KpTrainingScreens.h"
 #include "video/KpVideoScreens.h"
 #include "uikit/UIGestureRecognizer.h"

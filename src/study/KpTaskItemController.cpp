@@ -1,7 +1,7 @@
 #include "study/KpTaskItemController.h"
 
 #include "support/KpScreenSlots.h"
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
 #include "foundation/NSBundle.h"
@@ -12,7 +12,7 @@
 #include "study/CustumBackView.h"
 #include "study/KpKnowledgeController.h"
 #include "study/TaskCell.h"
-#include "support/KpTaskItemPages.h"
+#include "study/KpTaskItemPages.h"
 #include "progresshud/ProgressHUD.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"

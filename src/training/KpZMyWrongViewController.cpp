@@ -1,7 +1,7 @@
 #include "training/KpZMyWrongViewController.h"
 
 #include "support/KpScreenSlots.h"
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "network/KpNetwork.h"
 #include "training/KpZImproveCell.h"

@@ -5,7 +5,7 @@
 #include "study/modules/KpWriteController.h"
 #include "study/modules/KpYuPianController.h"
 #include "support/KpScreenSlots.h"
-#include "support/KpTaskItemPages.h"
+#include "study/KpTaskItemPages.h"
 
 void KpDictationPages::registerAll() {
   KpTaskItemPages::set(4, [](const KpTaskItemRecord& record, const std::optional<std::string>& where) {

@@ -8,7 +8,7 @@
 #include "study/modules/YinJie.h"
 #include "study/modules/KpDictationPages.h"
 #include "support/KpScreenSlots.h"
-#include "support/KpTaskItemPages.h"
+#include "study/KpTaskItemPages.h"
 
 void KpExercisePages::registerAll() {
   KpWordCell::registerNib();

@@ -5,7 +5,7 @@
 #include "support/KpScreenSlots.h"
 #include "foundation/NSRunLoop.h"
 #include "network/KpNetwork.h"
-#include "support/KpTaskItemFallbackPage.h"
+#include "study/KpTaskItemFallbackPage.h"
 #include "uikit/UINavigationController.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "network/KpNetwork.h"
 #include "study/modules/KpDictationPages.h"
 #include "support/KpScreenSlots.h"
-#include "support/KpTaskItemPages.h"
+#include "study/KpTaskItemPages.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 
