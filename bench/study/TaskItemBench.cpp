@@ -14,7 +14,7 @@
 #include "foundation/NSRunLoop.h"
 #include "network/KpNetwork.h"
 #include "study/KpTaskItemController.h"
-#include "support/KpTaskItemPages.h"
+#include "study/KpTaskItemPages.h"
 
 namespace {
 

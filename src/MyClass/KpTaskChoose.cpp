@@ -2,7 +2,7 @@
 
 #include "MyClass/KpMyClassPage.h"
 #include "MyClass/KpTaskChooseCell.h"
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "classify/UIViewController_BackgroundImage.h"
 #include "foundation/NSUserDefaults.h"

@@ -4,7 +4,7 @@
 #include "MyClass/KpMyClassPage.h"
 #include "MyClass/KpTaskCell.h"
 #include "MyClass/Kp_TaskInfo.h"
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "coverflow/CoverFlowLayout.h"
 #include "foundation/NSBundle.h"

@@ -1,7 +1,7 @@
 #include "MyClass/KpZMemberViewController.h"
 
 #include "MyClass/KpZMemberCell.h"
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/NSUserDefaults.h"
 #include "net/WebImage.h"

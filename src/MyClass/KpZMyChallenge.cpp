@@ -4,7 +4,7 @@
 
 #include "MyClass/KpClassLook.h"
 #include "MyClass/KpZChallengeCell.h"
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "net/WebImage.h"
 #include "network/KpNetwork.h"

@@ -3,7 +3,7 @@
 #include "accounts/DetailUserInfoTableViewCell.h"
 #include "accounts/KpUserRecord.h"
 #include "accounts/RecommendController.h"
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
 #include "foundation/NSNotificationCenter.h"

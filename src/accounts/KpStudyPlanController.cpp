@@ -2,7 +2,7 @@
 
 #include "accounts/Kp_PersonController.h"
 #include "accounts/PlanWebView.h"
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "foundation/NSRunLoop.h"
 #include "net/HTTPRequestSerializer.h"
 #include "uikit/UIBarButtonItem.h"

@@ -2,7 +2,7 @@
 
 #include "accounts/Kp_TextField.h"
 #include "accounts/UIButton_CountDown.h"
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "classify/KpUtil.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "network/KpNetwork.h"

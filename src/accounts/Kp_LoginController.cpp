@@ -3,7 +3,7 @@
 #include "accounts/Kp_AccountFormController.h"
 #include "accounts/Kp_TextField.h"
 #include "app/AppDelegate.h"
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "classify/KpUtil.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"

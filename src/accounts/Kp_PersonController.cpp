@@ -4,7 +4,7 @@
 #include "accounts/KpUserRecord.h"
 #include "accounts/Kp_SuggetViewController.h"
 #include "accounts/Kp_UIWebViewController.h"
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "capture/AVCaptureAuthorization.h"
 #include "capture/UIImagePickerController.h"
 #include "classify/KpUtil_Image.h"

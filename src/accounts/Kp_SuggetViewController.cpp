@@ -2,7 +2,7 @@
 
 #include "accounts/SelectSuggestTableViewCell.h"
 #include "accounts/SuggestInputViewCell.h"
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
 #include "foundation/NSNotificationCenter.h"

@@ -1,6 +1,6 @@
 #include "accounts/Kp_UIWebViewController.h"
 
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "media/AVAudioPlayer.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"

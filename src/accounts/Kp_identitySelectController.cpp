@@ -1,7 +1,7 @@
 #include "accounts/Kp_identitySelectController.h"
 
 #include "accounts/Kp_LoginController.h"
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "classify/UIViewController_BackgroundImage.h"
 #include "foundation/NSUserDefaults.h"
 #include "media/AVAudioPlayer.h"

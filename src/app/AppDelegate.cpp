@@ -14,8 +14,7 @@
 #include "sdk/SharingSDK.h"
 #include "MyClass/KpClassScreens.h"
 #include "study/KpStudyScreens.h"
-#include "study/modules/KpExercisePages.h"
-#include "support/KpAccountScreens.h"
+#include "accounts/KpAccountScreens.h"
 #include "training/KpTrainingScreens.h"
 #include "video/KpVideoScreens.h"
 #include "uikit/UIGestureRecognizer.h"
@@ -30,11 +29,10 @@ std::shared_ptr<AppDelegate> AppDelegate::APP() {
 bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, const Value& options) {
   (void)app, (void)options;
   auto& defaults = NSUserDefaults::standardUserDefaults();
-  // The screens that the log-in screen and the shell open by class name.
+  // Every feature folder's registry: its screens by class name, its nibs and scenes.
   KpAccountScreens::registerAll();
   KpStudyScreens::registerAll();
   KpTrainingScreens::registerAll();
-  KpExercisePages::registerAll();
   KpErrorBookScreens::registerAll();
   KpClassScreens::registerAll();
   KpVideoScreens::registerAll();

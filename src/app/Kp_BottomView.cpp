@@ -1,6 +1,6 @@
 #include "app/Kp_BottomView.h"
 
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "media/AVAudioPlayer.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImage.h"

@@ -1,6 +1,6 @@
 #include "errorbook/KpShowMyEasyErrorViewController.h"
 
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "errorbook/KpErrorBookScreens.h"
 #include "errorbook/MyErrorKnowledgeViewController.h"
 #include "support/KpScreenSlots.h"

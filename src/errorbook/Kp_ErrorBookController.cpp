@@ -1,6 +1,6 @@
 #include "errorbook/Kp_ErrorBookController.h"
 
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "errorbook/KpErrorBookScreens.h"
 #include "errorbook/KpErrorCell.h"
 #include "errorbook/Kp_MyDetailErrorBookViewController.h"

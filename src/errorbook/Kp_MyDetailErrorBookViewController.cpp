@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "errorbook/KpErrorBookScreens.h"
 #include "errorbook/Kp_DetailErrorCellTableViewCell.h"
 #include "foundation/Log.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "errorbook/KpErrorBookScreens.h"
 #include "errorbook/MonthCollectionViewCell.h"
 #include "errorbook/StudyCountTableViewCell.h"

@@ -1,6 +1,6 @@
 #include "errorbook/MyEasyErrorKonwLedgeViewController.h"
 
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "errorbook/KpErrorBookScreens.h"
 #include "errorbook/KpShowMyEasyErrorViewController.h"
 #include "errorbook/MyEasyErrorTableViewCell.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "errorbook/KpErrorBookScreens.h"
 #include "network/KpNetwork.h"

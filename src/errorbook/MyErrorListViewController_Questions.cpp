@@ -11,6 +11,7 @@
 #include "training/KpZJudging.h"
 #include "training/KpZQuestionViews.h"
 #include "training/KpZTrainYueDuView.h"
+#include "training/KpZBlanksButton.h"
 #include "training/QuestionDragButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "media/AVAudioPlayer.h"
 #include "pagedflow/PagedFlowView.h"
 

@@ -1,8 +1,11 @@
 #pragma once
-// Makes the study screens reachable by class name for the tab screen and the class screens
+// The study folder's registry (with the exercise pages of study/modules/). Makes the study
+// screens reachable by class name for the tab screen, the class screens and test training
 // ("Kp_PlanStudyController", "KpZChooseJiaoCaiViewController", "Kp_PleasesStudyContoller",
-// "KpZSelectAreaViewController", "Kp_ThereController"), registers their nibs and installs the
-// carousels' page sound. Called once at start-up; calling it again changes nothing.
+// "KpZSelectAreaViewController", "Kp_ThereController", "KpTaskItemController",
+// "KpYuPianController"), puts a page for every module code (1..8) into the task-item player,
+// registers their nibs and installs the carousels' page sound. Called once at start-up; calling
+// it again changes nothing.
 #include <memory>
 #include <string>
 
@@ -17,4 +20,10 @@ class KpStudyScreens {
   // Makes a screen of another part of the app by its slot and pushes it (animated, bottom bar
   // hidden) on the opener's navigation controller. An empty slot only logs; false then.
   static bool pushSlot(UIViewController& opener, const std::string& className, const Value& args);
+
+ private:
+  static void registerSlots();
+  // One factory per module code, each building its page the way the player expects it (record
+  // set, entry tag where the page takes one).
+  static void registerTaskItemPages();
 };

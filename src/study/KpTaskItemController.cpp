@@ -1,7 +1,6 @@
 #include "study/KpTaskItemController.h"
 
-#include "support/KpScreenSlots.h"
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
 #include "foundation/NSBundle.h"
@@ -10,9 +9,8 @@
 #include "network/KpZFootPrintUrl.h"
 #include "quartz/CABasicAnimation.h"
 #include "study/CustumBackView.h"
-#include "study/KpKnowledgeController.h"
 #include "study/TaskCell.h"
-#include "support/KpTaskItemPages.h"
+#include "study/KpTaskItemPages.h"
 #include "progresshud/ProgressHUD.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
@@ -35,31 +33,6 @@ std::string text(const std::optional<std::string>& v) { return v.value_or(""); }
 CGSize screenSize() { return UIScreen::mainScreen().bounds().size; }
 
 }  // namespace
-
-void KpTaskItemController::registerScreens() {
-  TaskCell::registerNib();
-  KpTaskItemPages::set(5, [](const KpTaskItemRecord& record, const std::optional<std::string>& where) {
-    auto page = KpKnowledgeController::create();
-    page->where = where.value_or("");
-    if (auto k = std::get_if<KpKnowledge>(&record)) page->knowledge = *k;
-    return std::static_pointer_cast<UIViewController>(page);
-  });
-  KpScreenSlots::set("KpTaskItemController", [](const Value& args) {
-    auto player = KpTaskItemController::create();
-    player->teachingTaskId = stringValue(valueFor(args, "teachingTaskId"));
-    player->bType = stringValue(valueFor(args, "bType"));
-    player->isNull = stringValue(valueFor(args, "isNull"));
-    player->freiarbeitId = stringValue(valueFor(args, "freiarbeitId"));
-    player->textBookUnitId = stringValue(valueFor(args, "textBookUnitId"));
-    player->knowledgeModule = stringValue(valueFor(args, "knowledgeModule"));
-    player->ClassTextBookIdOrMyTextBookId = stringValue(valueFor(args, "ClassTextBookIdOrMyTextBookId"));
-    player->where = stringValue(valueFor(args, "where"));
-    player->iSSuiYiXue = boolValue(valueFor(args, "iSSuiYiXue"));
-    if (valueFor(args, "task").is_object()) player->task = KpTask::initWithDictionary(valueFor(args, "task"));
-    if (valueFor(args, "dataSource").is_array()) player->dataSource = valueFor(args, "dataSource");
-    return std::static_pointer_cast<UIViewController>(player);
-  });
-}
 
 void KpTaskItemController::viewDidLoad() {
   UIViewController::viewDidLoad();

@@ -31,11 +31,6 @@ class KpTaskItemController : public UIViewController,
                              public UIAlertViewDelegate {
  public:
   OBJECT_CLASS(KpTaskItemController)
-  // Fills the slot "KpTaskItemController" and the knowledge-point page of code 5, and registers
-  // the nib "TaskCell". Args of the slot are named like the properties; `task` is the week task
-  // list's reply data.
-  static void registerScreens();
-
   // The two markers of the reply's message.
   static constexpr const char* kFirstMarker = "当前已是第一道训练了";
   static constexpr const char* kLastMarker = "当前已是最后一道训练了";

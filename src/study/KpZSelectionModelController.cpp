@@ -1,7 +1,7 @@
 #include "study/KpZSelectionModelController.h"
 
 #include "app/AppDelegate.h"
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "app/Kp_SliderMainController.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/NSNotificationCenter.h"

@@ -1,6 +1,6 @@
 #include "study/Kp_ThereController.h"
 
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "media/AVAudioPlayer.h"
 #include "net/WebImage.h"

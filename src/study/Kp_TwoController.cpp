@@ -1,6 +1,6 @@
 #include "study/Kp_TwoController.h"
 
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "classify/UILabel_stringFrame.h"
 #include "foundation/Log.h"

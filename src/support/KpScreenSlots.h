@@ -1,11 +1,11 @@
 #pragma once
-// Screens that the shell and the log-in screen open but that are built elsewhere are made
-// through here, by class name: "Kp_RegistController", "Kp_ForgetController",
-// "Kp_BindViewController" (args: {"nickName", "data"}), "Kp_StudyCountController",
-// "MyEasyErrorKonwLedgeViewController", "Kp_ErrorBookController", "Kp_PersonController",
-// "KpStudyPlanController", "Kp_PlanStudyController", "KpZChooseJiaoCaiViewController"
-// (args: {"popFromMain": true}), "Kp_PleasesStudyContoller". A name nobody has registered makes
-// nothing: the opener then does nothing (or shows an empty tab).
+// A screen opens a screen of another feature by its class name, through here, not by including it.
+// Each feature folder has one registry, Kp<Feature>Screens (accounts, study, training, errorbook,
+// MyClass, video), whose `registerAll` the app delegate calls once at start-up; in the app only
+// these set slots: one for each screen others open, under its class name, with args (a Value
+// object) named like the screen's opening properties, as the registry's header tells. `make` calls
+// the name's builder with the args; `set` replaces it. A name nobody has registered makes nothing
+// (null; `has` is false): the opener then does nothing (or shows an empty tab).
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,6 +1,7 @@
 #include "training/KpTrainingScreens.h"
 
 #include "support/KpScreenSlots.h"
+#include "training/KpZKnowlegeVideoViewController.h"
 #include "training/KpZMyWrongViewController.h"
 #include "training/KpZTrainResultViewController.h"
 #include "training/KpZTrainingViewController.h"

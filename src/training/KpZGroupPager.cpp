@@ -1,6 +1,6 @@
 #include "training/KpZGroupPager.h"
 
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "app/Kp_MainController.h"
 #include "foundation/Log.h"
 #include "foundation/NSBundle.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "support/KpScreenSlots.h"
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "network/KpNetwork.h"
 #include "study/KpZ_Button.h"

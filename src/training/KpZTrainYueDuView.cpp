@@ -8,6 +8,7 @@
 #include "study/KpZ_Button.h"
 #include "training/KpZJudging.h"
 #include "training/KpZTrainingViewController.h"
+#include "training/KpZBlanksButton.h"
 #include "training/QuestionDragButton.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIApplication.h"

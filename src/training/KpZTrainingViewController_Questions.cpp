@@ -11,6 +11,7 @@
 #include "training/KpZQuestionViews.h"
 #include "training/KpZTrainYueDuView.h"
 #include "training/KpZTrainingViewController.h"
+#include "training/KpZBlanksButton.h"
 #include "training/QuestionDragButton.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIAlertController.h"

@@ -1,7 +1,6 @@
 #pragma once
-// Answer controls of a test page that carry their question: a draggable answer chip of a drag
-// question, and the OK button of one fill-in row. The records live in the screen's test, which
-// outlives its pages.
+// A draggable answer chip of a drag question on a test page, carrying its question. The records
+// live in the screen's test, which outlives its pages.
 #include <memory>
 
 #include "training/KpZTestTrain.h"
@@ -18,12 +17,4 @@ class QuestionDragButton : public UIButton {
   const KpZTestTrainQuestionAnwser* answer = nullptr;
   const std::vector<KpZTestTrainQuestionAnwser>* anserlistarray = nullptr;
   const KpZTestTrainQuestion* question = nullptr;
-};
-
-class KpZBlanksButton : public UIButton {
- public:
-  OBJECT_CLASS(KpZBlanksButton)
-  using UIButton::UIButton;
-
-  const KpZTestTrainQuestion* questionlist = nullptr;
 };

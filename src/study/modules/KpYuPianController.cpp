@@ -5,7 +5,7 @@
 #include "Lib/PvZoomPicture.h"
 #include "Lib/audio/AudioPlayer.h"
 #include "Lib/audio/TloAVPlayer.h"
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "classify/UILabel_stringFrame.h"
 #include "classify/UIViewController_BackgroundImage.h"

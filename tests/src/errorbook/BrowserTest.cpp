@@ -14,6 +14,7 @@
 #include "support/KpScreenSlots.h"
 #include "training/KpZGroupPager.h"
 #include "training/KpZTrainYueDuView.h"
+#include "training/KpZBlanksButton.h"
 #include "training/QuestionDragButton.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"

@@ -5,7 +5,8 @@
 #include "support/KpScreenSlots.h"
 #include "foundation/NSRunLoop.h"
 #include "network/KpNetwork.h"
-#include "support/KpTaskItemFallbackPage.h"
+#include "study/KpStudyScreens.h"
+#include "study/KpTaskItemFallbackPage.h"
 #include "uikit/UINavigationController.h"
 
 namespace {
@@ -47,7 +48,7 @@ std::optional<std::string> queryValue(const std::string& url, const std::string&
 
 void PlayerTest::SetUp() {
   AccountsTest::SetUp();
-  KpTaskItemController::registerScreens();
+  KpStudyScreens::registerAll();
   for (int code : kRecordedCodes) {
     KpTaskItemPages::set(code, [this, code](const KpTaskItemRecord& record, const std::optional<std::string>& where) {
       auto page = std::make_shared<KpTaskItemFallbackPage>(KpTaskItemPages::itemName(record));

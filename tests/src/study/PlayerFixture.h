@@ -10,7 +10,7 @@
 
 #include "AccountsFixture.h"
 #include "study/KpTaskItemController.h"
-#include "support/KpTaskItemPages.h"
+#include "study/KpTaskItemPages.h"
 
 class UINavigationController;
 

@@ -4,6 +4,7 @@
 
 #include "support/KpScreenSlots.h"
 #include "foundation/NSRunLoop.h"
+#include "training/KpZKnowlegeVideoViewController.h"
 #include "training/KpZMyWrongViewController.h"
 #include "training/KpZTrainResultViewController.h"
 #include "training/KpZTrainingViewController.h"

@@ -7,7 +7,7 @@
 #include "foundation/NSRunLoop.h"
 #include "location/CLGeocoder.h"
 #include "location/CLLocationManager.h"
-#include "support/KpAccountScreens.h"
+#include "accounts/KpAccountScreens.h"
 #include "support/KpScreenSlots.h"
 #include "uikit/PHPhotoLibrary.h"
 #include "uikit/UIButton.h"

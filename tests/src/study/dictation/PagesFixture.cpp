@@ -4,9 +4,9 @@
 
 #include "foundation/NSRunLoop.h"
 #include "network/KpNetwork.h"
-#include "study/modules/KpDictationPages.h"
+#include "study/KpStudyScreens.h"
 #include "support/KpScreenSlots.h"
-#include "support/KpTaskItemPages.h"
+#include "study/KpTaskItemPages.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 
@@ -30,8 +30,7 @@ class RecordedScreen : public UIViewController {
 void PagesTest::SetUp() {
   UIScreen::mainScreen().setSize(screen());
   AccountsTest::SetUp();
-  KpTaskItemController::registerScreens();
-  KpDictationPages::registerAll();
+  KpStudyScreens::registerAll();
   for (const char* slot : kRecordedSlots) {
     KpScreenSlots::set(slot, [this, slot](const Value& args) {
       auto animated = std::make_shared<bool>(false);

@@ -7,7 +7,7 @@
 
 #include "Lib/audio/AudioPlayer.h"
 #include "foundation/NSNotificationCenter.h"
-#include "study/modules/KpExercisePages.h"
+#include "study/KpStudyScreens.h"
 
 ::testing::AssertionResult nearRect(const CGRect& a, const CGRect& b) {
   const double d = std::max({std::abs(a.origin.x - b.origin.x), std::abs(a.origin.y - b.origin.y),
@@ -36,7 +36,7 @@ std::shared_ptr<UIView> labelled(const std::shared_ptr<UIView>& root, const std:
 
 void ExerciseTest::SetUp() {
   PlayerTest::SetUp();
-  KpExercisePages::registerAll();
+  KpStudyScreens::registerAll();
   pauseObserver_ = NSNotificationCenter::defaultCenter().addObserverForName(
       "audiopause", nullptr, [this](const NSNotification&) { ++audioPauses; });
 }

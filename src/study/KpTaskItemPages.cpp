@@ -1,8 +1,8 @@
-#include "support/KpTaskItemPages.h"
+#include "study/KpTaskItemPages.h"
 
 #include <map>
 
-#include "support/KpTaskItemFallbackPage.h"
+#include "study/KpTaskItemFallbackPage.h"
 
 namespace {
 

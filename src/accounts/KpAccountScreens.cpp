@@ -1,4 +1,4 @@
-#include "support/KpAccountScreens.h"
+#include "accounts/KpAccountScreens.h"
 
 #include "accounts/DetailUserInfoViewController.h"
 #include "accounts/KpStudyPlanController.h"

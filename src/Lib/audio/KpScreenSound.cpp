@@ -1,4 +1,4 @@
-#include "app/KpScreenSound.h"
+#include "Lib/audio/KpScreenSound.h"
 
 #include "foundation/Log.h"
 #include "foundation/NSBundle.h"

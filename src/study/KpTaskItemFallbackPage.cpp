@@ -1,4 +1,4 @@
-#include "support/KpTaskItemFallbackPage.h"
+#include "study/KpTaskItemFallbackPage.h"
 
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
