@@ -10,12 +10,15 @@
 #include "uikit/UILabel.h"
 #include "uikit/UIStoryboard.h"
 #include "uikit/UISwipeGestureRecognizer.h"
+#include "uikit/UITableViewHeaderFooterView.h"
 
 namespace {
 
 constexpr double kPlainHeaderHeight = 22;
 constexpr double kGroupedSpacing = 18;
 constexpr double kTapSlop = 10;
+// The table's own views for section titles wait under this identifier.
+const char* const kTitleViewIdentifier = "UITableView.sectionTitle";
 
 // A left swipe on an editable row: fails at once when the row under the finger cannot be
 // deleted, so an ancestor's swipe still gets the stroke.
@@ -150,32 +153,59 @@ void UITableView::loadSection(long s, Section& sec, bool rowsOnly) {
     }
   }
   if (rowsOnly) return;
-  if (sec.headerView) sec.headerView->removeFromSuperview();
-  if (sec.footerView) sec.footerView->removeFromSuperview();
-  sec.headerView = d ? d->tableView_viewForHeaderInSection(self, s) : nullptr;
-  sec.footerView = d ? d->tableView_viewForFooterInSection(self, s) : nullptr;
-  std::string headerTitle = ds ? ds->tableView_titleForHeaderInSection(self, s) : "";
-  std::string footerTitle = ds ? ds->tableView_titleForFooterInSection(self, s) : "";
-  auto titled = [this](const std::string& title) {
-    auto label = UILabel::create();
-    label->setText(title);
-    label->setFont(UIFont::systemFontOfSize(style_ == UITableViewStyle::Grouped ? 13 : 15));
-    label->setBackgroundColor(UIColor::colorWithWhite(0.94, 1));
-    return label;
-  };
-  if (!sec.headerView && !headerTitle.empty()) sec.headerView = titled(headerTitle);
-  if (!sec.footerView && !footerTitle.empty()) sec.footerView = titled(footerTitle);
-  auto fallback = [this](double own, bool hasContent) {
-    if (own >= 0) return own;
-    if (style_ == UITableViewStyle::Grouped) return kGroupedSpacing;
-    return hasContent ? kPlainHeaderHeight : 0.0;
-  };
   double header = d ? d->tableView_heightForHeaderInSection(self, s) : UITableViewAutomaticDimension;
   double footer = d ? d->tableView_heightForFooterInSection(self, s) : UITableViewAutomaticDimension;
-  sec.header = header >= 0 ? header : fallback(sectionHeaderHeight, sec.headerView != nullptr);
-  sec.footer = footer >= 0 ? footer : fallback(sectionFooterHeight, sec.footerView != nullptr);
-  if (sec.headerView) addSubview(sec.headerView);
-  if (sec.footerView) addSubview(sec.footerView);
+  sec.header = header >= 0 ? header : automaticSectionHeight(s, Edge::Header);
+  sec.footer = footer >= 0 ? footer : automaticSectionHeight(s, Edge::Footer);
+}
+
+double UITableView::automaticSectionHeight(long s, Edge edge) {
+  double own = edge == Edge::Header ? sectionHeaderHeight : sectionFooterHeight;
+  if (own >= 0) return own;
+  if (style_ == UITableViewStyle::Grouped) return kGroupedSpacing;
+  // A plain table gives room only to a header or footer that shows something. A view made to
+  // find out is not kept: the section may never come on screen.
+  return !sectionTitle(s, edge).empty() || delegateSectionView(s, edge) ? kPlainHeaderHeight : 0.0;
+}
+
+std::shared_ptr<UIView> UITableView::delegateSectionView(long s, Edge edge) {
+  auto d = delegate();
+  if (!d) return nullptr;
+  return edge == Edge::Header ? d->tableView_viewForHeaderInSection(self(), s) : d->tableView_viewForFooterInSection(self(), s);
+}
+
+std::string UITableView::sectionTitle(long s, Edge edge) {
+  auto ds = dataSource();
+  if (!ds) return "";
+  return edge == Edge::Header ? ds->tableView_titleForHeaderInSection(self(), s) : ds->tableView_titleForFooterInSection(self(), s);
+}
+
+std::shared_ptr<UIView> UITableView::makeSectionView(long s, Edge edge) {
+  if (auto view = delegateSectionView(s, edge)) return view;
+  std::string title = sectionTitle(s, edge);
+  if (title.empty()) return nullptr;
+  auto titled = headerFooters_.dequeue(kTitleViewIdentifier);
+  if (!titled) titled = std::make_shared<UITableViewHeaderFooterView>(kTitleViewIdentifier);
+  titled->setBackgroundColor(UIColor::colorWithWhite(0.94, 1));
+  auto label = titled->textLabel();
+  label->setText(title);
+  label->setFont(UIFont::systemFontOfSize(style_ == UITableViewStyle::Grouped ? 13 : 15));
+  return titled;
+}
+
+void UITableView::recycleSectionView(const std::shared_ptr<UIView>& view) {
+  if (!view) return;
+  view->removeFromSuperview();
+  if (auto reusable = std::dynamic_pointer_cast<UITableViewHeaderFooterView>(view)) headerFooters_.enqueue(reusable);
+}
+
+void UITableView::recycleSectionViews(long section) {
+  for (auto* views : {&headers_, &footers_}) {
+    if (auto it = views->find(section); it != views->end()) {
+      recycleSectionView(it->second);
+      views->erase(it);
+    }
+  }
 }
 
 void UITableView::reloadData() {
@@ -187,9 +217,9 @@ void UITableView::reloadData() {
   selected_.clear();
   pressed_.reset();
   reorder_ = {};
-  for (auto& sec : sections_) {
-    if (sec.headerView) sec.headerView->removeFromSuperview();
-    if (sec.footerView) sec.footerView->removeFromSuperview();
+  for (auto* views : {&headers_, &footers_}) {
+    for (const auto& [s, view] : *views) recycleSectionView(view);
+    views->clear();
   }
   auto ds = dataSource();
   long count = ds ? std::max(0L, ds->numberOfSectionsInTableView(self())) : 0;
@@ -210,7 +240,6 @@ void UITableView::computeGeometry() {
   }
   for (auto& sec : sections_) {
     sec.top = y;
-    if (sec.headerView) sec.headerView->setFrame(CGRectMake(0, y, width, sec.header));
     y += sec.header;
     sec.tops.assign(static_cast<std::size_t>(sec.rows) + 1, 0);
     double ry = 0;
@@ -219,9 +248,7 @@ void UITableView::computeGeometry() {
       ry += sec.heights[static_cast<std::size_t>(r)];
     }
     sec.tops[static_cast<std::size_t>(sec.rows)] = ry;
-    y += ry;
-    if (sec.footerView) sec.footerView->setFrame(CGRectMake(0, y, width, sec.footer));
-    y += sec.footer;
+    y += ry + sec.footer;
   }
   if (tableFooterView_) {
     CGRect f = tableFooterView_->frame();
@@ -293,9 +320,10 @@ void UITableView::layoutCells() {
   layingOut_ = true;
   CGRect b = bounds();
   double top = b.origin.y, bottom = b.origin.y + b.size.height;
+  auto [firstSection, lastSection] = sectionsBetween(top, bottom);
   std::set<NSIndexPath> want;
-  for (std::size_t s = 0; s < sections_.size(); ++s) {
-    const Section& sec = sections_[s];
+  for (long s = firstSection; s < lastSection; ++s) {
+    const Section& sec = sections_[static_cast<std::size_t>(s)];
     double first = sec.top + sec.header;
     if (sec.rows == 0 || first >= bottom || first + sec.tops.back() <= top) continue;
     // First row whose bottom is below the top edge.
@@ -304,7 +332,7 @@ void UITableView::layoutCells() {
       double y = first + sec.tops[static_cast<std::size_t>(r)];
       if (y >= bottom) break;
       if (sec.heights[static_cast<std::size_t>(r)] <= 0) continue;
-      want.insert(NSIndexPath(static_cast<long>(s), r));
+      want.insert(NSIndexPath(s, r));
     }
   }
   for (auto it = visible_.begin(); it != visible_.end();) {
@@ -324,7 +352,50 @@ void UITableView::layoutCells() {
       if (it->second->frame() != r) it->second->setFrame(r);
     }
   }
+  layoutSectionViews(Edge::Header, firstSection, lastSection, top, bottom);
+  layoutSectionViews(Edge::Footer, firstSection, lastSection, top, bottom);
   layingOut_ = false;
+}
+
+std::pair<long, long> UITableView::sectionsBetween(double top, double bottom) const {
+  auto after = std::upper_bound(sections_.begin(), sections_.end(), top,
+                                [](double y, const Section& sec) { return y < sec.top; });
+  auto first = std::max(0L, static_cast<long>(after - sections_.begin()) - 1);
+  // Empty sections that start exactly at the top edge count too.
+  while (first > 0 && sections_[static_cast<std::size_t>(first - 1)].top >= top) --first;
+  auto last = first;
+  while (last < static_cast<long>(sections_.size()) && sections_[static_cast<std::size_t>(last)].top < bottom) ++last;
+  return {first, last};
+}
+
+void UITableView::layoutSectionViews(Edge edge, long first, long last, double top, double bottom) {
+  auto& views = edge == Edge::Header ? headers_ : footers_;
+  std::map<long, CGRect> want;
+  for (long s = first; s < last; ++s) {
+    CGRect r = edge == Edge::Header ? rectForHeaderInSection(s) : rectForFooterInSection(s);
+    double y = r.origin.y, h = r.size.height;
+    if (y < bottom && (y + h > top || (h == 0 && y >= top))) want[s] = r;
+  }
+  for (auto it = views.begin(); it != views.end();) {
+    if (want.count(it->first)) {
+      ++it;
+      continue;
+    }
+    recycleSectionView(it->second);
+    it = views.erase(it);
+  }
+  for (const auto& [s, r] : want) {
+    auto it = views.find(s);
+    if (it == views.end()) {
+      auto view = makeSectionView(s, edge);
+      views[s] = view;
+      if (!view) continue;
+      view->setFrame(r);
+      addSubview(view);
+    } else if (it->second && it->second->frame() != r) {
+      it->second->setFrame(r);
+    }
+  }
 }
 
 void UITableView::layoutSubviews() {
@@ -384,15 +455,22 @@ CGRect UITableView::rectForFooterInSection(long section) {
 }
 
 std::shared_ptr<UIView> UITableView::headerViewForSection(long section) {
-  ensureLoaded();
-  if (section < 0 || section >= static_cast<long>(sections_.size())) return nullptr;
-  return sections_[static_cast<std::size_t>(section)].headerView;
+  layoutCells();
+  auto it = headers_.find(section);
+  return it == headers_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<UIView> UITableView::footerViewForSection(long section) {
+  layoutCells();
+  auto it = footers_.find(section);
+  return it == footers_.end() ? nullptr : it->second;
 }
 
 std::optional<NSIndexPath> UITableView::indexPathForRowAtPoint(CGPoint p) {
   ensureLoaded();
   if (p.x < 0 || p.x >= bounds().size.width) return std::nullopt;
-  for (std::size_t s = 0; s < sections_.size(); ++s) {
+  auto [first, last] = sectionsBetween(p.y, p.y + 1);
+  for (auto s = static_cast<std::size_t>(first); s < static_cast<std::size_t>(last); ++s) {
     const Section& sec = sections_[s];
     double y = p.y - sec.top - sec.header;
     if (sec.rows == 0 || y < 0 || y >= sec.tops.back()) continue;
@@ -677,27 +755,28 @@ void UITableView::reorderTouch(Passkey<UITableViewCell>, const std::shared_ptr<U
 
 // ---- Updates.
 
-void UITableView::remap(const RowMap& map, bool requery) {
+void UITableView::remap(const RowMap& map, const std::set<long>& requery) {
   std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> cells;
   std::set<NSIndexPath> selected;
   std::set<std::shared_ptr<UITableViewCell>> kept;
   std::vector<Section> old = sections_;
   for (std::size_t s = 0; s < map.size(); ++s) {
     Section& sec = sections_[s];
+    bool ask = requery.count(static_cast<long>(s)) > 0;
     sec.rows = static_cast<long>(map[s].size());
-    if (!requery) sec.heights.assign(map[s].size(), rowHeight);
+    if (!ask) sec.heights.assign(map[s].size(), rowHeight);
     for (std::size_t r = 0; r < map[s].size(); ++r) {
       const auto& from = map[s][r];
       if (!from) continue;
       NSIndexPath now(static_cast<long>(s), static_cast<long>(r));
-      if (!requery) sec.heights[r] = old[static_cast<std::size_t>(from->section())].heights[static_cast<std::size_t>(from->row())];
+      if (!ask) sec.heights[r] = old[static_cast<std::size_t>(from->section())].heights[static_cast<std::size_t>(from->row())];
       if (auto it = visible_.find(*from); it != visible_.end()) {
         cells[now] = it->second;
         kept.insert(it->second);
       }
       if (selected_.count(*from)) selected.insert(now);
     }
-    if (requery) loadSection(static_cast<long>(s), sec, true);
+    if (ask) loadSection(static_cast<long>(s), sec, true);
   }
   for (const auto& [ip, cell] : visible_)
     if (!kept.count(cell)) enqueue(cell);
@@ -720,6 +799,7 @@ void UITableView::applyUpdates(const std::vector<NSIndexPath>& deletes, const st
             std::to_string(sections_.size()) + ").";
   }
   RowMap map(sections_.size());
+  std::set<long> touched;
   for (std::size_t s = 0; error.empty() && s < sections_.size(); ++s) {
     long before = sections_[s].rows;
     std::set<long> del, ins;
@@ -737,6 +817,7 @@ void UITableView::applyUpdates(const std::vector<NSIndexPath>& deletes, const st
                                         static_cast<long>(del.size()));
       break;
     }
+    if (!del.empty() || !ins.empty()) touched.insert(static_cast<long>(s));
     for (long r = 0; r < before; ++r)
       if (!del.count(r)) map[s].push_back(NSIndexPath(static_cast<long>(s), r));
     for (long r : ins) map[s].insert(map[s].begin() + r, std::nullopt);
@@ -758,7 +839,7 @@ void UITableView::applyUpdates(const std::vector<NSIndexPath>& deletes, const st
     return;
   }
   hideDeleteConfirmations();
-  remap(map, true);
+  remap(map, touched);
 }
 
 void UITableView::beginUpdates() {
@@ -808,7 +889,7 @@ void UITableView::moveRowAtIndexPath(const NSIndexPath& from, const NSIndexPath&
   auto& dst = map[static_cast<std::size_t>(to.section())];
   long at = std::clamp(to.row(), 0L, static_cast<long>(dst.size()));
   dst.insert(dst.begin() + at, from);
-  remap(map, false);
+  remap(map, {});
 }
 
 void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation) {
@@ -848,6 +929,7 @@ void UITableView::reloadSections(const std::vector<long>& sections, UITableViewR
       }
     }
     std::erase_if(selected_, [s](const NSIndexPath& ip) { return ip.section() == s; });
+    recycleSectionViews(s);
     loadSection(s, sections_[static_cast<std::size_t>(s)]);
   }
   computeGeometry();
@@ -877,4 +959,13 @@ std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(
   auto cell = dequeueReusableCellWithIdentifier(identifier);
   if (!cell) NSLog("UITableView: unable to dequeue a cell with identifier \"" + identifier + "\": register a nib or a class for it");
   return cell;
+}
+
+void UITableView::registerClassForHeaderFooterView(HeaderFooterFactory factory, const std::string& identifier) {
+  headerFooters_.registerFactory(std::move(factory), identifier);
+}
+
+std::shared_ptr<UITableViewHeaderFooterView> UITableView::dequeueReusableHeaderFooterViewWithIdentifier(
+    const std::string& identifier) {
+  return headerFooters_.dequeue(identifier);
 }
