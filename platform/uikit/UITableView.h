@@ -12,6 +12,8 @@
 // Editing: swipe-to-delete (a left swipe on an editable row shows the confirmation button with
 // the delegate's title), delete controls and reorder handles in editing mode, and a drag on a
 // handle moves the row and then tells the data source.
+// Screens include this header alone; the code is split by concern into the UITableView*.cpp
+// files (loading and the views on screen, editing, updates).
 #include <functional>
 #include <map>
 #include <memory>
@@ -170,8 +172,17 @@ class UITableView : public UIScrollView {
   // new row -> old row (nullopt: inserted), per section.
   using RowMap = std::vector<std::vector<std::optional<NSIndexPath>>>;
 
+  bool validIndexPath(const NSIndexPath& ip) const;
+
+  // ---- Loading, and the cells and section views on screen (UITableViewLoading.cpp).
   void ensureLoaded();
   void loadSection(long s, Section& sec, bool rowsOnly = false);
+  void computeGeometry();
+  // The sections from the one holding y = top to the last that starts above bottom: [first, last).
+  std::pair<long, long> sectionsBetween(double top, double bottom) const;
+  void layoutCells();
+  void installCell(const NSIndexPath& ip);
+  void enqueue(const std::shared_ptr<UITableViewCell>& cell);
   // The view the delegate gives for the section's header or footer, else one for its title.
   std::shared_ptr<UIView> makeSectionView(long s, Edge edge);
   std::shared_ptr<UIView> delegateSectionView(long s, Edge edge);
@@ -181,24 +192,21 @@ class UITableView : public UIScrollView {
   void layoutSectionViews(Edge edge, long first, long last, double top, double bottom);
   void recycleSectionView(const std::shared_ptr<UIView>& view);
   void recycleSectionViews(long section);
-  // The sections from the one holding y = top to the last that starts above bottom: [first, last).
-  std::pair<long, long> sectionsBetween(double top, double bottom) const;
+
+  // ---- Editing, swipe-to-delete and reordering (UITableViewEditing.cpp).
+  void ensureRecognizers();
+  void configureEditing(const std::shared_ptr<UITableViewCell>& cell, const NSIndexPath& ip);
   // The swipe-to-delete recogniser's questions.
   bool canSwipeToDeleteAtPoint(CGPoint p);
   void swipeToDeleteAtPoint(CGPoint p);
-  void computeGeometry();
-  void layoutCells();
-  void installCell(const NSIndexPath& ip);
-  void configureEditing(const std::shared_ptr<UITableViewCell>& cell, const NSIndexPath& ip);
-  void enqueue(const std::shared_ptr<UITableViewCell>& cell);
+  void hideDeleteConfirmations();
+  bool anyDeleteConfirmation() const;
+
+  // ---- Row updates (UITableViewUpdates.cpp).
   void applyUpdates(const std::vector<NSIndexPath>& deletes, const std::vector<NSIndexPath>& inserts);
   // The sections in `requery` ask the data source for their rows' heights again; the others
   // keep theirs, following the rows.
   void remap(const RowMap& map, const std::set<long>& requery);
-  void hideDeleteConfirmations();
-  bool anyDeleteConfirmation() const;
-  void ensureRecognizers();
-  bool validIndexPath(const NSIndexPath& ip) const;
 
   UITableViewStyle style_ = UITableViewStyle::Plain;
   std::weak_ptr<UITableViewDataSource> dataSource_;
