@@ -266,8 +266,14 @@ void UITableView::layoutSectionViews(Edge edge, long first, long last, double to
       if (!view) continue;
       view->setFrame(r);
       addSubview(view);
+      // A view from the queue may come back at another section's size.
+      view->setNeedsLayout();
+      view->layoutIfNeeded();
     } else if (it->second && it->second->frame() != r) {
+      // A view keeps its frame until it leaves the screen: a new size is laid out at once.
+      if (it->second->frame().size != r.size) it->second->setNeedsLayout();
       it->second->setFrame(r);
+      it->second->layoutIfNeeded();
     }
   }
 }

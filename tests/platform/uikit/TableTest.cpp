@@ -203,6 +203,7 @@ TEST_F(TableTest, SectionHeadersAndFootersExistOnlyOnScreenAndComeBackFromTheQue
     auto title = std::dynamic_pointer_cast<UITableViewHeaderFooterView>(table->headerViewForSection(s));
     ASSERT_NE(title, nullptr) << s;
     EXPECT_EQ(title->textLabel()->text(), "day " + std::to_string(s));
+    EXPECT_EQ(title->textLabel()->frame(), title->bounds());
   }
   EXPECT_LE(days->footersBuilt, 13);
   EXPECT_LT(table->subviews().size(), 40u);
