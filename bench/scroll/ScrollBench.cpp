@@ -2,7 +2,8 @@
 // drags through the window, and reports the cells the data source had to build and the time
 // each step took (the frame budget is 16.7 ms). A list of one-row sections with footers (the
 // shape of a list of questions by day) at 1,000 and at 10,000 sections, in one run: ms per
-// 100-point step and their ratio (target at most 1.5), and reloadData with the first layout.
+// 100-point step and their ratio (target at most 1.5), and reloadData with the first layout
+// apart from the text measuring of the row heights that the data source does before it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -128,14 +129,15 @@ class Days : public UITableViewDataSource, public UITableViewDelegate {
   }
   long numberOfSectionsInTableView(const std::shared_ptr<UITableView>&) override { return static_cast<long>(texts.size()); }
   long tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) override { return 1; }
+  void measure() {
+    NSTextAttributes attributes;
+    attributes.font = UIFont::systemFontOfSize(12);
+    heights.clear();
+    for (const auto& t : texts)
+      heights.push_back(std::max(boundingRectWithSize(t, {190, 1000}, NSStringDrawingUsesLineFragmentOrigin, attributes).size.height + 10, 40.0));
+  }
   double tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&, const NSIndexPath& ip) override {
-    if (heights.size() != texts.size()) {
-      NSTextAttributes attributes;
-      attributes.font = UIFont::systemFontOfSize(12);
-      heights.clear();
-      for (const auto& t : texts)
-        heights.push_back(std::max(boundingRectWithSize(t, {190, 1000}, NSStringDrawingUsesLineFragmentOrigin, attributes).size.height + 10, 40.0));
-    }
+    if (heights.size() != texts.size()) measure();
     return heights[static_cast<std::size_t>(ip.section())];
   }
   double tableView_heightForFooterInSection(const std::shared_ptr<UITableView>&, long) override { return 10; }
@@ -164,6 +166,12 @@ struct DaysScene {
     table->setDelegate(days);
     window->addSubview(table);
   }
+  // The data source's text measuring, in ms.
+  double measure() {
+    auto t0 = Clock::now();
+    days->measure();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  }
   // reloadData and the first layout, in ms.
   double reload() {
     auto t0 = Clock::now();
@@ -189,6 +197,7 @@ struct DaysScene {
 
 void BM_DaySections1000vs10000(benchmark::State& state) {
   DaysScene few(1000), many(10000);
+  const double fewText = few.measure(), manyText = many.measure();
   const double fewReload = few.reload(), manyReload = many.reload();
   // The whole small list, and as many steps through the middle of the large one.
   const int count = static_cast<int>((few.table->contentSize().height - few.table->bounds().size.height) / 100);
@@ -204,6 +213,8 @@ void BM_DaySections1000vs10000(benchmark::State& state) {
   state.counters["ratio"] = fewMs > 0 ? manyMs / fewMs : 0;
   state.counters["reload_ms_1000"] = fewReload;
   state.counters["reload_ms_10000"] = manyReload;
+  state.counters["text_ms_1000"] = fewText;
+  state.counters["text_ms_10000"] = manyText;
 }
 BENCHMARK(BM_DaySections1000vs10000)->Unit(benchmark::kMillisecond);
 
