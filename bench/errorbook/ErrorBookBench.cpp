@@ -4,6 +4,10 @@
 // - A day list of 1,000 questions with measured row heights scrolled in 100-point steps, beside
 //   the same list (same cells and footers) in fixed 40-point rows (floor): ms per step, worst
 //   step (target under 8 ms).
+// - The day list at 1,000 and at 10,000 questions in one run: ms per 100-point step over the
+//   same distance (the large list from its middle) and their ratio (target at most 1.5); and
+//   the reload with its first frame (layout and drawing) at both sizes (target under 300 ms at
+//   10,000).
 // - The statistics charts: a 31-day line chart and a 5-week bar chart drawn per frame (target
 //   under 8 ms).
 #include <benchmark/benchmark.h>
@@ -26,6 +30,7 @@
 #include "foundation/Log.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/Settings.h"
+#include "render/ViewRenderer.h"
 #include "training/KpZGroupPager.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UIGraphics.h"
@@ -162,13 +167,6 @@ class FixedRows : public UITableViewDataSource, public UITableViewDelegate {
   }
 };
 
-std::vector<std::string> thousandQuestions() {
-  std::vector<std::string> out;
-  const std::string words = "Every Sunday morning Tom and his little sister walk together along the river past the old library ";
-  for (int i = 0; i < 1000; ++i) out.push_back(std::to_string(i + 1) + ". " + words.substr(0, static_cast<std::size_t>(20 + (i * 37) % 80)));
-  return out;
-}
-
 void scrollInSteps(benchmark::State& state, const std::shared_ptr<UITableView>& table) {
   std::vector<double> steps;
   for (auto _ : state) {
@@ -194,13 +192,26 @@ void scrollInSteps(benchmark::State& state, const std::shared_ptr<UITableView>& 
   state.counters["steps_per_pass"] = static_cast<double>(steps.size()) / static_cast<double>(std::max<long>(state.iterations(), 1));
 }
 
-void BM_DayListMeasuredRows(benchmark::State& state) {
-  Scene scene;
+std::vector<std::string> questions(int count) {
+  std::vector<std::string> out;
+  const std::string words = "Every Sunday morning Tom and his little sister walk together along the river past the old library ";
+  for (int i = 0; i < count; ++i) out.push_back(std::to_string(i + 1) + ". " + words.substr(0, static_cast<std::size_t>(20 + (i * 37) % 80)));
+  return out;
+}
+
+// The day list pushed with `count` questions, not yet reloaded.
+std::shared_ptr<Kp_MyDetailErrorBookViewController> pushDayList(Scene& scene, int count) {
   Kp_MyDetailErrorBookViewController::registerNib();
   auto day = Kp_MyDetailErrorBookViewController::initWithNibName("Kp_MyDetailErrorBookViewController");
   day->requestState = true;  // the list is given here, not asked for
   scene.nav->pushViewController(day, false);
-  for (const auto& t : thousandQuestions()) day->errortitlearray.push_back(ErrorTitle::initWithDict(Value{{"QuestionContent", t}}));
+  for (const auto& t : questions(count)) day->errortitlearray.push_back(ErrorTitle::initWithDict(Value{{"QuestionContent", t}}));
+  return day;
+}
+
+void BM_DayListMeasuredRows(benchmark::State& state) {
+  Scene scene;
+  auto day = pushDayList(scene, 1000);
   day->maintable->reloadData();
   scrollInSteps(state, day->maintable);
 }
@@ -210,7 +221,7 @@ void BM_DayListFixedRows(benchmark::State& state) {
   Scene scene;
   Kp_DetailErrorCellTableViewCell::registerNib();
   auto rows = std::make_shared<FixedRows>();
-  rows->texts = thousandQuestions();
+  rows->texts = questions(1000);
   const double W = UIScreen::mainScreen().bounds().size.width, H = UIScreen::mainScreen().bounds().size.height;
   auto table = UITableView::create(CGRectMake(20, 108, W - 40, H - 118));
   table->separatorStyle = UITableViewCellSeparatorStyle::None;
@@ -221,6 +232,64 @@ void BM_DayListFixedRows(benchmark::State& state) {
   scrollInSteps(state, table);
 }
 BENCHMARK(BM_DayListFixedRows)->Unit(benchmark::kMillisecond);
+
+// ms per 100-point step over `steps` steps from `from`.
+double stepsFrom(const std::shared_ptr<UITableView>& table, double from, int steps) {
+  table->setContentOffset(CGPointMake(0, from));
+  table->layoutIfNeeded();
+  const auto t0 = Clock::now();
+  for (int i = 1; i <= steps; ++i) {
+    table->setContentOffset(CGPointMake(0, from + 100.0 * i));
+    table->layoutIfNeeded();
+  }
+  return msSince(t0) / steps;
+}
+
+void BM_DayListScrollStep1000vs10000(benchmark::State& state) {
+  Scene small, large;
+  auto few = pushDayList(small, 1000), many = pushDayList(large, 10000);
+  few->maintable->reloadData();
+  many->maintable->reloadData();
+  few->maintable->layoutIfNeeded();
+  many->maintable->layoutIfNeeded();
+  // The whole small list, and as many steps through the middle of the large one.
+  const int steps = static_cast<int>((few->maintable->contentSize().height - few->maintable->height()) / 100);
+  const double middle = many->maintable->contentSize().height / 2;
+  double fewMs = 0, manyMs = 0;
+  for (auto _ : state) {
+    fewMs += stepsFrom(few->maintable, 0, steps);
+    manyMs += stepsFrom(many->maintable, middle, steps);
+  }
+  const auto n = static_cast<double>(std::max<long>(state.iterations(), 1));
+  state.counters["ms_per_step_1000"] = fewMs / n;
+  state.counters["ms_per_step_10000"] = manyMs / n;
+  state.counters["ratio"] = fewMs > 0 ? manyMs / fewMs : 0;
+}
+BENCHMARK(BM_DayListScrollStep1000vs10000)->Unit(benchmark::kMillisecond);
+
+// From reloadData to the first frame drawn: the reply has come and the list is new.
+double reloadWithFirstFrame(int count) {
+  Scene scene;
+  auto day = pushDayList(scene, count);
+  const auto t0 = Clock::now();
+  day->maintable->reloadData();
+  scene.window->layoutTree();
+  cairo_surface_destroy(ViewRenderer::renderToSurface(scene.window, UIScreen::mainScreen().scale()));
+  return msSince(t0);
+}
+
+void BM_DayListReloadFirstFrame1000vs10000(benchmark::State& state) {
+  double fewMs = 0, manyMs = 0;
+  for (auto _ : state) {
+    fewMs += reloadWithFirstFrame(1000);
+    manyMs += reloadWithFirstFrame(10000);
+  }
+  const auto n = static_cast<double>(std::max<long>(state.iterations(), 1));
+  state.counters["ms_1000"] = fewMs / n;
+  state.counters["ms_10000"] = manyMs / n;
+  state.counters["ratio"] = fewMs > 0 ? manyMs / fewMs : 0;
+}
+BENCHMARK(BM_DayListReloadFirstFrame1000vs10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- Charts
 

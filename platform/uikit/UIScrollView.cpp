@@ -14,39 +14,45 @@ constexpr double kAnimationDuration = 0.3;
 constexpr double kPagingFlingSpeed = 250;
 constexpr double kMaxDecelerationTime = 2.0;
 
-// The scroll view's own drag recogniser: it asks the view before it begins, and a finger
-// coming down stops a running deceleration.
+double easeOut(double t) { return 1 - (1 - t) * (1 - t); }
+double easeInOut(double t) { return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t); }
+
+}  // namespace
+
+// The scroll view's own drag recogniser: it asks the view before it begins, drives the drag,
+// and a finger coming down stops a running deceleration.
 class UIScrollViewPanGestureRecognizer : public UIPanGestureRecognizer {
  public:
-  explicit UIScrollViewPanGestureRecognizer(const std::shared_ptr<UIScrollView>& owner) : owner_(owner) {}
+  explicit UIScrollViewPanGestureRecognizer(const std::shared_ptr<UIScrollView>& owner) : owner_(owner) {
+    addAction([owner = owner_](const std::shared_ptr<UIGestureRecognizer>& gr) {
+      auto sv = owner.lock();
+      auto pan = std::dynamic_pointer_cast<UIPanGestureRecognizer>(gr);
+      if (sv && pan) sv->handlePan({}, *pan);
+    });
+  }
   OBJECT_CLASS(UIScrollViewPanGestureRecognizer)
 
   void touchesBegan(const UITouch& touch) override {
     hitView_ = touch.view;
-    if (auto sv = owner_.lock()) sv->touchDown();
+    if (auto sv = owner_.lock()) sv->touchDown({});
     UIPanGestureRecognizer::touchesBegan(touch);
   }
   // The window resets recognisers when the finger has lifted, whatever they decided.
   void reset() override {
     UIPanGestureRecognizer::reset();
-    if (auto sv = owner_.lock()) sv->touchUp();
+    if (auto sv = owner_.lock()) sv->touchUp({});
   }
 
  protected:
   bool canBeginWithTranslation(CGPoint t) override {
     auto sv = owner_.lock();
-    return sv && sv->shouldBeginDrag(t, hitView_.lock());
+    return sv && sv->shouldBeginDrag({}, t, hitView_.lock());
   }
 
  private:
   std::weak_ptr<UIScrollView> owner_;
   std::weak_ptr<UIView> hitView_;
 };
-
-double easeOut(double t) { return 1 - (1 - t) * (1 - t); }
-double easeInOut(double t) { return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t); }
-
-}  // namespace
 
 UIScrollView::UIScrollView() { setClipsToBounds(true); }
 UIScrollView::UIScrollView(CGRect frame) : UIView(frame) { setClipsToBounds(true); }
@@ -59,12 +65,6 @@ void UIScrollView::ensurePan() {
   auto self = this->self();
   if (!self) return;
   pan_ = std::make_shared<UIScrollViewPanGestureRecognizer>(self);
-  std::weak_ptr<UIScrollView> weak = self;
-  pan_->addAction([weak](const std::shared_ptr<UIGestureRecognizer>& gr) {
-    auto sv = weak.lock();
-    auto pan = std::dynamic_pointer_cast<UIPanGestureRecognizer>(gr);
-    if (sv && pan) sv->handlePan(*pan);
-  });
   addGestureRecognizer(pan_);
 }
 
@@ -223,13 +223,13 @@ void UIScrollView::stopAnimation() {
   decelerating_ = false;
 }
 
-void UIScrollView::touchDown() {
+void UIScrollView::touchDown(Passkey<UIScrollViewPanGestureRecognizer>) {
   tracking_ = true;
   interrupted_ = animation_.active;
   if (animation_.active) stopAnimation();
 }
 
-void UIScrollView::touchUp() {
+void UIScrollView::touchUp(Passkey<UIScrollViewPanGestureRecognizer>) {
   tracking_ = false;
   if (!interrupted_ || dragging_) return;
   interrupted_ = false;
@@ -245,7 +245,8 @@ void UIScrollView::touchUp() {
 
 // ---- Dragging.
 
-bool UIScrollView::shouldBeginDrag(CGPoint t, const std::shared_ptr<UIView>& hitView) {
+bool UIScrollView::shouldBeginDrag(Passkey<UIScrollViewPanGestureRecognizer>, CGPoint t,
+                                   const std::shared_ptr<UIView>& hitView) {
   if (!scrollEnabled || !touchShouldBeginScrolling(hitView)) return false;
   // The drag's direction in this view's space (the view may be rotated).
   CGPoint a = convertPointFromView({0, 0}, nullptr);
@@ -266,7 +267,7 @@ CGPoint UIScrollView::rubberBand(CGPoint p) const {
   return {band(p.x, lo.x, hi.x), band(p.y, lo.y, hi.y)};
 }
 
-void UIScrollView::handlePan(UIPanGestureRecognizer& pan) {
+void UIScrollView::handlePan(Passkey<UIScrollViewPanGestureRecognizer>, UIPanGestureRecognizer& pan) {
   auto self = this->self();
   switch (pan.state()) {
     case UIGestureRecognizerState::Began: {

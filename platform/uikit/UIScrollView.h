@@ -14,6 +14,7 @@
 #include "uikit/UIView.h"
 
 class UIPanGestureRecognizer;
+class UIScrollViewPanGestureRecognizer;
 class UIViewController;
 
 using UIScrollViewDecelerationRate = double;
@@ -96,14 +97,15 @@ class UIScrollView : public UIView {
   void didMoveToSuperview() override;
   void didMoveToWindow() override;
 
-  // Called from the internal pan recogniser.
-  void handlePan(UIPanGestureRecognizer& pan);
-  // The internal recogniser asks this when a drag leaves the hysteresis circle.
-  bool shouldBeginDrag(CGPoint windowTranslation, const std::shared_ptr<UIView>& hitView);
+  // ---- Called by the view's own pan recogniser alone.
+  void handlePan(Passkey<UIScrollViewPanGestureRecognizer>, UIPanGestureRecognizer& pan);
+  // Asked when a drag leaves the hysteresis circle.
+  bool shouldBeginDrag(Passkey<UIScrollViewPanGestureRecognizer>, CGPoint windowTranslation,
+                       const std::shared_ptr<UIView>& hitView);
   // A finger came down: deceleration and animations stop where they are.
-  void touchDown();
+  void touchDown(Passkey<UIScrollViewPanGestureRecognizer>);
   // The finger lifted (after a drag or not).
-  void touchUp();
+  void touchUp(Passkey<UIScrollViewPanGestureRecognizer>);
 
  protected:
   // After every change of the offset (before the delegate hears of it): tables and collections

@@ -2,12 +2,18 @@
 // A vertical list of sections and rows on a scroll view. Only the rows inside the bounds have
 // cells: when a row scrolls out its cell leaves the table and, when it has a reuse identifier,
 // waits in the reuse pool, where dequeueReusableCellWithIdentifier hands it out again as it
-// was (subviews kept). Row counts and heights are asked for on reloadData (and on the first
-// layout) and kept until the next one; row updates are checked against the data source and a
-// mismatch is logged and answered with a full reload instead of a crash or a corrupt table.
+// was (subviews kept). Section headers and footers go the same way: the delegate is asked for
+// the views of the sections on screen only, and a UITableViewHeaderFooterView that scrolls out
+// waits for dequeueReusableHeaderFooterViewWithIdentifier. Row counts and heights (rows,
+// headers, footers) are asked for on reloadData (and on the first layout) and kept until the
+// next one; an update or a reload of rows asks again for the sections or rows it touches. Row
+// updates are checked against the data source and a mismatch is logged and answered with a
+// full reload instead of a crash or a corrupt table.
 // Editing: swipe-to-delete (a left swipe on an editable row shows the confirmation button with
 // the delegate's title), delete controls and reorder handles in editing mode, and a drag on a
 // handle moves the row and then tells the data source.
+// Screens include this header alone; the code is split by concern into the UITableView*.cpp
+// files (loading and the views on screen, editing, updates).
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +29,7 @@
 #include "uikit/UITableViewCell.h"
 #include "uikit/UITableViewDataSource.h"
 #include "uikit/UITableViewDelegate.h"
+#include "uikit/UITableViewHeaderFooterView.h"
 
 class UINib;
 class UIColor;
@@ -96,7 +103,9 @@ class UITableView : public UIScrollView {
   std::vector<std::shared_ptr<UITableViewCell>> visibleCells();
   // The cell of a row on screen; null when the row is not visible.
   std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(const NSIndexPath& indexPath);
+  // The header of a section on screen; null for a section off screen or without a header.
   std::shared_ptr<UIView> headerViewForSection(long section);
+  std::shared_ptr<UIView> footerViewForSection(long section);
   void scrollToRowAtIndexPath(const NSIndexPath& indexPath, UITableViewScrollPosition position, bool animated);
 
   // ---- Selection (these calls do not tell the delegate; a tap does).
@@ -110,7 +119,7 @@ class UITableView : public UIScrollView {
   void setEditing(bool editing) { setEditing(editing, false); }
   virtual void setEditing(bool editing, bool animated);
 
-  // ---- Cells by identifier.
+  // ---- Cells, headers and footers by identifier.
   using CellFactory = UICellReuseQueue<UITableViewCell>::Factory;
   void registerNib(const std::shared_ptr<UINib>& nib, const std::string& identifier);
   void registerClass(CellFactory factory, const std::string& identifier);
@@ -123,6 +132,12 @@ class UITableView : public UIScrollView {
   std::shared_ptr<UITableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
   // The same, but a missing registration is logged (the result is then null).
   std::shared_ptr<UITableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier, const NSIndexPath& indexPath);
+  using HeaderFooterFactory = UICellReuseQueue<UITableViewHeaderFooterView>::Factory;
+  // registerClass:forHeaderFooterViewReuseIdentifier:
+  void registerClassForHeaderFooterView(HeaderFooterFactory factory, const std::string& identifier);
+  // A waiting header or footer view with that identifier, else a new one from the registered
+  // class, else null.
+  std::shared_ptr<UITableViewHeaderFooterView> dequeueReusableHeaderFooterViewWithIdentifier(const std::string& identifier);
 
   void layoutSubviews() override;
   void didMoveToSuperview() override;
@@ -150,28 +165,48 @@ class UITableView : public UIScrollView {
     std::vector<double> heights;
     std::vector<double> tops;  // rows + 1 entries, from the section's first row
     double top = 0;            // the section's header
-    std::shared_ptr<UIView> headerView;
-    std::shared_ptr<UIView> footerView;
   };
+  enum class Edge { Header, Footer };
+  // The header or footer views of the sections on screen (null: the section has none).
+  using SectionViews = std::map<long, std::shared_ptr<UIView>>;
   // new row -> old row (nullopt: inserted), per section.
   using RowMap = std::vector<std::vector<std::optional<NSIndexPath>>>;
 
+  bool validIndexPath(const NSIndexPath& ip) const;
+
+  // ---- Loading, and the cells and section views on screen (UITableViewLoading.cpp).
   void ensureLoaded();
   void loadSection(long s, Section& sec, bool rowsOnly = false);
+  void computeGeometry();
+  // The sections from the one holding y = top to the last that starts above bottom: [first, last).
+  std::pair<long, long> sectionsBetween(double top, double bottom) const;
+  void layoutCells();
+  void installCell(const NSIndexPath& ip);
+  void enqueue(const std::shared_ptr<UITableViewCell>& cell);
+  // The view the delegate gives for the section's header or footer, else one for its title.
+  std::shared_ptr<UIView> makeSectionView(long s, Edge edge);
+  std::shared_ptr<UIView> delegateSectionView(long s, Edge edge);
+  std::string sectionTitle(long s, Edge edge);
+  // The height of a header or footer the delegate leaves to the table.
+  double automaticSectionHeight(long s, Edge edge);
+  void layoutSectionViews(Edge edge, long first, long last, double top, double bottom);
+  void recycleSectionView(const std::shared_ptr<UIView>& view);
+  void recycleSectionViews(long section);
+
+  // ---- Editing, swipe-to-delete and reordering (UITableViewEditing.cpp).
+  void ensureRecognizers();
+  void configureEditing(const std::shared_ptr<UITableViewCell>& cell, const NSIndexPath& ip);
   // The swipe-to-delete recogniser's questions.
   bool canSwipeToDeleteAtPoint(CGPoint p);
   void swipeToDeleteAtPoint(CGPoint p);
-  void computeGeometry();
-  void layoutCells();
-  void installCell(const NSIndexPath& ip);
-  void configureEditing(const std::shared_ptr<UITableViewCell>& cell, const NSIndexPath& ip);
-  void enqueue(const std::shared_ptr<UITableViewCell>& cell);
-  void applyUpdates(const std::vector<NSIndexPath>& deletes, const std::vector<NSIndexPath>& inserts);
-  void remap(const RowMap& map, bool requery);
   void hideDeleteConfirmations();
   bool anyDeleteConfirmation() const;
-  void ensureRecognizers();
-  bool validIndexPath(const NSIndexPath& ip) const;
+
+  // ---- Row updates (UITableViewUpdates.cpp).
+  void applyUpdates(const std::vector<NSIndexPath>& deletes, const std::vector<NSIndexPath>& inserts);
+  // The sections in `requery` ask the data source for their rows' heights again; the others
+  // keep theirs, following the rows.
+  void remap(const RowMap& map, const std::set<long>& requery);
 
   UITableViewStyle style_ = UITableViewStyle::Plain;
   std::weak_ptr<UITableViewDataSource> dataSource_;
@@ -185,6 +220,9 @@ class UITableView : public UIScrollView {
   bool layingOut_ = false;
   std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> visible_;
   UICellReuseQueue<UITableViewCell> cells_;
+  SectionViews headers_;
+  SectionViews footers_;
+  UICellReuseQueue<UITableViewHeaderFooterView> headerFooters_;
   std::set<NSIndexPath> selected_;
   bool editing_ = false;
   int updateDepth_ = 0;

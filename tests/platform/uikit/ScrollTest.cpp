@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ScrollFixture.h"
+#include "uikit/UIPanGestureRecognizer.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UISwipeGestureRecognizer.h"
 
@@ -24,6 +25,17 @@ class Recorder : public UIScrollViewDelegate {
   int scrolls = 0;
   std::shared_ptr<UIView> zoomView;
 };
+
+// What only the scroll view's own pan recogniser may call: a screen holds no key to any of it.
+template <class View>
+concept ScreenCanDriveTheDrag =
+    requires(View& v, UIPanGestureRecognizer& pan) { v.handlePan(pan); } ||
+    requires(View& v, UIPanGestureRecognizer& pan) { v.handlePan({}, pan); } ||
+    requires(View& v, CGPoint t) { v.shouldBeginDrag(t, nullptr); } ||
+    requires(View& v, CGPoint t) { v.shouldBeginDrag({}, t, nullptr); } ||
+    requires(View& v) { v.touchDown(); } || requires(View& v) { v.touchDown({}); } ||
+    requires(View& v) { v.touchUp(); } || requires(View& v) { v.touchUp({}); };
+static_assert(!ScreenCanDriveTheDrag<UIScrollView>);
 
 class ScrollTest : public ScrollFixture {
  protected:

@@ -13,6 +13,7 @@
 #include "uikit/UISwipeGestureRecognizer.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCell.h"
+#include "uikit/UITableViewHeaderFooterView.h"
 #include "uikit/UITapGestureRecognizer.h"
 
 namespace {
@@ -126,6 +127,118 @@ TEST_F(TableTest, OnlyVisibleRowsHaveCellsWhileScrollingAThousandRows) {
   EXPECT_EQ(table->cellForRowAtIndexPath(NSIndexPath(0, 0)), nullptr);
   ASSERT_NE(table->cellForRowAtIndexPath(NSIndexPath(0, 460)), nullptr);
   EXPECT_EQ(table->cellForRowAtIndexPath(NSIndexPath(0, 460))->textLabel()->text(), "item 460");
+}
+
+// A list of days: one 30-point row per section at first, a title header on even sections
+// (plain style: 22 points, none on odd ones) and a 10-point footer from the table's queue.
+// Counts what the table asks for.
+class Days : public UITableViewDataSource, public UITableViewDelegate {
+ public:
+  explicit Days(int n) : rows(static_cast<std::size_t>(n), 1) {}
+  long numberOfSectionsInTableView(const std::shared_ptr<UITableView>&) override { return static_cast<long>(rows.size()); }
+  long tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long s) override {
+    return rows[static_cast<std::size_t>(s)];
+  }
+  double tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&, const NSIndexPath&) override {
+    ++heightsAsked;
+    return 30;
+  }
+  double tableView_heightForFooterInSection(const std::shared_ptr<UITableView>&, long) override { return 10; }
+  std::string tableView_titleForHeaderInSection(const std::shared_ptr<UITableView>&, long s) override {
+    return s % 2 == 0 ? "day " + std::to_string(s) : "";
+  }
+  std::shared_ptr<UIView> tableView_viewForFooterInSection(const std::shared_ptr<UITableView>& tv, long s) override {
+    ++footersAsked;
+    auto footer = tv->dequeueReusableHeaderFooterViewWithIdentifier("footer");
+    if (!footer) {
+      footer = std::make_shared<UITableViewHeaderFooterView>("footer");
+      ++footersBuilt;
+    }
+    footer->setTag(static_cast<int>(s));
+    return footer;
+  }
+  std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(const std::shared_ptr<UITableView>& tv,
+                                                                   const NSIndexPath& ip) override {
+    auto cell = tv->dequeueReusableCellWithIdentifier("cell");
+    if (!cell) cell = UITableViewCell::initWithStyle(UITableViewCellStyle::Default, "cell");
+    cell->textLabel()->setText("question " + std::to_string(ip.section()));
+    return cell;
+  }
+
+  std::vector<long> rows;
+  int heightsAsked = 0;
+  int footersAsked = 0;
+  int footersBuilt = 0;
+};
+
+TEST_F(TableTest, SectionHeadersAndFootersExistOnlyOnScreenAndComeBackFromTheQueue) {
+  auto days = std::make_shared<Days>(1000);
+  table = UITableView::create(CGRectMake(0, 0, 320, 480));
+  table->setDataSource(days);
+  table->setDelegate(days);
+  window->addSubview(table);
+  window->layoutTree();
+  // An even/odd pair of days is 62 + 40 points.
+  EXPECT_DOUBLE_EQ(table->contentSize().height, 500 * 102);
+  EXPECT_LE(days->footersAsked, 12);
+  EXPECT_LT(table->subviews().size(), 40u);
+
+  auto header = std::dynamic_pointer_cast<UITableViewHeaderFooterView>(table->headerViewForSection(0));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->textLabel()->text(), "day 0");
+  EXPECT_EQ(header->frame(), table->rectForHeaderInSection(0));
+  EXPECT_EQ(table->headerViewForSection(1), nullptr);
+
+  // Far down, the days on screen have their own views, where the table says they are, made
+  // from the ones that scrolled away.
+  table->setContentOffset({0, 51 * 500 - 7});
+  table->layoutIfNeeded();
+  EXPECT_EQ(table->footerViewForSection(0), nullptr);
+  EXPECT_EQ(table->headerViewForSection(0), nullptr);
+  for (long s : {500L, 502L}) {
+    auto footer = table->footerViewForSection(s);
+    ASSERT_NE(footer, nullptr) << s;
+    EXPECT_EQ(footer->tag(), s);
+    EXPECT_EQ(footer->frame(), table->rectForFooterInSection(s));
+    auto title = std::dynamic_pointer_cast<UITableViewHeaderFooterView>(table->headerViewForSection(s));
+    ASSERT_NE(title, nullptr) << s;
+    EXPECT_EQ(title->textLabel()->text(), "day " + std::to_string(s));
+    EXPECT_EQ(title->textLabel()->frame(), title->bounds());
+  }
+  EXPECT_LE(days->footersBuilt, 13);
+  EXPECT_LT(table->subviews().size(), 40u);
+  // A row is found by its point far down the list.
+  CGRect row = table->rectForRowAtIndexPath(NSIndexPath(501, 0));
+  EXPECT_EQ(table->indexPathForRowAtPoint({10, CGRectGetMidY(row)}), NSIndexPath(501, 0));
+}
+
+TEST_F(TableTest, RowHeightsAreAskedOnceAndAgainOnlyForWhatAReloadOrUpdateTouches) {
+  auto days = std::make_shared<Days>(200);
+  table = UITableView::create(CGRectMake(0, 0, 320, 480));
+  table->setDataSource(days);
+  table->setDelegate(days);
+  window->addSubview(table);
+  window->layoutTree();
+  EXPECT_EQ(days->heightsAsked, 200);
+  table->setContentOffset({0, 5000});
+  table->layoutIfNeeded();
+  EXPECT_EQ(days->heightsAsked, 200);
+
+  // A row inserted on screen: its section is asked again, and the footers below it move.
+  days->rows[100] = 2;
+  table->insertRowsAtIndexPaths({NSIndexPath(100, 1)}, UITableViewRowAnimation::None);
+  EXPECT_EQ(days->heightsAsked, 202);
+  EXPECT_DOUBLE_EQ(table->contentSize().height, 100 * 102 + 30);
+  for (long s = 99; s <= 103; ++s) {
+    if (auto footer = table->footerViewForSection(s)) {
+      EXPECT_EQ(footer->frame(), table->rectForFooterInSection(s)) << s;
+    }
+  }
+  table->reloadRowsAtIndexPaths({NSIndexPath(3, 0)}, UITableViewRowAnimation::None);
+  EXPECT_EQ(days->heightsAsked, 203);
+  table->reloadData();
+  table->layoutIfNeeded();
+  EXPECT_EQ(days->heightsAsked, 404);
 }
 
 TEST_F(TableTest, ReusedCellsKeepTheirOldSubviews) {
