@@ -1,9 +1,12 @@
 // Subtitles: parsing a generated 2 MB SRT beside a floor that only splits cues on CR LF CR LF and
 // reads their times with from_chars (no markup pass, no map); looking up 10,000 cues beside
-// std::lower_bound over their starts. Drawing: the player screen over a 640 x 360 picture, and the
-// conversion of one decoded picture beside a memcpy of the same bytes.
+// std::lower_bound over their starts. Drawing: the player screen over a 640 x 360 picture (also its
+// first frame beside the later ones, in CPU time), and the conversion of one decoded picture beside
+// a memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <charconv>
@@ -163,6 +166,55 @@ void BM_DrawPlayerScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawPlayerScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// CPU time of one frame of the player screen (320 x 568) at scale 1 and 2 with the picture still:
+// the first frame beside the mean of the 50 after it. Target: a later frame under 2.5 ms.
+void BM_PlayerFrameFirstBesideLater(benchmark::State& state) {
+  const double scale = static_cast<double>(state.range(0));
+  AudioBackend::setShared(std::make_shared<RecordingAudioBackend>());
+  UIScreen::mainScreen().setSize(CGSizeMake(320, 568));
+  Settings::shared().set("videoCloud.baseUrl", "");
+  const int later = 50;
+  double firstMs = 0, laterMs = 0;
+  long runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto player = DWCustomPlayerViewController::create();
+    player->setVideoId("KPV0001");
+    auto root = player->view();
+    player->player->view()->layer()->setContents(MPMoviePlayerController::imageFromFrame(pictureFrame()));
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(320 * scale), static_cast<int>(568 * scale));
+    auto frame = [&] {
+      cairo_t* cr = cairo_create(surface);
+      cairo_scale(cr, scale, scale);
+      ViewRenderer::drawRoot(cr, root);
+      cairo_destroy(cr);
+      cairo_surface_flush(surface);
+    };
+    state.ResumeTiming();
+    double t0 = cpuMs();
+    frame();
+    firstMs += cpuMs() - t0;
+    t0 = cpuMs();
+    for (int i = 0; i < later; ++i) frame();
+    laterMs += (cpuMs() - t0) / later;
+    ++runs;
+    state.PauseTiming();
+    cairo_surface_destroy(surface);
+    state.ResumeTiming();
+  }
+  state.counters["first_frame_cpu_ms"] = firstMs / static_cast<double>(runs);
+  state.counters["later_frame_cpu_ms"] = laterMs / static_cast<double>(runs);
+  state.counters["ratio"] = firstMs > 0 ? laterMs / firstMs : 0;
+}
+BENCHMARK(BM_PlayerFrameFirstBesideLater)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PictureConversion(benchmark::State& state) {
   const VideoFrame frame = pictureFrame();

@@ -14,6 +14,7 @@
 
 #include "foundation/NSBundle.h"
 #include "foundation/NSFileManager.h"
+#include "paint/ScaledCopies.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIScreen.h"
 
@@ -131,7 +132,8 @@ bool hasExtension(const std::string& name) {
 
 }  // namespace
 
-UIImage::UIImage(cairo_surface_t* surface, std::string name) : surface_(cairo_surface_reference(surface)), name_(std::move(name)) {}
+UIImage::UIImage(cairo_surface_t* surface, std::string name)
+    : surface_(cairo_surface_reference(surface)), name_(std::move(name)), copies_(std::make_unique<ScaledCopies>()) {}
 
 UIImage::~UIImage() {
   if (surface_) cairo_surface_destroy(surface_);

@@ -10,6 +10,7 @@
 #include "quartz/CGGeometry.h"
 
 typedef struct _cairo_surface cairo_surface_t;
+class ScaledCopies;
 class UIColor;
 
 class UIImage : public std::enable_shared_from_this<UIImage> {
@@ -45,6 +46,8 @@ class UIImage : public std::enable_shared_from_this<UIImage> {
   double scale() const { return scale_; }
   const std::string& name() const { return name_; }
   cairo_surface_t* surface() const { return surface_; }
+  // The picture's pixels scaled to the sizes it is drawn at (the painter's cache; goes with the image).
+  ScaledCopies& scaledCopies() const { return *copies_; }
 
   // Stretchable: the middle stretches, caps stay.
   std::shared_ptr<UIImage> stretchableImageWithLeftCapWidth(int left, int top) const;
@@ -67,6 +70,7 @@ class UIImage : public std::enable_shared_from_this<UIImage> {
   std::string name_;
   double scale_ = 1;
   std::optional<UIEdgeInsets> capInsets_;
+  std::unique_ptr<ScaledCopies> copies_;
 };
 
 // Encoders in the platform's free-function form.
