@@ -112,7 +112,7 @@ std::shared_ptr<UIView> UIWindow::sendTouch(UITouchPhase phase, CGPoint point) {
 
 const std::shared_ptr<UITouch>& UIWindow::currentTouch() const { return touches_->currentTouch(); }
 
-void UIWindow::recognizerStateChanged(UIWindowPasskey, UIGestureRecognizer& recognizer) {
+void UIWindow::recognizerStateChanged(Passkey<UIGestureRecognizer>, UIGestureRecognizer& recognizer) {
   auto keep = shared_from_this();
   touches_->recognizerStateChanged(recognizer);
 }

@@ -5,18 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/Passkey.h"
 #include "uikit/UIView.h"
 
 class UIViewController;
 class UIGestureRecognizer;
 class UINavigationBar;
 class UIWindowTouchDelivery;
-
-// Only the recognisers can make one: what they alone may call on a window.
-class UIWindowPasskey {
-  friend class UIGestureRecognizer;
-  UIWindowPasskey() = default;
-};
 
 using UIWindowLevel = double;
 inline constexpr UIWindowLevel UIWindowLevelNormal = 0;
@@ -52,7 +47,7 @@ class UIWindow : public UIView {
   const std::shared_ptr<UITouch>& currentTouch() const;
   // A recogniser of the live touch changed state between touch events (a long press on its
   // timer): the arbitration runs again now, so a winner acts without waiting for the finger.
-  void recognizerStateChanged(UIWindowPasskey, UIGestureRecognizer& recognizer);
+  void recognizerStateChanged(Passkey<UIGestureRecognizer>, UIGestureRecognizer& recognizer);
 
   // Brings the navigation bars on the window up to date with their items and lays out what is
   // marked in the tree (before drawing, hit testing and dumps).
