@@ -1,9 +1,11 @@
 // Frame cost of the renderer: a 200-view screen (labels, images, buttons) drawn at 375 x 667,
-// and the cost of building and laying out that screen.
+// the cost of building and laying out that screen, and looking pictures up by name.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "foundation/NSRunLoop.h"
 #include "render/ViewRenderer.h"
@@ -83,6 +85,38 @@ void BM_BuildAndLayOutScreen200Views(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildAndLayOutScreen200Views)->Unit(benchmark::kMillisecond);
+
+// Looking up pictures by name as screens do, the pictures held by the screen: 20 names of the
+// package beside 200 names of which 180 are not in it (icons a screen asks for by a name with no
+// art). Microseconds a look-up; the ratio of the two should stay near 1 (a missing name costs no
+// more than a found one, and neither opens a file).
+void BM_ImageNamedFoundBesideMissing(benchmark::State& state) {
+  NSRunLoop::main().adoptCurrentThread();
+  std::vector<std::string> found(std::begin(kImages), std::end(kImages));
+  while (found.size() < 20) found.push_back(found[found.size() % 8]);
+  std::vector<std::string> mixed = found;
+  for (int i = 0; mixed.size() < 200; ++i) mixed.push_back("no_art_" + std::to_string(i));
+  double foundUs = 0, mixedUs = 0;
+  long rounds = 0;
+  auto lookUp = [](const std::vector<std::string>& names) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (const auto& n : names) benchmark::DoNotOptimize(UIImage::imageNamed(n));
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
+           static_cast<double>(names.size());
+  };
+  std::vector<std::shared_ptr<UIImage>> held;
+  for (const auto& n : found) held.push_back(UIImage::imageNamed(n));
+  lookUp(mixed);  // first look-ups resolve the names
+  for (auto _ : state) {
+    foundUs += lookUp(found);
+    mixedUs += lookUp(mixed);
+    ++rounds;
+  }
+  state.counters["found_us"] = foundUs / static_cast<double>(rounds);
+  state.counters["mostly_missing_us"] = mixedUs / static_cast<double>(rounds);
+  state.counters["ratio"] = foundUs > 0 ? mixedUs / foundUs : 0;
+}
+BENCHMARK(BM_ImageNamedFoundBesideMissing)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,10 +4,13 @@
 // - one owner's week carousel scrolled across its 30 cards in 10-point steps: ms per step (the
 //   offset set and the window laid out, then also drawn), the worst step and the cards built on
 //   the way, beside the same steps over a 1,000-row table.
+// - one frame of the shown plan home at scale 1 and 2: the first beside the later ones (CPU time).
 // Targets: the carousel step within 2x of the table step and inside 16.7 ms; only the cards on
-// screen built. Run by hand: build/bench/study/bench_plan_home
+// screen built; a later frame under 2.5 ms of CPU. Run by hand: build/bench/study/bench_plan_home
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -166,6 +169,54 @@ void BM_PlanHomeReplyToFirstFrame(benchmark::State& state) {
   state.counters["cards_in_reply"] = kOwners * kWeeks;
 }
 BENCHMARK(BM_PlanHomeReplyToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// CPU time of one frame of the plan home with its reply shown (10 owners x 30 weeks), drawn into
+// one surface at scale 1 and at scale 2: the first frame after the screen is built beside the
+// mean of the frames after it (the same screen drawn again, as the window does at rest or while
+// a timer ticks). Target: a later frame under 2.5 ms of CPU.
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void BM_PlanHomeFrameFirstBesideLater(benchmark::State& state) {
+  const double scale = static_cast<double>(state.range(0));
+  const int later = 50;
+  double firstMs = 0, laterMs = 0;
+  long runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Scene scene;
+    scene.home->handlePlanReply(parseJSON(recordedPlanReply()).value_or(Value()));
+    NSRunLoop::main().advance(1);
+    scene.window->layoutTree();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(375 * scale),
+                                                          static_cast<int>(667 * scale));
+    auto frame = [&] {
+      cairo_t* cr = cairo_create(surface);
+      cairo_scale(cr, scale, scale);
+      ViewRenderer::drawRoot(cr, scene.window);
+      cairo_destroy(cr);
+      cairo_surface_flush(surface);
+    };
+    state.ResumeTiming();
+    double t0 = cpuMs();
+    frame();
+    firstMs += cpuMs() - t0;
+    t0 = cpuMs();
+    for (int i = 0; i < later; ++i) frame();
+    laterMs += (cpuMs() - t0) / later;
+    ++runs;
+    state.PauseTiming();
+    cairo_surface_destroy(surface);
+    state.ResumeTiming();
+  }
+  state.counters["first_frame_cpu_ms"] = firstMs / static_cast<double>(runs);
+  state.counters["later_frame_cpu_ms"] = laterMs / static_cast<double>(runs);
+  state.counters["ratio"] = firstMs > 0 ? laterMs / firstMs : 0;
+}
+BENCHMARK(BM_PlanHomeFrameFirstBesideLater)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 struct Steps {
   std::vector<double> layoutMs;  // offset set and window laid out

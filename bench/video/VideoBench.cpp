@@ -1,9 +1,14 @@
 // Subtitles: parsing a generated 2 MB SRT beside a floor that only splits cues on CR LF CR LF and
 // reads their times with from_chars (no markup pass, no map); looking up 10,000 cues beside
-// std::lower_bound over their starts. Drawing: the player screen over a 640 x 360 picture, and the
-// conversion of one decoded picture beside a memcpy of the same bytes.
+// std::lower_bound over their starts. Drawing: the player screen over a 640 x 360 picture (also its
+// first frame beside the later ones, in CPU time), and the conversion of one decoded picture beside
+// a memcpy of the same bytes. Memory and threads a lesson video leaves once its player is gone.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <gst/gst.h>
+#include <unistd.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <charconv>
@@ -17,8 +22,12 @@
 
 #include "Lib/VideoPlayer/DWCustomPlayerViewController.h"
 #include "Lib/VideoPlayer/DWMediaSubtitle.h"
+#include "foundation/Clock.h"
+#include "foundation/NSNotificationCenter.h"
+#include "foundation/NSRunLoop.h"
 #include "foundation/Settings.h"
 #include "media/AudioBackend.h"
+#include "media/GstAudioBackend.h"
 #include "media/MPMoviePlayerController.h"
 #include "media/RecordingAudioBackend.h"
 #include "quartz/CALayer.h"
@@ -163,6 +172,143 @@ void BM_DrawPlayerScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawPlayerScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// CPU time of one frame of the player screen (320 x 568) at scale 1 and 2 with the picture still:
+// the first frame beside the mean of the 50 after it. Target: a later frame under 2.5 ms.
+void BM_PlayerFrameFirstBesideLater(benchmark::State& state) {
+  const double scale = static_cast<double>(state.range(0));
+  AudioBackend::setShared(std::make_shared<RecordingAudioBackend>());
+  UIScreen::mainScreen().setSize(CGSizeMake(320, 568));
+  Settings::shared().set("videoCloud.baseUrl", "");
+  const int later = 50;
+  double firstMs = 0, laterMs = 0;
+  long runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto player = DWCustomPlayerViewController::create();
+    player->setVideoId("KPV0001");
+    auto root = player->view();
+    player->player->view()->layer()->setContents(MPMoviePlayerController::imageFromFrame(pictureFrame()));
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(320 * scale), static_cast<int>(568 * scale));
+    auto frame = [&] {
+      cairo_t* cr = cairo_create(surface);
+      cairo_scale(cr, scale, scale);
+      ViewRenderer::drawRoot(cr, root);
+      cairo_destroy(cr);
+      cairo_surface_flush(surface);
+    };
+    state.ResumeTiming();
+    double t0 = cpuMs();
+    frame();
+    firstMs += cpuMs() - t0;
+    t0 = cpuMs();
+    for (int i = 0; i < later; ++i) frame();
+    laterMs += (cpuMs() - t0) / later;
+    ++runs;
+    state.PauseTiming();
+    cairo_surface_destroy(surface);
+    state.ResumeTiming();
+  }
+  state.counters["first_frame_cpu_ms"] = firstMs / static_cast<double>(runs);
+  state.counters["later_frame_cpu_ms"] = laterMs / static_cast<double>(runs);
+  state.counters["ratio"] = firstMs > 0 ? laterMs / firstMs : 0;
+}
+BENCHMARK(BM_PlayerFrameFirstBesideLater)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What a lesson video leaves behind: the process's resident memory (MB) and threads before a
+// movie player first plays a four-second 640 x 360 Matroska clip to its end (GStreamer, audio into
+// a null sink), at its peak, and two seconds after the player is stopped and dropped. Target: back
+// within 5 MB and to the threads of before.
+double residentMb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+long threads() {
+  long n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) n += entry.is_directory();
+  return n;
+}
+
+bool makeLessonClip(const std::string& path) {
+  const std::string description =
+      "videotestsrc pattern=ball num-buffers=100 ! video/x-raw,width=640,height=360,framerate=25/1 ! videoconvert ! "
+      "theoraenc ! queue ! matroskamux name=mux ! filesink location=\"" + path + "\" audiotestsrc wave=sine "
+      "samplesperbuffer=4410 num-buffers=40 ! audio/x-raw,rate=44100,channels=1 ! audioconvert ! vorbisenc ! "
+      "queue ! mux.";
+  GError* error = nullptr;
+  GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
+  if (error) g_error_free(error);
+  if (!pipeline) return false;
+  gst_element_set_state(pipeline, GST_STATE_PLAYING);
+  GstBus* bus = gst_element_get_bus(pipeline);
+  GstMessage* msg = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+  bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
+  if (msg) gst_message_unref(msg);
+  gst_object_unref(bus);
+  gst_element_set_state(pipeline, GST_STATE_NULL);
+  gst_object_unref(pipeline);
+  return ok;
+}
+
+void BM_MovieMemoryBeforeAndAfter(benchmark::State& state) {
+  ::setenv("KP_AUDIO_SINK", "fakesink", 1);
+  AudioBackend::setShared(std::make_shared<GstAudioBackend>());
+  NSRunLoop::main().adoptCurrentThread();
+  NSRunLoop::main().setClock(std::make_shared<RealClock>());
+  const std::string clip = (std::filesystem::temp_directory_path() / "kp-bench-lesson.mkv").string();
+  if (!makeLessonClip(clip)) {
+    state.SkipWithError("cannot make the clip (theoraenc, vorbisenc, matroskamux)");
+    return;
+  }
+  auto settle = [](double seconds) { NSRunLoop::main().runUntil([] { return false; }, seconds); };
+  settle(2);
+  double beforeMb = 0, peakMb = 0, afterMb = 0;
+  long beforeThreads = 0, peakThreads = 0, afterThreads = 0;
+  for (auto _ : state) {
+    beforeMb = residentMb();
+    beforeThreads = threads();
+    {
+      auto movie = MPMoviePlayerController::initWithContentURL(clip);
+      bool finished = false;
+      auto token = NSNotificationCenter::defaultCenter().addObserverForName(
+          MPMoviePlayerPlaybackDidFinishNotification, movie.get(), [&](const NSNotification&) { finished = true; });
+      movie->play();
+      NSRunLoop::main().runUntil([&] {
+        peakMb = std::max(peakMb, residentMb());
+        peakThreads = std::max(peakThreads, threads());
+        return finished;
+      }, 30);
+      movie->stop();
+    }
+    settle(2);
+    afterMb = residentMb();
+    afterThreads = threads();
+  }
+  std::filesystem::remove(clip);
+  NSRunLoop::main().setClock(nullptr);
+  AudioBackend::setShared(nullptr);
+  state.counters["before_mb"] = beforeMb;
+  state.counters["peak_mb"] = peakMb;
+  state.counters["after_mb"] = afterMb;
+  state.counters["kept_mb"] = afterMb - beforeMb;
+  state.counters["threads_before"] = static_cast<double>(beforeThreads);
+  state.counters["threads_peak"] = static_cast<double>(peakThreads);
+  state.counters["threads_after"] = static_cast<double>(afterThreads);
+  state.counters["ratio"] = beforeMb > 0 ? afterMb / beforeMb : 0;
+}
+BENCHMARK(BM_MovieMemoryBeforeAndAfter)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PictureConversion(benchmark::State& state) {
   const VideoFrame frame = pictureFrame();

@@ -3,8 +3,13 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "GstBusWatcher.h"
 #include "foundation/DispatchQueue.h"
@@ -19,6 +24,20 @@ constexpr int kPlayFlagSoftVolume = 1 << 4;
 std::shared_ptr<DispatchQueue> teardownQueue() {
   static auto* queue = new std::shared_ptr<DispatchQueue>(DispatchQueue::serial("media.teardown"));
   return *queue;
+}
+
+// Pipelines handed to the teardown queue and not yet down.
+std::atomic<int> gTeardownsPending{0};
+
+// After the last pipeline is down: its streaming threads stay with GStreamer's pool for half a
+// second after their task ends, then wait unused in GLib's for a later pipeline, and what they
+// and the decoders freed stays in the process's heap. A video's are many and large, so once they
+// are idle they end, and the freed heap goes back to the system.
+void tidyAfterTeardown() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  if (gTeardownsPending.load() > 0) return;  // the next teardown tidies
+  g_thread_pool_stop_unused_threads();
+  malloc_trim(0);
 }
 
 GstElement* makeAudioSink(const std::string& name) {
@@ -222,9 +241,11 @@ void GstAudioStream::teardown() {
   GstBusWatcher::shared().remove(watch);
   if (pipeline) {
     // Keeps the core (the appsink callback's data) alive until the pipeline is down.
+    ++gTeardownsPending;
     teardownQueue()->async([pipeline, core = core_] {
       gst_element_set_state(pipeline, GST_STATE_NULL);
       gst_object_unref(pipeline);
+      if (--gTeardownsPending == 0) tidyAfterTeardown();
     });
   }
   core_.reset();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "paint/ScaledCopies.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIImage.h"
 
@@ -130,6 +131,35 @@ void blit(cairo_t* cr, cairo_surface_t* surface, double scale, double sx, double
   cairo_restore(cr);
 }
 
+bool onWholePixel(double v) { return std::abs(v - std::round(v)) < 1e-3; }
+
+// Draws the whole image into `placed` from its copy scaled to the pixels `placed` covers, when the
+// drawing is not rotated or skewed and `placed` falls on whole pixels: the same pixels the scaling
+// blit gives, without scaling the picture again every frame. False where it does not apply (or the
+// size has not been drawn before): the caller blits.
+bool blitScaledCopy(cairo_t* cr, const UIImage& image, CGRect placed, double alpha) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+  const double x = placed.origin.x * m.xx + m.x0, y = placed.origin.y * m.yy + m.y0;
+  const double w = placed.size.width * m.xx, h = placed.size.height * m.yy;
+  if (!onWholePixel(x) || !onWholePixel(y) || !onWholePixel(w) || !onWholePixel(h)) return false;
+  const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
+  // Drawn at its own pixel size, the blit is a plain copy already.
+  if (pw == cairo_image_surface_get_width(image.surface()) && ph == cairo_image_surface_get_height(image.surface()))
+    return false;
+  cairo_surface_t* copy = image.scaledCopies().copy(image.surface(), pw, ph);
+  if (!copy) return false;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, copy, std::round(x), std::round(y));
+  cairo_rectangle(cr, std::round(x), std::round(y), pw, ph);
+  cairo_clip(cr);
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_restore(cr);
+  return true;
+}
+
 }  // namespace
 
 void CairoPaint::drawImage(cairo_t* cr, const std::shared_ptr<UIImage>& image, CGRect rect, ImagePlacement placement,
@@ -164,8 +194,9 @@ void CairoPaint::drawImage(cairo_t* cr, const std::shared_ptr<UIImage>& image, C
   cairo_save(cr);
   cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
   cairo_clip(cr);
-  blit(cr, image->surface(), image->scale(), 0, 0, size.width, size.height, placed.origin.x, placed.origin.y,
-       placed.size.width, placed.size.height, alpha);
+  if (!blitScaledCopy(cr, *image, placed, alpha))
+    blit(cr, image->surface(), image->scale(), 0, 0, size.width, size.height, placed.origin.x, placed.origin.y,
+         placed.size.width, placed.size.height, alpha);
   cairo_restore(cr);
 }
 

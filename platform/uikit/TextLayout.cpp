@@ -16,6 +16,10 @@ void PangoLayoutDeleter::operator()(PangoLayout* layout) const {
 
 namespace {
 
+// Texts longer than this (in bytes) are laid out in stretches of kStretch bytes.
+constexpr std::size_t kLongText = 4096;
+constexpr std::size_t kStretch = 256;
+
 PangoContext* measuringContext() {
   thread_local PangoContext* context = [] {
     PangoFontMap* map = pango_cairo_font_map_get_default();
@@ -107,7 +111,23 @@ TextLayoutPtr TextLayout::makeLayout(const NSAttributedString& text, const TextL
   } else {
     layout = pango_layout_new(measuringContext());
   }
-  const std::string& s = text.string();
+  const std::string& original = text.string();
+  // Pango ends a text at a NUL. Each one becomes a word joiner, which draws nothing and takes no
+  // width, and the runs' byte offsets move past the two bytes it adds.
+  std::vector<std::size_t> nuls;
+  for (std::size_t i = original.find('\0'); i != std::string::npos; i = original.find('\0', i + 1)) nuls.push_back(i);
+  std::string joined;
+  if (!nuls.empty()) {
+    joined.reserve(original.size() + 2 * nuls.size());
+    for (char c : original) {
+      if (c) joined.push_back(c);
+      else joined.append("\u2060");
+    }
+  }
+  const std::string& s = nuls.empty() ? original : joined;
+  auto shifted = [&](std::size_t offset) {
+    return offset + 2 * static_cast<std::size_t>(std::lower_bound(nuls.begin(), nuls.end(), offset) - nuls.begin());
+  };
   pango_layout_set_text(layout, s.c_str(), static_cast<int>(s.size()));
 
   auto baseFont = o.font ? o.font : UIFont::systemFontOfSize(17);
@@ -124,8 +144,8 @@ TextLayoutPtr TextLayout::makeLayout(const NSAttributedString& text, const TextL
     pango_attr_list_insert(attrs, ranged(pango_attr_foreground_alpha_new(channel(o.textColor->alpha())), 0, s.size()));
   }
   for (auto& run : text.runs()) {
-    std::size_t a = utf8OffsetOfUtf16(s, run.range.location);
-    std::size_t b = utf8OffsetOfUtf16(s, run.range.location + run.range.length);
+    std::size_t a = shifted(utf8OffsetOfUtf16(original, run.range.location));
+    std::size_t b = shifted(utf8OffsetOfUtf16(original, run.range.location + run.range.length));
     if (b <= a) continue;
     const auto& at = run.attributes;
     if (at.font) {
@@ -143,6 +163,23 @@ TextLayoutPtr TextLayout::makeLayout(const NSAttributedString& text, const TextL
       pango_attr_list_insert(attrs, ranged(pango_attr_background_new(channel(c->red()), channel(c->green()), channel(c->blue())), a, b));
     }
     if (at.underline && *at.underline) pango_attr_list_insert(attrs, ranged(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), a, b));
+  }
+  if (s.size() > kLongText) {
+    // Pango lays a run of one font out as one piece: a long one that does not fit a line is broken
+    // at a cost that grows with the square of its length, and one wider than Pango's integer units
+    // hold (some 200,000 characters) stays one line. A no-op attribute on every other stretch of
+    // kStretch bytes cuts the text into pieces of that size.
+    // A cut goes at a space where one is near (no word is shaped in two pieces), else between
+    // two characters.
+    auto cut = [&](std::size_t i) {
+      if (i >= s.size()) return s.size();
+      std::size_t space = s.find(' ', i);
+      if (space != std::string::npos && space - i < 64) return space;
+      while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+      return i;
+    };
+    for (std::size_t at = 0; at < s.size(); at += 2 * kStretch)
+      pango_attr_list_insert(attrs, ranged(pango_attr_fallback_new(TRUE), cut(at), cut(at + kStretch)));
   }
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);

@@ -14,13 +14,17 @@
 
 #include "foundation/NSBundle.h"
 #include "foundation/NSFileManager.h"
+#include "paint/ScaledCopies.h"
 #include "uikit/UIColor.h"
+#include "uikit/UIScreen.h"
 
 namespace {
 
 std::mutex gCacheMutex;
 std::map<std::string, std::weak_ptr<UIImage>> gCache;
 std::vector<std::string> gExtraPaths;
+// Look-up order, package folder and name -> the file the name resolved to, empty for none.
+std::map<std::string, std::string> gResolved;
 
 struct ReadState {
   const std::string* data;
@@ -128,7 +132,8 @@ bool hasExtension(const std::string& name) {
 
 }  // namespace
 
-UIImage::UIImage(cairo_surface_t* surface, std::string name) : surface_(cairo_surface_reference(surface)), name_(std::move(name)) {}
+UIImage::UIImage(cairo_surface_t* surface, std::string name)
+    : surface_(cairo_surface_reference(surface)), name_(std::move(name)), copies_(std::make_unique<ScaledCopies>()) {}
 
 UIImage::~UIImage() {
   if (surface_) cairo_surface_destroy(surface_);
@@ -137,60 +142,104 @@ UIImage::~UIImage() {
 void UIImage::addSearchPath(const std::string& folder) {
   std::lock_guard lock(gCacheMutex);
   gExtraPaths.push_back(folder);
+  gResolved.clear();
+}
+
+void UIImage::removeSearchPath(const std::string& folder) {
+  std::lock_guard lock(gCacheMutex);
+  std::erase(gExtraPaths, folder);
+  gResolved.clear();
 }
 
 void UIImage::clearCache() {
   std::lock_guard lock(gCacheMutex);
   gCache.clear();
+  gResolved.clear();
 }
+
+namespace {
+
+bool isTwoX(const std::string& file) { return file.size() > 7 && file.compare(file.size() - 7, 7, "@2x.png") == 0; }
+
+// Reads and decodes one picture of the package under the name it was asked for.
+std::shared_ptr<UIImage> loadNamed(const std::string& path, const std::string& name) {
+  std::string bytes;
+  if (!readFile(path, bytes)) return nullptr;
+  cairo_surface_t* s = decode(bytes);
+  if (!s) return nullptr;
+  // The image keeps the name it was asked for, without the ".png".
+  std::string shown = name;
+  if (shown.size() > 4 && shown.compare(shown.size() - 4, 4, ".png") == 0) shown.resize(shown.size() - 4);
+  auto img = std::make_shared<UIImage>(s, shown);
+  cairo_surface_destroy(s);
+  return img;
+}
+
+}  // namespace
 
 std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
   if (name.empty() || name.find("..") != std::string::npos) return nullptr;
-  std::vector<std::string> files;
-  if (hasExtension(name)) {
-    files.push_back(name);
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
-      if (name.find("@2x.") == std::string::npos) files.push_back(name.substr(0, name.size() - 4) + "@2x.png");
-    } else {
-      // Other names ("x.jpg", "6.3 ...") are packaged as PNG pictures under the whole name.
-      files.push_back(name + ".png");
-      files.push_back(name + "@2x.png");
-    }
-  } else {
-    files.push_back(name + ".png");
-    files.push_back(name + "@2x.png");
-    files.push_back(name + ".jpg");
-  }
-  std::vector<std::string> folders{NSBundle::mainBundle().resourcePath()};
+  const bool twoXFirst = UIScreen::mainScreen().scale() >= 2;
+  const std::string package = NSBundle::mainBundle().resourcePath();
+  const std::string key = (twoXFirst ? "2:" : "1:") + package + "\n" + name;
+  std::string path;
+  bool resolved = false;
   {
     std::lock_guard lock(gCacheMutex);
-    folders.insert(folders.end(), gExtraPaths.begin(), gExtraPaths.end());
-  }
-  for (auto& folder : folders) {
-    for (auto& file : files) {
-      std::string path = folder + "/" + file;
-      {
-        std::lock_guard lock(gCacheMutex);
-        auto it = gCache.find(path);
-        if (it != gCache.end())
-          if (auto img = it->second.lock()) return img;
-      }
-      std::string bytes;
-      if (!readFile(path, bytes)) continue;
-      cairo_surface_t* s = decode(bytes);
-      if (!s) continue;
-      // The image keeps the name it was asked for, without the ".png".
-      std::string shown = name;
-      if (shown.size() > 4 && shown.compare(shown.size() - 4, 4, ".png") == 0) shown.resize(shown.size() - 4);
-      auto img = std::make_shared<UIImage>(s, shown);
-      cairo_surface_destroy(s);
-      if (file.size() > 7 && file.compare(file.size() - 7, 7, "@2x.png") == 0) img->scale_ = 2;
-      std::lock_guard lock(gCacheMutex);
-      gCache[path] = img;
-      return img;
+    if (auto it = gResolved.find(key); it != gResolved.end()) {
+      if (it->second.empty()) return nullptr;
+      path = it->second;
+      resolved = true;
+      if (auto c = gCache.find(path); c != gCache.end())
+        if (auto img = c->second.lock()) return img;
     }
   }
-  return nullptr;
+  std::shared_ptr<UIImage> img;
+  if (resolved) {
+    img = loadNamed(path, name);
+  } else {
+    std::vector<std::string> files;
+    if (hasExtension(name)) {
+      files.push_back(name);
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
+        if (name.find("@2x.") == std::string::npos) files.push_back(name.substr(0, name.size() - 4) + "@2x.png");
+      } else {
+        // Other names ("x.jpg", "6.3 ...") are packaged as PNG pictures under the whole name.
+        files.push_back(name + ".png");
+        files.push_back(name + "@2x.png");
+      }
+    } else {
+      files.push_back(name + ".png");
+      files.push_back(name + "@2x.png");
+      files.push_back(name + ".jpg");
+    }
+    if (twoXFirst) std::stable_partition(files.begin(), files.end(), [](const std::string& f) { return isTwoX(f); });
+    std::vector<std::string> folders{package};
+    {
+      std::lock_guard lock(gCacheMutex);
+      folders.insert(folders.end(), gExtraPaths.begin(), gExtraPaths.end());
+    }
+    for (auto& folder : folders) {
+      for (auto& file : files) {
+        path = folder + "/" + file;
+        {
+          std::lock_guard lock(gCacheMutex);
+          auto it = gCache.find(path);
+          if (it != gCache.end()) img = it->second.lock();
+        }
+        if (!img) img = loadNamed(path, name);
+        if (img) break;
+      }
+      if (img) break;
+    }
+    std::lock_guard lock(gCacheMutex);
+    gResolved[key] = img ? path : std::string();
+  }
+  if (!img) return nullptr;
+  if (isTwoX(path)) img->scale_ = 2;
+  std::lock_guard lock(gCacheMutex);
+  gCache[path] = img;
+  return img;
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {

@@ -10,6 +10,7 @@
 #include "quartz/CGGeometry.h"
 
 typedef struct _cairo_surface cairo_surface_t;
+class ScaledCopies;
 class UIColor;
 
 class UIImage : public std::enable_shared_from_this<UIImage> {
@@ -21,13 +22,17 @@ class UIImage : public std::enable_shared_from_this<UIImage> {
   UIImage& operator=(const UIImage&) = delete;
 
   // Looks up "<name>.png", then "<name>@2x.png" (or the name as given when it has an extension,
-  // then its @2x form) in the app package; null when missing or unreadable. Loaded images are
-  // cached by name.
+  // then its @2x form) in the app package; on a screen of two pixels a point or more the @2x file
+  // comes first. Null when missing or unreadable. Which file a name resolves to is remembered,
+  // a miss too (the package does not change while the app runs): a later look-up opens no file that
+  // is not there, and only re-reads the found one once its image has been released.
   static std::shared_ptr<UIImage> imageNamed(const std::string& name);
   static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
   static std::shared_ptr<UIImage> imageWithData(const std::string& bytes);
   // Where imageNamed looks (the generated package first, then extra folders); tests may add one.
   static void addSearchPath(const std::string& folder);
+  static void removeSearchPath(const std::string& folder);
+  // Forgets loaded images and resolved names.
   static void clearCache();
 
   // A transparent image of the size (an empty image has size 0 x 0).
@@ -41,6 +46,8 @@ class UIImage : public std::enable_shared_from_this<UIImage> {
   double scale() const { return scale_; }
   const std::string& name() const { return name_; }
   cairo_surface_t* surface() const { return surface_; }
+  // The picture's pixels scaled to the sizes it is drawn at (the painter's cache; goes with the image).
+  ScaledCopies& scaledCopies() const { return *copies_; }
 
   // Stretchable: the middle stretches, caps stay.
   std::shared_ptr<UIImage> stretchableImageWithLeftCapWidth(int left, int top) const;
@@ -63,6 +70,7 @@ class UIImage : public std::enable_shared_from_this<UIImage> {
   std::string name_;
   double scale_ = 1;
   std::optional<UIEdgeInsets> capInsets_;
+  std::unique_ptr<ScaledCopies> copies_;
 };
 
 // Encoders in the platform's free-function form.

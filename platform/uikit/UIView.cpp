@@ -6,6 +6,7 @@
 #include "uikit/UIApplication.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIGestureRecognizer.h"
+#include "uikit/UINavigationBar.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
 
@@ -141,6 +142,8 @@ void UIView::notifyWindowChange(const std::shared_ptr<UIWindow>& window, bool wi
   if (will) {
     willMoveToWindow(window);
   } else {
+    if (window)
+      if (auto bar = std::dynamic_pointer_cast<UINavigationBar>(keep)) window->addNavigationBar({}, bar);
     didMoveToWindow();
     // A controller's view entering or leaving the screen outside a container transition (a child
     // controller's view added by hand) gives the controller its appearance calls.
@@ -279,8 +282,22 @@ void UIView::removeFromSuperview() {
   if (oldWindow) notifyWindowChange(nullptr, false);
 }
 
+void UIView::setNeedsLayout() {
+  needsLayout_ = true;
+  for (auto up = superview_.lock(); up && !up->subtreeNeedsLayout_; up = up->superview_.lock()) up->subtreeNeedsLayout_ = true;
+}
+
+namespace {
+unsigned long long gLayoutVisits = 0;
+}  // namespace
+
+unsigned long long UIView::layoutVisits() { return gLayoutVisits; }
+
 void UIView::layoutIfNeeded() {
+  if (!needsLayout_ && !subtreeNeedsLayout_) return;
+  ++gLayoutVisits;
   auto keep = shared_from_this();
+  subtreeNeedsLayout_ = false;
   if (needsLayout_) {
     needsLayout_ = false;
     auto vc = controller_.lock();
@@ -292,8 +309,20 @@ void UIView::layoutIfNeeded() {
     layoutSubviews();
     if (vc) vc->viewDidLayoutSubviews();
   }
-  auto subs = subviews_;
-  for (auto& sub : subs) sub->layoutIfNeeded();
+  // In order, each subview's marks read when its turn comes: one marked while an earlier one lays
+  // out is laid out in this pass. Only marked ones are held while they lay out.
+  for (std::size_t i = 0; i < subviews_.size(); ++i) {
+    if (!subviews_[i]->needsLayout_ && !subviews_[i]->subtreeNeedsLayout_) continue;
+    auto sub = subviews_[i];
+    sub->layoutIfNeeded();
+  }
+  // One missed because the subviews changed under the pass keeps this path marked for the next.
+  for (const auto& sub : subviews_)
+    if (sub->needsLayout_ || sub->subtreeNeedsLayout_) {
+      subtreeNeedsLayout_ = true;
+      for (auto up = superview_.lock(); up && !up->subtreeNeedsLayout_; up = up->superview_.lock()) up->subtreeNeedsLayout_ = true;
+      break;
+    }
 }
 
 CGSize UIView::sizeThatFits(CGSize size) const {

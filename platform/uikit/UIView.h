@@ -126,13 +126,16 @@ class UIView : public UIResponder {
   virtual void didAddSubview(const std::shared_ptr<UIView>& subview) { (void)subview; }
   virtual void willRemoveSubview(const std::shared_ptr<UIView>& subview) { (void)subview; }
 
-  // Layout: setNeedsLayout marks the view; layoutIfNeeded runs layoutSubviews on marked views
-  // of the subtree (the owning controller's viewWillLayoutSubviews/viewDidLayoutSubviews around
-  // it). A size change marks the view.
+  // Layout: setNeedsLayout marks the view (and its ancestors as holding a marked view);
+  // layoutIfNeeded runs layoutSubviews on marked views of the subtree, parents before children
+  // (the owning controller's viewWillLayoutSubviews/viewDidLayoutSubviews around it), and does
+  // not enter subtrees that hold no marked view. A size change marks the view.
   virtual void layoutSubviews() {}
-  void setNeedsLayout() { needsLayout_ = true; }
+  void setNeedsLayout();
   bool needsLayout() const { return needsLayout_; }
   void layoutIfNeeded();
+  // Views entered by layout passes since the process started (what a pass costs, for tests).
+  static unsigned long long layoutVisits();
   virtual CGSize sizeThatFits(CGSize size) const;
   virtual void sizeToFit();
 
@@ -248,6 +251,8 @@ class UIView : public UIResponder {
   bool exclusiveTouch_ = false;
   bool opaque_ = true;
   bool needsLayout_ = true;
+  // A view below this one is marked for layout.
+  bool subtreeNeedsLayout_ = false;
   unsigned displayGeneration_ = 0;
   CGRect initialFrame_{};
 };

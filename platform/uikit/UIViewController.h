@@ -108,10 +108,6 @@ class UIViewController : public UIResponder {
   // Responder chain: the view's superview (or the presenter / the window for a root view).
   std::shared_ptr<UIResponder> nextResponder() const override;
 
-  // Parent links set by containers.
-  void setParentInternal(const std::shared_ptr<UIViewController>& parent) { parent_ = parent; }
-  void setPresentingInternal(const std::shared_ptr<UIViewController>& p) { presenting_ = p; }
-  void setPresentedInternal(std::shared_ptr<UIViewController> p) { presented_ = std::move(p); }
   // Whether the controller is shown in a window (root, presented, or inside one).
   bool isInWindow() const;
 

@@ -65,16 +65,21 @@ void UIWindow::makeKeyAndVisible() {
 
 bool UIWindow::isKeyWindow() const { return UIApplication::sharedApplication().keyWindow().get() == this; }
 
-namespace {
-void refreshBars(const std::shared_ptr<UIView>& v) {
-  if (auto bar = std::dynamic_pointer_cast<UINavigationBar>(v)) bar->refreshItem();
-  for (auto& s : v->subviews()) refreshBars(s);
+void UIWindow::addNavigationBar(Passkey<UIView>, const std::shared_ptr<UINavigationBar>& bar) {
+  for (const auto& b : bars_)
+    if (b.lock() == bar) return;
+  bars_.push_back(bar);
 }
-}  // namespace
 
 void UIWindow::layoutTree() {
-  auto self = std::static_pointer_cast<UIView>(shared_from_this());
-  refreshBars(self);
+  auto keep = shared_from_this();
+  std::erase_if(bars_, [this](const std::weak_ptr<UINavigationBar>& b) {
+    auto bar = b.lock();
+    return !bar || bar->window().get() != this;
+  });
+  auto bars = bars_;
+  for (const auto& b : bars)
+    if (auto bar = b.lock()) bar->refreshItem();
   layoutIfNeeded();
 }
 
@@ -107,7 +112,7 @@ std::shared_ptr<UIView> UIWindow::sendTouch(UITouchPhase phase, CGPoint point) {
 
 const std::shared_ptr<UITouch>& UIWindow::currentTouch() const { return touches_->currentTouch(); }
 
-void UIWindow::recognizerStateChanged(UIWindowPasskey, UIGestureRecognizer& recognizer) {
+void UIWindow::recognizerStateChanged(Passkey<UIGestureRecognizer>, UIGestureRecognizer& recognizer) {
   auto keep = shared_from_this();
   touches_->recognizerStateChanged(recognizer);
 }

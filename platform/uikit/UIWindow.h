@@ -3,18 +3,15 @@
 // tree, overlays kept in front by their level, and where touches come in (delivered by its
 // UIWindowTouchDelivery).
 #include <memory>
+#include <vector>
 
+#include "foundation/Passkey.h"
 #include "uikit/UIView.h"
 
 class UIViewController;
 class UIGestureRecognizer;
+class UINavigationBar;
 class UIWindowTouchDelivery;
-
-// Only the recognisers can make one: what they alone may call on a window.
-class UIWindowPasskey {
-  friend class UIGestureRecognizer;
-  UIWindowPasskey() = default;
-};
 
 using UIWindowLevel = double;
 inline constexpr UIWindowLevel UIWindowLevelNormal = 0;
@@ -50,10 +47,13 @@ class UIWindow : public UIView {
   const std::shared_ptr<UITouch>& currentTouch() const;
   // A recogniser of the live touch changed state between touch events (a long press on its
   // timer): the arbitration runs again now, so a winner acts without waiting for the finger.
-  void recognizerStateChanged(UIWindowPasskey, UIGestureRecognizer& recognizer);
+  void recognizerStateChanged(Passkey<UIGestureRecognizer>, UIGestureRecognizer& recognizer);
 
-  // Lays out the whole tree (before drawing, hit testing and dumps).
+  // Brings the navigation bars on the window up to date with their items and lays out what is
+  // marked in the tree (before drawing, hit testing and dumps).
   void layoutTree();
+  // A navigation bar came onto the window.
+  void addNavigationBar(Passkey<UIView>, const std::shared_ptr<UINavigationBar>& bar);
 
  protected:
   // Registers the new window with the application (create() calls it).
@@ -65,4 +65,6 @@ class UIWindow : public UIView {
   std::shared_ptr<UIViewController> root_;
   std::unique_ptr<UIWindowTouchDelivery> touches_;
   bool keepingOverlaysInFront_ = false;
+  // Bars that came onto the window; those that left are dropped as they are met.
+  std::vector<std::weak_ptr<UINavigationBar>> bars_;
 };

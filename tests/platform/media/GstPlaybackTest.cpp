@@ -4,6 +4,7 @@
 #include <gst/gst.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "support/DemoServer.h"
 #include "support/TestEnv.h"
@@ -157,6 +158,38 @@ TEST_F(GstPlaybackTest, MoviePlayerShowsVideoPicturesInItsView) {
   EXPECT_EQ(movie->currentFrame().height, 48);
   ASSERT_TRUE(view->layer()->contents());
   EXPECT_EQ(view->layer()->contents()->size(), CGSizeMake(64, 48));
+}
+
+std::size_t threadCount() {
+  std::size_t n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) n += entry.is_directory();
+  return n;
+}
+
+// A movie player stopped and dropped leaves no thread of its pipeline behind (memory goes with
+// them): the process has as many threads as before the movie came.
+TEST_F(GstPlaybackTest, AStoppedAndDroppedMoviePlayerLeavesNoThreadsBehind) {
+  std::string clip = dataDir->file("clip.avi");
+  ASSERT_TRUE(makeClip(clip));
+  auto playOnce = [&] {
+    auto movie = MPMoviePlayerController::initWithContentURL(clip);
+    bool finished = false;
+    auto token = NSNotificationCenter::defaultCenter().addObserverForName(
+        MPMoviePlayerPlaybackDidFinishNotification, movie.get(), [&](const NSNotification&) { finished = true; });
+    movie->play();
+    EXPECT_TRUE(runUntil([&] { return finished; }, 30));
+    movie->stop();
+  };
+  // The first movie starts what lives as long as the process (the bus watcher, the teardown queue).
+  playOnce();
+  auto wait = [](double seconds) { NSRunLoop::main().runUntil([] { return false; }, seconds); };
+  wait(1.5);  // its streaming threads go back to GLib's pool, where idle ones can be ended
+  g_thread_pool_stop_unused_threads();
+  wait(0.5);
+  const std::size_t before = threadCount();
+  playOnce();
+  NSRunLoop::main().runUntil([&] { return threadCount() <= before; }, 5);
+  EXPECT_LE(threadCount(), before);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Pixels.h"
 #include "support/TestEnv.h"
 #include "paint/CairoPaint.h"
+#include "paint/ScaledCopies.h"
 #include "render/ViewRenderer.h"
 #include "uikit/UIApplication.h"
 #include "quartz/CABasicAnimation.h"
@@ -527,6 +528,60 @@ TEST_F(RenderTest, StretchableImageKeepsItsCaps) {
   EXPECT_TRUE(p.at(2, 30).near(kRed)) << p.at(2, 30);     // the left cap keeps its width
   EXPECT_TRUE(p.at(50, 30).near(kGreen)) << p.at(50, 30); // the middle stretches
   EXPECT_TRUE(p.at(97, 30).near(kRed)) << p.at(97, 30);
+}
+
+// A picture scaled to where it is drawn is scaled once: later frames draw the kept copy, pixel for
+// pixel what scaling gives, and the copy goes with the picture.
+TEST_F(RenderTest, APictureDrawnAtTheSameSizeAgainDrawsItsScaledCopy) {
+  // 40 x 24 pixels of stripes, drawn into 33 x 17 points at scale 1 and 2.
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 24);
+  cairo_t* cr = cairo_create(s);
+  for (int x = 0; x < 40; x += 3) {
+    cairo_set_source_rgba(cr, x / 40.0, 1 - x / 40.0, 0.5, x % 2 ? 1 : 0.6);
+    cairo_rectangle(cr, x, 0, 3, 24);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  auto image = std::make_shared<UIImage>(s);
+  cairo_surface_destroy(s);
+  auto iv = UIImageView::create(CGRectMake(7, 5, 33, 17));
+  iv->setImage(image);
+  window->addSubview(iv);
+  auto bytes = [](cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    std::string out(reinterpret_cast<const char*>(cairo_image_surface_get_data(surface)),
+                    static_cast<std::size_t>(cairo_image_surface_get_stride(surface) * cairo_image_surface_get_height(surface)));
+    cairo_surface_destroy(surface);
+    return out;
+  };
+  for (double scale : {1.0, 2.0}) {
+    const std::string scaled = bytes(ViewRenderer::renderToSurface(window, scale));
+    EXPECT_EQ(bytes(ViewRenderer::renderToSurface(window, scale)), scaled) << scale;
+    EXPECT_EQ(bytes(ViewRenderer::renderToSurface(window, scale)), scaled) << scale;
+  }
+  EXPECT_EQ(image->scaledCopies().kept(), 2u);
+
+  // Drawn rotated, or moved off whole pixels, it is scaled as before.
+  iv->setTransform(CGAffineTransformMakeRotation(0.3));
+  for (int i = 0; i < 3; ++i) bytes(ViewRenderer::renderToSurface(window, 1));
+  iv->setTransform(CGAffineTransformIdentity);
+  iv->setFrame(CGRectMake(7.25, 5, 33, 17));
+  for (int i = 0; i < 3; ++i) bytes(ViewRenderer::renderToSurface(window, 1));
+  EXPECT_EQ(image->scaledCopies().kept(), 2u);
+
+  // Kept for a few sizes only, and released with the picture.
+  for (double w = 10; w < 20; ++w) {
+    iv->setFrame(CGRectMake(7, 5, w, 17));
+    for (int i = 0; i < 2; ++i) bytes(ViewRenderer::renderToSurface(window, 1));
+  }
+  EXPECT_EQ(image->scaledCopies().kept(), ScaledCopies::kSizes);
+  cairo_surface_t* copy = image->scaledCopies().copy(image->surface(), 19, 17);
+  ASSERT_NE(copy, nullptr);
+  cairo_surface_reference(copy);
+  iv->setImage(nullptr);
+  image.reset();
+  EXPECT_EQ(cairo_surface_get_reference_count(copy), 1u);
+  cairo_surface_destroy(copy);
 }
 
 TEST_F(RenderTest, ScreenshotWritesAPNGOfTheWindow) {

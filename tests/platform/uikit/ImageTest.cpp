@@ -1,6 +1,10 @@
 // Images: names with or without ".png", missing names, PNG/JPEG bytes, resizing and encoding,
 // saving to the photo album.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "UikitTest.h"
 #include "classify/KpUtil_Image.h"
@@ -9,6 +13,7 @@
 #include "uikit/PHPhotoLibrary.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIImage.h"
+#include "uikit/UIScreen.h"
 
 namespace {
 
@@ -23,6 +28,67 @@ TEST_F(ImageTest, NamedImagesWithOrWithoutExtensionAndMissingOnes) {
   for (const char* missing : {"no-such-image", "", "../config/kp", "14.jpg"}) EXPECT_EQ(UIImage::imageNamed(missing), nullptr) << missing;
   EXPECT_EQ(UIImage::imageWithData("not an image"), nullptr);
   EXPECT_EQ(UIImage::imageWithContentsOfFile("/nonexistent.png"), nullptr);
+}
+
+// A picture folder of its own beside the package, gone with the test.
+class ImageFolderTest : public ImageTest {
+ protected:
+  void SetUp() override {
+    ImageTest::SetUp();
+    folder_ = std::filesystem::temp_directory_path() / ("kp-images-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+    UIImage::addSearchPath(folder_.string());
+  }
+  void TearDown() override {
+    UIImage::removeSearchPath(folder_.string());
+    UIImage::clearCache();
+    UIScreen::mainScreen().setScale(2);
+    std::filesystem::remove_all(folder_);
+    ImageTest::TearDown();
+  }
+  void write(const std::string& file, CGSize pixels) {
+    std::ofstream(folder_ / file, std::ios::binary) << UIImage::imageWithColor(UIColor::redColor(), pixels)->pngData();
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(ImageFolderTest, TwoXFileFirstOnATwoXScreen) {
+  write("kp-both.png", {5, 5});
+  write("kp-both@2x.png", {10, 10});
+  write("kp-one.png", {6, 6});
+  struct Case { double screen; const char* name; double scale, side; };
+  for (auto c : {Case{2, "kp-both", 2, 5}, {2, "kp-both.png", 2, 5}, {2, "kp-one", 1, 6}, {1, "kp-both", 1, 5},
+                 {1, "kp-both.png", 1, 5}}) {
+    UIScreen::mainScreen().setScale(c.screen);
+    auto image = UIImage::imageNamed(c.name);
+    ASSERT_NE(image, nullptr) << c.name;
+    EXPECT_EQ(image->scale(), c.scale) << c.name << " at " << c.screen;
+    EXPECT_EQ(image->size(), CGSizeMake(c.side, c.side)) << c.name;
+  }
+}
+
+TEST_F(ImageFolderTest, ANameResolvesOnceMissesIncluded) {
+  EXPECT_EQ(UIImage::imageNamed("kp-later"), nullptr);
+  auto found = UIImage::imageNamed("kp-found");
+  EXPECT_EQ(found, nullptr);
+  write("kp-later@2x.png", {8, 8});
+  write("kp-found.png", {3, 3});
+  // Both misses are remembered: the files that appeared afterwards are not looked for.
+  EXPECT_EQ(UIImage::imageNamed("kp-later"), nullptr);
+  EXPECT_EQ(UIImage::imageNamed("kp-found"), nullptr);
+  UIImage::clearCache();
+  auto later = UIImage::imageNamed("kp-later");
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(later->scale(), 2);
+  // A resolved name keeps its file: a new @2x file beside it is not taken up.
+  auto small = UIImage::imageNamed("kp-found");
+  ASSERT_NE(small, nullptr);
+  write("kp-found@2x.png", {6, 6});
+  EXPECT_EQ(UIImage::imageNamed("kp-found"), small);
+  small.reset();
+  auto again = UIImage::imageNamed("kp-found");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->scale(), 1);
 }
 
 TEST_F(ImageTest, ResizeStretchesAndEncodingsRoundTrip) {

@@ -171,3 +171,15 @@ TEST_F(LifecycleTest, LayoutCallsRunOnAppearanceWithoutLooping) {
 }
 
 }  // namespace
+
+// Parent and presentation links are the controllers' own: nothing outside sets them by hand.
+// Only a recogniser can tell its window of a state change.
+template <class T>
+concept LinksSetByHand = requires(T& vc, std::shared_ptr<T> other) {
+  vc.setParentInternal(other);
+} || requires(T& vc, std::shared_ptr<T> other) { vc.setPresentingInternal(other); } ||
+                         requires(T& vc, std::shared_ptr<T> other) { vc.setPresentedInternal(other); };
+static_assert(!LinksSetByHand<UIViewController>);
+static_assert(std::is_invocable_v<decltype(&UIWindow::recognizerStateChanged), UIWindow&, Passkey<UIGestureRecognizer>,
+                                  UIGestureRecognizer&>);
+static_assert(!std::is_default_constructible_v<Passkey<UIGestureRecognizer>>);

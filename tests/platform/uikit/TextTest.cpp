@@ -109,6 +109,46 @@ TEST_F(TextTest, AWordBrokenAcrossLinesGetsNoHyphen) {
   }
 }
 
+TEST_F(TextTest, ANulIsMeasuredAsNothingAndTheTextAfterItCounts) {
+  using namespace std::string_literals;
+  const auto font = UIFont::systemFontOfSize(14);
+  struct Case { std::string withNul, without; };
+  for (const auto& c : {Case{"abc\0defgh"s, "abcdefgh"}, {"\0中文 words"s, "中文 words"}, {"end\0"s, "end"},
+                        {"a\0\0b"s, "ab"}}) {
+    SCOPED_TRACE(c.without);
+    EXPECT_NEAR(TextLayout::measure(c.withNul, font).width, TextLayout::measure(c.without, font).width, 0.01);
+    EXPECT_EQ(TextLayout::measure(repeat(c.withNul + " ", 20), font, 100).height,
+              TextLayout::measure(repeat(c.without + " ", 20), font, 100).height);
+  }
+  // Styles after the NUL stay on their own characters.
+  NSTextAttributes huge;
+  huge.font = UIFont::systemFontOfSize(30);
+  NSTextAttributes small;
+  small.font = font;
+  NSAttributedString styled("ab\0cd"s, small);
+  styled.addAttributes(huge, NSMakeRange(4, 1));
+  NSAttributedString plain("abcd", small);
+  plain.addAttributes(huge, NSMakeRange(3, 1));
+  EXPECT_NEAR(TextLayout::measure(styled, {}).width, TextLayout::measure(plain, {}).width, 0.01);
+}
+
+TEST_F(TextTest, AWordWiderThanTheLineBreaksInsideIt) {
+  const auto font = UIFont::systemFontOfSize(17);
+  TextLayoutOptions o;
+  o.font = font;
+  o.width = 200;
+  const double oneLine = TextLayout::measure("a", font).height;
+  // Wide enough on one line to overflow the text service's units: every character still shows.
+  for (std::size_t n : {std::size_t(60), std::size_t(300000)}) {
+    const NSAttributedString word(std::string(n, 'a'));
+    const double charsALine = 200 / TextLayout::measure("aaaaaaaaaa", font).width * 10;
+    const int lines = TextLayout::lineCount(word, o);
+    EXPECT_GE(lines, static_cast<int>(0.98 * double(n) / charsALine)) << n;
+    EXPECT_LE(lines, static_cast<int>(double(n) / (charsALine - 1)) + 1) << n;
+    EXPECT_NEAR(TextLayout::measure(word, o).height, lines * oneLine, lines * oneLine * 0.01) << n;
+  }
+}
+
 TEST_F(TextTest, AttributesFollowUtf16RangesThroughChineseAndNonBmpText) {
   // "中文" = 2 units, the emoji = 2 units (a surrogate pair), "ab" = 2 units.
   NSAttributedString text("中文😀ab");

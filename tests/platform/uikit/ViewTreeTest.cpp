@@ -6,6 +6,7 @@
 #include "quartz/CALayer.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIViewController.h"
+#include "uikit/UIWindow.h"
 
 namespace {
 
@@ -179,6 +180,93 @@ TEST_F(ViewTreeTest, ResponderChainGoesFromViewToSuperviewAndFromARootViewToItsC
   holder->addSubview(vc->view());
   EXPECT_EQ(vc->view()->nextResponder(), vc);  // still its controller's
   EXPECT_EQ(vc->nextResponder(), holder);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts its own layouts; may mark another view while it lays out.
+class CountingView : public UIView {
+ public:
+  using UIView::UIView;
+  OBJECT_CLASS(CountingView)
+  void layoutSubviews() override {
+    ++layouts;
+    if (auto other = marksWhileLayingOut.lock()) other->setNeedsLayout();
+  }
+  int layouts = 0;
+  std::weak_ptr<UIView> marksWhileLayingOut;
+};
+
+class LayoutPassTest : public UikitTest {};
+
+TEST_F(LayoutPassTest, APassEntersOnlyWhatHoldsAMarkedViewAndLaysEachOutOnce) {
+  auto window = UIWindow::create(CGRectMake(0, 0, 320, 480));
+  auto rows = UIView::create(window->bounds());
+  window->addSubview(rows);
+  std::vector<std::shared_ptr<CountingView>> leaves;
+  for (int i = 0; i < 100; ++i) {
+    leaves.push_back(CountingView::create(CGRectMake(0, i * 4, 320, 4)));
+    rows->addSubview(leaves.back());
+  }
+  window->layoutTree();
+  for (const auto& leaf : leaves) EXPECT_EQ(leaf->layouts, 1);
+
+  auto before = UIView::layoutVisits();
+  window->layoutTree();
+  EXPECT_EQ(UIView::layoutVisits(), before);  // nothing marked: nothing entered
+
+  // A mark deep down: the pass goes down its path only.
+  leaves[50]->setNeedsLayout();
+  before = UIView::layoutVisits();
+  window->layoutTree();
+  EXPECT_EQ(UIView::layoutVisits() - before, 3u);
+  EXPECT_EQ(leaves[50]->layouts, 2);
+  EXPECT_EQ(leaves[49]->layouts, 1);
+
+  // Marked while an earlier sibling lays out: laid out in the same pass. Marked off the window,
+  // then added: laid out with its subtree on the next pass.
+  leaves[10]->marksWhileLayingOut = leaves[90];
+  leaves[10]->setNeedsLayout();
+  window->layoutTree();
+  EXPECT_EQ(leaves[90]->layouts, 2);
+  auto group = UIView::create(CGRectMake(0, 0, 10, 10));
+  auto inner = CountingView::create(CGRectMake(0, 0, 5, 5));
+  group->addSubview(inner);
+  group->layoutIfNeeded();
+  inner->setNeedsLayout();
+  rows->addSubview(group);
+  window->layoutTree();
+  EXPECT_EQ(inner->layouts, 2);
+  EXPECT_FALSE(inner->needsLayout());
+}
+
+// Pages appearing in a window one after another (as a test's groups do) cost in proportion to
+// their number: each appearance lays out what changed, not the whole window again.
+TEST_F(LayoutPassTest, PagesAppearingOneByOneAreLaidOutInLinearVisits) {
+  auto visitsFor = [](int pages) {
+    auto window = UIWindow::create(CGRectMake(0, 0, 320, 480));
+    auto root = std::make_shared<UIViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto scroll = UIView::create(window->bounds());
+    std::vector<std::shared_ptr<UIViewController>> controllers;
+    for (int i = 0; i < pages; ++i) {
+      auto page = std::make_shared<UIViewController>();
+      page->view()->setFrame(CGRectMake(i * 320.0, 0, 320, 480));
+      for (int j = 0; j < 5; ++j) page->view()->addSubview(UIView::create(CGRectMake(0, j * 20.0, 100, 20)));
+      scroll->addSubview(page->view());
+      controllers.push_back(page);
+    }
+    const auto before = UIView::layoutVisits();
+    root->view()->addSubview(scroll);
+    window->layoutTree();
+    for (const auto& page : controllers) EXPECT_FALSE(page->view()->needsLayout());
+    return static_cast<double>(UIView::layoutVisits() - before);
+  };
+  const double small = visitsFor(40), large = visitsFor(160);
+  EXPECT_LE(large / small, 4.5) << small << " visits for 40 pages, " << large << " for 160";
 }
 
 }  // namespace
