@@ -16,6 +16,7 @@
 #include "study/Kp_ThereController.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIImage.h"
 #include "uikit/UICollectionView.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UIKeyboard.h"
@@ -39,6 +40,13 @@ class TeacherRoadTest : public ClassTest {
       out.push_back(cell ? ((*cell).*label)->text() : "?");
     }
     return out;
+  }
+  // The name of the picture a row's image view shows.
+  template <class Cell, class View>
+  static std::string headImageName(const std::shared_ptr<UITableView>& table, View Cell::*view, long row) {
+    auto cell = std::dynamic_pointer_cast<Cell>(table->cellForRowAtIndexPath(NSIndexPath(0, row)));
+    auto image = cell ? ((*cell).*view)->image() : nullptr;
+    return image ? image->name() : "<none>";
   }
 };
 
@@ -180,8 +188,10 @@ TEST_F(TeacherRoadTest, MembersAreRemovedBySwipeOnlyWhenConfirmed) {
   EXPECT_EQ(page->title(), "三年级一班");
   auto table = page->tableView.lock();
   ASSERT_TRUE(runUntil([&] { return table->numberOfRowsInSection(0) == 3; }, 15));
-  // 小丽 has no picture: her row is empty.
-  EXPECT_EQ(column(table, &KpMemberCell::nameLbl), (std::vector<std::string>{"小刚", "", "小明"}));
+  // 小丽 has no picture (a null avatar): her row keeps her name and time beside "userIcon".
+  EXPECT_EQ(column(table, &KpMemberCell::nameLbl), (std::vector<std::string>{"小刚", "小丽", "小明"}));
+  for (const auto& time : column(table, &KpMemberCell::timeLbl)) EXPECT_FALSE(time.empty());
+  EXPECT_EQ(headImageName(table, &KpMemberCell::headImg, 1), "userIcon");
   EXPECT_DOUBLE_EQ(firstRowBelowBar(page, table), 0);
 
   ASSERT_TRUE(driver.swipe(SwipeDirection::Left, UILocator::text("小刚")));
@@ -199,7 +209,7 @@ TEST_F(TeacherRoadTest, MembersAreRemovedBySwipeOnlyWhenConfirmed) {
   ASSERT_TRUE(driver.pressAlertButton("确定"));
   EXPECT_TRUE(waitForToast("删除成功"));
   expectSent("/Teacher/RemvoeStudent", {{"ClassId", "1"}, {"StudentId", "1003"}});
-  EXPECT_EQ(column(table, &KpMemberCell::nameLbl), (std::vector<std::string>{"", "小明"}));
+  EXPECT_EQ(column(table, &KpMemberCell::nameLbl), (std::vector<std::string>{"小丽", "小明"}));
 }
 
 TEST_F(TeacherRoadTest, TasksAreChosenSavedAndShownWithTheirResults) {
@@ -261,7 +271,9 @@ TEST_F(TeacherRoadTest, ResultsShowEachPupilsState) {
   ASSERT_TRUE(runUntil([&] { return info->tableView->numberOfRowsInSection(0) == 3; }, 15));
   EXPECT_EQ(info->taskName->text(), "第1周 单词与句型");
   EXPECT_EQ(column(info->tableView, &KpTaskInfoCell::stateLbl), (std::vector<std::string>{"已完成", "进行中", "未完成"}));
-  EXPECT_EQ(column(info->tableView, &KpTaskInfoCell::nameLbl), (std::vector<std::string>{"小刚", "", "小明"}));
+  EXPECT_EQ(column(info->tableView, &KpTaskInfoCell::nameLbl), (std::vector<std::string>{"小刚", "小丽", "小明"}));
+  for (const auto& time : column(info->tableView, &KpTaskInfoCell::timeLbl)) EXPECT_FALSE(time.empty());
+  EXPECT_EQ(headImageName(info->tableView, &KpTaskInfoCell::headImgVirw, 1), "userIcon");
   expectSent("/Teacher/ClassTaskInfoList", {{"ClassId", "1"}, {"ClassTaskId", "1"}});
 }
 
