@@ -370,6 +370,32 @@ class FeedbackTest : public PersonCentreTest {
   std::shared_ptr<Kp_SuggetViewController> feedback;
 };
 
+TEST_F(FeedbackTest, TheTextAndSubmitStayAboveTheKeyboardAndADragKeepsThemThere) {
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.height);
+    TearDown();
+    UIScreen::mainScreen().setSize(size);
+    SetUp();
+    auto input = driver.find(UILocator::label("反馈内容"));
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(driver.tap(input));
+    advance(0.5);
+    EXPECT_TRUE(wholeAboveKeyboard(input));
+    EXPECT_TRUE(wholeAboveKeyboard(driver.find(UILocator::text("提交"))));
+    // A drag down and back up over the rows leaves the form where the keyboard lets it show.
+    const CGPoint mid = CGPointMake(size.width / 2, 150);
+    driver.drag(mid, CGPointMake(mid.x, mid.y + 60), 0.3, 6, true);
+    driver.drag(CGPointMake(mid.x, mid.y + 60), mid, 0.3, 6, true);
+    advance(1);
+    EXPECT_TRUE(UIKeyboard::shared()->isVisible());
+    EXPECT_TRUE(wholeAboveKeyboard(driver.find(UILocator::text("提交"))));
+    typeText("很好用");
+    ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+    ASSERT_TRUE(runUntil([this] { return !sentTo("/Feedback/SubmitFeedback").empty(); }, 15));
+    EXPECT_EQ(sentField("Content"), "很好用");
+  }
+}
+
 TEST_F(FeedbackTest, EmptyTextIsRefused) {
   ASSERT_TRUE(driver.tap(UILocator::text("提交")));
   EXPECT_TRUE(waitForToast("请输入反馈内容"));

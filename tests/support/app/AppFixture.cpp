@@ -17,6 +17,7 @@
 #include "sdk/SharingSDK.h"
 #include "support/KpCredentialStore.h"
 #include "uikit/UIApplication.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
@@ -118,6 +119,14 @@ bool AppTest::toastShows(const std::string& text) const {
     if (t.find(text) != std::string::npos) return true;
   }
   return false;
+}
+
+bool AppTest::wholeAboveKeyboard(const std::shared_ptr<UIView>& view) const {
+  if (!view || !view->window() || !UIKeyboard::shared()->isVisible()) return false;
+  const CGRect whole = view->convertRectToView(view->bounds(), nullptr);
+  const CGRect seen = driver.visibleRect(view);
+  return seen.size.height >= whole.size.height - 0.5 && seen.size.width >= whole.size.width - 0.5 &&
+         CGRectGetMaxY(whole) <= UIKeyboard::shared()->frameInWindow().origin.y + 0.5;
 }
 
 void AppTest::shot(const std::string& name) const {

@@ -53,6 +53,9 @@ class AppTest : public KpTest {
 
   // Whether a toast (or progress view) on screen holds the text.
   bool toastShows(const std::string& text) const;
+  // Whether the whole view shows above the keyboard (which is up): nothing of it is cut off by
+  // the window, a clipping ancestor or the keyboard.
+  bool wholeAboveKeyboard(const std::shared_ptr<UIView>& view) const;
   // Saves a screenshot as <name>.png when KP_SCREENSHOT_DIR names a folder (for looking at it).
   void shot(const std::string& name) const;
 
