@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Kp_SliderMainController.h"
+#include "classify/KpFitText.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
 #include "foundation/NSNotificationCenter.h"
@@ -205,6 +206,8 @@ std::shared_ptr<UIView> Kp_PlanStudyController::centerViewWithIndex(long index) 
   bookLabel->setText(known ? stringValue(classArray[index].textBookName) : "");
   bookLabel->setTextAlignment(NSTextAlignment::Center);
   bookLabel->setFont(UIFont::systemFontOfSize(14));
+  bookLabel->setNumberOfLines(2);
+  KpFitText::shrink(*bookLabel, 9);
   bookImage->addSubview(bookLabel);
   page->addSubview(bookImage);
 

@@ -1,6 +1,7 @@
 #include "study/Kp_TwoController.h"
 
 #include "app/KpScreenSound.h"
+#include "classify/KpFitText.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "classify/UILabel_stringFrame.h"
 #include "foundation/Log.h"
@@ -144,6 +145,8 @@ void Kp_TwoController::viewWillAppear(bool animated) {
         self->topLabel->setText(stringValue(self->task->textBookName) + " " + stringValue(self->task->textBookUnitName) +
                                 " " + stringValue(self->task->weekIndexName));
         self->topLabel->setFont(UIFont::systemFontOfSize(15));
+        // Textbook, unit and week all show: the font gives way where three lines do not fit.
+        KpFitText::shrink(*self->topLabel, 9);
         self->slider->setValue(static_cast<float>(floatValue(Value(self->task->percentage))));
       },
       [weak](const Value&, const std::string&) {

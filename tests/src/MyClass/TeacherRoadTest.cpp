@@ -8,6 +8,7 @@
 #include "MyClass/KpMyClassPage.h"
 #include "MyClass/KpStartWeek.h"
 #include "MyClass/KpTaskChoose.h"
+#include "MyClass/KpTaskChooseCell.h"
 #include "MyClass/KpTaskInfoCell.h"
 #include "MyClass/KpTaskPage.h"
 #include "MyClass/KpZDeleteAlertView.h"
@@ -87,6 +88,9 @@ TEST_F(TeacherRoadTest, CreateAClassThenItsTextbookAndStartWeek) {
   };
   pickBook("选择教材", "人教版PEP英语三年级上册");
   ASSERT_TRUE(waitFor("第4周"));
+  // The button shows the whole name, on two lines.
+  EXPECT_EQ(week->lbl1->text(), "人教版PEP英语三年级上册");
+  EXPECT_TRUE(showsWholeText(*week->lbl1));
   expectSent("/Teacher/WeekTeachingPlanList", {{"LearningMode", "1"}, {"TextBookId", "1"}});
   EXPECT_EQ(week->tableView->numberOfRowsInSection(0), 4);
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
@@ -258,6 +262,33 @@ TEST_F(TeacherRoadTest, TasksAreChosenSavedAndShownWithTheirResults) {
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
   EXPECT_TRUE(waitForToast("选择任务不能为空"));
   EXPECT_EQ(countSentTo("/Teacher/SaveClassTask"), saves);
+}
+
+TEST_F(TeacherRoadTest, ChooserNamesBreakBetweenWordsOnTheSmallestScreen) {
+  UIScreen::mainScreen().setSize(CGSizeMake(320, 480));
+  asTeacher();
+  ASSERT_TRUE(tapCardButton("三年级二班", "班级任务"));
+  ASSERT_TRUE(waitForTop<KpTaskPage>());
+  EXPECT_TRUE(waitForToast("该班级还未添加任务"));
+  ASSERT_TRUE(driver.tap(UILocator::label("addBtn")));
+  ASSERT_TRUE(waitForTop<KpMaterialsSelection>());
+  ASSERT_TRUE(runUntil([&] { return driver.find(UILocator::label("人教版PEP英语三年级上册")) != nullptr; }, 15));
+  ASSERT_TRUE(driver.tap(UILocator::label("人教版PEP英语三年级上册")));
+  ASSERT_TRUE(waitForTop<Kp_ThereController>());
+  ASSERT_TRUE(runUntil([&] { return driver.find(UILocator::label("Unit 2 Colours")) != nullptr; }, 15));
+  ASSERT_TRUE(driver.tap(UILocator::label("Unit 2 Colours")));
+  auto chooser = waitForTop<KpTaskChoose>();
+  ASSERT_TRUE(chooser && waitFor("第2周 单元习题"));
+  const long rows = chooser->tableView->numberOfRowsInSection(0);
+  bool sawLong = false;
+  for (long r = 0; r < rows; ++r) {
+    auto cell = std::dynamic_pointer_cast<KpTaskChooseCell>(chooser->tableView->cellForRowAtIndexPath(NSIndexPath(0, r)));
+    auto name = cell ? cell->nameLbl.lock() : nullptr;
+    ASSERT_TRUE(name);
+    sawLong = sawLong || name->text().find("Let's talk") != std::string::npos;
+    EXPECT_TRUE(showsWholeText(*name)) << name->text();
+  }
+  EXPECT_TRUE(sawLong);
 }
 
 TEST_F(TeacherRoadTest, ResultsShowEachPupilsState) {
