@@ -199,6 +199,10 @@ std::shared_ptr<UIView> Kp_PlanStudyController::centerViewWithIndex(long index) 
   classLabel->setText(known ? stringValue(classArray[index].className) : "");
   classLabel->setTextAlignment(NSTextAlignment::Center);
   page->addSubview(classLabel);
+  // A pupil's own textbook has no class: no empty class bar above it.
+  const bool inClass = known && !stringValue(classArray[index].className).empty();
+  titleImage->setHidden(!inClass);
+  classLabel->setHidden(!inClass);
 
   auto bookImage = UIImageView::create(CGRectMake(w / 5, CGRectGetMaxY(titleFrame), w * 0.6, 50));
   bookImage->setImage(UIImage::imageNamed("jiaocaiName"));

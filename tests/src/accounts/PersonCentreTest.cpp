@@ -328,6 +328,12 @@ TEST_F(PersonCentreTest, ScanningAnotherUsersCodeBindsThem) {
   ASSERT_TRUE(runUntil([this] { return driver.find(UILocator::text("扫一扫")) != nullptr; }, 15));
   auto referral = topAs<RecommendController>();
   ASSERT_TRUE(referral);
+  // The caption bars read at a glance.
+  for (const char* caption : {"我的二维码", "我的推荐人"}) {
+    auto bar = std::dynamic_pointer_cast<UILabel>(driver.find(UILocator::text(caption)));
+    ASSERT_TRUE(bar) << caption;
+    EXPECT_GE(contrastRatio(*bar->textColor(), *bar->backgroundColor()), 7) << caption;
+  }
   EXPECT_EQ(referral->myMessageLable->text(), "KP1001");
   EXPECT_EQ(referral->recommendLable->text(), "推荐人: ");
 

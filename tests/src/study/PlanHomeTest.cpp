@@ -9,6 +9,8 @@
 #include "study/Kp_TwoController.h"
 #include "pagedflow/PagedFlowView.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
@@ -104,6 +106,25 @@ TEST_F(PlanHomeTest, TheTextbookNameShowsWholeOnTheSmallestScreen) {
   const auto labels = labelsWith(plan()->view(), book);
   ASSERT_FALSE(labels.empty()) << book;
   for (const auto& label : labels) EXPECT_TRUE(showsWholeText(*label)) << book;
+}
+
+TEST_F(PlanHomeTest, TheClassBarShowsOnlyOverAClass) {
+  // Every owner's page as the plan builds it: the bar under the class name only where there is one.
+  int withClass = 0, withoutClass = 0;
+  for (long i = 0; i < static_cast<long>(plan()->classArray.size()); ++i) {
+    const bool inClass = !stringValue(plan()->classArray[i].className).empty();
+    (inClass ? withClass : withoutClass)++;
+    auto page = plan()->centerViewWithIndex(i);
+    std::shared_ptr<UIImageView> bar;
+    for (const auto& v : page->subviews()) {
+      auto image = std::dynamic_pointer_cast<UIImageView>(v);
+      if (image && image->image() && image->image()->name() == "classTitleBg") bar = image;
+    }
+    ASSERT_TRUE(bar) << i;
+    EXPECT_EQ(bar->isHidden(), !inClass) << i;
+  }
+  EXPECT_GT(withClass, 0);
+  EXPECT_GT(withoutClass, 0);
 }
 
 TEST_F(PlanHomeTest, LockedWeekUnlocksTheWeekTapped) {
