@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <pango/pango.h>
 #include <sstream>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/Kp_MainController.h"
@@ -148,10 +150,20 @@ bool AppTest::showsWholeText(const UILabel& label) {
   const int lines = TextLayout::lineCount(text, byWord);
   if (TextLayout::measure(text, byWord).height > height + 0.5) return false;
   if (label.numberOfLines() > 0 && lines > label.numberOfLines()) return false;
-  // Breaking by characters splits a word wherever it lays the lines out differently.
-  TextLayoutOptions asDrawn = o;
-  if (asDrawn.lineBreakMode != NSLineBreakMode::ByCharWrapping) asDrawn.lineBreakMode = NSLineBreakMode::ByWordWrapping;
-  if (TextLayout::lineCount(text, asDrawn) != lines) return false;
+  // Breaking by characters splits a word wherever its lines start elsewhere than by words.
+  if (o.lineBreakMode == NSLineBreakMode::ByCharWrapping) {
+    auto lineStarts = [&](const TextLayoutOptions& options) {
+      auto layout = TextLayout::makeLayout(text, options);
+      std::vector<int> starts;
+      PangoLayoutIter* it = pango_layout_get_iter(layout.get());
+      do {
+        starts.push_back(pango_layout_iter_get_index(it));
+      } while (pango_layout_iter_next_line(it));
+      pango_layout_iter_free(it);
+      return starts;
+    };
+    if (lineStarts(o) != lineStarts(byWord)) return false;
+  }
   std::istringstream words(text.string());
   std::string word;
   while (words >> word) {
