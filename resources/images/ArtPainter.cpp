@@ -555,6 +555,26 @@ void drawIcon(cairo_t* cr, const ArtSpec& s, double W, double H) {
     cairo_restore(cr);
     return;
   }
+  // A caret fills its box as a solid triangle: the font's glyph at a few points high reads as a dot.
+  if ((s.icon == "caret-down" || s.icon == "caret-up") && s.emoji.empty() && s.text.empty()) {
+    const bool down = s.icon == "caret-down";
+    auto triangle = [&](double dy) {
+      const double w = W * 0.8, h = std::min(H * 0.8, w * 0.6);
+      const double top = (H - h) / 2 + dy, bottom = top + h;
+      cairo_move_to(cr, (W - w) / 2, down ? top : bottom);
+      cairo_line_to(cr, (W + w) / 2, down ? top : bottom);
+      cairo_line_to(cr, W / 2, down ? bottom : top);
+      cairo_close_path(cr);
+      cairo_fill(cr);
+    };
+    if (s.style == "light") {
+      setColour(cr, Colour{0, 0.1, 0.2, 0.25});
+      triangle(std::max(0.5, d * 0.06));
+    }
+    setColour(cr, tint);
+    triangle(0);
+    return;
+  }
   if (s.style == "light") {
     // White on a coloured bar: a faint shadow keeps it readable on light pictures too.
     cairo_save(cr);

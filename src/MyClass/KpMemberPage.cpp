@@ -84,14 +84,13 @@ std::shared_ptr<UITableViewCell> KpMemberPage::tableView_cellForRowAtIndexPath(c
   const auto i = static_cast<std::size_t>(ip.row());
   if (i >= allMemberArry.size()) return cell;
   const KpClassMember& m = allMemberArry[i];
-  if (m.StudentName.is_null() || m.CreatDateTime.is_null() || m.Avatar.is_null()) {
-    cell->nameLbl->setText("");
-    cell->timeLbl->setText("");
+  // A pupil without a photo (null avatar) still shows a name and a time: each field falls back alone.
+  cell->nameLbl->setText(stringValue(m.StudentName));
+  cell->timeLbl->setText(stringValue(m.CreatDateTime));
+  if (m.Avatar.is_null()) {
     WebImage::cancelCurrentImageLoad(cell->headImg.get());
     cell->headImg->setImage(UIImage::imageNamed("userIcon"));
   } else {
-    cell->nameLbl->setText(stringValue(m.StudentName));
-    cell->timeLbl->setText(stringValue(m.CreatDateTime));
     WebImage::setImageWithURL(cell->headImg, stringValue(m.Avatar), UIImage::imageNamed("userIcon"));
   }
   return cell;

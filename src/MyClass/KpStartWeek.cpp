@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "MyClass/KpModleCell.h"
+#include "classify/KpFitText.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "classify/UIViewController_BackgroundImage.h"
 #include "network/KpNetwork.h"
@@ -132,7 +133,11 @@ void KpStartWeek::clickJiaoCai() {
 }
 
 void KpStartWeek::sendJiaoCaiName(const std::string& name, const std::string& id) {
+  // A long textbook name takes a second line, then a smaller font, rather than losing its end.
+  lbl1->setFont(UIFont::systemFontOfSize(13));
+  lbl1->setNumberOfLines(2);
   lbl1->setText(name);
+  KpFitText::shrink(*lbl1, 8);
   bookId = id;
   sendModleIndex("1");
 }

@@ -3,6 +3,7 @@
 #include "MyClass/KpMyClassPage.h"
 #include "MyClass/KpTaskChooseCell.h"
 #include "Lib/audio/KpScreenSound.h"
+#include "classify/KpFitText.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "classify/UIViewController_BackgroundImage.h"
 #include "foundation/NSUserDefaults.h"
@@ -109,7 +110,8 @@ std::shared_ptr<UITableViewCell> KpTaskChoose::tableView_cellForRowAtIndexPath(c
   if (auto name = cell->nameLbl.lock()) {
     name->setText(row < taskArry.size() ? stringValue(valueFor(taskArry[row], "Name")) : "");
     name->setFont(UIFont::systemFontOfSize(12));
-    name->setLineBreakMode(NSLineBreakMode::ByCharWrapping);
+    // Lines break between words (and between Chinese characters), never inside an English word.
+    KpFitText::shrink(*name, 9);
   }
   std::weak_ptr<KpTaskChoose> weak = self();
   std::weak_ptr<UITableView> weakTable = tv;

@@ -125,14 +125,13 @@ std::shared_ptr<UITableViewCell> Kp_TaskInfo::tableView_cellForRowAtIndexPath(co
   const Value& name = valueFor(p, "StudentName");
   const Value& time = valueFor(p, "CreatedDateTime");
   const Value& avatar = valueFor(p, "Avatar");
-  if (name.is_null() || time.is_null() || avatar.is_null()) {
-    cell->nameLbl->setText("");
-    cell->timeLbl->setText("");
+  // Each field falls back alone, so a pupil without a photo keeps a name and a time.
+  cell->nameLbl->setText(stringValue(name));
+  cell->timeLbl->setText(stringValue(time));
+  if (avatar.is_null()) {
     WebImage::cancelCurrentImageLoad(cell->headImgVirw.get());
     cell->headImgVirw->setImage(UIImage::imageNamed("userIcon"));
   } else {
-    cell->nameLbl->setText(stringValue(name));
-    cell->timeLbl->setText(stringValue(time));
     WebImage::setImageWithURL(cell->headImgVirw, stringValue(avatar), UIImage::imageNamed("userIcon"));
   }
   const std::string state = stringValue(valueFor(p, "TaskStateName"));

@@ -1,9 +1,13 @@
 #include "accounts/Kp_LoginController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "accounts/Kp_AccountFormController.h"
 #include "accounts/Kp_TextField.h"
 #include "app/AppDelegate.h"
 #include "Lib/audio/KpScreenSound.h"
+#include "classify/KpKeyboardScroller.h"
 #include "classify/KpUtil.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
@@ -21,6 +25,7 @@
 #include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
@@ -116,6 +121,8 @@ void Kp_LoginController::viewDidLoad() {
   reg->setTitle("注册", UIControlStateNormal);
   reg->addTarget(self, &Kp_LoginController::registerBtnClick, UIControlEventTouchUpInside);
   scroll->addSubview(reg);
+  enterButton_ = enter;
+  registerButton_ = reg;
 
   // 9. QQ and WeChat, hidden.
   double platformY = v->height() - 60;
@@ -269,7 +276,19 @@ void Kp_LoginController::scrollViewDidScroll(const std::shared_ptr<UIScrollView>
 
 void Kp_LoginController::textFieldDidBeginEditing(UITextField& textField) {
   auto v = view();
-  const int offset = Kp_AccountFormController::keyboardLift(textField.frame().origin.y, v->height());
+  int offset = Kp_AccountFormController::keyboardLift(textField.frame().origin.y, v->height());
+  // On a short screen that lift leaves "登录" and "注册" under the keyboard: lift further, as far
+  // as the field being edited stays below the status bar.
+  if (v->window() && enterButton_ && registerButton_) {
+    const double lifted = v->y();
+    auto atRest = [&](const std::shared_ptr<UIView>& w) {
+      return CGRectOffset(w->convertRectToView(w->bounds(), nullptr), 0, -lifted);
+    };
+    const CGRect buttons = CGRectUnion(atRest(enterButton_), atRest(registerButton_));
+    const CGRect field = CGRectOffset(textField.convertRectToView(textField.bounds(), nullptr), 0, -lifted);
+    const double more = KpKeyboardScroller::scrollNeeded(field, buttons, 20, UIKeyboard::shared()->frameInWindow().origin.y, 0);
+    offset = std::max(offset, static_cast<int>(std::ceil(more)));
+  }
   UIView::beginAnimations("ResizeForKeyboard");
   UIView::setAnimationDuration(0.5);
   if (offset >= 1) v->setFrame(CGRectMake(0, -offset, v->width(), v->height()));

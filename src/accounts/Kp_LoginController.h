@@ -51,6 +51,9 @@ class Kp_LoginController : public UIViewController, public UIScrollViewDelegate,
   std::shared_ptr<UIButton> weChatButton;
 
  private:
+  std::shared_ptr<UIButton> enterButton_;
+  std::shared_ptr<UIButton> registerButton_;
+
   void fillFromLoginRecord();
   void platformLogin(int platformType);
   void handlePlatformUser(int platformType, SocialResponseState state, const SocialUser* user, const std::string& error);

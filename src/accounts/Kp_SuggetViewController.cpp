@@ -3,6 +3,7 @@
 #include "accounts/SelectSuggestTableViewCell.h"
 #include "accounts/SuggestInputViewCell.h"
 #include "Lib/audio/KpScreenSound.h"
+#include "classify/KpKeyboardScroller.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
 #include "foundation/NSNotificationCenter.h"
@@ -66,13 +67,12 @@ void Kp_SuggetViewController::viewDidLoad() {
     maintable->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
     maintable->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
   }
+  // The text and "提交" under it both stay above the keyboard, however small the screen.
   std::weak_ptr<Kp_SuggetViewController> weak = self;
-  auto& center = NSNotificationCenter::defaultCenter();
-  center.addObserver(std::weak_ptr<const void>(self), UIKeyboardWillShowNotification, [weak](const NSNotification&) {
-    if (auto s = weak.lock()) s->keyboardwillshow();
-  });
-  center.addObserver(std::weak_ptr<const void>(self), UIKeyboardWillHideNotification, [weak](const NSNotification&) {
-    if (auto s = weak.lock()) s->keyboardwillhide();
+  keyboardScroller_ = KpKeyboardScroller::watch(view(), [weak](const std::shared_ptr<UIView>&) {
+    auto s = weak.lock();
+    auto button = s ? s->submitButton_.lock() : nullptr;
+    return button && button->window() ? button->convertRectToView(button->bounds(), nullptr) : CGRectZero;
   });
   auto tap = UITapGestureRecognizer::initWithTarget(self, &Kp_SuggetViewController::viewTapped);
   tap->cancelsTouchesInView = false;
@@ -146,6 +146,7 @@ std::shared_ptr<UIView> Kp_SuggetViewController::tableView_viewForFooterInSectio
   button->setBackgroundImage(UIImage::imageNamed("findpwd_btn_bg"), UIControlStateNormal);
   button->addTarget(self(), &Kp_SuggetViewController::submit, UIControlEventTouchUpInside);
   footer->addSubview(button);
+  submitButton_ = button;
   return footer;
 }
 
@@ -181,14 +182,6 @@ void Kp_SuggetViewController::didChangeCategory(long row, long sta) {
 }
 
 void Kp_SuggetViewController::viewTapped(const std::shared_ptr<UIGestureRecognizer>&) { view()->endEditing(true); }
-
-void Kp_SuggetViewController::keyboardwillshow() {
-  if (maintable) maintable->setContentOffset(CGPointMake(0, 120));
-}
-
-void Kp_SuggetViewController::keyboardwillhide() {
-  if (maintable) maintable->setContentOffset(CGPointMake(0, 0));
-}
 
 void Kp_SuggetViewController::submit(const std::shared_ptr<UIButton>&) {
   view()->endEditing(true);

@@ -12,6 +12,7 @@
 #include "uikit/UIViewController.h"
 
 class AVAudioPlayer;
+class KpKeyboardScroller;
 class UIButton;
 class UIGestureRecognizer;
 
@@ -47,8 +48,6 @@ class Kp_SuggetViewController : public UIViewController,
   void didfinishinputWithValue(const std::string& value) override;
   void didChangeCategory(long row, long sta) override;
   void viewTapped(const std::shared_ptr<UIGestureRecognizer>& recognizer);
-  void keyboardwillshow();
-  void keyboardwillhide();
   void initNavigationBar();
   void goBack(const std::shared_ptr<UIButton>& sender);
 
@@ -65,4 +64,6 @@ class Kp_SuggetViewController : public UIViewController,
  private:
   std::array<long, 3> ticks_{0, 0, 0};
   std::string nibName_;
+  std::shared_ptr<KpKeyboardScroller> keyboardScroller_;
+  std::weak_ptr<UIButton> submitButton_;
 };

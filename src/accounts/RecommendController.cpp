@@ -93,7 +93,8 @@ void RecommendController::setup() {
 
   auto caption = UILabel::create(CGRectMake(20, 80, w - 40, 40));
   caption->setText("我的二维码");
-  caption->setBackgroundColor(UIColor::grayColor());
+  // Black on a light bar: on the mid grey the caption was hard to read.
+  caption->setBackgroundColor(UIColor::colorWithWhite(0.85, 1));
   scroll->addSubview(caption);
 
   myQrImage = UIImageView::create(CGRectMake(20, caption->y() + caption->height() + 5, w - 40, 200));
@@ -110,7 +111,7 @@ void RecommendController::setup() {
 
   auto caption2 = UILabel::create(CGRectMake(20, myMessageLable->y() + myMessageLable->height() + 3, w - 40, 40));
   caption2->setText("我的推荐人");
-  caption2->setBackgroundColor(UIColor::grayColor());
+  caption2->setBackgroundColor(UIColor::colorWithWhite(0.85, 1));
   scroll->addSubview(caption2);
 
   recommendLable = UILabel::create(CGRectMake(20, caption2->y() + caption2->height() + 20, w - 40, 40));

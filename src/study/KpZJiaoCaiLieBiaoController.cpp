@@ -1,5 +1,6 @@
 #include "study/KpZJiaoCaiLieBiaoController.h"
 
+#include "classify/KpFitText.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
 #include "foundation/NSNotificationCenter.h"
@@ -131,6 +132,7 @@ std::shared_ptr<UITableViewCell> KpZJiaoCaiLieBiaoController::tableView_cellForR
   if (auto name = cell->nameLabel.lock()) {
     name->setFont(UIFont::systemFontOfSize(13));
     name->setText(book.textBookName.value_or("") + " " + book.className.value_or(""));
+    KpFitText::shrink(*name, 9);
   }
   const bool hidden = bianJIButton->tag() == kNotEditing || book.type != 2;
   if (auto mark = cell->errorImageView.lock()) mark->setHidden(hidden);

@@ -14,7 +14,7 @@ void KpZMyBookListCell::registerNib() {
     cell->setFrame(CGRectMake(0, 0, w, 60));
     // Mark and delete button keep clear of the reorder grip at the right edge in edit mode.
     auto name = UILabel::create(CGRectMake(8, 10, w - 110, 40));
-    name->setNumberOfLines(2);
+    name->setNumberOfLines(3);
     auto mark = UIImageView::create(CGRectMake(w - 100, 22, 16, 16));
     mark->setImage(UIImage::imageNamed("error"));
     auto remove = UIButton::buttonWithType(UIButtonType::Custom);

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Kp_SliderMainController.h"
+#include "classify/KpFitText.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
 #include "foundation/NSNotificationCenter.h"
@@ -201,6 +202,10 @@ std::shared_ptr<UIView> Kp_PlanStudyController::centerViewWithIndex(long index) 
   classLabel->setText(known ? stringValue(classArray[index].className) : "");
   classLabel->setTextAlignment(NSTextAlignment::Center);
   page->addSubview(classLabel);
+  // A pupil's own textbook has no class: no empty class bar above it.
+  const bool inClass = known && !stringValue(classArray[index].className).empty();
+  titleImage->setHidden(!inClass);
+  classLabel->setHidden(!inClass);
 
   auto bookImage = UIImageView::create(CGRectMake(w / 5, CGRectGetMaxY(titleFrame), w * 0.6, 50));
   bookImage->setImage(UIImage::imageNamed("jiaocaiName"));
@@ -208,6 +213,8 @@ std::shared_ptr<UIView> Kp_PlanStudyController::centerViewWithIndex(long index) 
   bookLabel->setText(known ? stringValue(classArray[index].textBookName) : "");
   bookLabel->setTextAlignment(NSTextAlignment::Center);
   bookLabel->setFont(UIFont::systemFontOfSize(14));
+  bookLabel->setNumberOfLines(2);
+  KpFitText::shrink(*bookLabel, 9);
   bookImage->addSubview(bookLabel);
   page->addSubview(bookImage);
 

@@ -1,6 +1,7 @@
 #include "study/Kp_TwoController.h"
 
 #include "Lib/audio/KpScreenSound.h"
+#include "classify/KpFitText.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "classify/UILabel_stringFrame.h"
 #include "foundation/Log.h"
@@ -145,6 +146,8 @@ void Kp_TwoController::viewWillAppear(bool animated) {
         self->topLabel->setText(stringValue(self->task->textBookName) + " " + stringValue(self->task->textBookUnitName) +
                                 " " + stringValue(self->task->weekIndexName));
         self->topLabel->setFont(UIFont::systemFontOfSize(15));
+        // Textbook, unit and week all show: the font gives way where three lines do not fit.
+        KpFitText::shrink(*self->topLabel, 9);
         self->slider->setValue(static_cast<float>(floatValue(Value(self->task->percentage))));
         if (self->videosWanted_) {
           self->videosWanted_ = false;

@@ -23,7 +23,8 @@ void KpZImproveCell::registerNib() {
     cell->playButton->setFrame(CGRectMake(w - 65, 12, 60, 30));
     cell->playButton->setTitle("视频", UIControlStateNormal);
     cell->playButton->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
-    cell->playButton->setBackgroundImage(UIImage::imageNamed("view_video"), UIControlStateNormal);
+    // A plain pill under the title: "view_video" carries a caption of its own.
+    cell->playButton->setBackgroundImage(UIImage::imageNamed("onebtn"), UIControlStateNormal);
     cell->contentView()->addSubview(cell->contentLabel);
     cell->contentView()->addSubview(cell->rightButton);
     cell->contentView()->addSubview(cell->playButton);

@@ -5,6 +5,7 @@
 
 #include "Lib/audio/AudioPlayer.h"
 #include "support/KpScreenSlots.h"
+#include "classify/KpKeyboardScroller.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "classify/UIViewController_BackgroundImage.h"
 #include "foundation/Log.h"
@@ -99,6 +100,8 @@ void KpZTrainingViewController::viewDidLoad() {
   });
   tap->cancelsTouchesInView = false;
   view()->addGestureRecognizer(tap);
+  // A blank being typed into scrolls its page above the keyboard.
+  keyboardScroller_ = KpKeyboardScroller::watch(view());
   AVAudioSession::sharedInstance().setCategory(AVAudioSessionCategoryPlayback);
   AVAudioSession::sharedInstance().setActive(true);
 
@@ -171,6 +174,15 @@ void KpZTrainingViewController::buildPages() {
     return s ? s->erJiScrollerViewwithInteger(i) : nullptr;
   });
   for (std::size_t i = 0; i < pager_->viewControllers.size(); ++i) pageOfView_[pager_->viewControllers[i]->view().get()] = i;
+  // A page's scroller is taller than the part of the pager the screen shows: the rest of its
+  // content is let scroll up into sight.
+  for (const auto& page : pager_->viewControllers) {
+    if (auto scroller = std::dynamic_pointer_cast<UIScrollView>(page->view()->viewWithTag(99987))) {
+      UIEdgeInsets inset = scroller->contentInset();
+      inset.bottom = std::max(inset.bottom, topY + scroller->height() - view()->height());
+      scroller->setContentInset(inset);
+    }
+  }
 }
 
 void KpZTrainingViewController::calculateSelectedIndex(int page) {

@@ -14,6 +14,7 @@
 #include "training/KpZTestTrain.h"
 #include "uikit/UIViewController.h"
 
+class KpKeyboardScroller;
 class KpZGroupPager;
 class NSTimer;
 class TloAVPlayer;
@@ -101,6 +102,7 @@ class KpZTrainingViewController : public UIViewController {
 
   std::optional<KpZTestTrain> testTrain_;
   std::shared_ptr<KpZGroupPager> pager_;
+  std::shared_ptr<KpKeyboardScroller> keyboardScroller_;
   std::shared_ptr<NSTimer> time_;
   bool submitting_ = false;
   bool left_ = false;

@@ -253,3 +253,53 @@ TEST(ArtTest, AnEdgeTabKeepsToTheSideItPointsTo) {
     cairo_surface_destroy(tab);
   }
 }
+
+// Small marks must stand out from what the screens show them on: a good part of the picture
+// differs plainly from that colour (an unlit star on a white list, the region arrow on the
+// blue title bar).
+TEST(ArtTest, SmallMarksStandOutFromWhatTheyAreShownOn) {
+  const struct {
+    const char* name;
+    double r, g, b;
+  } cases[] = {{"star_n", 1, 1, 1}, {"star_s", 1, 1, 1}, {"down", 0.25, 0.6, 0.9}};
+  for (const auto& c : cases) {
+    auto image = UIImage::imageNamed(c.name);
+    ASSERT_TRUE(image) << c.name;
+    const int w = static_cast<int>(image->size().width * 4), h = static_cast<int>(image->size().height * 4);
+    cairo_surface_t* shown = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(shown);
+    cairo_set_source_rgb(cr, c.r, c.g, c.b);
+    cairo_paint(cr);
+    CairoPaint::drawImage(cr, image, CGRectMake(0, 0, w, h), ImagePlacement::ScaleToFill, 1);
+    cairo_destroy(cr);
+    int plain = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const Pixel p = pixelAt(shown, x, y);
+        const double diff = std::abs(p.r - c.r * 255) + std::abs(p.g - c.g * 255) + std::abs(p.b - c.b * 255);
+        if (diff > 120) ++plain;
+      }
+    EXPECT_GT(plain, w * h / 10) << c.name << " " << plain;
+    cairo_surface_destroy(shown);
+  }
+}
+
+// Pills that screens write a white title on are dark enough for it (contrast of at least 4.5 to 1
+// at their middle).
+TEST(ArtTest, PillsUnderWhiteTitlesAreDarkEnoughForThem) {
+  auto luminance = [](const Pixel& p) {
+    auto lin = [](int c) {
+      const double v = c / 255.0;
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p.r) + 0.7152 * lin(p.g) + 0.0722 * lin(p.b);
+  };
+  for (const char* name : {"onebtn", "anleft", "mid", "anright"}) {
+    auto image = UIImage::imageNamed(name);
+    ASSERT_TRUE(image) << name;
+    cairo_surface_t* s = image->surface();
+    const Pixel middle = pixelAt(s, cairo_image_surface_get_width(s) / 2, cairo_image_surface_get_height(s) / 2);
+    ASSERT_EQ(middle.a, 255) << name;
+    EXPECT_GE(1.05 / (luminance(middle) + 0.05), 4.5) << name;
+  }
+}

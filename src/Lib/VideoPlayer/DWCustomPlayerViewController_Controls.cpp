@@ -29,7 +29,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::shared_ptr<UIColor> markedColor() { return UIColor::blueColor(); }
+// Warm yellow: reads over the dark menu and over the picture of the selected row alike.
+std::shared_ptr<UIColor> markedColor() { return UIColor::colorWithRed(1, 0.84, 0.29, 1); }
 
 std::shared_ptr<UIButton> textButton(CGRect frame, const std::string& title, const char* background) {
   auto b = UIButton::buttonWithType(UIButtonType::System);

@@ -102,7 +102,10 @@ std::shared_ptr<UITableViewCell> KpDictateController::tableView_cellForRowAtInde
   // Every row has an identifier of its own, so it gets its own cell back with its text.
   auto cell = std::dynamic_pointer_cast<questionCell>(tableView->dequeueReusableCellWithIdentifier(identifier));
   if (cell) return cell;
-  cell = questionCell::initWithStyle(UITableViewCellStyle::Subtitle, identifier);
+  // Made to the table's width, so that the answer line ends inside the row.
+  cell = questionCell::create(UITableViewCellStyle::Subtitle, identifier);
+  cell->setFrame(CGRectMake(0, 0, tableView->width(), kRowHeight));
+  cell->makeView();
   const auto row = static_cast<std::size_t>(indexPath.row());
   cell->selectionStyle = UITableViewCellSelectionStyle::None;
   cell->setBackgroundColor(UIColor::clearColor());

@@ -53,7 +53,8 @@ void KpOtherController::otherView() {
   title->setText(other.name.value_or(""));
   title->setFont(UIFont::systemFontOfSize(13));
   title->setTextAlignment(NSTextAlignment::Center);
-  title->setTextColor(UIColor::whiteColor());
+  // Dark ink on the light blue title picture (white did not read on it).
+  title->setTextColor(UIColor::colorWithRed(0.12, 0.2, 0.27, 1));
   title->setNumberOfLines(0);
   title->setCenter(CGPointMake(strip->center().x, strip->center().y - 12));
   auto box = UIImageView::create(CGRectMake(0, 30, cw, H / 3));

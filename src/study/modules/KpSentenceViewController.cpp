@@ -118,7 +118,8 @@ void KpSentenceViewController::getView() {
   strip->setImage(UIImage::imageNamed("classTitleBg"));
   auto title = UILabel::create(CGRectMake(bw / 5, 5, bw * 3 / 5, 40));
   title->setText(sentence.name.value_or(""));
-  title->setTextColor(UIColor::whiteColor());
+  // Dark ink on the light blue title picture (white did not read on it).
+  title->setTextColor(UIColor::colorWithRed(0.12, 0.2, 0.27, 1));
   title->setFont(UIFont::systemFontOfSize(12));
   title->setTextAlignment(NSTextAlignment::Center);
   title->setNumberOfLines(0);

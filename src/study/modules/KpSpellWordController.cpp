@@ -66,7 +66,8 @@ void KpSpellWordController::spellView() {
   title->setTextAlignment(NSTextAlignment::Center);
   title->setText(spellWord.name.value_or(""));
   title->setNumberOfLines(0);
-  title->setTextColor(UIColor::whiteColor());
+  // Dark ink on the light blue title picture (white did not read on it).
+  title->setTextColor(UIColor::colorWithRed(0.12, 0.2, 0.27, 1));
   title->setFont(UIFont::systemFontOfSize(14));
   title->adjustsFontSizeToFitWidth = true;
   title->minimumScaleFactor = 0.5;

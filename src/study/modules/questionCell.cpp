@@ -1,5 +1,7 @@
 #include "study/modules/questionCell.h"
 
+#include <algorithm>
+
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIImageView.h"
@@ -27,7 +29,7 @@ void questionCell::makeView() {
   index->setTextAlignment(NSTextAlignment::Center);
   auto sound = UIButton::buttonWithType(UIButtonType::Custom);
   sound->setFrame(CGRectMake(33, 33, 30, ch));
-  auto field = UITextField::create(CGRectMake(63, 33, cw, 33));
+  auto field = UITextField::create(CGRectMake(63, 33, std::max(0.0, cw - 63 - 10), 33));
   auto underline = UIView::create(CGRectMake(0, field->height() - 5, field->width(), 1));
   underline->setBackgroundColor(UIColor::blackColor());
   field->addSubview(underline);

@@ -8,6 +8,7 @@
 #include "MyClass/KpMyClassPage.h"
 #include "MyClass/KpStartWeek.h"
 #include "MyClass/KpTaskChoose.h"
+#include "MyClass/KpTaskChooseCell.h"
 #include "MyClass/KpTaskInfoCell.h"
 #include "MyClass/KpTaskPage.h"
 #include "MyClass/KpZDeleteAlertView.h"
@@ -16,6 +17,7 @@
 #include "study/Kp_ThereController.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIImage.h"
 #include "uikit/UICollectionView.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UIKeyboard.h"
@@ -39,6 +41,13 @@ class TeacherRoadTest : public ClassTest {
       out.push_back(cell ? ((*cell).*label)->text() : "?");
     }
     return out;
+  }
+  // The name of the picture a row's image view shows.
+  template <class Cell, class View>
+  static std::string headImageName(const std::shared_ptr<UITableView>& table, View Cell::*view, long row) {
+    auto cell = std::dynamic_pointer_cast<Cell>(table->cellForRowAtIndexPath(NSIndexPath(0, row)));
+    auto image = cell ? ((*cell).*view)->image() : nullptr;
+    return image ? image->name() : "<none>";
   }
 };
 
@@ -79,6 +88,9 @@ TEST_F(TeacherRoadTest, CreateAClassThenItsTextbookAndStartWeek) {
   };
   pickBook("选择教材", "人教版PEP英语三年级上册");
   ASSERT_TRUE(waitFor("第4周"));
+  // The button shows the whole name, on two lines.
+  EXPECT_EQ(week->lbl1->text(), "人教版PEP英语三年级上册");
+  EXPECT_TRUE(showsWholeText(*week->lbl1));
   expectSent("/Teacher/WeekTeachingPlanList", {{"LearningMode", "1"}, {"TextBookId", "1"}});
   EXPECT_EQ(week->tableView->numberOfRowsInSection(0), 4);
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
@@ -180,8 +192,10 @@ TEST_F(TeacherRoadTest, MembersAreRemovedBySwipeOnlyWhenConfirmed) {
   EXPECT_EQ(page->title(), "三年级一班");
   auto table = page->tableView.lock();
   ASSERT_TRUE(runUntil([&] { return table->numberOfRowsInSection(0) == 3; }, 15));
-  // 小丽 has no picture: her row is empty.
-  EXPECT_EQ(column(table, &KpMemberCell::nameLbl), (std::vector<std::string>{"小刚", "", "小明"}));
+  // 小丽 has no picture (a null avatar): her row keeps her name and time beside "userIcon".
+  EXPECT_EQ(column(table, &KpMemberCell::nameLbl), (std::vector<std::string>{"小刚", "小丽", "小明"}));
+  for (const auto& time : column(table, &KpMemberCell::timeLbl)) EXPECT_FALSE(time.empty());
+  EXPECT_EQ(headImageName(table, &KpMemberCell::headImg, 1), "userIcon");
   EXPECT_DOUBLE_EQ(firstRowBelowBar(page, table), 0);
 
   ASSERT_TRUE(driver.swipe(SwipeDirection::Left, UILocator::text("小刚")));
@@ -199,7 +213,7 @@ TEST_F(TeacherRoadTest, MembersAreRemovedBySwipeOnlyWhenConfirmed) {
   ASSERT_TRUE(driver.pressAlertButton("确定"));
   EXPECT_TRUE(waitForToast("删除成功"));
   expectSent("/Teacher/RemvoeStudent", {{"ClassId", "1"}, {"StudentId", "1003"}});
-  EXPECT_EQ(column(table, &KpMemberCell::nameLbl), (std::vector<std::string>{"", "小明"}));
+  EXPECT_EQ(column(table, &KpMemberCell::nameLbl), (std::vector<std::string>{"小丽", "小明"}));
 }
 
 TEST_F(TeacherRoadTest, TasksAreChosenSavedAndShownWithTheirResults) {
@@ -250,6 +264,33 @@ TEST_F(TeacherRoadTest, TasksAreChosenSavedAndShownWithTheirResults) {
   EXPECT_EQ(countSentTo("/Teacher/SaveClassTask"), saves);
 }
 
+TEST_F(TeacherRoadTest, ChooserNamesBreakBetweenWordsOnTheSmallestScreen) {
+  UIScreen::mainScreen().setSize(CGSizeMake(320, 480));
+  asTeacher();
+  ASSERT_TRUE(tapCardButton("三年级二班", "班级任务"));
+  ASSERT_TRUE(waitForTop<KpTaskPage>());
+  EXPECT_TRUE(waitForToast("该班级还未添加任务"));
+  ASSERT_TRUE(driver.tap(UILocator::label("addBtn")));
+  ASSERT_TRUE(waitForTop<KpMaterialsSelection>());
+  ASSERT_TRUE(runUntil([&] { return driver.find(UILocator::label("人教版PEP英语三年级上册")) != nullptr; }, 15));
+  ASSERT_TRUE(driver.tap(UILocator::label("人教版PEP英语三年级上册")));
+  ASSERT_TRUE(waitForTop<Kp_ThereController>());
+  ASSERT_TRUE(runUntil([&] { return driver.find(UILocator::label("Unit 2 Colours")) != nullptr; }, 15));
+  ASSERT_TRUE(driver.tap(UILocator::label("Unit 2 Colours")));
+  auto chooser = waitForTop<KpTaskChoose>();
+  ASSERT_TRUE(chooser && waitFor("第2周 单元习题"));
+  const long rows = chooser->tableView->numberOfRowsInSection(0);
+  bool sawLong = false;
+  for (long r = 0; r < rows; ++r) {
+    auto cell = std::dynamic_pointer_cast<KpTaskChooseCell>(chooser->tableView->cellForRowAtIndexPath(NSIndexPath(0, r)));
+    auto name = cell ? cell->nameLbl.lock() : nullptr;
+    ASSERT_TRUE(name);
+    sawLong = sawLong || name->text().find("Let's talk") != std::string::npos;
+    EXPECT_TRUE(showsWholeText(*name)) << name->text();
+  }
+  EXPECT_TRUE(sawLong);
+}
+
 TEST_F(TeacherRoadTest, ResultsShowEachPupilsState) {
   asTeacher();
   ASSERT_TRUE(tapCardButton("三年级一班", "班级任务"));
@@ -261,7 +302,9 @@ TEST_F(TeacherRoadTest, ResultsShowEachPupilsState) {
   ASSERT_TRUE(runUntil([&] { return info->tableView->numberOfRowsInSection(0) == 3; }, 15));
   EXPECT_EQ(info->taskName->text(), "第1周 单词与句型");
   EXPECT_EQ(column(info->tableView, &KpTaskInfoCell::stateLbl), (std::vector<std::string>{"已完成", "进行中", "未完成"}));
-  EXPECT_EQ(column(info->tableView, &KpTaskInfoCell::nameLbl), (std::vector<std::string>{"小刚", "", "小明"}));
+  EXPECT_EQ(column(info->tableView, &KpTaskInfoCell::nameLbl), (std::vector<std::string>{"小刚", "小丽", "小明"}));
+  for (const auto& time : column(info->tableView, &KpTaskInfoCell::timeLbl)) EXPECT_FALSE(time.empty());
+  EXPECT_EQ(headImageName(info->tableView, &KpTaskInfoCell::headImgVirw, 1), "userIcon");
   expectSent("/Teacher/ClassTaskInfoList", {{"ClassId", "1"}, {"ClassTaskId", "1"}});
 }
 

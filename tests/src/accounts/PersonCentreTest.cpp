@@ -328,6 +328,12 @@ TEST_F(PersonCentreTest, ScanningAnotherUsersCodeBindsThem) {
   ASSERT_TRUE(runUntil([this] { return driver.find(UILocator::text("扫一扫")) != nullptr; }, 15));
   auto referral = topAs<RecommendController>();
   ASSERT_TRUE(referral);
+  // The caption bars read at a glance.
+  for (const char* caption : {"我的二维码", "我的推荐人"}) {
+    auto bar = std::dynamic_pointer_cast<UILabel>(driver.find(UILocator::text(caption)));
+    ASSERT_TRUE(bar) << caption;
+    EXPECT_GE(contrastRatio(*bar->textColor(), *bar->backgroundColor()), 7) << caption;
+  }
   EXPECT_EQ(referral->myMessageLable->text(), "KP1001");
   EXPECT_EQ(referral->recommendLable->text(), "推荐人: ");
 
@@ -369,6 +375,32 @@ class FeedbackTest : public PersonCentreTest {
   }
   std::shared_ptr<Kp_SuggetViewController> feedback;
 };
+
+TEST_F(FeedbackTest, TheTextAndSubmitStayAboveTheKeyboardAndADragKeepsThemThere) {
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.height);
+    TearDown();
+    UIScreen::mainScreen().setSize(size);
+    SetUp();
+    auto input = driver.find(UILocator::label("反馈内容"));
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(driver.tap(input));
+    advance(0.5);
+    EXPECT_TRUE(wholeAboveKeyboard(input));
+    EXPECT_TRUE(wholeAboveKeyboard(driver.find(UILocator::text("提交"))));
+    // A drag down and back up over the rows leaves the form where the keyboard lets it show.
+    const CGPoint mid = CGPointMake(size.width / 2, 150);
+    driver.drag(mid, CGPointMake(mid.x, mid.y + 60), 0.3, 6, true);
+    driver.drag(CGPointMake(mid.x, mid.y + 60), mid, 0.3, 6, true);
+    advance(1);
+    EXPECT_TRUE(UIKeyboard::shared()->isVisible());
+    EXPECT_TRUE(wholeAboveKeyboard(driver.find(UILocator::text("提交"))));
+    typeText("很好用");
+    ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+    ASSERT_TRUE(runUntil([this] { return !sentTo("/Feedback/SubmitFeedback").empty(); }, 15));
+    EXPECT_EQ(sentField("Content"), "很好用");
+  }
+}
 
 TEST_F(FeedbackTest, EmptyTextIsRefused) {
   ASSERT_TRUE(driver.tap(UILocator::text("提交")));

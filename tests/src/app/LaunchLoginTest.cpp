@@ -310,21 +310,46 @@ TEST_F(AppTest, AnOlderRecordKeepsItsPasswordWhileTheCredentialStoreCannotTakeIt
   EXPECT_FALSE(Log::shared().contains("123456"));
 }
 
-TEST_F(AppTest, KeyboardLiftMovesTheScreenOnASmallPhone) {
+TEST_F(AppTest, KeyboardLiftKeepsTheFieldAndTheButtonsAboveTheKeyboard) {
   UIScreen::mainScreen().setSize({320, 480});
   launch();
   ASSERT_TRUE(driver.tap(UILocator::label("学生")));
   auto login = topAs<Kp_LoginController>();
   ASSERT_TRUE(login);
-  // Password field at y 305: (305 + 70) - (480 - 216) = 111.
-  ASSERT_TRUE(driver.tap(login->passWardText));
-  EXPECT_EQ(UIView::lastAnimationName(), "ResizeForKeyboard");
-  EXPECT_DOUBLE_EQ(login->view()->y(), -111);
+  const auto enter = driver.find(UILocator::text("登录"));
+  const auto reg = driver.find(UILocator::text("注册"));
+  ASSERT_TRUE(enter && reg);
+  // Each field, then the keyboard's slide: the field and "登录" show whole above the keyboard,
+  // "注册" too below the first field (the first would have to leave the screen for it).
+  for (const auto& field : {login->phoneText, login->userNameText, login->passWardText}) {
+    SCOPED_TRACE(field->placeholder());
+    ASSERT_TRUE(driver.tap(field));
+    advance(0.6);
+    EXPECT_EQ(UIView::lastAnimationName(), "ResizeForKeyboard");
+    EXPECT_TRUE(wholeAboveKeyboard(field));
+    EXPECT_TRUE(wholeAboveKeyboard(enter));
+    if (field != login->phoneText) {
+      EXPECT_TRUE(wholeAboveKeyboard(reg));
+    }
+    EXPECT_GE(field->convertRectToView(field->bounds(), nullptr).origin.y, 20);
+  }
   login->view()->endEditing(true);
   EXPECT_DOUBLE_EQ(login->view()->y(), 0);
   // Text starts 10 points in, 30 on this screen.
   auto field = Kp_TextField::initWithFrame(CGRectMake(0, 0, 270, 40));
   EXPECT_DOUBLE_EQ(field->textRectForBounds(field->bounds()).origin.x, 10);
   EXPECT_DOUBLE_EQ(login->phoneText->textRectForBounds(login->phoneText->bounds()).origin.x, 30);
-  UIScreen::mainScreen().setSize(UIScreen::kDefaultSize);
+}
+
+TEST_F(AppTest, OnATallerScreenTheLogInFormNeedsNoLift) {
+  launch();
+  ASSERT_TRUE(driver.tap(UILocator::label("学生")));
+  auto login = topAs<Kp_LoginController>();
+  ASSERT_TRUE(login);
+  ASSERT_TRUE(driver.tap(login->passWardText));
+  advance(0.6);
+  EXPECT_DOUBLE_EQ(login->view()->y(), 0);
+  EXPECT_TRUE(wholeAboveKeyboard(login->passWardText));
+  EXPECT_TRUE(wholeAboveKeyboard(driver.find(UILocator::text("登录"))));
+  EXPECT_TRUE(wholeAboveKeyboard(driver.find(UILocator::text("注册"))));
 }

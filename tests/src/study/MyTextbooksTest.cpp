@@ -6,7 +6,9 @@
 #include "study/KpZJiaoCaiLieBiaoController.h"
 #include "study/KpZMyBookListCell.h"
 #include "study/Kp_PlanStudyController.h"
+#include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
 
 namespace {
 
@@ -84,6 +86,19 @@ TEST_F(MyTextbooksTest, EditStatesAndDeletingAnOwnTextbook) {
   settle(0.1);
   EXPECT_EQ(books->bianJIButton->tag(), KpZJiaoCaiLieBiaoController::kNotEditing);
   EXPECT_FALSE(books->tableView->isEditing());
+}
+
+TEST_F(MyTextbooksTest, RowsShowTheWholeTextbookAndClassNameOnBothScreens) {
+  for (const CGSize size : {CGSizeMake(375, 667), CGSizeMake(320, 480)}) {
+    SCOPED_TRACE(size.width);
+    TearDown();
+    UIScreen::mainScreen().setSize(size);
+    SetUp();
+    for (long r = 0; r < 3; ++r) {
+      auto name = cell(r)->nameLabel.lock();
+      EXPECT_TRUE(showsWholeText(*name)) << name->text();
+    }
+  }
 }
 
 TEST_F(MyTextbooksTest, DraggedOrderIsSavedAtOnce) {

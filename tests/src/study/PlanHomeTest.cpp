@@ -9,8 +9,12 @@
 #include "study/Kp_TwoController.h"
 #include "pagedflow/PagedFlowView.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
+#include "uikit/UIScreen.h"
 
 namespace {
 
@@ -80,6 +84,47 @@ TEST_F(PlanHomeTest, OwnerPagesOpenOnTheirDefaultWeeks) {
   EXPECT_EQ(list->ClassTextBookIdOrMyTextBookId, "1");
   EXPECT_TRUE(list->hidesBottomBarWhenPushed);
   EXPECT_EQ(list->navigationItem()->title, "任务列表");
+}
+
+// Every label of a view's tree holding the text.
+std::vector<std::shared_ptr<UILabel>> labelsWith(const std::shared_ptr<UIView>& root, const std::string& text) {
+  std::vector<std::shared_ptr<UILabel>> out;
+  if (auto label = std::dynamic_pointer_cast<UILabel>(root); label && label->text() == text) out.push_back(label);
+  for (const auto& sub : root->subviews()) {
+    const auto more = labelsWith(sub, text);
+    out.insert(out.end(), more.begin(), more.end());
+  }
+  return out;
+}
+
+TEST_F(PlanHomeTest, TheTextbookNameShowsWholeOnTheSmallestScreen) {
+  TearDown();
+  UIScreen::mainScreen().setSize(CGSizeMake(320, 480));
+  SetUp();
+  ASSERT_FALSE(plan()->classArray.empty());
+  const std::string book = stringValue(plan()->classArray[0].textBookName);
+  const auto labels = labelsWith(plan()->view(), book);
+  ASSERT_FALSE(labels.empty()) << book;
+  for (const auto& label : labels) EXPECT_TRUE(showsWholeText(*label)) << book;
+}
+
+TEST_F(PlanHomeTest, TheClassBarShowsOnlyOverAClass) {
+  // Every owner's page as the plan builds it: the bar under the class name only where there is one.
+  int withClass = 0, withoutClass = 0;
+  for (long i = 0; i < static_cast<long>(plan()->classArray.size()); ++i) {
+    const bool inClass = !stringValue(plan()->classArray[i].className).empty();
+    (inClass ? withClass : withoutClass)++;
+    auto page = plan()->centerViewWithIndex(i);
+    std::shared_ptr<UIImageView> bar;
+    for (const auto& v : page->subviews()) {
+      auto image = std::dynamic_pointer_cast<UIImageView>(v);
+      if (image && image->image() && image->image()->name() == "classTitleBg") bar = image;
+    }
+    ASSERT_TRUE(bar) << i;
+    EXPECT_EQ(bar->isHidden(), !inClass) << i;
+  }
+  EXPECT_GT(withClass, 0);
+  EXPECT_GT(withoutClass, 0);
 }
 
 TEST_F(PlanHomeTest, LockedWeekUnlocksTheWeekTapped) {

@@ -7,8 +7,11 @@
 #include "study/KpTaskListCell.h"
 #include "study/Kp_PlanStudyController.h"
 #include "study/Kp_TwoController.h"
+#include "uikit/UIFont.h"
 #include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UISlider.h"
 
 namespace {
@@ -77,6 +80,16 @@ TEST_F(TaskListTest, HeaderProgressAndStars) {
   settle(0.1);
   EXPECT_EQ(stars(row(0)), "o----");
   EXPECT_EQ(stars(row(1)), "-----");
+}
+
+TEST_F(TaskListTest, TheHeaderKeepsTheWeekNameOnTheSmallestScreen) {
+  EXPECT_TRUE(showsWholeText(*list->topLabel));
+  EXPECT_DOUBLE_EQ(list->topLabel->font()->pointSize(), 15);  // room enough here
+  TearDown();
+  UIScreen::mainScreen().setSize(CGSizeMake(320, 480));
+  SetUp();
+  EXPECT_EQ(list->topLabel->text(), "人教版PEP英语三年级上册 Unit 1 Hello! 第1周");
+  EXPECT_TRUE(showsWholeText(*list->topLabel));
 }
 
 TEST_F(TaskListTest, LongNameRowGrowsAndProgressFollowsFootPrints) {

@@ -2,6 +2,9 @@
 // their wrong questions and videos, and a refused result.
 #include "TrainingFixture.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "support/KpScreenSlots.h"
 #include "foundation/NSRunLoop.h"
 #include "training/KpZKnowlegeVideoViewController.h"
@@ -9,10 +12,24 @@
 #include "training/KpZTrainResultViewController.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIImage.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
+
+// Whether the picture's line in the image manifest gives it a caption (a quoted text).
+static bool pictureHasCaption(const std::string& name) {
+  std::ifstream in(std::string(KP_ROOT_DIR) + "/resources/images/images.manifest");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    if (first == name || first == name + ".png") return line.find('"') != std::string::npos;
+  }
+  return false;
+}
 
 class ResultTest : public TrainingTest {
  protected:
@@ -122,6 +139,14 @@ TEST_F(ResultTest, WeakPointsOpenTheirWrongQuestionsAndVideos) {
   ASSERT_FALSE(vc->result->wrongResultArray.empty());
   const auto point = vc->result->wrongResultArray[0];
   EXPECT_EQ(vc->studentNameLabel->text(), "小明");
+  // The row's titled buttons lie on pictures without captions of their own.
+  for (const char* title : {"错题", "视频"}) {
+    auto found = driver.find(UILocator::text(title));
+    auto button = std::dynamic_pointer_cast<UIButton>(found);
+    if (!button && found) button = std::dynamic_pointer_cast<UIButton>(found->superview());
+    ASSERT_TRUE(button && button->currentBackgroundImage()) << title;
+    EXPECT_FALSE(pictureHasCaption(button->currentBackgroundImage()->name())) << title;
+  }
   ASSERT_TRUE(driver.tap(UILocator::text("错题")));
   auto wrong = std::dynamic_pointer_cast<KpZMyWrongViewController>(nav()->topViewController());
   ASSERT_TRUE(wrong);

@@ -16,8 +16,10 @@
 #include "uikit/UIButton.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITableView.h"
 
@@ -241,4 +243,56 @@ TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
   EXPECT_TRUE(driver.hasText("介词"));  // the wrong listening question's knowledge point
   EXPECT_FALSE(result->knowledgeView->isHidden());
   EXPECT_TRUE(result->error->isHidden());
+}
+
+// The blank being typed into, with its OK, shows above the keyboard on both phone sizes: on
+// the blanks page and in the reading drawer.
+TEST_F(WeeklyTestTest, TheBlankBeingTypedScrollsAboveTheKeyboard) {
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.height);
+    TearDown();
+    UIScreen::mainScreen().setSize(size);
+    SetUp();
+    auto vc = openWeeklyTest();
+    ASSERT_TRUE(vc);
+    finishAnimations();
+    driver.swipe(SwipeDirection::Left, UILocator::at(CGPointMake(size.width / 2, 250)), 120);
+    finishAnimations();
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      // The keyboard away, the blank scrolled into sight, then tapped.
+      driver.tapAt(CGPointMake(size.width - 20, 90));
+      advance(0.5);
+      auto field = vc->view()->viewWithTag(100 + i);
+      ASSERT_TRUE(revealView(field, size.height / 2));
+      ASSERT_TRUE(driver.tap(field));
+      advance(0.5);
+      EXPECT_TRUE(wholeAboveKeyboard(field));
+      EXPECT_TRUE(wholeAboveKeyboard(driver.find(UILocator::label("ok", i))));
+    }
+    driver.tapAt(CGPointMake(size.width - 20, 90));
+    advance(0.5);
+    EXPECT_FALSE(UIKeyboard::shared()->isVisible());
+
+    for (int page = 2; page < 6; ++page) {
+      driver.swipe(SwipeDirection::Left, UILocator::at(CGPointMake(size.width / 2, 250)), 120);
+      finishAnimations();
+    }
+    ASSERT_EQ(vc->currentPage(), 5);
+    auto handle = driver.find(UILocator::label("menu_1"));
+    ASSERT_TRUE(handle);
+    const CGPoint from = handle->convertPointToView(CGPointMake(handle->width() / 2, handle->height() / 2), nullptr);
+    driver.drag(from, CGPointMake(from.x, size.height * 0.4), 0.5, 10, true);
+    finishAnimations();
+    for (int q = 0; q < 2; ++q) {
+      driver.swipe(SwipeDirection::Left, UILocator::at(CGPointMake(size.width / 2, size.height * 0.7)), 150);
+      finishAnimations();
+    }
+    auto field = driver.find(UILocator::className("UITextField"));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(driver.tap(field));
+    advance(0.5);
+    EXPECT_TRUE(wholeAboveKeyboard(field));
+    EXPECT_TRUE(wholeAboveKeyboard(driver.find(UILocator::label("ok"))));
+  }
 }

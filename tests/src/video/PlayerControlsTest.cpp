@@ -14,6 +14,7 @@
 #include "sdk/VideoCloudMoviePlayer.h"
 #include "uikit/NSIndexPath.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIColor.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UISlider.h"
@@ -215,6 +216,10 @@ TEST_F(VideoTest, PictureSizeRows) {
     EXPECT_TRUE(f == c.frame) << c.row << ": " << f.origin.x << "," << f.origin.y << " " << f.size.width
                                               << "x" << f.size.height;
     EXPECT_EQ(player->currentScreenSizeStatus, c.row);
+    // The marked row reads over the menu's dark glass.
+    auto marked = player->screenSizeTable->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(c.row, 0));
+    ASSERT_TRUE(marked);
+    EXPECT_GE(contrastRatio(*marked->textLabel()->textColor(), *UIColor::colorWithRed(0.12, 0.16, 0.2, 1)), 4.5);
     EXPECT_FALSE(player->screenSizeView->isHidden());
     EXPECT_TRUE(player->videoBackgroundView->frame() == CGRectMake(0, 0, 568, 320));
   }

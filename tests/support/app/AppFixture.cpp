@@ -1,6 +1,11 @@
 #include "AppFixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <pango/pango.h>
+#include <sstream>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/Kp_MainController.h"
@@ -16,7 +21,12 @@
 #include "network/KpNetwork.h"
 #include "sdk/SharingSDK.h"
 #include "support/KpCredentialStore.h"
+#include "uikit/TextLayout.h"
 #include "uikit/UIApplication.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
+#include "uikit/UIKeyboard.h"
+#include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
@@ -118,6 +128,57 @@ bool AppTest::toastShows(const std::string& text) const {
     if (t.find(text) != std::string::npos) return true;
   }
   return false;
+}
+
+bool AppTest::wholeAboveKeyboard(const std::shared_ptr<UIView>& view) const {
+  if (!view || !view->window() || !UIKeyboard::shared()->isVisible()) return false;
+  const CGRect whole = view->convertRectToView(view->bounds(), nullptr);
+  const CGRect seen = driver.visibleRect(view);
+  return seen.size.height >= whole.size.height - 0.5 && seen.size.width >= whole.size.width - 0.5 &&
+         CGRectGetMaxY(whole) <= UIKeyboard::shared()->frameInWindow().origin.y + 0.5;
+}
+
+bool AppTest::showsWholeText(const UILabel& label) {
+  TextLayoutOptions o = label.layoutOptions();
+  const double width = o.width, height = o.height;
+  o.height = 0;
+  o.numberOfLines = 0;
+  o.truncateLastLine = false;
+  const NSAttributedString text = label.displayedText();
+  TextLayoutOptions byWord = o;
+  byWord.lineBreakMode = NSLineBreakMode::ByWordWrapping;
+  const int lines = TextLayout::lineCount(text, byWord);
+  if (TextLayout::measure(text, byWord).height > height + 0.5) return false;
+  if (label.numberOfLines() > 0 && lines > label.numberOfLines()) return false;
+  // Breaking by characters splits a word wherever its lines start elsewhere than by words.
+  if (o.lineBreakMode == NSLineBreakMode::ByCharWrapping) {
+    auto lineStarts = [&](const TextLayoutOptions& options) {
+      auto layout = TextLayout::makeLayout(text, options);
+      std::vector<int> starts;
+      PangoLayoutIter* it = pango_layout_get_iter(layout.get());
+      do {
+        starts.push_back(pango_layout_iter_get_index(it));
+      } while (pango_layout_iter_next_line(it));
+      pango_layout_iter_free(it);
+      return starts;
+    };
+    if (lineStarts(o) != lineStarts(byWord)) return false;
+  }
+  std::istringstream words(text.string());
+  std::string word;
+  while (words >> word) {
+    if (TextLayout::measure(word, o.font, 0, 1).width > width + 0.5) return false;
+  }
+  return true;
+}
+
+double AppTest::contrastRatio(const UIColor& a, const UIColor& b) {
+  auto luminance = [](const UIColor& c) {
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.red()) + 0.7152 * lin(c.green()) + 0.0722 * lin(c.blue());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 void AppTest::shot(const std::string& name) const {

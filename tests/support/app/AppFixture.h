@@ -13,6 +13,8 @@
 #include "support/DemoServer.h"
 #include "support/TestEnv.h"
 
+class UIColor;
+class UILabel;
 class UIViewController;
 class Kp_SliderMainController;
 
@@ -53,6 +55,13 @@ class AppTest : public KpTest {
 
   // Whether a toast (or progress view) on screen holds the text.
   bool toastShows(const std::string& text) const;
+  // Whether the whole view shows above the keyboard (which is up): nothing of it is cut off by
+  // the window, a clipping ancestor or the keyboard.
+  bool wholeAboveKeyboard(const std::shared_ptr<UIView>& view) const;
+  // Whether the label shows all its text in its bounds, no word split over two lines or cut.
+  static bool showsWholeText(const UILabel& label);
+  // How far apart two opaque colours are for the eye, from 1 (the same) to 21 (black on white).
+  static double contrastRatio(const UIColor& a, const UIColor& b);
   // Saves a screenshot as <name>.png when KP_SCREENSHOT_DIR names a folder (for looking at it).
   void shot(const std::string& name) const;
 

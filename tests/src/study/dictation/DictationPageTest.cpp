@@ -55,8 +55,34 @@ class DictationPageTest : public PagesTest {
     }
     return paths;
   }
+  // Each row's answer line ends inside the table, on whatever screen.
+  void expectLinesInsideTheTable() {
+    auto p = openDictation();
+    ASSERT_TRUE(p);
+    auto table = p->questionTable.lock();
+    const CGRect tableRect = table->convertRectToView(table->bounds(), nullptr);
+    int rows = 0;
+    for (const auto& cell : table->visibleCells()) {
+      auto row = std::dynamic_pointer_cast<questionCell>(cell);
+      if (!row) continue;
+      auto field = row->answer.lock();
+      const CGRect line = field->convertRectToView(field->bounds(), nullptr);
+      EXPECT_LE(CGRectGetMaxX(line), CGRectGetMaxX(tableRect));
+      EXPECT_GT(line.size.width, 100);
+      ++rows;
+    }
+    EXPECT_GT(rows, 0);
+  }
   std::shared_ptr<KpTaskItemController> player;
 };
+
+class DictationSmallScreenTest : public DictationPageTest {
+ protected:
+  CGSize screen() const override { return CGSizeMake(320, 480); }
+};
+
+TEST_F(DictationPageTest, AnswerLinesEndInsideTheTable) { expectLinesInsideTheTable(); }
+TEST_F(DictationSmallScreenTest, AnswerLinesEndInsideTheTable) { expectLinesInsideTheTable(); }
 
 TEST_F(DictationPageTest, SubmitSendsEveryRowAsTypedAndShowsTheServersResult) {
   auto p = openDictation();
