@@ -270,9 +270,12 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
       stream.beginRequest(&state);
       bool connectionClosed = false;
       const bool last = served + 1 == kRequestsPerConnection;
-      const bool ok = process_request(stream, last, connectionClosed, [&](httplib::Request&) {
+      const bool ok = process_request(stream, last, connectionClosed, [&](httplib::Request& req) {
         state.headRead = true;
         stream.headDone();
+        // Several ranges would be answered as one multipart body with a part per range, ranges
+        // that may overlap or repeat: far more bytes than the file. The whole file instead.
+        if (req.ranges.size() > 1) req.ranges.clear();
       });
       tCurrent = nullptr;
       if (!ok || connectionClosed || !state.headRead || state.closeAfter) break;

@@ -222,6 +222,36 @@ TEST_F(Hardening, AGetWithABodyIsRefusedAndNoUnreadableRequestLineIsLogged) {
   EXPECT_NE(log.find("GET /api/App/Init 200"), std::string::npos) << log;
 }
 
+TEST_F(Hardening, ARangeRequestNeverGetsMoreBytesThanTheClip) {
+  auto whole = client->Get("/media/video/clip1-90.mkv");
+  ASSERT_TRUE(whole && whole->status == 200);
+  const std::string clip = whole->body;
+  ASSERT_GT(clip.size(), 1000u);
+  const std::string size = std::to_string(clip.size());
+  std::string many = "bytes=";
+  for (int i = 0; i < 500; ++i) many += (i ? "," : "") + std::string("0-");
+  struct Case {
+    std::string what, range;
+    int status;
+    std::string body, contentRange;
+  };
+  const std::vector<Case> cases = {
+      {"one range", "bytes=10-19", 206, clip.substr(10, 10), "bytes 10-19/" + size},
+      {"an open range", "bytes=-5", 206, clip.substr(clip.size() - 5), ""},
+      {"two ranges", "bytes=0-9,20-29", 200, clip, ""},
+      {"500 ranges of the whole clip", many, 200, clip, ""},
+      {"one range past the end", "bytes=" + std::to_string(clip.size() + 10) + "-", 416, "", ""},
+  };
+  for (const auto& c : cases) {
+    auto res = client->Get("/media/video/clip1-90.mkv", {{"Range", c.range}});
+    ASSERT_TRUE(res) << c.what;
+    EXPECT_EQ(res->status, c.status) << c.what;
+    EXPECT_LE(res->body.size(), clip.size()) << c.what;
+    if (c.status != 416) EXPECT_TRUE(res->body == c.body) << c.what << ": " << res->body.size() << " bytes";
+    if (!c.contentRange.empty()) EXPECT_EQ(res->get_header_value("Content-Range"), c.contentRange) << c.what;
+  }
+}
+
 TEST_F(Hardening, FailedLogInsAreThrottledPerAccountAndClientAddress) {
   const std::string token = freshToken();
   const Login wrong{kPupil.mobile, kPupil.userName, "wrong-1", kPupil.userType};
