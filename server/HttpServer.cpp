@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "Reply.h"
+
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -105,7 +107,10 @@ class ConnectionStream : public httplib::Stream {
     }
     std::size_t n = std::min(size, len_ - pos_);
     if (inHead_) {
-      if (headBytes_ + n > HttpServer::kMaxHeadBytes) return -1;
+      if (headBytes_ + n > HttpServer::kMaxHeadBytes) {
+        headTooLarge_ = true;
+        return -1;
+      }
       for (std::size_t i = 0; i < n && !firstLineDone_; ++i) {
         if (buffer_[pos_ + i] == '\n') {
           firstLineDone_ = true;
@@ -121,6 +126,8 @@ class ConnectionStream : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
+    // The library answers a head it could not read with a bare 400; this one is refused by ours.
+    if (headTooLarge_) return -1;
     const auto deadline = SteadyClock::now() + std::chrono::seconds(HttpServer::kBodySeconds);
     std::size_t done = 0;
     while (done < size) {
@@ -133,6 +140,10 @@ class ConnectionStream : public httplib::Stream {
     }
     return static_cast<ssize_t>(done);
   }
+
+  // The head went over kMaxHeadBytes: within its request line (a long query) or after it.
+  bool headTooLarge() const { return headTooLarge_; }
+  bool requestLineTooLong() const { return headTooLarge_ && !firstLineDone_; }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, true, ip, port); }
   void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, false, ip, port); }
@@ -151,9 +162,30 @@ class ConnectionStream : public httplib::Stream {
   HttpServer::RequestState* state_ = nullptr;
   bool inHead_ = true;
   bool firstLineDone_ = false;
+  bool headTooLarge_ = false;
   std::size_t headBytes_ = 0;
   SteadyClock::time_point deadline_ = SteadyClock::now();
 };
+
+// A refusal the server makes on its own, before or instead of parsing a request: the envelope
+// with `message`, and the connection closes.
+std::string refusal(int status, const char* reason, const std::string& message) {
+  const std::string body = Reply::fail(message).toJSON().dump();
+  return "HTTP/1.1 " + std::to_string(status) + " " + reason +
+         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// Sends `reply` and ends the connection without a reset: what the client still sends is read
+// and dropped for a moment, so that closing with unread bytes does not discard the reply.
+void refuseAndClose(int fd, const std::string& reply, const std::atomic<socket_t>& listening) {
+  ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  ::shutdown(fd, SHUT_WR);
+  const auto deadline = SteadyClock::now() + std::chrono::seconds(HttpServer::kDrainSeconds);
+  char sink[4096];
+  while (waitFor(fd, POLLIN, deadline, listening) && ::recv(fd, sink, sizeof sink, 0) > 0) {
+  }
+}
 
 // Methods whose body the library reads; any other method's body would be left on the wire.
 bool methodReadsBody(const std::string& method) {
@@ -278,6 +310,13 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
         if (req.ranges.size() > 1) req.ranges.clear();
       });
       tCurrent = nullptr;
+      if (stream.headTooLarge()) {
+        refuseAndClose(sock,
+                       stream.requestLineTooLong() ? refusal(414, "URI Too Long", "请求地址过长")
+                                                   : refusal(431, "Request Header Fields Too Large", "请求头过大"),
+                       svr_sock_);
+        break;
+      }
       if (!ok || connectionClosed || !state.headRead || state.closeAfter) break;
     }
   }

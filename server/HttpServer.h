@@ -3,6 +3,7 @@
 // of our own that a slow or hostile client cannot stall:
 //   - a request's head (request line and header fields) must arrive within kHeadSeconds and
 //     kMaxHeadBytes, its body within kBodySeconds, each read and write waits kIoSeconds at most;
+//     a head over the cap is answered 431 (414 when the request line alone is over it);
 //   - a body is refused before it is read when it is larger than kMaxBodyBytes, chunked, or
 //     sent with a method whose body would not be read (a GET with a body): left unread it would
 //     be taken for the next request on the connection, which is then closed instead;
@@ -22,6 +23,7 @@ class HttpServer : public httplib::Server {
   static constexpr int kBodySeconds = 60;
   static constexpr int kIoSeconds = 5;
   static constexpr int kKeepAliveSeconds = 5;
+  static constexpr int kDrainSeconds = 1;
   static constexpr int kRequestsPerConnection = 1000;
   static constexpr int kWorkers = 192;
 

@@ -163,19 +163,23 @@ TEST_F(Hardening, ANormalRequestIsAnsweredWhileSlowConnectionsHang) {
 }
 
 TEST_F(Hardening, OversizedHeadsAndBodiesAreRefusedBeforeTheyAreRead) {
-  {
-    // 40 kB of header fields.
-    RawConnection c(server->port());
-    std::string head = "GET /api/App/Init HTTP/1.1\r\nHost: x\r\n";
-    for (int i = 0; i < 400; ++i) head += "X-Filler-" + std::to_string(i) + ": " + std::string(90, 'a') + "\r\n";
-    c.send(head + "\r\n");
-    const std::string reply = c.receive();
-    EXPECT_EQ(reply.find("200 OK"), std::string::npos) << reply.substr(0, 200);
-    EXPECT_TRUE(c.closedByServer());
-  }
   struct Case {
     std::string what, head, status;
   };
+  std::string fields = "GET /api/App/Init HTTP/1.1\r\nHost: x\r\n";
+  for (int i = 0; i < 400; ++i) fields += "X-Filler-" + std::to_string(i) + ": " + std::string(90, 'a') + "\r\n";
+  const std::string query = "GET /api/App/Init?q=" + std::string(40000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  // Heads over the cap are answered with the envelope, then the connection closes.
+  for (const auto& c : std::vector<Case>{{"40 kB of header fields", fields + "\r\n", "HTTP/1.1 431"},
+                                         {"a 40 kB query", query, "HTTP/1.1 414"}}) {
+    RawConnection conn(server->port());
+    conn.send(c.head);
+    const std::string reply = conn.receive();
+    EXPECT_EQ(reply.rfind(c.status, 0), 0u) << c.what << ": " << reply.substr(0, 100);
+    const auto body = parseJSON(reply.substr(std::min(reply.size(), reply.find("\r\n\r\n") + 4)));
+    EXPECT_TRUE(body && (*body)["success"] == false && !(*body)["message"].get<std::string>().empty()) << c.what;
+    EXPECT_TRUE(conn.closedByServer()) << c.what;
+  }
   const std::vector<Case> cases = {
       {"a body far over the cap, announced and never sent",
        "POST /api/Account/Login HTTP/1.1\r\nHost: x\r\nContent-Length: 900000000\r\n\r\n", "HTTP/1.1 413"},
