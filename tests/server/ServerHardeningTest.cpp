@@ -145,21 +145,81 @@ class Hardening : public DemoApi {
   SqlFile sql() { return SqlFile(server->dbPath()); }
 };
 
-TEST_F(Hardening, ANormalRequestIsAnsweredWhileSlowConnectionsHang) {
-  // More half-sent heads than the old eight workers, each stopping mid-way.
-  std::vector<std::unique_ptr<RawConnection>> slow;
-  for (int i = 0; i < 24; ++i) {
-    slow.push_back(std::make_unique<RawConnection>(server->port()));
-    ASSERT_TRUE(slow.back()->send("GET /api/App/Init HTTP/1.1\r\nHo"));
+TEST_F(Hardening, ANormalRequestIsAnsweredWhileSlowAndIdleConnectionsHang) {
+  // 256 half-sent heads and 256 sockets that send nothing, spread over four other addresses so
+  // that none is refused, and a few heads promising a body never sent.
+  std::vector<std::unique_ptr<RawConnection>> slow, idle;
+  for (int i = 0; i < 512; ++i) {
+    const std::string source = "127.0.0." + std::to_string(11 + i % 4);
+    auto c = std::make_unique<RawConnection>(server->port(), source.c_str());
+    if (i % 2 == 0) {
+      ASSERT_TRUE(c->send("GET /api/App/Init HTTP/1.1\r\nHo"));
+      slow.push_back(std::move(c));
+    } else {
+      idle.push_back(std::move(c));
+    }
   }
-  // And a few that sent a head promising a body they never send.
   for (int i = 0; i < 8; ++i) {
     slow.push_back(std::make_unique<RawConnection>(server->port()));
     ASSERT_TRUE(slow.back()->send("POST /api/Account/Login HTTP/1.1\r\nHost: x\r\nContent-Length: 500\r\n\r\nMo"));
   }
-  Value init = envelope(client->Get("/api/App/Init"));
+  // Answered, and well within a bound shorter than any of the server's deadlines.
+  httplib::Client quick("127.0.0.1", server->port());
+  quick.set_connection_timeout(3);
+  quick.set_read_timeout(3);
+  Value init = envelope(quick.Get("/api/App/Init"));
   EXPECT_EQ(init["success"], true);
   EXPECT_EQ(login(kPupil, freshToken())["success"], true);
+  // The held connections were kept, not dropped: each is answered once its request is whole.
+  ASSERT_TRUE(slow[0]->send("st: x\r\nConnection: close\r\n\r\n"));
+  EXPECT_EQ(slow[0]->receive().rfind("HTTP/1.1 200", 0), 0u);
+  ASSERT_TRUE(idle[0]->send("GET /api/App/Init HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+  EXPECT_EQ(idle[0]->receive().rfind("HTTP/1.1 200", 0), 0u);
+}
+
+TEST_F(Hardening, OneAddressKeepsAtMostItsShareOfConnections) {
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 192; ++i) held.push_back(std::make_unique<RawConnection>(server->port(), "127.0.0.21"));
+  RawConnection over(server->port(), "127.0.0.21");
+  const std::string reply = over.receive();
+  EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << reply.substr(0, 100);
+  const auto body = parseJSON(reply.substr(std::min(reply.size(), reply.find("\r\n\r\n") + 4)));
+  EXPECT_TRUE(body && (*body)["success"] == false && !(*body)["message"].get<std::string>().empty()) << reply;
+  EXPECT_TRUE(over.closedByServer());
+  // Other addresses are served; a connection that ends makes room for another.
+  EXPECT_EQ(envelope(client->Get("/api/App/Init"))["success"], true);
+  held.pop_back();
+  RawConnection again(server->port(), "127.0.0.21");
+  ASSERT_TRUE(again.send("GET /api/App/Init HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+  EXPECT_EQ(again.receive().rfind("HTTP/1.1 200", 0), 0u);
+}
+
+TEST_F(Hardening, ConnectionsOpenedBackToBackWaitInTheListenQueue) {
+  // While the server takes no connection, the kernel completes as many as the queue holds.
+  server->pause();
+  std::vector<int> fds;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(server->port()));
+  ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+  for (int i = 0; i < 64; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    fds.push_back(fd);
+  }
+  int connected = 0;
+  for (int fd : fds) {
+    pollfd p{fd, POLLOUT, 0};
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (::poll(&p, 1, 2000) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0) {
+      ++connected;
+    }
+  }
+  server->resume();
+  for (int fd : fds) ::close(fd);
+  EXPECT_EQ(connected, 64);
+  EXPECT_EQ(envelope(client->Get("/api/App/Init"))["success"], true);
 }
 
 TEST_F(Hardening, OversizedHeadsAndBodiesAreRefusedBeforeTheyAreRead) {
@@ -251,8 +311,12 @@ TEST_F(Hardening, ARangeRequestNeverGetsMoreBytesThanTheClip) {
     ASSERT_TRUE(res) << c.what;
     EXPECT_EQ(res->status, c.status) << c.what;
     EXPECT_LE(res->body.size(), clip.size()) << c.what;
-    if (c.status != 416) EXPECT_TRUE(res->body == c.body) << c.what << ": " << res->body.size() << " bytes";
-    if (!c.contentRange.empty()) EXPECT_EQ(res->get_header_value("Content-Range"), c.contentRange) << c.what;
+    if (c.status != 416) {
+      EXPECT_TRUE(res->body == c.body) << c.what << ": " << res->body.size() << " bytes";
+    }
+    if (!c.contentRange.empty()) {
+      EXPECT_EQ(res->get_header_value("Content-Range"), c.contentRange) << c.what;
+    }
   }
 }
 
