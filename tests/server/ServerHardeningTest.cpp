@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -642,6 +643,33 @@ std::uint32_t pixelAt(cairo_surface_t* s, int x, int y) {
   cairo_surface_flush(s);
   const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
   return reinterpret_cast<const std::uint32_t*>(row)[x];
+}
+
+TEST_F(Hardening, EachTextbookCoverCarriesItsOwnName) {
+  // Drawn at the size the textbook choice shows a cover on a 375-point screen; the name is
+  // written on the cover's white card, so no two covers have the same type on them.
+  std::vector<std::vector<bool>> inks;
+  for (int id = 1; id <= 4; ++id) {
+    auto res = client->Get("/media/textbook/" + std::to_string(id) + ".png");
+    ASSERT_TRUE(res && res->status == 200) << id;
+    cairo_surface_t* cover = decodePng(res->body);
+    ASSERT_TRUE(cover) << id;
+    EXPECT_EQ(cairo_image_surface_get_width(cover), 178) << id;
+    EXPECT_EQ(cairo_image_surface_get_height(cover), 222) << id;
+    std::vector<bool> ink;
+    for (int y = 20; y < std::min(140, cairo_image_surface_get_height(cover)); ++y) {
+      for (int x = 24; x < 150; ++x) {
+        const std::uint32_t p = pixelAt(cover, x, y);
+        ink.push_back(((p >> 16) & 0xFF) < 0xE0 || ((p >> 8) & 0xFF) < 0xE0 || (p & 0xFF) < 0xE0);
+      }
+    }
+    cairo_surface_destroy(cover);
+    EXPECT_GT(std::count(ink.begin(), ink.end(), true), 200) << id;
+    for (std::size_t other = 0; other < inks.size(); ++other) {
+      EXPECT_NE(ink, inks[other]) << "covers " << other + 1 << " and " << id;
+    }
+    inks.push_back(std::move(ink));
+  }
 }
 
 TEST_F(Hardening, PicturesAreCompressedPngs) {
