@@ -171,7 +171,7 @@ std::size_t headEnd(const std::string& received) {
 
 // A refusal the server makes on its own, before or instead of parsing a request: the envelope
 // with `message`, and the connection closes.
-std::string refusal(int status, const char* reason, const std::string& message) {
+std::string refusalReply(int status, const char* reason, const std::string& message) {
   const std::string body = Reply::fail(message).toJSON().dump();
   return "HTTP/1.1 " + std::to_string(status) + " " + reason +
          "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
@@ -180,8 +180,8 @@ std::string refusal(int status, const char* reason, const std::string& message) 
 
 // The refusal of a head over the cap: 414 when not even its request line ended within it.
 std::string headRefusal(bool requestLineTooLong) {
-  return requestLineTooLong ? refusal(414, "URI Too Long", "请求地址过长")
-                            : refusal(431, "Request Header Fields Too Large", "请求头过大");
+  return requestLineTooLong ? refusalReply(414, "URI Too Long", "请求地址过长")
+                            : refusalReply(431, "Request Header Fields Too Large", "请求头过大");
 }
 
 // Methods whose body the library reads; any other method's body would be left on the wire.
@@ -322,7 +322,7 @@ class HttpServer::Hub : public httplib::TaskQueue {
       }
     }
     if (refused) {
-      refuse(*c, refusal(503, "Service Unavailable", "服务器繁忙，请稍后再试"));
+      refuse(*c, refusalReply(503, "Service Unavailable", "服务器繁忙，请稍后再试"));
     } else {
       c->deadline = SteadyClock::now() + std::chrono::seconds(kHeadSeconds);
     }
