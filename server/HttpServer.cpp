@@ -388,9 +388,34 @@ class HttpServer::Hub : public httplib::TaskQueue {
       for (;;) {
         if (!server_.serve(*c)) return close(*c);
         // A pipelined request whose head is already here is answered at once.
-        if (headEnd(c->received) == std::string::npos) return park(c);
+        if (headEnd(c->received) != std::string::npos) continue;
+        switch (awaitNext(*c)) {
+          case Next::Serve: continue;
+          case Next::Park: return park(c);
+          case Next::Close: return close(*c);
+        }
       }
     });
+  }
+
+  enum class Next { Serve, Park, Close };
+  // A client's next request mostly follows its reply at once: it is waited for a moment on the
+  // worker, which spares the connection the way through the poller. A worker is held no longer
+  // than kLingerMilliseconds; a head that has only begun by then is read by the poller.
+  Next awaitNext(Connection& c) {
+    pollfd p{c.fd, POLLIN, 0};
+    if (::poll(&p, 1, kLingerMilliseconds) <= 0) return Next::Park;
+    char chunk[16 * 1024];
+    for (;;) {
+      const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (n <= 0) return Next::Close;
+      c.received.append(chunk, static_cast<std::size_t>(n));
+      if (headEnd(c.received) != std::string::npos || c.received.size() > kMaxHeadBytes) break;
+    }
+    const std::size_t end = headEnd(c.received);
+    return end != std::string::npos && end <= kMaxHeadBytes ? Next::Serve : Next::Park;
   }
 
   void unpark(Connection& c) {

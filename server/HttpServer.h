@@ -2,7 +2,8 @@
 // The HTTP layer of the demo server: the library's routing and parsing, with a connection loop
 // of our own in which slow, idle or hostile clients cannot keep others from being answered:
 //   - a connection waits for its next request in one poller thread, holding no worker: a worker
-//     takes it only once a complete request head has arrived, and hands it back after the reply;
+//     takes it only once a complete request head has arrived, and hands it back after the reply
+//     (once kLingerMilliseconds have passed without the next request);
 //   - a head (request line and header fields) must be complete within kHeadSeconds of the
 //     connection being opened or of its previous reply, or the connection is closed; a head
 //     over kMaxHeadBytes is answered 431 (414 when the request line alone is over it);
@@ -35,6 +36,9 @@ class HttpServer : public httplib::Server {
   // How long a refused connection's further bytes are read and dropped before it is closed.
   static constexpr int kDrainSeconds = 1;
   static constexpr int kRequestsPerConnection = 1000;
+  // How long a worker waits for a kept-alive connection's next request before it hands the
+  // connection back to the poller.
+  static constexpr int kLingerMilliseconds = 20;
   static constexpr int kWorkers = 256;
   // Below kWorkers, so that one address holding every connection it may (slow bodies, say)
   // still leaves workers to the others.
