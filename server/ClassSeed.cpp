@@ -15,8 +15,8 @@
 //                    1 1001 → 1003, 80 : 80, decided (a draw)    2 1001 → 1003, 79.5 : 80, decided
 //                    3 1001 → 1004, 90 : null, open              4 1003 → 1001, 85 : null, open
 //                    5 1003 → 1001, 70 : 95, decided (1001 won)
-//   textbooks        4 人教版PEP英语四年级上册 (北京市 110000), units 401..403, plans 42 and 43
-//                    only (no mode-1 plan); plan 42 week 2 has no task
+//   textbooks        4 人教版PEP英语四年级上册 (北京市 110000), units 401..403, plans 41, 42 and
+//                    43 (41 a step of its own, "ClassModeOnePlan"); plan 42 week 2 has no task
 #include <ctime>
 #include <string>
 
@@ -51,6 +51,28 @@ CREATE TABLE IF NOT EXISTS challenge_attempts (
   done             INTEGER NOT NULL DEFAULT 0
 );
 )SQL");
+}
+
+const char* const kFourthBookUnits[] = {"Unit 1 My classroom", "Unit 2 My schoolbag", "Unit 3 My friends"};
+
+void fourthBookPlan(Database& db, int mode) {
+  const long long planId = TextBookCourse::planId(4, mode);
+  db.run("INSERT INTO teaching_plans (id, textbook_id, learning_mode) VALUES (?, 4, ?)",
+         {planId, static_cast<long long>(mode)});
+  for (int w = 1; w <= 3; ++w) {
+    const long long unitId = TextBookCourse::unitId(4, w);
+    db.run(
+        "INSERT INTO plan_weeks (plan_id, week_index, name, teaching_content, teaching_result, textbook_unit_id)"
+        " VALUES (?, ?, ?, ?, '掌握本周单词和句型', ?)",
+        {planId, static_cast<long long>(w), "第" + std::to_string(w) + "周",
+         "<p><b>" + std::string(kFourthBookUnits[w - 1]) + "</b></p>", unitId});
+    if (planId == 42 && w == 2) continue;
+    db.run(
+        "INSERT INTO teaching_tasks (id, plan_id, week_index, sort, name, level, type, textbook_unit_id)"
+        " VALUES (?, ?, ?, 1, '单词与句型', 3, 0, ?), (?, ?, ?, 3, '单元习题', 0, 1, ?)",
+        {TextBookCourse::taskId(planId, w, 1), planId, static_cast<long long>(w), unitId,
+         TextBookCourse::taskId(planId, w, 3), planId, static_cast<long long>(w), unitId});
+  }
 }
 
 void sample(Database& db, long long now) {
@@ -110,37 +132,18 @@ void sample(Database& db, long long now) {
       " (5, 1, 1003, 1001, 1123, 70, 95, 2, ?)",
       {now - 5000, now - 4000, now - 3000, now - 2000, now - 1000});
 
-  // A fourth textbook without a mode-1 plan; its mode-2 plan has a week without tasks.
+  // A fourth textbook; its mode-2 plan has a week without tasks.
   db.run("INSERT INTO textbooks (id, name, img) VALUES (4, '人教版PEP英语四年级上册', '/media/textbook/4.png')");
   db.run("INSERT INTO textbook_regions (textbook_id, region_code) VALUES (4, '110000')");
-  const char* units[] = {"Unit 1 My classroom", "Unit 2 My schoolbag", "Unit 3 My friends"};
   for (int u = 1; u <= 3; ++u) {
     db.run("INSERT INTO textbook_units (id, textbook_id, sort, name, img, free) VALUES (?, 4, ?, ?, NULL, 1)",
-           {TextBookCourse::unitId(4, u), static_cast<long long>(u), std::string(units[u - 1])});
+           {TextBookCourse::unitId(4, u), static_cast<long long>(u), std::string(kFourthBookUnits[u - 1])});
     for (int m = 1; m <= 8; ++m) {
       db.run("INSERT INTO unit_modules (unit_id, knowledge_module, name) VALUES (?, ?, ?)",
              {TextBookCourse::unitId(4, u), static_cast<long long>(m), std::string(TextBookCourse::moduleName(m))});
     }
   }
-  for (int mode = 2; mode <= 3; ++mode) {
-    const long long planId = TextBookCourse::planId(4, mode);
-    db.run("INSERT INTO teaching_plans (id, textbook_id, learning_mode) VALUES (?, 4, ?)",
-           {planId, static_cast<long long>(mode)});
-    for (int w = 1; w <= 3; ++w) {
-      const long long unitId = TextBookCourse::unitId(4, w);
-      db.run(
-          "INSERT INTO plan_weeks (plan_id, week_index, name, teaching_content, teaching_result, textbook_unit_id)"
-          " VALUES (?, ?, ?, ?, '掌握本周单词和句型', ?)",
-          {planId, static_cast<long long>(w), "第" + std::to_string(w) + "周",
-           "<p><b>" + std::string(units[w - 1]) + "</b></p>", unitId});
-      if (planId == 42 && w == 2) continue;
-      db.run(
-          "INSERT INTO teaching_tasks (id, plan_id, week_index, sort, name, level, type, textbook_unit_id)"
-          " VALUES (?, ?, ?, 1, '单词与句型', 3, 0, ?), (?, ?, ?, 3, '单元习题', 0, 1, ?)",
-          {TextBookCourse::taskId(planId, w, 1), planId, static_cast<long long>(w), unitId,
-           TextBookCourse::taskId(planId, w, 3), planId, static_cast<long long>(w), unitId});
-    }
-  }
+  for (int mode = 2; mode <= 3; ++mode) fourthBookPlan(db, mode);
 }
 
 }  // namespace
@@ -148,4 +151,11 @@ void sample(Database& db, long long now) {
 void seedClass(Database& db) {
   schema(db);
   if (Seed::firstTime(db, "Class")) sample(db, static_cast<long long>(std::time(nullptr)));
+  // The app adds a textbook with mode 1, and pupils are offered textbook 4: without this plan
+  // its cover could not be added. A step of its own, so that a database seeded before gains it.
+  if (Seed::firstTime(db, "ClassModeOnePlan") &&
+      db.queryOne("SELECT 1 FROM textbooks WHERE id = 4") &&
+      !db.queryOne("SELECT 1 FROM teaching_plans WHERE id = 41")) {
+    fourthBookPlan(db, 1);
+  }
 }

@@ -1,31 +1,55 @@
 #pragma once
 // The HTTP layer of the demo server: the library's routing and parsing, with a connection loop
-// of our own that a slow or hostile client cannot stall:
-//   - a request's head (request line and header fields) must arrive within kHeadSeconds and
-//     kMaxHeadBytes, its body within kBodySeconds, each read and write waits kIoSeconds at most;
+// of our own in which slow, idle or hostile clients cannot keep others from being answered:
+//   - a connection waits for its next request in one poller thread, holding no worker: a worker
+//     takes it only once a complete request head has arrived, and hands it back after the reply
+//     (once kLingerMilliseconds have passed without the next request);
+//   - a head (request line and header fields) must be complete within kHeadSeconds of the
+//     connection being opened or of its previous reply, or the connection is closed; a head
+//     over kMaxHeadBytes is answered 431 (414 when the request line alone is over it);
+//   - one client address keeps at most kConnectionsPerAddress connections open: one more is
+//     answered 503 at once;
+//   - on a worker, the body must arrive within kBodySeconds and each read and write waits
+//     kIoSeconds at most;
 //   - a body is refused before it is read when it is larger than kMaxBodyBytes, chunked, or
 //     sent with a method whose body would not be read (a GET with a body): left unread it would
 //     be taken for the next request on the connection, which is then closed instead;
-//   - an idle kept-alive connection is closed after kKeepAliveSeconds;
-//   - up to kWorkers threads answer connections (started as they are needed), with TCP_NODELAY
-//     so small replies go out at once.
+//   - several byte ranges in one request get the whole file, never a multipart reply;
+//   - up to kWorkers threads answer requests (started as they are needed), with TCP_NODELAY
+//     so small replies go out at once;
+//   - the listen queue is as deep as the system allows, so that connections opened back to back
+//     are not left to retry.
+// Every refusal the server makes before a request is parsed carries the usual envelope.
 #include <httplib.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 class HttpServer : public httplib::Server {
  public:
   static constexpr std::size_t kMaxHeadBytes = 32 * 1024;
   static constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
-  static constexpr int kHeadSeconds = 10;
+  static constexpr int kHeadSeconds = 5;
   static constexpr int kBodySeconds = 60;
   static constexpr int kIoSeconds = 5;
-  static constexpr int kKeepAliveSeconds = 5;
+  // How long a refused connection's further bytes are read and dropped before it is closed.
+  static constexpr int kDrainSeconds = 1;
   static constexpr int kRequestsPerConnection = 1000;
-  static constexpr int kWorkers = 192;
+  // How long a worker waits for a kept-alive connection's next request before it hands the
+  // connection back to the poller.
+  static constexpr int kLingerMilliseconds = 20;
+  static constexpr int kWorkers = 256;
+  // Below kWorkers, so that one address holding every connection it may (slow bodies, say)
+  // still leaves workers to the others.
+  static constexpr int kConnectionsPerAddress = 192;
 
   HttpServer();
+  ~HttpServer() override;
+
+  // As the library's, with the listen queue made as deep as the system allows.
+  bool bind_to_port(const std::string& host, int port, int socket_flags = 0);
+  int bind_to_any_port(const std::string& host, int socket_flags = 0);
 
   // How the request being answered on this thread was read, for the logger.
   struct RequestState {
@@ -40,5 +64,15 @@ class HttpServer : public httplib::Server {
   static std::string describeForLog(const httplib::Request& req);
 
  private:
+  struct Connection;
+  class Hub;
+
   bool process_and_close_socket(socket_t sock) override;
+  // Answers the next request of a connection whose head has arrived; true when the connection
+  // stays open for another.
+  bool serve(Connection& connection);
+  void deepenListenQueue();
+
+  // The library's listen loop makes it (as its task queue) and ends it when the loop ends.
+  Hub* hub_ = nullptr;
 };

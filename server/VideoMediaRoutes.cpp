@@ -1,6 +1,6 @@
 // "/media/video/<name>": the lesson clips the build encoded (clip1..4 at heights 90, 180 and 360,
 // "clipN-H.mkv") and each clip's subtitles ("clipN.srt"). Only those names are served; a single
-// byte range is answered (206), as players ask for them.
+// byte range is answered (206), as players ask for them; several ranges get the whole clip (200).
 #include <fstream>
 #include <map>
 #include <memory>
@@ -46,7 +46,8 @@ void registerVideoMediaRoutes(Api& api) {
     }
     const bool srt = name.size() > 4 && name.compare(name.size() - 4, 4, ".srt") == 0;
     res.set_header("Accept-Ranges", "bytes");
-    // The status is left to the server, which answers a Range header with 206 and that part.
+    // The status is left to the server, which answers one range with 206 and that part, and
+    // several with the whole clip (HttpServer).
     res.set_content(it->second, srt ? "application/x-subrip; charset=utf-8" : "video/x-matroska");
   });
 }

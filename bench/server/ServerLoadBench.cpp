@@ -1,11 +1,16 @@
 // Load on the demo server over loopback. Starts the server (a fresh database in a temporary
-// folder, stderr to /dev/null) and, for each client count, runs three phases, each bounded by a
-// time limit and a per-client request budget:
+// folder, stderr to /dev/null, test hooks on), registers a pupil per client (each adds textbook 1)
+// and, for each client count, runs four phases, each bounded by a time limit and a per-client
+// request budget:
 //   rounds  every client repeats: token request, log-in, two reads, two writes;
 //   reads   every client logs in once, then repeats the two reads;
-//   writes  every client logs in once, then repeats the two writes.
+//   writes  every client logs in once, then repeats the two writes: a foot-print on an item of
+//           its own plan and an answer in its own open exam attempt, both stored;
+//   mix     as a pupil uses the app: a token and log-in every tenth round, then the plan, an
+//           exam hand-out, two answers, the submit and the error book.
 // It prints, per phase and kind of request, how many were made, requests per second, the 50th
-// and 99th latency percentiles and the failures (transport errors or refused envelopes).
+// and 99th latency percentiles and the failures (transport errors or refused envelopes), and at
+// the end the mix's 99th percentile per client count and the writes that failed.
 //
 //   kp-bench-server-load [--server PATH] [--clients 1,8,32,128] [--seconds S] [--budget N]
 //                        [--server-args "ARGS"]
@@ -54,7 +59,7 @@ class ServerProcess {
     dir_ = dirTemplate;
     const std::string db = dir_ + "/demo.sqlite";
     const std::string config = Settings::defaultPath();
-    std::vector<std::string> args = {o.server, "--port", "0", "--db", db, "--config", config};
+    std::vector<std::string> args = {o.server, "--port", "0", "--db", db, "--config", config, "--test-hooks"};
     args.insert(args.end(), o.serverArgs.begin(), o.serverArgs.end());
     int fds[2];
     if (::pipe(fds) != 0) return;
@@ -98,10 +103,17 @@ class ServerProcess {
   int port_ = 0;
 };
 
-enum Kind { kToken, kLogin, kRead1, kRead2, kWrite1, kWrite2, kKinds };
-const char* const kKindNames[kKinds] = {"token", "log-in", "read power", "read referrer", "write footprint",
-                                        "write feedback"};
+enum Kind { kToken, kLogin, kRead1, kRead2, kWrite1, kWrite2, kPlan, kHandOut, kSubmit, kErrorBook, kKinds };
+const char* const kKindNames[kKinds] = {"token",        "log-in",   "read power", "read referrer",
+                                        "write footprint", "write answer", "plan",    "exam hand-out",
+                                        "submit",       "error book"};
+constexpr bool isWrite(int kind) { return kind == kWrite1 || kind == kWrite2 || kind == kSubmit; }
 
+// A pupil of the bench's own: registered at the start, with textbook 1 (plan 11) added.
+struct Account {
+  std::string mobile, userName;
+  std::string ownerId;  // its textbook's ClassTextBookIdOrMyTextBookId
+};
 struct Samples {
   std::vector<double> ms[kKinds];
   long failures[kKinds] = {};
@@ -120,7 +132,7 @@ std::string encipher(const std::string& password) {
 
 class BenchClient {
  public:
-  BenchClient(int port, int id) : client_("127.0.0.1", port), id_(id) {
+  BenchClient(int port, int id, Account account) : client_("127.0.0.1", port), id_(id), account_(std::move(account)) {
     client_.set_keep_alive(true);
     client_.set_tcp_nodelay(true);
     client_.set_read_timeout(60, 0);
@@ -145,14 +157,40 @@ class BenchClient {
 
   bool login(Samples& s) {
     httplib::MultipartFormDataItems form = {
-        {"Mobile", "13800000001", "", ""},
-        {"UserName", "xiaoming", "", ""},
+        {"Mobile", account_.mobile, "", ""},
+        {"UserName", account_.userName, "", ""},
         {"Password", password_, "", ""},
         {"UserType", "Student-", "", ""},
         {"access_token", token_, "", ""},
     };
     return timed(s, kLogin, [&] { return client_.Post("/api/Account/Login", {{"access_token", token_}}, form); });
   }
+
+  // Registers the account (the server runs with its test hooks, which tell the text's code) and
+  // adds textbook 1; setup, not timed.
+  bool registerAccount() {
+    Samples ignored;
+    if (!token(ignored)) return false;
+    auto sent = client_.Get("/api/SMS/Send", {{"Mobile", account_.mobile}, {"Type", "1"}}, headers());
+    auto code = client_.Get("/api/Test/LastSmsCode", {{"Mobile", account_.mobile}}, headers());
+    if (!sent || !code) return false;
+    auto codeValue = parseJSON(code->body);
+    if (!codeValue || !(*codeValue)["data"].is_object()) return false;
+    httplib::MultipartFormDataItems form = {
+        {"Mobile", account_.mobile, "", ""}, {"UserName", account_.userName, "", ""},
+        {"Password", password_, "", ""},     {"UserType", "Student-", "", ""},
+        {"Referrer", "", "", ""},            {"SMSCode", stringValue((*codeValue)["data"]["Code"]), "", ""},
+    };
+    if (!succeeded(client_.Post("/api/Account/Register", headers(), form))) return false;
+    if (!token(ignored) || !login(ignored)) return false;
+    httplib::MultipartFormDataItems add = {{"TextBookId", "1", "", ""}, {"LearningMode", "1", "", ""}};
+    if (!succeeded(client_.Post("/api/TextBook/CreateMyTextBook", headers(), add))) return false;
+    Value list;
+    if (!succeeded(client_.Get("/api/TextBook/MyTextBookList", {}, headers()), &list) || list.empty()) return false;
+    account_.ownerId = stringValue(list[0]["TextBookItemId"]);
+    return !account_.ownerId.empty();
+  }
+  const Account& account() const { return account_; }
 
   bool read1(Samples& s) {
     return timed(s, kRead1, [&] { return client_.Get("/api/User/GetPowerQuantity", {}, headers()); });
@@ -161,22 +199,83 @@ class BenchClient {
     return timed(s, kRead2, [&] { return client_.Get("/api/User/ReferencesInfo", {}, headers()); });
   }
   bool write1(Samples& s) {
-    httplib::Params q{{"TeachingTaskId", "T" + std::to_string(id_)}, {"TeachingTaskItemId", std::to_string(counter_++)},
-                      {"Type", "2"}};
+    httplib::Params q{{"TeachingTaskId", "1111"}, {"TeachingTaskItemId", "11111"},
+                      {"ClassTextBookIdOrMyTextBookId", account_.ownerId}, {"Type", "2"}};
     return timed(s, kWrite1, [&] { return client_.Get("/api/TeachingTask/TeachingTaskItemFootPrint", q, headers()); });
   }
-  bool write2(Samples& s) {
-    httplib::MultipartFormDataItems form = {
-        {"Content", "bench " + std::to_string(id_) + "/" + std::to_string(counter_++), "", ""},
-        {"UIOptimize", "1", "", ""},
-        {"IsBug", "0", "", ""},
-        {"ContentError", "0", "", ""},
-    };
-    return timed(s, kWrite2, [&] { return client_.Post("/api/Feedback/SubmitFeedback", headers(), form); });
+  // An answer to question n of the open attempt (handed out first when there is none).
+  bool write2(Samples& s, std::size_t n = 0) {
+    if (questions_.empty()) {
+      Samples ignored;
+      handOut(ignored);
+    }
+    if (questions_.empty()) {
+      s.ms[kWrite2].push_back(0);
+      ++s.failures[kWrite2];
+      return false;
+    }
+    const auto& [questionId, answer] = questions_[n % questions_.size()];
+    httplib::MultipartFormDataItems form = {{"studentExaminationQuestionId", questionId, "", ""},
+                                            {"questionSubmitAnswerStr", answer, "", ""}};
+    return timed(s, kWrite2, [&] {
+      return client_.Post("/api/Examination/SubmitStudentExaminationQuestion", headers(), form);
+    });
+  }
+
+  bool plan(Samples& s) {
+    return timed(s, kPlan, [&] { return client_.Get("/api/TextBook/TeachingPlanWeekList", {}, headers()); });
+  }
+  // The unit test of task 1113: the open attempt, or a new one after a submit.
+  bool handOut(Samples& s) {
+    Value data;
+    const bool ok = timed(s, kHandOut, [&] {
+      return client_.Get("/api/Examination/ET", {{"Type", "17"}, {"TeachingTaskId", "1113"}}, headers());
+    }, &data);
+    questions_.clear();
+    attempt_.clear();
+    if (!ok) return false;
+    attempt_ = stringValue(data["StudentExaminationId"]);
+    for (const auto& g : data["apiQuestionGroupList"]) {
+      for (const auto& q : g["apiQuestionList"]) {
+        const auto& options = q["apiQuestionAnswerList"];
+        if (!options.is_array() || options.empty()) continue;
+        const long long type = intValue(q["QuestionType"]);
+        const std::string option = stringValue(options[0]["QuestionAnswerId"]);
+        if (type == 1 || type == 11) {
+          questions_.push_back({stringValue(q["StudentExaminationQuestionId"]), option});
+        } else if (type == 3 || type == 15) {
+          questions_.push_back({stringValue(q["StudentExaminationQuestionId"]), option + "|a"});
+        }
+      }
+    }
+    return true;
+  }
+  bool submit(Samples& s) {
+    httplib::MultipartFormDataItems form = {{"studentExaminationId", attempt_, "", ""}};
+    const bool ok = timed(s, kSubmit, [&] {
+      return client_.Post("/api/Examination/SubmitStudentExamination", headers(), form);
+    });
+    questions_.clear();
+    return ok;
+  }
+  bool errorBook(Samples& s) {
+    return timed(s, kErrorBook, [&] {
+      // As the app posts it: a form with its common field.
+      return client_.Post("/api/Examination/ShowErrorSet", headers(),
+                          httplib::MultipartFormDataItems{{"platform", "ios", "", ""}});
+    });
   }
 
  private:
   httplib::Headers headers() const { return {{"access_token", token_}}; }
+
+  static bool succeeded(const httplib::Result& res, Value* data = nullptr) {
+    if (!res || res->status != 200) return false;
+    auto v = parseJSON(res->body);
+    if (!v || !v->is_object() || (*v)["success"] != true) return false;
+    if (data) *data = (*v)["data"];
+    return true;
+  }
 
   template <typename Call>
   bool timed(Samples& s, Kind kind, Call call, Value* data = nullptr) {
@@ -184,25 +283,26 @@ class BenchClient {
     auto res = call();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     s.ms[kind].push_back(ms);
-    bool ok = false;
-    if (res && res->status == 200) {
-      if (auto v = parseJSON(res->body); v && v->is_object() && (*v)["success"] == true) {
-        ok = true;
-        if (data) *data = (*v)["data"];
-      }
-    }
+    const bool ok = succeeded(res, data);
     if (!ok) ++s.failures[kind];
     return ok;
   }
 
   httplib::Client client_;
-  int id_;
-  long counter_ = 0;
+  [[maybe_unused]] int id_;
+  Account account_;
   std::string token_;
-  const std::string password_ = encipher("123456");
+  std::string attempt_;
+  std::vector<std::pair<std::string, std::string>> questions_;  // (question id, answer)
+  const std::string password_ = encipher("abc12345");
 };
 
-enum class Phase { Rounds, Reads, Writes };
+enum class Phase { Rounds, Reads, Writes, Mix };
+
+// Per client count: the mix's 99th percentile; over the run: failed writes.
+std::map<int, double> gMixP99;
+long gWriteFailures = 0;
+long gWrites = 0;
 
 double percentile(std::vector<double>& v, double p) {
   if (v.empty()) return 0;
@@ -211,11 +311,11 @@ double percentile(std::vector<double>& v, double p) {
   return v[i];
 }
 
-void runPhase(int port, int clients, Phase phase, const Options& o) {
+void runPhase(int port, int clients, Phase phase, const Options& o, const std::vector<Account>& accounts) {
   std::vector<Samples> perClient(static_cast<std::size_t>(clients));
   std::vector<std::unique_ptr<BenchClient>> bench;
-  for (int i = 0; i < clients; ++i) bench.push_back(std::make_unique<BenchClient>(port, i));
-  // Reads and writes start logged in; the log-in is not counted.
+  for (int i = 0; i < clients; ++i) bench.push_back(std::make_unique<BenchClient>(port, i, accounts[i]));
+  // Reads, writes and the mix start logged in; the log-in is not counted.
   if (phase != Phase::Rounds) {
     std::vector<std::thread> setup;
     for (int i = 0; i < clients; ++i) {
@@ -237,7 +337,7 @@ void runPhase(int port, int clients, Phase phase, const Options& o) {
       auto& c = *bench[i];
       auto& s = perClient[i];
       int made = 0;
-      while (made < o.budget && Clock::now() < deadline) {
+      for (int round = 1; made < o.budget && Clock::now() < deadline; ++round) {
         switch (phase) {
           case Phase::Rounds:
             c.token(s), c.login(s), c.read1(s), c.read2(s), c.write1(s), c.write2(s);
@@ -248,8 +348,13 @@ void runPhase(int port, int clients, Phase phase, const Options& o) {
             made += 2;
             break;
           case Phase::Writes:
-            c.write1(s), c.write2(s);
+            c.write1(s), c.write2(s, static_cast<std::size_t>(round));
             made += 2;
+            break;
+          case Phase::Mix:
+            if (round % 10 == 0) c.token(s), c.login(s), made += 2;
+            c.plan(s), c.handOut(s), c.write2(s, 0), c.write2(s, 1), c.submit(s), c.errorBook(s);
+            made += 6;
             break;
         }
       }
@@ -260,7 +365,15 @@ void runPhase(int port, int clients, Phase phase, const Options& o) {
   const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
   Samples all;
   for (auto& s : perClient) all.merge(s);
-  const char* name = phase == Phase::Rounds ? "rounds" : phase == Phase::Reads ? "reads" : "writes";
+  const char* name = phase == Phase::Rounds   ? "rounds"
+                     : phase == Phase::Reads  ? "reads"
+                     : phase == Phase::Writes ? "writes"
+                                              : "mix";
+  for (int k = 0; k < kKinds; ++k) {
+    if (!isWrite(k)) continue;
+    gWrites += static_cast<long>(all.ms[k].size());
+    gWriteFailures += all.failures[k];
+  }
   long total = 0;
   std::vector<double> everything;
   for (int k = 0; k < kKinds; ++k) {
@@ -271,9 +384,10 @@ void runPhase(int port, int clients, Phase phase, const Options& o) {
                 static_cast<double>(all.ms[k].size()) / elapsed, percentile(all.ms[k], 0.50),
                 percentile(all.ms[k], 0.99), all.failures[k]);
   }
+  const double p99 = percentile(everything, 0.99);
+  if (phase == Phase::Mix) gMixP99[clients] = p99;
   std::printf("%7d  %-6s  %-15s %7ld %9.1f %8.2f %8.2f   (%.1f s)\n", clients, name, "all", total,
-              static_cast<double>(total) / elapsed, percentile(everything, 0.50), percentile(everything, 0.99),
-              elapsed);
+              static_cast<double>(total) / elapsed, percentile(everything, 0.50), p99, elapsed);
   std::fflush(stdout);
 }
 
@@ -334,10 +448,36 @@ int main(int argc, char** argv) {
               o.server.c_str(), server.port(), std::thread::hardware_concurrency(), o.seconds, o.budget);
   std::printf("%7s  %-6s  %-15s %7s %9s %8s %8s %7s\n", "clients", "phase", "kind", "n", "req/s", "p50 ms",
               "p99 ms", "failed");
-  for (int clients : o.clients) {
-    runPhase(server.port(), clients, Phase::Rounds, o);
-    runPhase(server.port(), clients, Phase::Reads, o);
-    runPhase(server.port(), clients, Phase::Writes, o);
+  // One pupil per client, registered a few at a time.
+  const int most = *std::max_element(o.clients.begin(), o.clients.end());
+  std::vector<Account> accounts(static_cast<std::size_t>(most));
+  std::atomic<int> next{0}, registered{0};
+  std::vector<std::thread> registering;
+  for (int t = 0; t < 8; ++t) {
+    registering.emplace_back([&] {
+      for (int i = next++; i < most; i = next++) {
+        char mobile[32];
+        std::snprintf(mobile, sizeof mobile, "1370000%04d", i);
+        BenchClient c(server.port(), i, Account{mobile, "bench" + std::to_string(i), ""});
+        if (c.registerAccount()) {
+          accounts[static_cast<std::size_t>(i)] = c.account();
+          ++registered;
+        }
+      }
+    });
   }
-  return 0;
+  for (auto& t : registering) t.join();
+  if (registered != most) {
+    std::fprintf(stderr, "kp-bench-server-load: only %d of %d pupils could be registered\n", registered.load(), most);
+    return 1;
+  }
+  for (int clients : o.clients) {
+    runPhase(server.port(), clients, Phase::Rounds, o, accounts);
+    runPhase(server.port(), clients, Phase::Reads, o, accounts);
+    runPhase(server.port(), clients, Phase::Writes, o, accounts);
+    runPhase(server.port(), clients, Phase::Mix, o, accounts);
+  }
+  for (const auto& [clients, p99] : gMixP99) std::printf("mix p99 at %d clients: %.1f ms\n", clients, p99);
+  std::printf("writes failed: %ld of %ld\n", gWriteFailures, gWrites);
+  return gWriteFailures == 0 ? 0 : 3;
 }

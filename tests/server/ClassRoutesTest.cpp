@@ -1,5 +1,7 @@
 // The class paths of the demo server: who may do what to which class, the search, the task
 // lists, and challenges issued and answered through the exam paths.
+#include <set>
+
 #include "DemoApiFixture.h"
 #include "capture/CodeReader.h"
 #include "capture/PixelImage.h"
@@ -186,12 +188,12 @@ TEST_F(ClassRoutes, PlansAndStartWeek) {
   Value plan = get("/Teacher/WeekTeachingPlanList", wang, {{"TextBookId", "1"}, {"LearningMode", "1"}});
   ASSERT_EQ(plan["data"].size(), 4u);
   EXPECT_EQ(plan["data"][0]["TeachingTaskList"].size(), 3u);
-  EXPECT_EQ(get("/Teacher/WeekTeachingPlanList", wang, {{"TextBookId", "4"}, {"LearningMode", "1"}})["message"],
+  EXPECT_EQ(get("/Teacher/WeekTeachingPlanList", wang, {{"TextBookId", "9"}, {"LearningMode", "1"}})["message"],
             "该教材模式下未设置教学规划信息");
   Value four = get("/Teacher/WeekTeachingPlanList", wang, {{"TextBookId", "4"}, {"LearningMode", "2"}})["data"];
   EXPECT_EQ(four[1]["TeachingTaskList"], Value::array());
   for (const auto& [book, mode, week] : std::vector<std::tuple<const char*, const char*, const char*>>{
-           {"9", "1", "1"}, {"1", "4", "1"}, {"1", "0", "1"}, {"2", "1", "4"}, {"4", "1", "1"}, {"1", "1", "x"}}) {
+           {"9", "1", "1"}, {"1", "4", "1"}, {"1", "0", "1"}, {"2", "1", "4"}, {"4", "1", "4"}, {"1", "1", "x"}}) {
     expectRefused(post("/Teacher/SaveClassTextBookStartWeek", wang,
                        {{"ClassId", "2"}, {"TextBookId", book}, {"LearningMode", mode}, {"WeekIndex", week}}),
                   std::string(book) + "/" + mode + "/" + week);
@@ -203,7 +205,22 @@ TEST_F(ClassRoutes, PlansAndStartWeek) {
             (std::vector<std::string>{"第1周 单元习题"}));
   EXPECT_EQ(get("/TextBook/GetTeachingTaskList", wang, {{"TextBookUnitId", "101"}, {"Type", "1"}})["data"].size(), 3u);
   EXPECT_EQ(names(get("/TextBook/GetLearningModeByTextBookId", wang, {{"TextBookId", "4"}})["data"]),
-            (std::vector<std::string>{"慢跑模式", "火箭模式"}));
+            (std::vector<std::string>{"正常模式", "慢跑模式", "火箭模式"}));
+}
+
+TEST_F(ClassRoutes, EveryCoverOfferedToAPupilCanBeAdded) {
+  // The app adds a textbook in the first learning mode; the second pupil has none yet.
+  const std::string hong = loggedInToken(kHong);
+  std::set<std::string> added;
+  for (const char* region : {"110105", "110000", "320500", "320506001"}) {
+    for (const auto& id : names(get("/TextBook/GetTextBookListByRegion", hong, {{"RegionId", region}})["data"],
+                                "TextBookId")) {
+      if (!added.insert(id).second) continue;
+      Value reply = post("/TextBook/CreateMyTextBook", hong, {{"TextBookId", id}, {"LearningMode", "1"}});
+      EXPECT_EQ(reply["success"], true) << region << " textbook " << id << ": " << reply.dump();
+    }
+  }
+  EXPECT_EQ(added, (std::set<std::string>{"1", "2", "3", "4"}));
 }
 
 TEST_F(ClassRoutes, ChallengesAreIssuedAndAnsweredThroughTheirTests) {

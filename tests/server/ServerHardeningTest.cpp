@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -145,37 +146,101 @@ class Hardening : public DemoApi {
   SqlFile sql() { return SqlFile(server->dbPath()); }
 };
 
-TEST_F(Hardening, ANormalRequestIsAnsweredWhileSlowConnectionsHang) {
-  // More half-sent heads than the old eight workers, each stopping mid-way.
-  std::vector<std::unique_ptr<RawConnection>> slow;
-  for (int i = 0; i < 24; ++i) {
-    slow.push_back(std::make_unique<RawConnection>(server->port()));
-    ASSERT_TRUE(slow.back()->send("GET /api/App/Init HTTP/1.1\r\nHo"));
+TEST_F(Hardening, ANormalRequestIsAnsweredWhileSlowAndIdleConnectionsHang) {
+  // 256 half-sent heads and 256 sockets that send nothing, spread over four other addresses so
+  // that none is refused, and a few heads promising a body never sent.
+  std::vector<std::unique_ptr<RawConnection>> slow, idle;
+  for (int i = 0; i < 512; ++i) {
+    const std::string source = "127.0.0." + std::to_string(11 + i % 4);
+    auto c = std::make_unique<RawConnection>(server->port(), source.c_str());
+    if (i % 2 == 0) {
+      ASSERT_TRUE(c->send("GET /api/App/Init HTTP/1.1\r\nHo"));
+      slow.push_back(std::move(c));
+    } else {
+      idle.push_back(std::move(c));
+    }
   }
-  // And a few that sent a head promising a body they never send.
   for (int i = 0; i < 8; ++i) {
     slow.push_back(std::make_unique<RawConnection>(server->port()));
     ASSERT_TRUE(slow.back()->send("POST /api/Account/Login HTTP/1.1\r\nHost: x\r\nContent-Length: 500\r\n\r\nMo"));
   }
-  Value init = envelope(client->Get("/api/App/Init"));
+  // Answered, and well within a bound shorter than any of the server's deadlines.
+  httplib::Client quick("127.0.0.1", server->port());
+  quick.set_connection_timeout(3);
+  quick.set_read_timeout(3);
+  Value init = envelope(quick.Get("/api/App/Init"));
   EXPECT_EQ(init["success"], true);
   EXPECT_EQ(login(kPupil, freshToken())["success"], true);
+  // The held connections were kept, not dropped: each is answered once its request is whole.
+  ASSERT_TRUE(slow[0]->send("st: x\r\nConnection: close\r\n\r\n"));
+  EXPECT_EQ(slow[0]->receive().rfind("HTTP/1.1 200", 0), 0u);
+  ASSERT_TRUE(idle[0]->send("GET /api/App/Init HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+  EXPECT_EQ(idle[0]->receive().rfind("HTTP/1.1 200", 0), 0u);
+}
+
+TEST_F(Hardening, OneAddressKeepsAtMostItsShareOfConnections) {
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 192; ++i) held.push_back(std::make_unique<RawConnection>(server->port(), "127.0.0.21"));
+  RawConnection over(server->port(), "127.0.0.21");
+  const std::string reply = over.receive();
+  EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << reply.substr(0, 100);
+  const auto body = parseJSON(reply.substr(std::min(reply.size(), reply.find("\r\n\r\n") + 4)));
+  EXPECT_TRUE(body && (*body)["success"] == false && !(*body)["message"].get<std::string>().empty()) << reply;
+  EXPECT_TRUE(over.closedByServer());
+  // Other addresses are served; a connection that ends makes room for another.
+  EXPECT_EQ(envelope(client->Get("/api/App/Init"))["success"], true);
+  held.pop_back();
+  RawConnection again(server->port(), "127.0.0.21");
+  ASSERT_TRUE(again.send("GET /api/App/Init HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+  EXPECT_EQ(again.receive().rfind("HTTP/1.1 200", 0), 0u);
+}
+
+TEST_F(Hardening, ConnectionsOpenedBackToBackWaitInTheListenQueue) {
+  // While the server takes no connection, the kernel completes as many as the queue holds.
+  server->pause();
+  std::vector<int> fds;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(server->port()));
+  ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+  for (int i = 0; i < 64; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    fds.push_back(fd);
+  }
+  int connected = 0;
+  for (int fd : fds) {
+    pollfd p{fd, POLLOUT, 0};
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (::poll(&p, 1, 2000) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0) {
+      ++connected;
+    }
+  }
+  server->resume();
+  for (int fd : fds) ::close(fd);
+  EXPECT_EQ(connected, 64);
+  EXPECT_EQ(envelope(client->Get("/api/App/Init"))["success"], true);
 }
 
 TEST_F(Hardening, OversizedHeadsAndBodiesAreRefusedBeforeTheyAreRead) {
-  {
-    // 40 kB of header fields.
-    RawConnection c(server->port());
-    std::string head = "GET /api/App/Init HTTP/1.1\r\nHost: x\r\n";
-    for (int i = 0; i < 400; ++i) head += "X-Filler-" + std::to_string(i) + ": " + std::string(90, 'a') + "\r\n";
-    c.send(head + "\r\n");
-    const std::string reply = c.receive();
-    EXPECT_EQ(reply.find("200 OK"), std::string::npos) << reply.substr(0, 200);
-    EXPECT_TRUE(c.closedByServer());
-  }
   struct Case {
     std::string what, head, status;
   };
+  std::string fields = "GET /api/App/Init HTTP/1.1\r\nHost: x\r\n";
+  for (int i = 0; i < 400; ++i) fields += "X-Filler-" + std::to_string(i) + ": " + std::string(90, 'a') + "\r\n";
+  const std::string query = "GET /api/App/Init?q=" + std::string(40000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  // Heads over the cap are answered with the envelope, then the connection closes.
+  for (const auto& c : std::vector<Case>{{"40 kB of header fields", fields + "\r\n", "HTTP/1.1 431"},
+                                         {"a 40 kB query", query, "HTTP/1.1 414"}}) {
+    RawConnection conn(server->port());
+    conn.send(c.head);
+    const std::string reply = conn.receive();
+    EXPECT_EQ(reply.rfind(c.status, 0), 0u) << c.what << ": " << reply.substr(0, 100);
+    const auto body = parseJSON(reply.substr(std::min(reply.size(), reply.find("\r\n\r\n") + 4)));
+    EXPECT_TRUE(body && (*body)["success"] == false && !(*body)["message"].get<std::string>().empty()) << c.what;
+    EXPECT_TRUE(conn.closedByServer()) << c.what;
+  }
   const std::vector<Case> cases = {
       {"a body far over the cap, announced and never sent",
        "POST /api/Account/Login HTTP/1.1\r\nHost: x\r\nContent-Length: 900000000\r\n\r\n", "HTTP/1.1 413"},
@@ -220,6 +285,40 @@ TEST_F(Hardening, AGetWithABodyIsRefusedAndNoUnreadableRequestLineIsLogged) {
   EXPECT_EQ(log.find("line-secret-2"), std::string::npos) << log;
   EXPECT_NE(log.find("unreadable request (request line of 35 bytes) 400"), std::string::npos) << log;
   EXPECT_NE(log.find("GET /api/App/Init 200"), std::string::npos) << log;
+}
+
+TEST_F(Hardening, ARangeRequestNeverGetsMoreBytesThanTheClip) {
+  auto whole = client->Get("/media/video/clip1-90.mkv");
+  ASSERT_TRUE(whole && whole->status == 200);
+  const std::string clip = whole->body;
+  ASSERT_GT(clip.size(), 1000u);
+  const std::string size = std::to_string(clip.size());
+  std::string many = "bytes=";
+  for (int i = 0; i < 500; ++i) many += (i ? "," : "") + std::string("0-");
+  struct Case {
+    std::string what, range;
+    int status;
+    std::string body, contentRange;
+  };
+  const std::vector<Case> cases = {
+      {"one range", "bytes=10-19", 206, clip.substr(10, 10), "bytes 10-19/" + size},
+      {"an open range", "bytes=-5", 206, clip.substr(clip.size() - 5), ""},
+      {"two ranges", "bytes=0-9,20-29", 200, clip, ""},
+      {"500 ranges of the whole clip", many, 200, clip, ""},
+      {"one range past the end", "bytes=" + std::to_string(clip.size() + 10) + "-", 416, "", ""},
+  };
+  for (const auto& c : cases) {
+    auto res = client->Get("/media/video/clip1-90.mkv", {{"Range", c.range}});
+    ASSERT_TRUE(res) << c.what;
+    EXPECT_EQ(res->status, c.status) << c.what;
+    EXPECT_LE(res->body.size(), clip.size()) << c.what;
+    if (c.status != 416) {
+      EXPECT_TRUE(res->body == c.body) << c.what << ": " << res->body.size() << " bytes";
+    }
+    if (!c.contentRange.empty()) {
+      EXPECT_EQ(res->get_header_value("Content-Range"), c.contentRange) << c.what;
+    }
+  }
 }
 
 TEST_F(Hardening, FailedLogInsAreThrottledPerAccountAndClientAddress) {
@@ -544,6 +643,33 @@ std::uint32_t pixelAt(cairo_surface_t* s, int x, int y) {
   cairo_surface_flush(s);
   const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
   return reinterpret_cast<const std::uint32_t*>(row)[x];
+}
+
+TEST_F(Hardening, EachTextbookCoverCarriesItsOwnName) {
+  // Drawn at the size the textbook choice shows a cover on a 375-point screen; the name is
+  // written on the cover's white card, so no two covers have the same type on them.
+  std::vector<std::vector<bool>> inks;
+  for (int id = 1; id <= 4; ++id) {
+    auto res = client->Get("/media/textbook/" + std::to_string(id) + ".png");
+    ASSERT_TRUE(res && res->status == 200) << id;
+    cairo_surface_t* cover = decodePng(res->body);
+    ASSERT_TRUE(cover) << id;
+    EXPECT_EQ(cairo_image_surface_get_width(cover), 178) << id;
+    EXPECT_EQ(cairo_image_surface_get_height(cover), 222) << id;
+    std::vector<bool> ink;
+    for (int y = 20; y < std::min(140, cairo_image_surface_get_height(cover)); ++y) {
+      for (int x = 24; x < 150; ++x) {
+        const std::uint32_t p = pixelAt(cover, x, y);
+        ink.push_back(((p >> 16) & 0xFF) < 0xE0 || ((p >> 8) & 0xFF) < 0xE0 || (p & 0xFF) < 0xE0);
+      }
+    }
+    cairo_surface_destroy(cover);
+    EXPECT_GT(std::count(ink.begin(), ink.end(), true), 200) << id;
+    for (std::size_t other = 0; other < inks.size(); ++other) {
+      EXPECT_NE(ink, inks[other]) << "covers " << other + 1 << " and " << id;
+    }
+    inks.push_back(std::move(ink));
+  }
 }
 
 TEST_F(Hardening, PicturesAreCompressedPngs) {

@@ -173,10 +173,9 @@ TEST_F(TeacherRoadTest, AWeekWithoutTasksTakesTheLeastHeight) {
   tab()->navigationController()->pushViewController(week, false);
   settle();
   week->sendJiaoCaiName("人教版PEP英语四年级上册", "4");
-  EXPECT_TRUE(waitForToast("该教材模式下未设置教学规划信息"));
-  EXPECT_TRUE(week->imgView2->isHidden());
-  week->sendModleIndex("2");
   ASSERT_TRUE(runUntil([&] { return week->tableView->numberOfRowsInSection(0) == 3; }, 15));
+  week->sendModleIndex("2");
+  ASSERT_TRUE(runUntil([&] { return week->_listkArry.size() == 3 && KpStartWeek::taskLines(week->_listkArry[1]).empty(); }, 15));
   EXPECT_EQ(week->lbl2->text(), "慢跑模式");
   EXPECT_DOUBLE_EQ(week->tableView_heightForRowAtIndexPath(week->tableView, NSIndexPath(0, 1)), 44);
   EXPECT_EQ(KpStartWeek::taskLines(week->_listkArry[0]), "1.  单词与句型\n2.  单元习题");

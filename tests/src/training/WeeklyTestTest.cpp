@@ -80,7 +80,6 @@ TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
   ASSERT_TRUE(vc->testTrain());
   const auto test = *vc->testTrain();
   const long long total = vc->totalQuestions();
-  std::map<std::string, bool> device;  // question id -> the device's verdict
 
   // Page 1, listening: the listen button plays the group's audio; picture options.
   auto listen = std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::label("listen")));
@@ -97,7 +96,6 @@ TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
   EXPECT_EQ(vc->view()->layer()->sublayers().size(), layersBefore + 1);  // the coin flies
   EXPECT_EQ(lastAnswer(), std::make_pair(g0.qusetionListArray[0].studentExaminationQuestionId,
                                          g0.qusetionListArray[0].questionAnswerListArray[0].questionAnswerId));
-  device[g0.qusetionListArray[0].questionId] = true;
   // A wrong choice: "error" on it, "dui" on the right one, "ui_no"; the tapped option is sent.
   audio->clear();
   auto wrong = buttonTitled("In the classroom.");
@@ -106,7 +104,6 @@ TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
   EXPECT_EQ(imageOf(buttonTitled("In the park.")), "dui");
   EXPECT_TRUE(soundLoaded("ui_no"));
   EXPECT_EQ(lastAnswer().second, g0.qusetionListArray[1].questionAnswerListArray[0].questionAnswerId);
-  device[g0.qusetionListArray[1].questionId] = false;
   // One answer per question: the view takes no more touches.
   ASSERT_FALSE(wrong->superview()->isUserInteractionEnabled());
   finishAnimations();
@@ -133,7 +130,6 @@ TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
   }
   EXPECT_EQ(vc->totalQuestions(), beforeFill - 1);
   EXPECT_TRUE(driver.hasText("apple,apples"));
-  device[fill.questionId] = false;
   // The question's video opens the player.
   finishAnimations();
   driver.tapAt(CGPointMake(300, 90));
@@ -155,7 +151,6 @@ TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
   EXPECT_TRUE(driver.hasText("I have an apple in my bag."));
   EXPECT_EQ(lastAnswer(), std::make_pair(g2.qusetionListArray[0].studentExaminationQuestionId,
                                          g2.qusetionListArray[0].questionAnswerListArray[0].questionAnswerId + "|"));
-  device[g2.qusetionListArray[0].questionId] = true;
   const auto& three = g2.qusetionListArray[1];
   dragChip("has", 1);
   EXPECT_EQ(lastAnswer().second, three.questionAnswerListArray[1].questionAnswerId + "|0");
@@ -165,23 +160,17 @@ TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
   EXPECT_TRUE(driver.hasText("He has up at six, ⑵ breakfast and goes to school."));
   dragChip("get", 2);
   EXPECT_TRUE(waitForToast("当前答案索引异常，无法拖拽"));
-  device[three.questionId] = false;
   finishAnimations();
   shot("training-drag");
 
   // Page 4: no stem; a question with its own audio.
   nextPage();
-  const auto& g3 = test.questionGroupListArray[3];
   ASSERT_TRUE(driver.tap(buttonTitled("cat")));
-  device[g3.qusetionListArray[0].questionId] = true;
 
   // Page 5: choice and drag in one group, stacked without overlapping.
   nextPage();
-  const auto& g4 = test.questionGroupListArray[4];
   ASSERT_TRUE(driver.tap(buttonTitled("watches")));
-  device[g4.qusetionListArray[0].questionId] = true;
   dragChip("go", 1);
-  device[g4.qusetionListArray[1].questionId] = true;
   EXPECT_TRUE(driver.hasText("They go to school by bus."));
 
   // Page 6: a reading group; pull the drawer up, answer its choice and fill-in questions.
@@ -194,19 +183,16 @@ TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
   driver.drag(from, CGPointMake(from.x, 250), 0.5, 10, true);
   finishAnimations();
   ASSERT_TRUE(driver.tap(UILocator::text("At six.")));
-  device[g5.qusetionListArray[0].questionId] = true;
   shot("training-reading");
   driver.swipe(SwipeDirection::Left, UILocator::text("At seven."), 150);
   finishAnimations();
   EXPECT_EQ(vc->currentPage(), 5);  // the drawer's pager turned, not the test's
   ASSERT_TRUE(driver.tap(UILocator::text("Apples and bananas.")));
-  device[g5.qusetionListArray[1].questionId] = true;
   driver.swipe(SwipeDirection::Left, UILocator::text("Pears."), 150);
   finishAnimations();
   ASSERT_TRUE(driver.tap(UILocator::className("UITextField")));
   ASSERT_TRUE(driver.type("football"));
   ASSERT_TRUE(driver.tap(UILocator::label("ok")));
-  device[g5.qusetionListArray[2].questionId] = true;
   EXPECT_EQ(lastAnswer().second, g5.qusetionListArray[2].questionAnswerListArray[0].questionAnswerId + "|football");
   finishAnimations();
 
@@ -224,21 +210,23 @@ TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
   finishAnimations();
   shot("training-result");
 
-  // The server's verdicts are the device's marks, and its score is what the result shows.
+  // The marks this paper must get for the answers given above, worked out by hand: per group,
+  // 1 for each question answered right; unanswered, half-right and wrong ones are 0. Right: 8
+  // of 19 answerable questions (dictation and read-aloud are not answerable).
+  const std::vector<std::vector<long long>> expectedMarks = {
+      {1, 0}, {0}, {1, 0}, {1, 0, 0}, {1, 1}, {1, 1, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};
   const Value browse = api("GET", "/Examination/ET", {{"Type", "9"}, {"WeekIndex", "1"}, {"TeachingPlanId", "11"}});
-  long long right = 0, answerable = 0;
-  for (const auto& g : browse["data"]["apiQuestionGroupList"]) {
-    for (const auto& q : g["apiQuestionList"]) {
-      const long long type = q["QuestionType"];
-      if (type == 1 || type == 3 || type == 11 || type == 15) ++answerable;
-      right += q["IsCorrect"].get<long long>();
-      const auto it = device.find(q["QuestionId"].get<std::string>());
-      if (it != device.end()) EXPECT_EQ(q["IsCorrect"] == 1, it->second) << q["QuestionContent"];
+  const Value& groups = browse["data"]["apiQuestionGroupList"];
+  ASSERT_EQ(groups.size(), expectedMarks.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const Value& questions = groups[g]["apiQuestionList"];
+    ASSERT_EQ(questions.size(), expectedMarks[g].size()) << "group " << g;
+    for (std::size_t q = 0; q < questions.size(); ++q) {
+      EXPECT_EQ(questions[q]["IsCorrect"], expectedMarks[g][q]) << "group " << g << " question " << q << ": "
+                                                               << questions[q]["QuestionContent"];
     }
   }
-  char score[16];
-  std::snprintf(score, sizeof score, "%.1f", std::round(1000.0 * right / answerable) / 10);
-  EXPECT_EQ(result->resultLabel->text(), score);
+  EXPECT_EQ(result->resultLabel->text(), "42.1");
   EXPECT_EQ(result->studentNameLabel->text(), "小明");
   EXPECT_TRUE(driver.hasText("介词"));  // the wrong listening question's knowledge point
   EXPECT_FALSE(result->knowledgeView->isHidden());

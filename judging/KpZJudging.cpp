@@ -1,4 +1,4 @@
-#include "training/KpZJudging.h"
+#include "judging/KpZJudging.h"
 
 #include <algorithm>
 #include <cmath>
