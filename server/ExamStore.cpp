@@ -6,7 +6,7 @@
 #include <set>
 
 #include "Examination.h"
-#include "training/KpZJudging.h"
+#include "judging/KpZJudging.h"
 
 namespace Examination {
 

@@ -10,7 +10,7 @@
 #include "PngWriter.h"
 #include "Routes.h"
 #include "TextBookTaskItems.h"
-#include "training/KpZJudging.h"
+#include "judging/KpZJudging.h"
 
 namespace {
 
