@@ -8,9 +8,9 @@
 
 #include "foundation/Value.h"
 #include "paint/CairoPaint.h"
-#include "paint/StylePainter.h"
 #include "uikit/NSAttributedString.h"
 #include "uikit/TextLayout.h"
+#include "uikit/TextPainter.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIGraphics.h"
@@ -30,7 +30,7 @@ void drawLabel(cairo_t* cr, const std::string& text, CGRect rect, NSTextAlignmen
   options.alignment = alignment;
   options.font = UIFont::systemFontOfSize(size);
   options.textColor = UIColor::darkGrayColor();
-  StylePainter::drawText(cr, NSAttributedString(text), options, rect, true);
+  TextPainter::drawText(cr, NSAttributedString(text), options, rect, true);
 }
 
 double widest(const std::vector<std::string>& texts, double size) {

@@ -6,24 +6,22 @@
 #include <cmath>
 
 #include "paint/ScaledCopies.h"
-#include "uikit/UIColor.h"
-#include "uikit/UIImage.h"
 
-bool CairoPaint::setSource(cairo_t* cr, const std::shared_ptr<UIColor>& color, double alpha) {
+bool CairoPaint::setSource(cairo_t* cr, const Paint& color, double alpha) {
   if (!color) return false;
-  if (const auto& image = color->patternImage()) {
-    if (!image->surface()) return false;
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image->surface());
+  if (const auto& image = color->pattern) {
+    if (!image->surface) return false;
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image->surface);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     // The pattern repeats every image width in points, whatever its pixels a point.
     cairo_matrix_t toPixels;
-    cairo_matrix_init_scale(&toPixels, image->scale(), image->scale());
+    cairo_matrix_init_scale(&toPixels, image->scale, image->scale);
     cairo_pattern_set_matrix(pattern, &toPixels);
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
     return true;
   }
-  cairo_set_source_rgba(cr, color->red(), color->green(), color->blue(), color->alpha() * alpha);
+  cairo_set_source_rgba(cr, color->red, color->green, color->blue, color->alpha * alpha);
   return true;
 }
 
@@ -43,7 +41,7 @@ void CairoPaint::roundedRectPath(cairo_t* cr, CGRect rect, double radius) {
   cairo_close_path(cr);
 }
 
-void CairoPaint::fillRect(cairo_t* cr, CGRect rect, const std::shared_ptr<UIColor>& color, double radius) {
+void CairoPaint::fillRect(cairo_t* cr, CGRect rect, const Paint& color, double radius) {
   if (!color || color->isClear()) return;
   cairo_save(cr);
   if (setSource(cr, color)) {
@@ -53,8 +51,7 @@ void CairoPaint::fillRect(cairo_t* cr, CGRect rect, const std::shared_ptr<UIColo
   cairo_restore(cr);
 }
 
-void CairoPaint::strokeInside(cairo_t* cr, CGRect rect, double width, const std::shared_ptr<UIColor>& color,
-                              double radius) {
+void CairoPaint::strokeInside(cairo_t* cr, CGRect rect, double width, const Paint& color, double radius) {
   if (width <= 0 || !color || color->isClear()) return;
   cairo_save(cr);
   if (setSource(cr, color)) {
@@ -137,7 +134,7 @@ bool onWholePixel(double v) { return std::abs(v - std::round(v)) < 1e-3; }
 // drawing is not rotated or skewed and `placed` falls on whole pixels: the same pixels the scaling
 // blit gives, without scaling the picture again every frame. False where it does not apply (or the
 // size has not been drawn before): the caller blits.
-bool blitScaledCopy(cairo_t* cr, const UIImage& image, CGRect placed, double alpha) {
+bool blitScaledCopy(cairo_t* cr, const PaintImage& image, CGRect placed, double alpha) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
@@ -146,9 +143,10 @@ bool blitScaledCopy(cairo_t* cr, const UIImage& image, CGRect placed, double alp
   if (!onWholePixel(x) || !onWholePixel(y) || !onWholePixel(w) || !onWholePixel(h)) return false;
   const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
   // Drawn at its own pixel size, the blit is a plain copy already.
-  if (pw == cairo_image_surface_get_width(image.surface()) && ph == cairo_image_surface_get_height(image.surface()))
+  if (pw == cairo_image_surface_get_width(image.surface) && ph == cairo_image_surface_get_height(image.surface))
     return false;
-  cairo_surface_t* copy = image.scaledCopies().copy(image.surface(), pw, ph);
+  if (!image.copies) return false;
+  cairo_surface_t* copy = image.copies->copy(image.surface, pw, ph);
   if (!copy) return false;
   cairo_save(cr);
   cairo_identity_matrix(cr);
@@ -162,13 +160,12 @@ bool blitScaledCopy(cairo_t* cr, const UIImage& image, CGRect placed, double alp
 
 }  // namespace
 
-void CairoPaint::drawImage(cairo_t* cr, const std::shared_ptr<UIImage>& image, CGRect rect, ImagePlacement placement,
-                           double alpha) {
-  if (!image || !image->surface()) return;
-  CGSize size = image->size();
+void CairoPaint::drawImage(cairo_t* cr, const PaintImage& image, CGRect rect, ImagePlacement placement, double alpha) {
+  if (!image.surface) return;
+  CGSize size = image.size;
   if (size.width <= 0 || size.height <= 0) return;
   rect = CGRectStandardize(rect);
-  const auto& caps = image->capInsets();
+  const auto& caps = image.capInsets;
   if (placement == ImagePlacement::ScaleToFill && caps &&
       (caps->left > 0 || caps->right > 0 || caps->top > 0 || caps->bottom > 0)) {
     // Nine pieces: corners keep their size, edges stretch one way, the middle both ways.
@@ -186,7 +183,7 @@ void CairoPaint::drawImage(cairo_t* cr, const std::shared_ptr<UIImage>& image, C
     if (sh[1] <= 0) sh[1] = 1, sy[1] = std::max(0.0, std::min(t, size.height - 1));
     for (int row = 0; row < 3; ++row)
       for (int col = 0; col < 3; ++col)
-        blit(cr, image->surface(), image->scale(), sx[col], sy[row], sw[col], sh[row], dx[col], dy[row], dw[col],
+        blit(cr, image.surface, image.scale, sx[col], sy[row], sw[col], sh[row], dx[col], dy[row], dw[col],
              dh[row], alpha);
     return;
   }
@@ -194,8 +191,8 @@ void CairoPaint::drawImage(cairo_t* cr, const std::shared_ptr<UIImage>& image, C
   cairo_save(cr);
   cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
   cairo_clip(cr);
-  if (!blitScaledCopy(cr, *image, placed, alpha))
-    blit(cr, image->surface(), image->scale(), 0, 0, size.width, size.height, placed.origin.x, placed.origin.y,
+  if (!blitScaledCopy(cr, image, placed, alpha))
+    blit(cr, image.surface, image.scale, 0, 0, size.width, size.height, placed.origin.x, placed.origin.y,
          placed.size.width, placed.size.height, alpha);
   cairo_restore(cr);
 }

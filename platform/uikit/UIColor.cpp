@@ -17,6 +17,16 @@ std::shared_ptr<UIColor> UIColor::colorWithPatternImage(std::shared_ptr<UIImage>
 }
 
 std::shared_ptr<UIColor> UIColor::clearColor() { return colorWithWhite(0, 0); }
+std::shared_ptr<UIColor> UIColor::colorWithPaint(const PaintColor& paint) {
+  return colorWithRed(paint.red, paint.green, paint.blue, paint.alpha);
+}
+
+PaintColor UIColor::paintColor() const {
+  PaintColor paint = PaintColor::rgba(red_, green_, blue_, alpha_);
+  if (pattern_) paint.pattern = PaintImage(pattern_);
+  return paint;
+}
+
 std::shared_ptr<UIColor> UIColor::blackColor() { return colorWithWhite(0, 1); }
 std::shared_ptr<UIColor> UIColor::whiteColor() { return colorWithWhite(1, 1); }
 std::shared_ptr<UIColor> UIColor::grayColor() { return colorWithWhite(0.5, 1); }

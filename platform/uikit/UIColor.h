@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "paint/PaintValues.h"
+
 class UIImage;
 
 class UIColor {
@@ -13,6 +15,8 @@ class UIColor {
   static std::shared_ptr<UIColor> colorWithWhite(double white, double a);
   // Tiled image; draws as the image repeated from the view's origin.
   static std::shared_ptr<UIColor> colorWithPatternImage(std::shared_ptr<UIImage> image);
+  // The painter's colour as a view colour (its components; a pattern is not carried over).
+  static std::shared_ptr<UIColor> colorWithPaint(const PaintColor& paint);
 
   static std::shared_ptr<UIColor> clearColor();
   static std::shared_ptr<UIColor> blackColor();
@@ -41,6 +45,8 @@ class UIColor {
   const std::shared_ptr<UIImage>& patternImage() const { return pattern_; }
   bool isClear() const { return !pattern_ && alpha_ <= 0; }
   bool isEqual(const UIColor& other) const;
+  // What the painter draws it with.
+  PaintColor paintColor() const;
   // "rgba(83,136,2,1)" style, for dumps.
   std::string describe() const;
 

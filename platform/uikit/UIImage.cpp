@@ -135,6 +135,16 @@ bool hasExtension(const std::string& name) {
 UIImage::UIImage(cairo_surface_t* surface, std::string name)
     : surface_(cairo_surface_reference(surface)), name_(std::move(name)), copies_(std::make_unique<ScaledCopies>()) {}
 
+PaintImage UIImage::paintImage() const {
+  PaintImage p;
+  p.surface = surface_;
+  p.scale = scale_;
+  p.size = size();
+  p.capInsets = capInsets_;
+  p.copies = copies_.get();
+  return p;
+}
+
 UIImage::~UIImage() {
   if (surface_) cairo_surface_destroy(surface_);
 }

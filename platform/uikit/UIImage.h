@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "paint/PaintValues.h"
 #include "quartz/CGGeometry.h"
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -48,6 +49,8 @@ class UIImage : public std::enable_shared_from_this<UIImage> {
   cairo_surface_t* surface() const { return surface_; }
   // The picture's pixels scaled to the sizes it is drawn at (the painter's cache; goes with the image).
   ScaledCopies& scaledCopies() const { return *copies_; }
+  // What the painter draws it with; unowned: PaintImage(image) keeps the image alive with it.
+  PaintImage paintImage() const;
 
   // Stretchable: the middle stretches, caps stay.
   std::shared_ptr<UIImage> stretchableImageWithLeftCapWidth(int left, int top) const;

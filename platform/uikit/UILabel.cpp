@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "paint/StylePainter.h"
+#include "uikit/TextPainter.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIGraphics.h"
@@ -83,9 +84,9 @@ void UILabel::drawRect(CGRect rect) {
   NSAttributedString text = displayedText();
   if (text.length() == 0) return;
   if (!isEnabled) {
-    text = StylePainter::recoloured(text, StylePainter::disabledTextColor());
+    text = TextPainter::recoloured(text, UIColor::colorWithPaint(StylePainter::disabledTextColor()));
   } else if (highlighted && highlightedTextColor) {
-    text = StylePainter::recoloured(text, highlightedTextColor);
+    text = TextPainter::recoloured(text, highlightedTextColor);
   }
-  StylePainter::drawText(UIGraphicsGetCurrentContext(), text, layoutOptions(), bounds(), true);
+  TextPainter::drawText(UIGraphicsGetCurrentContext(), text, layoutOptions(), bounds(), true);
 }

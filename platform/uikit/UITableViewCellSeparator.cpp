@@ -1,6 +1,7 @@
 #include "uikit/UITableViewCellSeparator.h"
 
 #include "paint/StylePainter.h"
+#include "uikit/UIColor.h"
 #include "uikit/UIGraphics.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCell.h"

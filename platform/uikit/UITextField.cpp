@@ -7,9 +7,11 @@
 #include "foundation/Value.h"
 #include "paint/CairoPaint.h"
 #include "paint/StylePainter.h"
+#include "uikit/TextPainter.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIGraphics.h"
+#include "uikit/UIImage.h"
 
 UITextField::UITextField() : UITextField(CGRectZero) {}
 
@@ -177,7 +179,7 @@ void UITextField::drawRect(CGRect rect) {
     NSTextAttributes attrs;
     attrs.font = shownFont;
     attrs.foregroundColor = textColor ? textColor : UIColor::blackColor();
-    drawn = StylePainter::drawText(cr, NSAttributedString(shown, attrs), options, textRect, true);
+    drawn = TextPainter::drawText(cr, NSAttributedString(shown, attrs), options, textRect, true);
   } else if (attributedPlaceholder || !placeholder_.empty()) {
     NSAttributedString shownPlaceholder;
     if (attributedPlaceholder) {
@@ -185,10 +187,10 @@ void UITextField::drawRect(CGRect rect) {
     } else {
       NSTextAttributes attrs;
       attrs.font = shownFont;
-      attrs.foregroundColor = StylePainter::placeholderColor();
+      attrs.foregroundColor = UIColor::colorWithPaint(StylePainter::placeholderColor());
       shownPlaceholder = NSAttributedString(placeholder_, attrs);
     }
-    StylePainter::drawText(cr, shownPlaceholder, options, textRect, true);
+    TextPainter::drawText(cr, shownPlaceholder, options, textRect, true);
   }
   cairo_restore(cr);
   if (editing_) {

@@ -1,5 +1,6 @@
 #pragma once
 // One line of editable text. Typing goes to the first responder through insertText.
+#include "paint/PaintValues.h"
 #include "uikit/NSAttributedString.h"
 #include "uikit/UIControl.h"
 
@@ -9,7 +10,7 @@ class UIImage;
 class UITextField;
 
 enum class UIKeyboardType { Default = 0, ASCIICapable = 1, NumbersAndPunctuation = 2, URL = 3, NumberPad = 4, PhonePad = 5, NamePhonePad = 6, EmailAddress = 7, DecimalPad = 8 };
-enum class UITextBorderStyle { None = 0, Line = 1, Bezel = 2, RoundedRect = 3 };
+using UITextBorderStyle = FieldBorderStyle;
 enum class UITextFieldViewMode { Never = 0, WhileEditing = 1, UnlessEditing = 2, Always = 3 };
 enum class UIReturnKeyType { Default = 0, Go = 1, Next = 4, Search = 6, Send = 7, Done = 9 };
 

@@ -3,7 +3,7 @@
 #include <cairo.h>
 
 #include "foundation/Value.h"
-#include "paint/StylePainter.h"
+#include "uikit/TextPainter.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIGraphics.h"
@@ -90,6 +90,6 @@ void UITextView::drawRect(CGRect rect) {
   cairo_save(cr);
   cairo_rectangle(cr, b.origin.x, b.origin.y, b.size.width, b.size.height);
   cairo_clip(cr);
-  StylePainter::drawText(cr, shown, options, textRect, false);
+  TextPainter::drawText(cr, shown, options, textRect, false);
   cairo_restore(cr);
 }

@@ -10,6 +10,7 @@
 #include "support/TestEnv.h"
 #include "paint/CairoPaint.h"
 #include "paint/ScaledCopies.h"
+#include "paint/StylePainter.h"
 #include "render/ViewRenderer.h"
 #include "uikit/UIApplication.h"
 #include "quartz/CABasicAnimation.h"
@@ -528,6 +529,29 @@ TEST_F(RenderTest, StretchableImageKeepsItsCaps) {
   EXPECT_TRUE(p.at(2, 30).near(kRed)) << p.at(2, 30);     // the left cap keeps its width
   EXPECT_TRUE(p.at(50, 30).near(kGreen)) << p.at(50, 30); // the middle stretches
   EXPECT_TRUE(p.at(97, 30).near(kRed)) << p.at(97, 30);
+}
+
+// The painter's values hold what they draw: an image or pattern whose only owner is the value
+// still draws, and an image given without pixels still counts (an empty bar shadow hides the line).
+TEST_F(RenderTest, PaintValuesKeepTheirImagesAndAnEmptyShadowHidesTheHairline) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 30);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, kBlue.r / 255.0, kBlue.g / 255.0, kBlue.b / 255.0);
+  cairo_paint(cr);
+  StylePainter::Bar look;
+  look.tint = rgb(kRed.r, kRed.g, kRed.b);
+  look.shadow = UIImage::emptyImage();
+  StylePainter::drawBar(cr, CGRectMake(0, 0, 40, 9), look);
+  Paint tiles = UIColor::colorWithPatternImage(UIImage::imageWithColor(rgb(kGreen.r, kGreen.g, kGreen.b), {2, 2}));
+  CairoPaint::fillRect(cr, CGRectMake(0, 10, 40, 10), tiles);
+  PaintImage red = UIImage::imageWithColor(rgb(kRed.r, kRed.g, kRed.b), {4, 4});
+  CairoPaint::drawImage(cr, red, CGRectMake(0, 20, 40, 10), ImagePlacement::ScaleToFill);
+  cairo_destroy(cr);
+  Picture p(s);
+  EXPECT_TRUE(p.at(20, 4).near(kRed)) << p.at(20, 4);
+  EXPECT_TRUE(p.at(20, 9).near(kBlue)) << p.at(20, 9);  // where the hairline would be
+  EXPECT_TRUE(p.at(20, 15).near(kGreen)) << p.at(20, 15);
+  EXPECT_TRUE(p.at(20, 25).near(kRed)) << p.at(20, 25);
 }
 
 // A picture scaled to where it is drawn is scaled once: later frames draw the kept copy, pixel for
