@@ -9,6 +9,7 @@
 #include "study/modules/KpWriteController.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 
 namespace {
@@ -160,6 +161,37 @@ TEST_F(WritingPageTest, MarkerFramesSitOnTheirLine) {
     nav()->popViewControllerAnimated(false);
     finish();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// On a narrow screen the passage breaks between words, never inside one, and every chip still
+// lands on its own blank wherever the line breaks put it.
+TEST_F(WritingPageTest, ThePassageBreaksBetweenWordsAndItsBlanksFollow) {
+  const std::string passage = "I have a ⑴ in my bag. It is ⑵. My ⑶ is ⑷. I like my ⑴ very much.";
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.width);
+    UIScreen::mainScreen().setSize(size);
+    auto page = push(writingRecord(passage, {{"", "pen"}, {"1", "blue"}, {"2", "pencil"}, {"3", "new"}}));
+    EXPECT_TRUE(showsWholeText(*page->questionLabel));
+    shot("writing-" + std::to_string(int(size.width)));
+    page->scrollView->scrollRectToVisible(page->trainingBox->frame(), false);
+    NSRunLoop::main().runUntilIdle();
+    const std::pair<const char*, long long> drops[] = {{"blue", 2}, {"pencil", 3}, {"new", 4}, {"pen", 1}};
+    for (const auto& [word, blank] : drops) {
+      SCOPED_TRACE(word);
+      auto c = chip(page, word);
+      ASSERT_TRUE(c);
+      dropAt(page, c, centre(page->getAnswerWithNumber(blank)));
+      EXPECT_TRUE(c->isSelected());
+    }
+    EXPECT_EQ(page->questionLabel->text(), "I have a pen in my bag. It is blue. My pencil is new. I like my pen very much.");
+    nav()->popViewControllerAnimated(false);
+    finish();
+  }
+  UIScreen::mainScreen().setSize(UIScreen::kDefaultSize);
 }
 
 }  // namespace
