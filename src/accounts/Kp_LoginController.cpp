@@ -59,6 +59,7 @@ void Kp_LoginController::viewDidLoad() {
   scroll->setContentSize(CGSizeMake(0, 0));
   scroll->setDelegate(self);
   v->addSubview(scroll);
+  form_ = scroll;
 
   // 3. Background and 4. logo.
   auto background = UIImageView::create(v->bounds());
@@ -272,7 +273,34 @@ void Kp_LoginController::doBack() {
 
 void Kp_LoginController::viewTapped(const std::shared_ptr<UIGestureRecognizer>&) { view()->endEditing(true); }
 
-void Kp_LoginController::scrollViewDidScroll(const std::shared_ptr<UIScrollView>&) { view()->endEditing(true); }
+void Kp_LoginController::scrollViewDidScroll(const std::shared_ptr<UIScrollView>&) {
+  // Dragging the form to reach what the keyboard covers keeps the keyboard.
+  if (!formRoomAboveKeyboard_) view()->endEditing(true);
+}
+
+void Kp_LoginController::giveFormRoomAboveKeyboard(double lift) {
+  auto v = view();
+  if (!form_ || !v->window()) return;
+  // From where the lift leaves the form, a drag may bring "注册" up above the keyboard and back.
+  formRoomAboveKeyboard_ = true;
+  form_->setContentOffset(CGPointZero);
+  const double keyboardTop = UIKeyboard::shared()->frameInWindow().origin.y;
+  const auto lastButton = registerButton_ ? registerButton_ : enterButton_;
+  const double buttonsBottom =
+      lastButton ? CGRectGetMaxY(lastButton->convertRectToView(lastButton->bounds(), nullptr)) - v->y() - lift : 0;
+  form_->setContentSize(form_->bounds().size);
+  UIEdgeInsets inset = form_->contentInset();
+  inset.bottom = std::max(0.0, buttonsBottom + 8 - keyboardTop);
+  form_->setContentInset(inset);
+}
+
+void Kp_LoginController::takeFormRoomBack() {
+  if (!form_ || !formRoomAboveKeyboard_) return;
+  form_->setContentInset(UIEdgeInsets{});
+  form_->setContentSize(CGSizeMake(0, 0));
+  form_->setContentOffset(CGPointZero);
+  formRoomAboveKeyboard_ = false;
+}
 
 void Kp_LoginController::textFieldDidBeginEditing(UITextField& textField) {
   auto v = view();
@@ -293,9 +321,11 @@ void Kp_LoginController::textFieldDidBeginEditing(UITextField& textField) {
   UIView::setAnimationDuration(0.5);
   if (offset >= 1) v->setFrame(CGRectMake(0, -offset, v->width(), v->height()));
   UIView::commitAnimations();
+  giveFormRoomAboveKeyboard(std::max(offset, 0));
 }
 
 void Kp_LoginController::textFieldDidEndEditing(UITextField&) {
+  takeFormRoomBack();
   auto v = view();
   UIView::beginAnimations("");
   UIView::setAnimationDuration(0.5);

@@ -53,6 +53,11 @@ class Kp_LoginController : public UIViewController, public UIScrollViewDelegate,
  private:
   std::shared_ptr<UIButton> enterButton_;
   std::shared_ptr<UIButton> registerButton_;
+  // While the keyboard is up the form scrolls within the room left above it.
+  std::shared_ptr<UIScrollView> form_;
+  bool formRoomAboveKeyboard_ = false;
+  void giveFormRoomAboveKeyboard(double lift);
+  void takeFormRoomBack();
 
   void fillFromLoginRecord();
   void platformLogin(int platformType);

@@ -126,6 +126,7 @@ void KpSentenceViewController::getView() {
   // Layout 2 keeps its title at full size.
   title->adjustsFontSizeToFitWidth = kind == 1;
   title->minimumScaleFactor = kind == 1 ? 0.3 : 1.0;
+  upperFrame_ = upperFrame;
   upper_->addSubview(upperFrame);
   upper_->addSubview(shangSC);
   upper_->addSubview(strip);
@@ -137,6 +138,7 @@ void KpSentenceViewController::getView() {
     auto lowerFrame = UIImageView::create(lower_->bounds());
     lowerFrame->setImage(UIImage::imageNamed("kuang"));
     xiaSC = UIScrollView::create(CGRectMake(10, 10, lower_->frame().size.width - 20, lower_->frame().size.height - 20));
+    lowerFrame_ = lowerFrame;
     lower_->addSubview(lowerFrame);
     lower_->addSubview(xiaSC);
     view()->addSubview(lower_);
@@ -147,6 +149,7 @@ void KpSentenceViewController::getView() {
     right->setImage(UIImage::imageNamed("intwo"));
     view()->addSubview(left);
     view()->addSubview(right);
+    connectors_ = {left, right};
   };
 
   if (kind == 1) {
@@ -169,6 +172,7 @@ void KpSentenceViewController::getView() {
     textBlock(shangSC, _bottomSentenceLabel, _transLabel, false);
     textBlock(xiaSC, _sentenceLabel, _tiHuanLabel, true);
   }
+  fitWordsIntoView();
 
   auto listen = UIButton::buttonWithType(UIButtonType::Custom);
   listen->setFrame(CGRectMake(50, 2 * H / 3 + 94, W - 100, 50));
@@ -178,6 +182,47 @@ void KpSentenceViewController::getView() {
   listen->setImage(UIImage::imageNamed("video"), UIControlStateNormal);
   listen->addTarget(me, &KpSentenceViewController::soundClick, UIControlEventTouchUpInside);
   view()->addSubview(listen);
+}
+
+void KpSentenceViewController::fitWordsIntoView() {
+  auto words = showView ? std::dynamic_pointer_cast<UIScrollView>(showView->superview()) : nullptr;
+  if (!words) return;
+  // The box of the substitution words takes what the other box leaves empty, so that on a short
+  // screen its words show without scrolling as far as there is room.
+  if (upper_ && lower_ && shangSC && xiaSC && upperFrame_ && lowerFrame_) {
+    const bool wordsAbove = words == shangSC;
+    auto other = wordsAbove ? xiaSC : shangSC;
+    const double missing = words->contentSize().height - words->frame().size.height;
+    const double spare = other->frame().size.height - other->contentSize().height;
+    const double move = std::floor(std::min(missing, spare));
+    if (move > 0) {
+      // How far the edge between the boxes goes down.
+      const double down = wordsAbove ? move : -move;
+      auto resize = [](const std::shared_ptr<UIView>& v, double dy, double dh) {
+        CGRect f = v->frame();
+        f.origin.y += dy;
+        f.size.height += dh;
+        v->setFrame(f);
+      };
+      for (const auto& v : std::vector<std::shared_ptr<UIView>>{upper_, upperFrame_, shangSC}) resize(v, 0, down);
+      resize(lower_, down, -down);
+      for (const auto& v : std::vector<std::shared_ptr<UIView>>{lowerFrame_, xiaSC}) resize(v, 0, -down);
+      for (const auto& v : connectors_) resize(v, down, 0);
+    }
+  }
+  // Where the words still do not all fit, the area ends above a row it would cut, so that each
+  // word shows whole or waits below for a scroll.
+  double end = words->frame().size.height;
+  for (const auto& v : showView->subviews()) {
+    if (!std::dynamic_pointer_cast<UIButton>(v)) continue;
+    const double top = showView->frame().origin.y + v->frame().origin.y;
+    if (top < end && top + v->frame().size.height > end) end = top - 5;
+  }
+  if (end < words->frame().size.height && end > 0) {
+    CGRect f = words->frame();
+    f.size.height = end;
+    words->setFrame(f);
+  }
 }
 
 void KpSentenceViewController::textBlock(const std::shared_ptr<UIScrollView>& area, const std::shared_ptr<UILabel>& first,

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/ObjectClass.h"
 #include "study/KpSentence.h"
@@ -64,12 +65,16 @@ class KpSentenceViewController : public UIViewController {
   void textBlock(const std::shared_ptr<UIScrollView>& area, const std::shared_ptr<UILabel>& first,
                  const std::shared_ptr<UILabel>& second, bool pattern);
   void fitLabel(const std::shared_ptr<UILabel>& label, double width) const;
+  void fitWordsIntoView();
   void playCurrent(bool couplet);
   int layout() const;
 
   std::shared_ptr<UILabel> _sentenceLabel, _tiHuanLabel, _bottomSentenceLabel, _transLabel;
   std::shared_ptr<UIButton> _lastButton;
   std::shared_ptr<UIView> upper_, lower_;
+  // The boxes' frame pictures and the connectors between them.
+  std::shared_ptr<UIView> upperFrame_, lowerFrame_;
+  std::vector<std::shared_ptr<UIView>> connectors_;
   // What the answering line's and its translation's labels were given (none: never set).
   std::optional<std::string> coupletText_, transText_;
 };

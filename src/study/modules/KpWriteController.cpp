@@ -54,6 +54,72 @@ std::string replaceAll(std::string text, const std::string& what, const std::str
   return text;
 }
 
+// ---- Where the label, wrapping at words, starts its lines.
+
+int byWordLineCount(const std::string& text, const std::shared_ptr<UIFont>& font, double width) {
+  TextLayoutOptions options;
+  options.width = width;
+  options.font = font;
+  options.lineBreakMode = NSLineBreakMode::ByWordWrapping;
+  return TextLayout::lineCount(NSAttributedString(text), options);
+}
+
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The code point starting at byte `at`.
+char32_t codePointAt(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(i < text.size() ? text[i] : 0); };
+  const unsigned char b = byte(at);
+  if (b < 0x80) return b;
+  if (b >= 0xF0) return ((b & 0x07u) << 18) | ((byte(at + 1) & 0x3Fu) << 12) | ((byte(at + 2) & 0x3Fu) << 6) | (byte(at + 3) & 0x3Fu);
+  if (b >= 0xE0) return ((b & 0x0Fu) << 12) | ((byte(at + 1) & 0x3Fu) << 6) | (byte(at + 2) & 0x3Fu);
+  return ((b & 0x1Fu) << 6) | (byte(at + 1) & 0x3Fu);
+}
+
+std::size_t previousBreak(const std::string& text, std::size_t at) {
+  if (at == 0) return 0;
+  do {
+    --at;
+  } while (at > 0 && isContinuationByte(text[at]));
+  return at;
+}
+
+bool isSpaceOrBreak(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x3000; }
+
+// Chinese and Japanese text may break between any two of its characters.
+bool isIdeographic(char32_t c) { return c >= 0x2E80 && c != 0x3000; }
+
+// The text before `at` ends with a line break (the middle of "\r\n" is none).
+bool isLineBreakBefore(const std::string& text, std::size_t at) {
+  if (at == 0 || at > text.size()) return false;
+  const char32_t before = codePointAt(text, previousBreak(text, at));
+  if (before == '\r') return at >= text.size() || text[at] != '\n';
+  return before == '\n' || before == 0x2028 || before == 0x2029;
+}
+
+bool startsWord(const std::string& text, std::size_t at) {
+  if (at == 0) return true;
+  if (at >= text.size()) return false;
+  const char32_t here = codePointAt(text, at);
+  const char32_t before = codePointAt(text, previousBreak(text, at));
+  if (isSpaceOrBreak(here)) return false;
+  return isSpaceOrBreak(before) || isIdeographic(before) || isIdeographic(here);
+}
+
+// The word starting at `at`: up to the next space, or one ideograph.
+std::string wordAt(const std::string& text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size()) {
+    const char32_t c = codePointAt(text, end);
+    if (end > at && (isSpaceOrBreak(c) || isIdeographic(c))) break;
+    do {
+      ++end;
+    } while (end < text.size() && isContinuationByte(text[end]));
+    if (isIdeographic(c)) break;
+  }
+  return text.substr(at, end - at);
+}
+
 }  // namespace
 
 void KpWriteController::viewDidLoad() {
@@ -114,7 +180,7 @@ void KpWriteController::writeView() {
   trainingBox->addSubview(label(CGRectMake(10, 10, W - 40, 30), "训练:", 14));
   questionLabel = label(CGRectZero, writing.trainingQuestion.value_or(""), 14);
   questionLabel->setNumberOfLines(0);
-  questionLabel->setLineBreakMode(NSLineBreakMode::ByCharWrapping);
+  questionLabel->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
   questionLabel->setFrame(CGRectMake(20, 50, W - 60, 0));
   const double h = UILabel_stringFrame::boundingRectWithSize(*questionLabel, CGSizeMake(W - 60, 0)).height;
   questionLabel->setHeight(h);
@@ -241,22 +307,23 @@ CGRect KpWriteController::getAnswerWithNumber(long long k) const {
   const auto font = questionLabel->font();
   const CGRect f = questionLabel->frame();
   const double w0 = f.size.width;
-  const std::string P = text.substr(0, at);
-  // Lines end where the label breaks them ("\n", "\r\n", "\r", U+2028, U+2029).
-  const auto pieces = KpZJudging::lines(P);
-  // A marker that starts a line (the text's first, or one after a line break) sits on that line,
-  // which the text before it does not measure: a blank stands in for the marker there.
-  const bool startsLine = pieces.back().empty();
-  const double hP = layoutSize(startsLine ? P + " " : P, font, CGSizeMake(w0, 100), true).height;
+  const auto lineCount = [&](const std::string& s) { return byWordLineCount(s, font, w0); };
+  const auto wrappedHeight = [&](const std::string& s) { return layoutSize(s, font, CGSizeMake(w0, 0), false).height; };
+  // The label wraps at words: the marker's line starts at the last place before it where a
+  // line begins, that is the text's start, a line break, or a word that no longer fitted on
+  // the line before it.
+  std::size_t start = at;
+  for (;; start = previousBreak(text, start)) {
+    if (start == 0 || isLineBreakBefore(text, start)) break;
+    if (!startsWord(text, start)) continue;
+    const std::string before = text.substr(0, start);
+    if (lineCount(before + wordAt(text, start)) > lineCount(before)) break;
+  }
   const CGSize M = layoutSize(*m, font, CGSizeMake(w0, 100), true);
   const double hM = M.height > 0 ? M.height : 1;
-  // Lines before the marker's line count whole; its own line counts up to the marker.
-  float sum = 0;
-  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
-    const double ph = layoutSize(pieces[i], font, CGSizeMake(w0, 1000), false).height;
-    sum = static_cast<float>(sum + w0 * std::ceil(ph / hM));
-  }
-  sum = static_cast<float>(sum + layoutSize(pieces.back(), font, CGSizeMake(10000, hM), true).width);
-  const float x = static_cast<float>(sum - (hP / hM - 1) * w0 + f.origin.x);
-  return CGRectMake(x, hP + f.origin.y - hM, M.width, hM);
+  // The marker's line ends the text up to the marker's word; the text before it on its line
+  // gives its left edge.
+  const double lineBottom = wrappedHeight(text.substr(0, start) + wordAt(text, start));
+  const double x = layoutSize(text.substr(start, at - start), font, CGSizeMake(10000, hM), false).width;
+  return CGRectMake(f.origin.x + x, f.origin.y + lineBottom - hM, M.width, hM);
 }

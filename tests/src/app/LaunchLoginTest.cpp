@@ -18,6 +18,7 @@
 #include "net/Reachability.h"
 #include "sdk/SharingSDK.h"
 #include "support/KpCredentialStore.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
 
@@ -332,6 +333,18 @@ TEST_F(AppTest, KeyboardLiftKeepsTheFieldAndTheButtonsAboveTheKeyboard) {
       EXPECT_TRUE(wholeAboveKeyboard(reg));
     }
     EXPECT_GE(field->convertRectToView(field->bounds(), nullptr).origin.y, 20);
+    // A drag up the form's margin brings what the keyboard still covers into view, keeping the
+    // keyboard; a drag back down shows the field again.
+    const double keyboardTop = UIKeyboard::shared()->frameInWindow().origin.y;
+    driver.drag(CGPointMake(10, keyboardTop - 10), CGPointMake(10, 30), 0.5, 10, true);
+    advance(1);
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(wholeAboveKeyboard(enter));
+    EXPECT_TRUE(wholeAboveKeyboard(reg));
+    driver.drag(CGPointMake(10, 30), CGPointMake(10, keyboardTop - 10), 0.5, 10, true);
+    advance(1);
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(wholeAboveKeyboard(field));
   }
   login->view()->endEditing(true);
   EXPECT_DOUBLE_EQ(login->view()->y(), 0);

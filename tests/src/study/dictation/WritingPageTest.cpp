@@ -2,13 +2,16 @@
 // (own blank, another open blank, the widened edge, above the line, outside), the blanks tried
 // for a chip without one of its own, a drag the system cancels, and chips that are done.
 #include <gtest/gtest.h>
+#include <pango/pango.h>
 
 #include "PagesFixture.h"
 #include "foundation/NSRunLoop.h"
 #include "study/DragButton.h"
 #include "study/modules/KpWriteController.h"
+#include "uikit/TextLayout.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 
 namespace {
@@ -159,6 +162,67 @@ TEST_F(WritingPageTest, MarkerFramesSitOnTheirLine) {
     EXPECT_EQ(page->getAnswerWithNumber(3).size.width, 0);
     nav()->popViewControllerAnimated(false);
     finish();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// On a narrow screen the passage breaks between words, never inside one, and every chip still
+// lands on its own blank wherever the line breaks put it.
+TEST_F(WritingPageTest, ThePassageBreaksBetweenWordsAndItsBlanksFollow) {
+  const std::string passage = "I have a ⑴ in my bag. It is ⑵. My ⑶ is ⑷. I like my ⑴ very much.";
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.width);
+    UIScreen::mainScreen().setSize(size);
+    auto page = push(writingRecord(passage, {{"", "pen"}, {"1", "blue"}, {"2", "pencil"}, {"3", "new"}}));
+    EXPECT_TRUE(showsWholeText(*page->questionLabel));
+    shot("writing-" + std::to_string(int(size.width)));
+    page->scrollView->scrollRectToVisible(page->trainingBox->frame(), false);
+    NSRunLoop::main().runUntilIdle();
+    const std::pair<const char*, long long> drops[] = {{"blue", 2}, {"pencil", 3}, {"new", 4}, {"pen", 1}};
+    for (const auto& [word, blank] : drops) {
+      SCOPED_TRACE(word);
+      auto c = chip(page, word);
+      ASSERT_TRUE(c);
+      dropAt(page, c, centre(page->getAnswerWithNumber(blank)));
+      EXPECT_TRUE(c->isSelected());
+    }
+    EXPECT_EQ(page->questionLabel->text(), "I have a pen in my bag. It is blue. My pencil is new. I like my pen very much.");
+    nav()->popViewControllerAnimated(false);
+    finish();
+  }
+  UIScreen::mainScreen().setSize(UIScreen::kDefaultSize);
+}
+
+}  // namespace
+
+namespace {
+
+// Wherever the label's word wrapping puts a blank (inside a line, pushed to the next line's
+// start, after a line break, among Chinese text), its frame is where the label draws its marker.
+TEST_F(WritingPageTest, MarkerFramesFollowTheDrawnLayout) {
+  auto page = push(writingRecord("⑴", {{"0", "one"}}));
+  const auto& label = page->questionLabel;
+  std::vector<std::string> texts;
+  std::string filler;
+  for (int words = 0; words < 24; ++words) {
+    texts.push_back(filler + "⑴ end.");
+    filler += words % 3 ? "is " : "pencil ";
+  }
+  texts.push_back("我有一支新铅笔，它是蓝色的。我的书包里有⑴和一本书。");
+  texts.push_back("Line one.\nThen a much longer second line that wraps before (⑴) ends it.");
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    label->setText(text);
+    label->setHeight(label->sizeThatFits(CGSizeMake(label->frame().size.width, 1e6)).height);
+    auto layout = TextLayout::makeLayout(NSAttributedString(text), label->layoutOptions());
+    PangoRectangle at;
+    pango_layout_index_to_pos(layout.get(), static_cast<int>(text.find("⑴")), &at);
+    const CGRect r = page->getAnswerWithNumber(1);
+    EXPECT_NEAR(r.origin.x, label->frame().origin.x + at.x / double(PANGO_SCALE), 1);
+    EXPECT_NEAR(r.origin.y, label->frame().origin.y + at.y / double(PANGO_SCALE), 1);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 
 namespace {
@@ -171,4 +172,52 @@ TEST_F(SentencePageTest, LayoutTwoPutsTheAnsweringLineFirst) {
   push(none);
   EXPECT_FALSE(none->upperBox());
   EXPECT_EQ(none->view()->subviews().size(), 1u);
+}
+
+// Each substitution word shows whole, or not at all until its box is scrolled to it; where the
+// other box has room to spare, all of them show at once.
+TEST_F(SentencePageTest, SubstitutionWordsShowWhole) {
+  struct Case {
+    CGSize size;
+    const char* structure;
+    std::size_t words;
+    bool allAtOnce;
+  };
+  const Case cases[] = {{CGSizeMake(320, 480), "1", 4, true},
+                        {CGSizeMake(375, 667), "1", 4, true},
+                        {CGSizeMake(375, 667), "2", 4, true},
+                        {CGSizeMake(320, 480), "1", 9, false}};
+  const char* const names[] = {"pen", "ruler", "eraser", "schoolbag", "book", "desk", "chair", "crayon", "notebook"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.size.width)) + " layout " + c.structure + ", words " + std::to_string(c.words));
+    UIScreen::mainScreen().setSize(c.size);
+    auto page = KpSentenceViewController::create();
+    Value examples = Value::array({example("pencil", 1)});
+    for (std::size_t i = 0; i < c.words; ++i) examples.push_back(example(names[i], 0));
+    page->sentence = sentenceWith(c.structure, examples);
+    push(page);
+    shot("sentence-words-" + std::to_string(int(c.size.width)) + "-" + c.structure + "-" + std::to_string(c.words));
+    const auto tags = buttonTags(page);
+    ASSERT_EQ(tags.size(), c.words);
+    auto area = std::dynamic_pointer_cast<UIScrollView>(page->showView->superview());
+    ASSERT_TRUE(area);
+    for (const bool scrolled : {false, true}) {
+      for (const int tag : tags) {
+        SCOPED_TRACE(std::to_string(tag) + (scrolled ? " scrolled to" : " at first"));
+        auto pill = page->showView->viewWithTag(tag);
+        if (scrolled) {
+          area->scrollRectToVisible(page->showView->convertRectToView(pill->frame(), area), false);
+          NSRunLoop::main().runUntilIdle();
+        }
+        const CGRect whole = pill->convertRectToView(pill->bounds(), nullptr);
+        const CGRect seen = driver.visibleRect(pill);
+        const bool shown = seen.size.height >= whole.size.height - 0.5 && seen.size.width >= whole.size.width - 0.5;
+        if (scrolled || c.allAtOnce) EXPECT_TRUE(shown);
+        else EXPECT_TRUE(shown || seen.size.height < 0.5) << "cut to " << seen.size.height;
+      }
+    }
+    appNav()->popViewControllerAnimated(false);
+    NSRunLoop::main().runUntilIdle();
+  }
+  UIScreen::mainScreen().setSize(UIScreen::kDefaultSize);
 }
