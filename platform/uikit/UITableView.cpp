@@ -93,6 +93,7 @@ long UITableView::numberOfRowsInSection(long section) {
 CGRect UITableView::rectForRowAtIndexPath(const NSIndexPath& ip) {
   ensureLoaded();
   if (!validIndexPath(ip)) return CGRectZero;
+  measureRow(ip);
   const Section& sec = sections_[static_cast<std::size_t>(ip.section())];
   auto r = static_cast<std::size_t>(ip.row());
   return CGRectMake(0, sec.top + sec.header + sec.tops[r], bounds().size.width, sec.heights[r]);

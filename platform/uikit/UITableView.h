@@ -6,7 +6,9 @@
 // the views of the sections on screen only, and a UITableViewHeaderFooterView that scrolls out
 // waits for dequeueReusableHeaderFooterViewWithIdentifier. Row counts and heights (rows,
 // headers, footers) are asked for on reloadData (and on the first layout) and kept until the
-// next one; an update or a reload of rows asks again for the sections or rows it touches. Row
+// next one; an update or a reload of rows asks again for the sections or rows it touches. With
+// an estimatedRowHeight, a row's height is asked for only when the row comes on screen or its
+// rect is asked for, and the rows not yet asked count at the estimate until then. Row
 // updates are checked against the data source and a mismatch is logged and answered with a
 // full reload instead of a crash or a corrupt table.
 // Editing: swipe-to-delete (a left swipe on an editable row shows the confirmation button with
@@ -59,6 +61,7 @@ class UITableView : public UIScrollView {
   // view (22 points); grouped tables leave this much between sections.
   double sectionHeaderHeight = UITableViewAutomaticDimension;
   double sectionFooterHeight = UITableViewAutomaticDimension;
+  // Above 0: the height rows count at until theirs is asked for (see above).
   double estimatedRowHeight = 0;
   UITableViewCellSeparatorStyle separatorStyle = UITableViewCellSeparatorStyle::SingleLine;
   std::shared_ptr<UIColor> separatorColor;
@@ -165,6 +168,8 @@ class UITableView : public UIScrollView {
     std::vector<double> heights;
     std::vector<double> tops;  // rows + 1 entries, from the section's first row
     double top = 0;            // the section's header
+    // Rows still at the estimated height; empty when none is.
+    std::vector<bool> estimated;
   };
   enum class Edge { Header, Footer };
   // The header or footer views of the sections on screen (null: the section has none).
@@ -178,6 +183,14 @@ class UITableView : public UIScrollView {
   void ensureLoaded();
   void loadSection(long s, Section& sec, bool rowsOnly = false);
   void computeGeometry();
+  // The tops of the sections from `from` on, the table footer and the content size, from the
+  // rows' tops.
+  void restack(std::size_t from);
+  // Asks the delegate for the height of a row still at the estimate; true when the height
+  // changed (the geometry follows).
+  bool measureRow(const NSIndexPath& ip);
+  // The rows between top and bottom, in the sections [first, last) of that stretch.
+  std::set<NSIndexPath> rowsBetween(double top, double bottom, long first, long last) const;
   // The sections from the one holding y = top to the last that starts above bottom: [first, last).
   std::pair<long, long> sectionsBetween(double top, double bottom) const;
   void layoutCells();

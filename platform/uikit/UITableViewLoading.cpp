@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 #include "foundation/Log.h"
 #include "uikit/UIColor.h"
@@ -32,8 +33,10 @@ void UITableView::loadSection(long s, Section& sec, bool rowsOnly) {
   auto ds = dataSource();
   auto d = delegate();
   sec.rows = ds ? std::max(0L, ds->tableView_numberOfRowsInSection(self, s)) : 0;
-  sec.heights.assign(static_cast<std::size_t>(sec.rows), rowHeight);
-  if (d) {
+  const bool estimate = estimatedRowHeight > 0;
+  sec.heights.assign(static_cast<std::size_t>(sec.rows), estimate ? estimatedRowHeight : rowHeight);
+  sec.estimated.assign(estimate ? static_cast<std::size_t>(sec.rows) : 0, true);
+  if (d && !estimate) {
     for (long r = 0; r < sec.rows; ++r) {
       double h = d->tableView_heightForRowAtIndexPath(self, NSIndexPath(s, r));
       if (h >= 0) sec.heights[static_cast<std::size_t>(r)] = h;
@@ -118,16 +121,7 @@ void UITableView::reloadData() {
 }
 
 void UITableView::computeGeometry() {
-  double width = bounds().size.width;
-  double y = 0;
-  if (tableHeaderView_) {
-    CGRect f = tableHeaderView_->frame();
-    tableHeaderView_->setFrame(CGRectMake(0, 0, width, f.size.height));
-    y += f.size.height;
-  }
   for (auto& sec : sections_) {
-    sec.top = y;
-    y += sec.header;
     sec.tops.assign(static_cast<std::size_t>(sec.rows) + 1, 0);
     double ry = 0;
     for (long r = 0; r < sec.rows; ++r) {
@@ -135,7 +129,30 @@ void UITableView::computeGeometry() {
       ry += sec.heights[static_cast<std::size_t>(r)];
     }
     sec.tops[static_cast<std::size_t>(sec.rows)] = ry;
-    y += ry + sec.footer;
+  }
+  restack(0);
+}
+
+void UITableView::restack(std::size_t from) {
+  double width = bounds().size.width;
+  double y = 0;
+  if (from > 0 && from <= sections_.size()) {
+    const Section& prev = sections_[from - 1];
+    y = prev.top + prev.header;
+    y += prev.tops.back() + prev.footer;
+  } else {
+    from = 0;
+    if (tableHeaderView_) {
+      CGRect f = tableHeaderView_->frame();
+      tableHeaderView_->setFrame(CGRectMake(0, 0, width, f.size.height));
+      y += f.size.height;
+    }
+  }
+  for (std::size_t s = from; s < sections_.size(); ++s) {
+    Section& sec = sections_[s];
+    sec.top = y;
+    y += sec.header;
+    y += sec.tops.back() + sec.footer;
   }
   if (tableFooterView_) {
     CGRect f = tableFooterView_->frame();
@@ -143,6 +160,25 @@ void UITableView::computeGeometry() {
     y += f.size.height;
   }
   setContentSize({width, y});
+}
+
+bool UITableView::measureRow(const NSIndexPath& ip) {
+  if (!validIndexPath(ip)) return false;
+  const auto s = static_cast<std::size_t>(ip.section());
+  const auto r = static_cast<std::size_t>(ip.row());
+  if (sections_[s].estimated.empty() || !sections_[s].estimated[r]) return false;
+  sections_[s].estimated[r] = false;
+  auto d = delegate();
+  double h = d ? d->tableView_heightForRowAtIndexPath(self(), ip) : -1;
+  // The delegate may have reloaded the table meanwhile.
+  if (!validIndexPath(ip) || sections_[s].estimated.empty() || sections_[s].estimated[r]) return false;
+  Section& sec = sections_[s];
+  if (h < 0) h = rowHeight;
+  if (h == sec.heights[r]) return false;
+  sec.heights[r] = h;
+  for (std::size_t i = r; i < static_cast<std::size_t>(sec.rows); ++i) sec.tops[i + 1] = sec.tops[i] + sec.heights[i];
+  restack(s + 1);
+  return true;
 }
 
 // ---- Cells on screen.
@@ -194,20 +230,15 @@ void UITableView::layoutCells() {
   layingOut_ = true;
   CGRect b = bounds();
   double top = b.origin.y, bottom = b.origin.y + b.size.height;
-  auto [firstSection, lastSection] = sectionsBetween(top, bottom);
+  long firstSection = 0, lastSection = 0;
   std::set<NSIndexPath> want;
-  for (long s = firstSection; s < lastSection; ++s) {
-    const Section& sec = sections_[static_cast<std::size_t>(s)];
-    double first = sec.top + sec.header;
-    if (sec.rows == 0 || first >= bottom || first + sec.tops.back() <= top) continue;
-    // First row whose bottom is below the top edge.
-    auto it = std::upper_bound(sec.tops.begin() + 1, sec.tops.end(), top - first);
-    for (long r = static_cast<long>(it - sec.tops.begin()) - 1; r < sec.rows; ++r) {
-      double y = first + sec.tops[static_cast<std::size_t>(r)];
-      if (y >= bottom) break;
-      if (sec.heights[static_cast<std::size_t>(r)] <= 0) continue;
-      want.insert(NSIndexPath(s, r));
-    }
+  // Rows at the estimate are measured as they come on screen; a new height moves the rows after
+  // it, so the rows on screen are found again until all of them are measured.
+  for (bool measured = true; measured;) {
+    std::tie(firstSection, lastSection) = sectionsBetween(top, bottom);
+    want = rowsBetween(top, bottom, firstSection, lastSection);
+    measured = false;
+    for (const auto& ip : want) measured = measureRow(ip) || measured;
   }
   for (auto it = visible_.begin(); it != visible_.end();) {
     if (!want.count(it->first) && !(reorder_.active && it->second == reorder_.cell)) {
@@ -229,6 +260,24 @@ void UITableView::layoutCells() {
   layoutSectionViews(Edge::Header, firstSection, lastSection, top, bottom);
   layoutSectionViews(Edge::Footer, firstSection, lastSection, top, bottom);
   layingOut_ = false;
+}
+
+std::set<NSIndexPath> UITableView::rowsBetween(double top, double bottom, long firstSection, long lastSection) const {
+  std::set<NSIndexPath> rows;
+  for (long s = firstSection; s < lastSection; ++s) {
+    const Section& sec = sections_[static_cast<std::size_t>(s)];
+    double first = sec.top + sec.header;
+    if (sec.rows == 0 || first >= bottom || first + sec.tops.back() <= top) continue;
+    // First row whose bottom is below the top edge.
+    auto it = std::upper_bound(sec.tops.begin() + 1, sec.tops.end(), top - first);
+    for (long r = static_cast<long>(it - sec.tops.begin()) - 1; r < sec.rows; ++r) {
+      double y = first + sec.tops[static_cast<std::size_t>(r)];
+      if (y >= bottom) break;
+      if (sec.heights[static_cast<std::size_t>(r)] <= 0) continue;
+      rows.insert(NSIndexPath(s, r));
+    }
+  }
+  return rows;
 }
 
 std::pair<long, long> UITableView::sectionsBetween(double top, double bottom) const {

@@ -33,12 +33,20 @@ void UITableView::remap(const RowMap& map, const std::set<long>& requery) {
     Section& sec = sections_[s];
     bool ask = requery.count(static_cast<long>(s)) > 0;
     sec.rows = static_cast<long>(map[s].size());
-    if (!ask) sec.heights.assign(map[s].size(), rowHeight);
+    if (!ask) {
+      sec.heights.assign(map[s].size(), rowHeight);
+      sec.estimated.assign(map[s].size(), false);
+    }
     for (std::size_t r = 0; r < map[s].size(); ++r) {
       const auto& from = map[s][r];
       if (!from) continue;
       NSIndexPath now(static_cast<long>(s), static_cast<long>(r));
-      if (!ask) sec.heights[r] = old[static_cast<std::size_t>(from->section())].heights[static_cast<std::size_t>(from->row())];
+      if (!ask) {
+        const Section& was = old[static_cast<std::size_t>(from->section())];
+        const auto row = static_cast<std::size_t>(from->row());
+        sec.heights[r] = was.heights[row];
+        sec.estimated[r] = !was.estimated.empty() && was.estimated[row];
+      }
       if (auto it = visible_.find(*from); it != visible_.end()) {
         cells[now] = it->second;
         kept.insert(it->second);
@@ -173,7 +181,9 @@ void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, 
     }
     if (d) {
       double h = d->tableView_heightForRowAtIndexPath(self, ip);
-      sections_[static_cast<std::size_t>(ip.section())].heights[static_cast<std::size_t>(ip.row())] = h >= 0 ? h : rowHeight;
+      Section& sec = sections_[static_cast<std::size_t>(ip.section())];
+      sec.heights[static_cast<std::size_t>(ip.row())] = h >= 0 ? h : rowHeight;
+      if (!sec.estimated.empty()) sec.estimated[static_cast<std::size_t>(ip.row())] = false;
     }
     if (auto it = visible_.find(ip); it != visible_.end()) {
       enqueue(it->second);

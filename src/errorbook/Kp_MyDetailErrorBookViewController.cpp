@@ -31,6 +31,9 @@ void Kp_MyDetailErrorBookViewController::registerNib() {
     auto table = UITableView::create(CGRectMake(20, 108, screen.size.width - 40, screen.size.height - 118));
     table->setBackgroundColor(UIColor::clearColor());
     table->separatorStyle = UITableViewCellSeparatorStyle::None;
+    // A day may hold thousands of questions: a row's text is measured when the row is first
+    // needed, the others count as one-line rows till then.
+    table->estimatedRowHeight = 40;
     root->addSubview(table);
     if (vc) {
       vc->time = time;
@@ -121,11 +124,10 @@ double Kp_MyDetailErrorBookViewController::tableView_heightForRowAtIndexPath(con
                                                                              const NSIndexPath& indexPath) {
   const auto section = static_cast<std::size_t>(indexPath.section());
   if (section >= errortitlearray.size()) return 40;
-  if (heights_.size() != errortitlearray.size()) {
-    heights_.clear();
-    for (const auto& q : errortitlearray) heights_.push_back(rowHeightForText(KpErrorBookScreens::shown(q.questioncontent)));
-  }
-  return heights_[section];
+  if (heights_.size() != errortitlearray.size()) heights_.assign(errortitlearray.size(), -1);
+  double& height = heights_[section];
+  if (height < 0) height = rowHeightForText(KpErrorBookScreens::shown(errortitlearray[section].questioncontent));
+  return height;
 }
 
 double Kp_MyDetailErrorBookViewController::tableView_heightForFooterInSection(const std::shared_ptr<UITableView>&, long) {

@@ -54,6 +54,6 @@ class Kp_MyDetailErrorBookViewController : public UIViewController,
 
  private:
   bool requesting_ = false;
-  // Row heights by question, measured once per list.
+  // Row heights by question, each measured once per list when first asked for (-1: not yet).
   std::vector<double> heights_;
 };

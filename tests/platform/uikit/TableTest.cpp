@@ -241,6 +241,79 @@ TEST_F(TableTest, RowHeightsAreAskedOnceAndAgainOnlyForWhatAReloadOrUpdateTouche
   EXPECT_EQ(days->heightsAsked, 404);
 }
 
+// The same days with rows of their own heights: 30, 50 or 70 points by section.
+class TallDays : public Days {
+ public:
+  using Days::Days;
+  double tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&, const NSIndexPath& ip) override {
+    ++heightsAsked;
+    return 30 + 20.0 * static_cast<double>(ip.section() % 3);
+  }
+};
+
+TEST_F(TableTest, WithAnEstimateRowsAreAskedForTheirHeightAsTheyComeOnScreenAndSitAsWithout) {
+  auto makeOn = [&](const std::shared_ptr<TallDays>& days, double estimate, double x) {
+    auto t = UITableView::create(CGRectMake(x, 0, 160, 480));
+    t->estimatedRowHeight = estimate;
+    t->setDataSource(days);
+    t->setDelegate(days);
+    window->addSubview(t);
+    return t;
+  };
+  auto days = std::make_shared<TallDays>(2000), plain = std::make_shared<TallDays>(2000);
+  table = makeOn(days, 30, 0);
+  auto exact = makeOn(plain, 0, 160);
+  window->layoutTree();
+  EXPECT_EQ(plain->heightsAsked, 2000);
+  EXPECT_LT(days->heightsAsked, 20);
+  // Row by row and edge by edge the estimated table shows what the measured one shows.
+  auto sameOnScreen = [&](const std::string& where) {
+    const auto rows = table->indexPathsForVisibleRows();
+    ASSERT_FALSE(rows.empty()) << where;
+    EXPECT_EQ(rows, exact->indexPathsForVisibleRows()) << where;
+    for (const auto& ip : rows) {
+      const CGRect r = table->cellForRowAtIndexPath(ip)->frame();
+      EXPECT_EQ(r, exact->rectForRowAtIndexPath(ip)) << where << " row of section " << ip.section();
+      EXPECT_EQ(r.size.height, 30 + 20.0 * static_cast<double>(ip.section() % 3)) << where;
+      if (auto footer = table->footerViewForSection(ip.section()))
+        EXPECT_EQ(footer->frame(), exact->rectForFooterInSection(ip.section())) << where;
+    }
+  };
+  sameOnScreen("first screen");
+  EXPECT_LT(table->contentSize().height, exact->contentSize().height);
+  for (double y = 100; y <= 6000; y += 100) {
+    table->setContentOffset({0, y});
+    exact->setContentOffset({0, y});
+    table->layoutIfNeeded();
+    exact->layoutIfNeeded();
+    sameOnScreen("at " + std::to_string(y));
+  }
+  EXPECT_LT(days->heightsAsked, 200);
+
+  // A row asked about far down has its own height; the table ends where the measured one does
+  // once every row has been asked.
+  EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath(1900, 0)).size.height, 50);
+  for (long s = 0; s < 2000; ++s) table->rectForRowAtIndexPath(NSIndexPath(s, 0));
+  EXPECT_EQ(days->heightsAsked, 2000);
+  EXPECT_DOUBLE_EQ(table->contentSize().height, exact->contentSize().height);
+
+  // A row inserted on screen is asked when it shows; the rows around it keep their heights.
+  days->rows[40] = plain->rows[40] = 2;
+  const double near = exact->rectForRowAtIndexPath(NSIndexPath(40, 0)).origin.y - 100;
+  table->setContentOffset({0, near});
+  exact->setContentOffset({0, near});
+  table->insertRowsAtIndexPaths({NSIndexPath(40, 1)}, UITableViewRowAnimation::None);
+  exact->insertRowsAtIndexPaths({NSIndexPath(40, 1)}, UITableViewRowAnimation::None);
+  sameOnScreen("after the insert");
+  EXPECT_EQ(days->heightsAsked, 2002);
+
+  // A reload forgets the heights and asks only for the rows on screen again.
+  table->reloadData();
+  table->layoutIfNeeded();
+  EXPECT_LT(days->heightsAsked, 2002 + 20);
+  exact->removeFromSuperview();
+}
+
 TEST_F(TableTest, ReusedCellsKeepTheirOldSubviews) {
   makeTable(100);
   auto first = table->cellForRowAtIndexPath(NSIndexPath(0, 0));
