@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace {
@@ -126,8 +127,23 @@ void Database::script(const char* sql) {
   }
 }
 
+std::unique_lock<std::timed_mutex> Database::takeWriteLock() {
+  if (!writeLock_) return {};
+  std::unique_lock<std::timed_mutex> hold(*writeLock_, std::defer_lock);
+  // As long as SQLite's own wait, so that a writer stuck elsewhere fails a request, not the server.
+  if (!hold.try_lock_for(std::chrono::seconds(10))) throw std::runtime_error("database is busy");
+  return hold;
+}
+
+std::unique_lock<std::timed_mutex> Database::writing(sqlite3_stmt* stmt) {
+  if (!writeLock_ || !sqlite3_get_autocommit(db_) || sqlite3_stmt_readonly(stmt)) return {};
+  return takeWriteLock();
+}
+
 int Database::run(const char* sql, const SqlParams& params) {
-  Statement st(db_, prepared(sql));
+  sqlite3_stmt* stmt = prepared(sql);
+  auto hold = writing(stmt);
+  Statement st(db_, stmt);
   st.bind(params);
   while (st.step()) {
   }
@@ -135,7 +151,9 @@ int Database::run(const char* sql, const SqlParams& params) {
 }
 
 std::vector<Value> Database::query(const char* sql, const SqlParams& params) {
-  Statement st(db_, prepared(sql));
+  sqlite3_stmt* stmt = prepared(sql);
+  auto hold = writing(stmt);
+  Statement st(db_, stmt);
   st.bind(params);
   std::vector<Value> rows;
   while (st.step()) rows.push_back(st.row());
@@ -143,7 +161,9 @@ std::vector<Value> Database::query(const char* sql, const SqlParams& params) {
 }
 
 std::optional<Value> Database::queryOne(const char* sql, const SqlParams& params) {
-  Statement st(db_, prepared(sql));
+  sqlite3_stmt* stmt = prepared(sql);
+  auto hold = writing(stmt);
+  Statement st(db_, stmt);
   st.bind(params);
   if (!st.step()) return std::nullopt;
   return st.row();
@@ -163,6 +183,7 @@ void Database::transaction(const std::function<void()>& body) {
     script("RELEASE nested;");
     return;
   }
+  auto hold = takeWriteLock();
   script("BEGIN IMMEDIATE;");
   try {
     body();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -62,11 +63,22 @@ class Database {
 
   sqlite3* handle() const { return db_; }
 
+  // The connections of one server share `lock`: a writer waits on it rather than in SQLite's
+  // busy handler, which sleeps in growing steps (up to 100 ms) and so left a few writes waiting
+  // hundreds of milliseconds behind short transactions. It is taken around each transaction and
+  // each write outside one; another process writing the file is still waited for by SQLite.
+  void shareWriteLock(std::timed_mutex* lock) { writeLock_ = lock; }
+
  private:
   // The prepared form of a statement text, kept for the connection's life (the texts are the
   // constants of the calling code, so there are few).
   sqlite3_stmt* prepared(const char* sql);
+  // Held while a write outside a transaction runs; empty for a read, inside a transaction or
+  // with no shared lock.
+  std::unique_lock<std::timed_mutex> writing(sqlite3_stmt* stmt);
+  std::unique_lock<std::timed_mutex> takeWriteLock();
 
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
+  std::timed_mutex* writeLock_ = nullptr;
 };
