@@ -1,6 +1,7 @@
 #include "Database.h"
 
-#include <chrono>
+#include <sched.h>
+
 #include <stdexcept>
 
 namespace {
@@ -127,15 +128,31 @@ void Database::script(const char* sql) {
   }
 }
 
-std::unique_lock<std::timed_mutex> Database::takeWriteLock() {
-  if (!writeLock_) return {};
-  std::unique_lock<std::timed_mutex> hold(*writeLock_, std::defer_lock);
-  // As long as SQLite's own wait, so that a writer stuck elsewhere fails a request, not the server.
-  if (!hold.try_lock_for(std::chrono::seconds(10))) throw std::runtime_error("database is busy");
-  return hold;
+void WriteLock::lock() {
+  std::unique_lock<std::mutex> hold(lock_);
+  const unsigned long long mine = next_++;
+  turns_[mine % turns_.size()].wait(hold, [&] { return mine <= serving_.load() + 1; });
+  hold.unlock();
+  // Next in line: the holder's work is short, so give way until it is done.
+  while (serving_.load(std::memory_order_acquire) != mine) sched_yield();
 }
 
-std::unique_lock<std::timed_mutex> Database::writing(sqlite3_stmt* stmt) {
+void WriteLock::unlock() {
+  unsigned long long now;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    now = serving_.fetch_add(1, std::memory_order_release) + 1;
+  }
+  // The new holder is already awake; wake the one after it.
+  turns_[(now + 1) % turns_.size()].notify_all();
+}
+
+std::unique_lock<WriteLock> Database::takeWriteLock() {
+  if (!writeLock_) return {};
+  return std::unique_lock<WriteLock>(*writeLock_);
+}
+
+std::unique_lock<WriteLock> Database::writing(sqlite3_stmt* stmt) {
   if (!writeLock_ || !sqlite3_get_autocommit(db_) || sqlite3_stmt_readonly(stmt)) return {};
   return takeWriteLock();
 }
