@@ -190,9 +190,16 @@ TEST_F(Hardening, OneAddressKeepsAtMostItsShareOfConnections) {
   // Other addresses are served; a connection that ends makes room for another.
   EXPECT_EQ(envelope(client->Get("/api/App/Init"))["success"], true);
   held.pop_back();
-  RawConnection again(server->port(), "127.0.0.21");
-  ASSERT_TRUE(again.send("GET /api/App/Init HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
-  EXPECT_EQ(again.receive().rfind("HTTP/1.1 200", 0), 0u);
+  // The server learns of the close when its poller next looks; a busy machine may take a moment.
+  std::string answer;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    RawConnection again(server->port(), "127.0.0.21");
+    ASSERT_TRUE(again.send("GET /api/App/Init HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    answer = again.receive();
+    if (answer.rfind("HTTP/1.1 503", 0) != 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer.substr(0, 100);
 }
 
 TEST_F(Hardening, ConnectionsOpenedBackToBackWaitInTheListenQueue) {
