@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include <sched.h>
+
 #include <stdexcept>
 
 namespace {
@@ -126,8 +128,39 @@ void Database::script(const char* sql) {
   }
 }
 
+void WriteLock::lock() {
+  std::unique_lock<std::mutex> hold(lock_);
+  const unsigned long long mine = next_++;
+  turns_[mine % turns_.size()].wait(hold, [&] { return mine <= serving_.load() + 1; });
+  hold.unlock();
+  // Next in line: the holder's work is short, so give way until it is done.
+  while (serving_.load(std::memory_order_acquire) != mine) sched_yield();
+}
+
+void WriteLock::unlock() {
+  unsigned long long now;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    now = serving_.fetch_add(1, std::memory_order_release) + 1;
+  }
+  // The new holder is already awake; wake the one after it.
+  turns_[(now + 1) % turns_.size()].notify_all();
+}
+
+std::unique_lock<WriteLock> Database::takeWriteLock() {
+  if (!writeLock_) return {};
+  return std::unique_lock<WriteLock>(*writeLock_);
+}
+
+std::unique_lock<WriteLock> Database::writing(sqlite3_stmt* stmt) {
+  if (!writeLock_ || !sqlite3_get_autocommit(db_) || sqlite3_stmt_readonly(stmt)) return {};
+  return takeWriteLock();
+}
+
 int Database::run(const char* sql, const SqlParams& params) {
-  Statement st(db_, prepared(sql));
+  sqlite3_stmt* stmt = prepared(sql);
+  auto hold = writing(stmt);
+  Statement st(db_, stmt);
   st.bind(params);
   while (st.step()) {
   }
@@ -135,7 +168,9 @@ int Database::run(const char* sql, const SqlParams& params) {
 }
 
 std::vector<Value> Database::query(const char* sql, const SqlParams& params) {
-  Statement st(db_, prepared(sql));
+  sqlite3_stmt* stmt = prepared(sql);
+  auto hold = writing(stmt);
+  Statement st(db_, stmt);
   st.bind(params);
   std::vector<Value> rows;
   while (st.step()) rows.push_back(st.row());
@@ -143,7 +178,9 @@ std::vector<Value> Database::query(const char* sql, const SqlParams& params) {
 }
 
 std::optional<Value> Database::queryOne(const char* sql, const SqlParams& params) {
-  Statement st(db_, prepared(sql));
+  sqlite3_stmt* stmt = prepared(sql);
+  auto hold = writing(stmt);
+  Statement st(db_, stmt);
   st.bind(params);
   if (!st.step()) return std::nullopt;
   return st.row();
@@ -163,6 +200,7 @@ void Database::transaction(const std::function<void()>& body) {
     script("RELEASE nested;");
     return;
   }
+  auto hold = takeWriteLock();
   script("BEGIN IMMEDIATE;");
   try {
     body();

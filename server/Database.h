@@ -5,7 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <array>
+#include <atomic>
+#include <condition_variable>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -38,6 +42,21 @@ class Statement {
   bool borrowed_ = false;
 };
 
+// One writer at a time, served in the order they came. The next in line is woken when the one
+// before it starts, so it is already running when its turn comes: a hand-over costs no wake-up,
+// which on a busy machine can take milliseconds while the lock stands idle.
+class WriteLock {
+ public:
+  void lock();
+  void unlock();
+
+ private:
+  std::mutex lock_;
+  std::array<std::condition_variable, 64> turns_;  // by ticket, modulo the size
+  unsigned long long next_ = 0;                     // the ticket the next writer draws
+  std::atomic<unsigned long long> serving_{0};      // the ticket whose turn it is
+};
+
 class Database {
  public:
   // Opens (creating when missing) the database at `path`; ":memory:" for a private one. A file
@@ -62,11 +81,24 @@ class Database {
 
   sqlite3* handle() const { return db_; }
 
+  // The connections of one server share `lock`: a writer waits on it rather than in SQLite's
+  // busy handler, which sleeps in growing steps (up to 100 ms) and so left a few writes waiting
+  // hundreds of milliseconds behind short transactions. It is taken around each transaction and
+  // each write outside one; another process writing the file is still waited for by SQLite.
+  // Nothing that holds it waits for another lock that is held while writing (SMS codes take
+  // theirs inside the transaction), so it needs no time limit.
+  void shareWriteLock(WriteLock* lock) { writeLock_ = lock; }
+
  private:
   // The prepared form of a statement text, kept for the connection's life (the texts are the
   // constants of the calling code, so there are few).
   sqlite3_stmt* prepared(const char* sql);
+  // Held while a write outside a transaction runs; empty for a read, inside a transaction or
+  // with no shared lock.
+  std::unique_lock<WriteLock> writing(sqlite3_stmt* stmt);
+  std::unique_lock<WriteLock> takeWriteLock();
 
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
+  WriteLock* writeLock_ = nullptr;
 };

@@ -204,6 +204,10 @@ CREATE TABLE IF NOT EXISTS exam_answers (
   text                TEXT NOT NULL DEFAULT '',
   PRIMARY KEY (attempt_question_id, slot)
 );
+-- A pupil's attempts and an attempt's questions are looked up on every hand-out, answer and
+-- submit, some inside the write transaction: without these each scanned every attempt ever made.
+CREATE INDEX IF NOT EXISTS exam_attempts_user_paper ON exam_attempts (user_id, paper_id);
+CREATE INDEX IF NOT EXISTS exam_attempt_questions_attempt ON exam_attempt_questions (attempt_id);
 )SQL");
 }
 

@@ -65,6 +65,7 @@ Database& ServerContext::db() {
   if (!slot) {
     slot = std::make_unique<Database>(dbFile_);
     sqlite3_wal_autocheckpoint(slot->handle(), 0);  // the checkpoint thread does it
+    slot->shareWriteLock(&writeLock_);
   }
   tConnection = {id_, slot.get()};
   return *slot;

@@ -62,6 +62,8 @@ class ServerContext {
   std::string dbFile_;     // the file every connection opens
   std::string tempDir_;    // a folder of our own for an in-memory run, removed at the end
   const long long id_;     // tells this context's cached connections from another's
+  // Shared by every worker's connection: one writer at a time, the others queued here.
+  WriteLock writeLock_;
   std::mutex connectionsLock_;
   std::unordered_map<std::thread::id, std::unique_ptr<Database>> connections_;
   std::unique_ptr<Auth> auth_;
