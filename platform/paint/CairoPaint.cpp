@@ -131,27 +131,42 @@ void blit(cairo_t* cr, cairo_surface_t* surface, double scale, double sx, double
 bool onWholePixel(double v) { return std::abs(v - std::round(v)) < 1e-3; }
 
 // Draws the whole image into `placed` from its copy scaled to the pixels `placed` covers, when the
-// drawing is not rotated or skewed and `placed` falls on whole pixels: the same pixels the scaling
-// blit gives, without scaling the picture again every frame. False where it does not apply (or the
-// size has not been drawn before): the caller blits.
+// drawing is not skewed, is unrotated or turned by a quarter (the full-screen player stands turned),
+// and `placed` falls on whole pixels: the same pixels the scaling blit gives, without scaling the
+// picture again every frame. False where it does not apply (or the size has not been drawn before):
+// the caller blits.
 bool blitScaledCopy(cairo_t* cr, const PaintImage& image, CGRect placed, double alpha) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
-  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
-  const double x = placed.origin.x * m.xx + m.x0, y = placed.origin.y * m.yy + m.y0;
-  const double w = placed.size.width * m.xx, h = placed.size.height * m.yy;
+  // A turn's sine and cosine are not exact zeros: a quarter turn leaves about 1e-16 where 0 belongs.
+  auto zero = [](double v) { return std::abs(v) < 1e-9; };
+  const bool upright = zero(m.xy) && zero(m.yx) && m.xx > 0 && m.yy > 0;
+  const bool quarterTurn = zero(m.xx) && zero(m.yy) && !zero(m.xy) && !zero(m.yx);
+  if (!upright && !quarterTurn) return false;
+  // Pixels per point along the picture's own width and height.
+  const double along = std::hypot(m.xx, m.yx), across = std::hypot(m.xy, m.yy);
+  double x = placed.origin.x, y = placed.origin.y;
+  cairo_user_to_device(cr, &x, &y);
+  const double w = placed.size.width * along, h = placed.size.height * across;
   if (!onWholePixel(x) || !onWholePixel(y) || !onWholePixel(w) || !onWholePixel(h)) return false;
   const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
-  // Drawn at its own pixel size, the blit is a plain copy already.
-  if (pw == cairo_image_surface_get_width(image.surface) && ph == cairo_image_surface_get_height(image.surface))
+  // Drawn upright at its own pixel size, the blit is a plain copy already.
+  if (upright && pw == cairo_image_surface_get_width(image.surface) &&
+      ph == cairo_image_surface_get_height(image.surface))
     return false;
   if (!image.copies) return false;
   cairo_surface_t* copy = image.copies->copy(image.surface, pw, ph);
   if (!copy) return false;
   cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, copy, std::round(x), std::round(y));
-  cairo_rectangle(cr, std::round(x), std::round(y), pw, ph);
+  // One unit a pixel, turned as the drawing is, its corner on a whole pixel.
+  cairo_matrix_t exact;
+  if (upright)
+    cairo_matrix_init(&exact, 1, 0, 0, 1, std::round(x), std::round(y));
+  else
+    cairo_matrix_init(&exact, 0, std::round(m.yx / along), std::round(m.xy / across), 0, std::round(x), std::round(y));
+  cairo_set_matrix(cr, &exact);
+  cairo_set_source_surface(cr, copy, 0, 0);
+  cairo_rectangle(cr, 0, 0, pw, ph);
   cairo_clip(cr);
   cairo_paint_with_alpha(cr, alpha);
   cairo_restore(cr);

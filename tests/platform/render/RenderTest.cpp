@@ -585,7 +585,20 @@ TEST_F(RenderTest, APictureDrawnAtTheSameSizeAgainDrawsItsScaledCopy) {
   }
   EXPECT_EQ(image->scaledCopies().kept(), 2u);
 
-  // Drawn rotated, or moved off whole pixels, it is scaled as before.
+  // Turned by a quarter, as the full-screen player stands, a picture draws from its copy too, with
+  // the pixels of the turned blit (a picture of its own, so the first frame is blitted).
+  auto turnedImage = std::make_shared<UIImage>(image->surface());
+  iv->setImage(turnedImage);
+  iv->setTransform(CGAffineTransformMakeRotation(M_PI / 2));
+  for (double scale : {1.0, 2.0}) {
+    const std::string turned = bytes(ViewRenderer::renderToSurface(window, scale));
+    EXPECT_EQ(bytes(ViewRenderer::renderToSurface(window, scale)), turned) << scale;
+    EXPECT_EQ(bytes(ViewRenderer::renderToSurface(window, scale)), turned) << scale;
+  }
+  EXPECT_EQ(turnedImage->scaledCopies().kept(), 2u);
+  iv->setImage(image);
+
+  // Drawn at another turn, or moved off whole pixels, it is scaled as before.
   iv->setTransform(CGAffineTransformMakeRotation(0.3));
   for (int i = 0; i < 3; ++i) bytes(ViewRenderer::renderToSurface(window, 1));
   iv->setTransform(CGAffineTransformIdentity);
