@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../DemoServerSession.h"
+#include "../FrameCpu.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/NSRunLoop.h"
@@ -174,12 +175,6 @@ BENCHMARK(BM_PlanHomeReplyToFirstFrame)->Unit(benchmark::kMillisecond)->Iteratio
 // one surface at scale 1 and at scale 2: the first frame after the screen is built beside the
 // mean of the frames after it (the same screen drawn again, as the window does at rest or while
 // a timer ticks). Target: a later frame under 2.5 ms of CPU.
-double cpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 void BM_PlanHomeFrameFirstBesideLater(benchmark::State& state) {
   const double scale = static_cast<double>(state.range(0));
   const int later = 50;
@@ -191,30 +186,13 @@ void BM_PlanHomeFrameFirstBesideLater(benchmark::State& state) {
     scene.home->handlePlanReply(parseJSON(recordedPlanReply()).value_or(Value()));
     NSRunLoop::main().advance(1);
     scene.window->layoutTree();
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(375 * scale),
-                                                          static_cast<int>(667 * scale));
-    auto frame = [&] {
-      cairo_t* cr = cairo_create(surface);
-      cairo_scale(cr, scale, scale);
-      ViewRenderer::drawRoot(cr, scene.window);
-      cairo_destroy(cr);
-      cairo_surface_flush(surface);
-    };
-    state.ResumeTiming();
-    double t0 = cpuMs();
-    frame();
-    firstMs += cpuMs() - t0;
-    t0 = cpuMs();
-    for (int i = 0; i < later; ++i) frame();
-    laterMs += (cpuMs() - t0) / later;
+    const FrameCpu f = FrameCpu::measure(state, scene.window, CGSizeMake(375, 667), scale, later);
+    firstMs += f.firstMs;
+    laterMs += f.laterMs;
     ++runs;
-    state.PauseTiming();
-    cairo_surface_destroy(surface);
     state.ResumeTiming();
   }
-  state.counters["first_frame_cpu_ms"] = firstMs / static_cast<double>(runs);
-  state.counters["later_frame_cpu_ms"] = laterMs / static_cast<double>(runs);
-  state.counters["ratio"] = firstMs > 0 ? laterMs / firstMs : 0;
+  FrameCpu::report(state, firstMs, laterMs, runs);
 }
 BENCHMARK(BM_PlanHomeFrameFirstBesideLater)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../FrameCpu.h"
 #include "Lib/VideoPlayer/DWCustomPlayerViewController.h"
 #include "Lib/VideoPlayer/DWMediaSubtitle.h"
 #include "foundation/Clock.h"
@@ -173,12 +174,6 @@ void BM_DrawPlayerScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPlayerScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-double cpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 // CPU time of one frame of the player screen (320 x 568) at scale 1 and 2 with the picture still:
 // the first frame beside the mean of the 50 after it. Target: a later frame under 2.5 ms.
 void BM_PlayerFrameFirstBesideLater(benchmark::State& state) {
@@ -195,30 +190,13 @@ void BM_PlayerFrameFirstBesideLater(benchmark::State& state) {
     player->setVideoId("KPV0001");
     auto root = player->view();
     player->player->view()->layer()->setContents(MPMoviePlayerController::imageFromFrame(pictureFrame()));
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(320 * scale), static_cast<int>(568 * scale));
-    auto frame = [&] {
-      cairo_t* cr = cairo_create(surface);
-      cairo_scale(cr, scale, scale);
-      ViewRenderer::drawRoot(cr, root);
-      cairo_destroy(cr);
-      cairo_surface_flush(surface);
-    };
-    state.ResumeTiming();
-    double t0 = cpuMs();
-    frame();
-    firstMs += cpuMs() - t0;
-    t0 = cpuMs();
-    for (int i = 0; i < later; ++i) frame();
-    laterMs += (cpuMs() - t0) / later;
+    const FrameCpu f = FrameCpu::measure(state, root, CGSizeMake(320, 568), scale, later);
+    firstMs += f.firstMs;
+    laterMs += f.laterMs;
     ++runs;
-    state.PauseTiming();
-    cairo_surface_destroy(surface);
     state.ResumeTiming();
   }
-  state.counters["first_frame_cpu_ms"] = firstMs / static_cast<double>(runs);
-  state.counters["later_frame_cpu_ms"] = laterMs / static_cast<double>(runs);
-  state.counters["ratio"] = firstMs > 0 ? laterMs / firstMs : 0;
+  FrameCpu::report(state, firstMs, laterMs, runs);
 }
 BENCHMARK(BM_PlayerFrameFirstBesideLater)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
