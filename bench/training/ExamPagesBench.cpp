@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <string>
 
 #include "../DemoServerSession.h"
@@ -65,6 +66,21 @@ std::string recordedPaper() {
   return reply.dump();
 }
 
+// A window showing the weekly exercise's training screen, its own paper request answered.
+std::pair<std::shared_ptr<UIWindow>, std::shared_ptr<KpZTrainingViewController>> openTraining() {
+  auto window = UIWindow::create(CGRectMake(0, 0, 375, 667));
+  window->makeKeyAndVisible();
+  auto training = std::make_shared<KpZTrainingViewController>();
+  training->type = "9";
+  training->weekIndex = "1";
+  training->teachingPlanId = "11";
+  training->where = "xitixunlian";
+  window->setRootViewController(UINavigationController::initWithRootViewController(training));
+  window->layoutTree();
+  NSRunLoop::main().runUntil([&] { return training->examRequestDone; }, 10);
+  return {window, training};
+}
+
 void BM_ExamReplyToAllPagesBesideDecoding(benchmark::State& state) {
   const std::string paper = recordedPaper();
   if (paper.empty()) {
@@ -78,16 +94,7 @@ void BM_ExamReplyToAllPagesBesideDecoding(benchmark::State& state) {
   std::size_t pages = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto window = UIWindow::create(CGRectMake(0, 0, 375, 667));
-    window->makeKeyAndVisible();
-    auto training = std::make_shared<KpZTrainingViewController>();
-    training->type = "9";
-    training->weekIndex = "1";
-    training->teachingPlanId = "11";
-    training->where = "xitixunlian";
-    window->setRootViewController(UINavigationController::initWithRootViewController(training));
-    window->layoutTree();
-    NSRunLoop::main().runUntil([&] { return training->examRequestDone; }, 10);
+    auto [window, training] = openTraining();
     state.ResumeTiming();
 
     auto t0 = Clock::now();
@@ -121,16 +128,7 @@ double buildAllPages(std::size_t groups, int runs) {
   if (paper.empty()) return -1;
   double total = 0;
   for (int run = 0; run < runs; ++run) {
-    auto window = UIWindow::create(CGRectMake(0, 0, 375, 667));
-    window->makeKeyAndVisible();
-    auto training = std::make_shared<KpZTrainingViewController>();
-    training->type = "9";
-    training->weekIndex = "1";
-    training->teachingPlanId = "11";
-    training->where = "xitixunlian";
-    window->setRootViewController(UINavigationController::initWithRootViewController(training));
-    window->layoutTree();
-    NSRunLoop::main().runUntil([&] { return training->examRequestDone; }, 10);
+    auto [window, training] = openTraining();
     auto decoded = parseJSON(paper);
     auto t0 = Clock::now();
     training->etReply(*decoded);
