@@ -31,7 +31,7 @@ cairo_surface_t* ScaledCopies::copy(cairo_surface_t* source, int width, int heig
   key.width = width;
   key.height = height;
   // An opaque picture's copies are kept without alpha: drawing them is a plain copy of pixels.
-  return drawing(key, opaque(source), [&](cairo_t* cr) {
+  return drawing(key, source, [&](cairo_t* cr) {
     cairo_surface_t* s = scaled(source, width, height);
     if (!s) return;
     cairo_set_source_surface(cr, s, 0, 0);
@@ -41,14 +41,18 @@ cairo_surface_t* ScaledCopies::copy(cairo_surface_t* source, int width, int heig
   });
 }
 
-cairo_surface_t* ScaledCopies::drawing(const Key& key, bool opaque, const std::function<void(cairo_t*)>& draw) {
+cairo_surface_t* ScaledCopies::drawing(const Key& key, cairo_surface_t* opaqueIf,
+                                       const std::function<void(cairo_t*)>& draw, bool onlyIfOpaque) {
   if (key.width <= 0 || key.height <= 0 || long(key.width) * key.height > kMaxPixels) return nullptr;
   std::lock_guard lock(mutex_);
+  if (onlyIfOpaque && opaque_ && !*opaque_) return nullptr;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (!(entries_[i].key == key)) continue;
     Entry e = entries_[i];
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
     if (!e.surface) {
+      const bool opaque = opaqueIf && opaqueLocked(opaqueIf);
+      if (onlyIfOpaque && !opaque) return nullptr;
       e.surface = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, key.width, key.height);
       cairo_t* cr = cairo_create(e.surface);
       draw(cr);
@@ -66,8 +70,7 @@ cairo_surface_t* ScaledCopies::drawing(const Key& key, bool opaque, const std::f
   return nullptr;
 }
 
-bool ScaledCopies::opaque(cairo_surface_t* source) {
-  std::lock_guard lock(mutex_);
+bool ScaledCopies::opaqueLocked(cairo_surface_t* source) {
   if (opaque_) return *opaque_;
   bool all = false;
   if (source && cairo_surface_get_type(source) == CAIRO_SURFACE_TYPE_IMAGE) {

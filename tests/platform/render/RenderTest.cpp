@@ -688,6 +688,7 @@ TEST_F(RenderTest, KeptDrawingsOfPicturesMatchAFreshDrawingAndFollowChanges) {
       {"resized", [&] { view->setBounds(CGRectMake(0, 0, 35, 21)); }},
       {"moved a point and a half", [&] { view->setCenter(CGPointMake(31.5, 41.5)); }},
       {"turned back upright", [&] { view->setTransform(CGAffineTransformIdentity); }},
+      {"at its own pixel size", [&] { view->setBounds(CGRectMake(0, 0, 20, 12)); }},
       {"at scale 1", [&] { scale = 1; }},
       {"turned by a quarter the other way", [&] { view->setTransform(CGAffineTransformMakeRotation(-M_PI / 2)); }},
   };
@@ -711,7 +712,8 @@ TEST_F(RenderTest, KeptDrawingsOfPicturesMatchAFreshDrawingAndFollowChanges) {
     EXPECT_EQ(picture->scaledCopies().kept(), 1u);
     // Each change, then another picture in the same place.
     std::vector<std::pair<std::string, std::function<void()>>> steps(std::begin(changes), std::end(changes));
-    steps.emplace_back("another picture", [&] {
+    steps.emplace_back("another picture, at scale 2", [&] {
+      scale = 2;
       picture = c.picture(1);
       c.show(picture);
     });
