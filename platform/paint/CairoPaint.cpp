@@ -50,7 +50,7 @@ cairo_pattern_t* tileFromCopy(cairo_t* cr, const PaintImage& image) {
   key.width = static_cast<int>(std::lround(maxX - minX));
   key.height = static_cast<int>(std::lround(maxY - minY));
   key.shape = {m.xx, m.yx, m.xy, m.yy, m.x0 - originX, m.y0 - originY, 0, 0};
-  cairo_surface_t* tile = image.copies->drawing(key, image.surface, [&](cairo_t* c) {
+  cairo_surface_t* tile = image.copies->drawing(key, [&](cairo_t* c) {
     // The pattern drawn as the device would show it, the tile's corner at the copy's origin.
     cairo_matrix_t shifted = m;
     shifted.x0 = m.x0 - originX - minX;
@@ -242,7 +242,7 @@ bool ninePiecesFromCopy(cairo_t* cr, const PaintImage& image, CGRect rect, doubl
   key.width = at.width;
   key.height = at.height;
   key.shape = {m.xx, m.yx, m.xy, m.yy, 0, 0, 0, 0};
-  cairo_surface_t* kept = image.copies->drawing(key, nullptr, [&](cairo_t* c) {
+  cairo_surface_t* kept = image.copies->drawing(key, [&](cairo_t* c) {
     cairo_matrix_t shifted = m;
     shifted.x0 -= at.x;
     shifted.y0 -= at.y;
@@ -258,9 +258,8 @@ bool ninePiecesFromCopy(cairo_t* cr, const PaintImage& image, CGRect rect, doubl
 // drawing is not skewed, is unrotated or turned by a quarter (the full-screen player stands turned),
 // and `placed` falls on whole pixels: the same pixels the scaling blit gives, without scaling the
 // picture again every frame. Turned, the copy is kept turned as the device shows it, so a later
-// frame only copies its pixels; an opaque picture's copies have no alpha, so drawing them is a
-// plain copy too. False where it does not apply (or the size has not been drawn before): the
-// caller blits.
+// frame only copies its pixels. False where it does not apply (or the size has not been drawn
+// before): the caller blits.
 bool blitScaledCopy(cairo_t* cr, const PaintImage& image, CGRect placed, double alpha) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
@@ -277,23 +276,10 @@ bool blitScaledCopy(cairo_t* cr, const PaintImage& image, CGRect placed, double 
   if (!onWholePixel(x) || !onWholePixel(y) || !onWholePixel(w) || !onWholePixel(h)) return false;
   const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
   if (!image.copies) return false;
-  // Drawn upright at its own pixel size, the blit is a plain copy already, but one that blends
-  // every pixel: an opaque picture's copy without alpha is copied over instead.
+  // Drawn upright at its own pixel size, the blit is a plain copy already.
   if (upright && pw == cairo_image_surface_get_width(image.surface) &&
-      ph == cairo_image_surface_get_height(image.surface)) {
-    ScaledCopies::Key key;
-    key.kind = 4;
-    key.width = pw;
-    key.height = ph;
-    cairo_surface_t* kept = image.copies->drawing(key, image.surface, [&](cairo_t* c) {
-      cairo_set_source_surface(c, image.surface, 0, 0);
-      cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-      cairo_paint(c);
-    }, true);
-    if (!kept) return false;
-    paintKept(cr, kept, DeviceArea{std::round(x), std::round(y), pw, ph}, alpha);
-    return true;
-  }
+      ph == cairo_image_surface_get_height(image.surface))
+    return false;
   if (upright) {
     cairo_surface_t* copy = image.copies->copy(image.surface, pw, ph);
     if (!copy) return false;
@@ -310,7 +296,7 @@ bool blitScaledCopy(cairo_t* cr, const PaintImage& image, CGRect placed, double 
   key.height = at.height;
   key.shape = {m.xx, m.yx, m.xy, m.yy, 0, 0, 0, 0};
   const CGSize size = image.size;
-  cairo_surface_t* kept = image.copies->drawing(key, image.surface, [&](cairo_t* c) {
+  cairo_surface_t* kept = image.copies->drawing(key, [&](cairo_t* c) {
     cairo_matrix_t shifted = m;
     shifted.x0 -= at.x;
     shifted.y0 -= at.y;

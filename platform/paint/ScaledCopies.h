@@ -9,7 +9,6 @@
 #include <array>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 typedef struct _cairo cairo_t;
@@ -40,12 +39,9 @@ class ScaledCopies {
   // holds it: until kSizes other sizes have been asked for since, or the owner goes.
   cairo_surface_t* copy(cairo_surface_t* source, int width, int height);
   // The drawing `key` names: made the second time the key is asked for, by `draw` into a new
-  // transparent surface of the key's size; null the first time. When `opaqueIf` (the owner's
-  // picture) is given and every pixel of it is opaque (looked at once, when first needed), the
-  // surface has no alpha, so drawing it is a plain copy of pixels; `onlyIfOpaque`: nothing is
-  // kept for a picture that is not. Kept as copy() keeps its copies, in the same few places.
-  cairo_surface_t* drawing(const Key& key, cairo_surface_t* opaqueIf, const std::function<void(cairo_t*)>& draw,
-                           bool onlyIfOpaque = false);
+  // transparent surface of the key's size; null the first time. Kept as copy() keeps its copies,
+  // in the same few places.
+  cairo_surface_t* drawing(const Key& key, const std::function<void(cairo_t*)>& draw);
   // Copies made so far that are still kept.
   std::size_t kept() const;
 
@@ -57,9 +53,6 @@ class ScaledCopies {
     Key key;
     cairo_surface_t* surface;  // null: asked for once
   };
-  bool opaqueLocked(cairo_surface_t* source);
-
   mutable std::mutex mutex_;
   std::vector<Entry> entries_;  // most recently asked first
-  std::optional<bool> opaque_;
 };
