@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <regex>
+#include <vector>
 
 #include "foundation/DispatchQueue.h"
 #include "foundation/Log.h"
@@ -207,9 +208,24 @@ void UIWebView::rebuild() {
 
   const std::string& text = content_.text.string();
   const std::u16string units = toUtf16(text);
+  // Where each paragraph starts and the alignment of its first character (of the runs that set
+  // one, the last), found in one pass over the runs.
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0; i + 1 < units.size(); ++i)
+    if (units[i] == u'\n') starts.push_back(i + 1);
+  std::vector<NSTextAlignment> alignments(starts.size(), NSTextAlignment::Left);
+  for (const auto& run : content_.text.runs()) {
+    const auto& style = run.attributes.paragraphStyle;
+    if (!style) continue;
+    auto from = std::lower_bound(starts.begin(), starts.end(), run.range.location);
+    auto to = std::lower_bound(from, starts.end(), run.range.location + run.range.length);
+    for (auto it = from; it != to; ++it)
+      alignments[static_cast<std::size_t>(it - starts.begin())] =
+          style->alignment == NSTextAlignment::Natural ? NSTextAlignment::Left : style->alignment;
+  }
   auto alignmentAt = [&](std::size_t i) {
-    auto style = content_.text.attributesAtIndex(i).paragraphStyle;
-    return style && style->alignment != NSTextAlignment::Natural ? style->alignment : NSTextAlignment::Left;
+    auto paragraph = std::upper_bound(starts.begin(), starts.end(), i) - 1;
+    return alignments[static_cast<std::size_t>(paragraph - starts.begin())];
   };
   auto addLabel = [&](NSRange r, NSTextAlignment alignment) {
     auto label = UILabel::create();
