@@ -39,14 +39,17 @@ std::shared_ptr<ProgressHUD> ProgressHUD::initWithView(const std::shared_ptr<UIV
   hud->addSubview(hud->label_);
   hud->addSubview(hud->details_);
   hud->spinner_->startAnimating();
-  // The box moves when the keyboard comes or goes.
+  // The box moves when the keyboard comes or goes: laid out again once the keyboard stands where
+  // it is going (a layout while its observers are told would still find it where it was).
   std::weak_ptr<ProgressHUD> weak = hud;
   for (const auto& name : {UIKeyboardWillShowNotification, UIKeyboardWillHideNotification}) {
     hud->keyboardObservers_.push_back(NSNotificationCenter::defaultCenter().addObserverForName(name, nullptr, [weak](const NSNotification&) {
-      if (auto self = weak.lock()) {
-        self->setNeedsLayout();
-        self->setNeedsDisplay();
-      }
+      dispatch_async_main([weak] {
+        if (auto self = weak.lock()) {
+          self->setNeedsLayout();
+          self->setNeedsDisplay();
+        }
+      });
     }));
   }
   return hud;

@@ -264,9 +264,13 @@ TEST_F(KeyboardTest, AToastStandsAboveTheKeyboardWhileItIsUp) {
     hud->setDetailsLabelText("请输入正确的手机号");
     return hud;
   };
+  // The box, with its text inside it.
   auto boxOf = [&](const std::shared_ptr<ProgressHUD>& hud) {
     small->layoutIfNeeded();
-    return hud->convertRectToView(hud->boxRect(), small);
+    CGRect box = hud->convertRectToView(hud->boxRect(), small);
+    auto words = hud->detailsLabel();
+    EXPECT_TRUE(CGRectContainsRect(box, words->convertRectToView(words->bounds(), small)));
+    return box;
   };
   const Rgb panel{0, 0, 51};  // 80% black over the blue
 
@@ -291,10 +295,13 @@ TEST_F(KeyboardTest, AToastStandsAboveTheKeyboardWhileItIsUp) {
                      static_cast<int>(words.size.height), panel).count, 40);
   first->hide(false);
 
-  // One shown before the keyboard came moves up when it comes, and back when it goes.
+  // One shown before the keyboard came moves up when it comes, and back when it goes, also when
+  // a screen lays itself out while it hears of the keyboard.
   phone->resignFirstResponder();
   settle();
   auto second = toast();
+  auto layoutOnNews = NSNotificationCenter::defaultCenter().addObserverForName(
+      UIKeyboardWillShowNotification, nullptr, [&](const NSNotification&) { small->layoutIfNeeded(); });
   EXPECT_NEAR(CGRectGetMidY(boxOf(second)), 240, 1);
   ASSERT_TRUE(phone->becomeFirstResponder());
   settle();
