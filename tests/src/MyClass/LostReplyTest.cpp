@@ -142,6 +142,21 @@ TEST_F(LostReplyTest, ACreateWhoseReplyWasLostIsTakenAsMade) {
   EXPECT_GT(proxy->answered("/Teacher/ClassList"), lists);
   EXPECT_EQ(proxy->answered("/Teacher/CreateClass"), 2u);
   EXPECT_EQ(serverClassIds("六年级二班"), std::vector<std::string>{week->clssId});
+
+  // While the classes cannot be listed either, a press looks for the class again first and
+  // sends no second create.
+  topScreen()->navigationController()->popViewControllerAnimated(false);
+  settle();
+  proxy->refuse("/Teacher/ClassList");
+  ASSERT_TRUE(createClass("六年级三班"));
+  EXPECT_TRUE(waitForToast("创建班级请求失败"));
+  EXPECT_FALSE(topAs<KpStartWeek>());
+  proxy->forward("/Teacher/ClassList");
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  week = waitForTop<KpStartWeek>();
+  ASSERT_TRUE(week);
+  EXPECT_EQ(proxy->answered("/Teacher/CreateClass"), 3u);
+  EXPECT_EQ(serverClassIds("六年级三班"), std::vector<std::string>{week->clssId});
 }
 
 // A dissolve whose reply was lost, or that the server refuses for a class it no longer has,
