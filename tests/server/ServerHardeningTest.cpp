@@ -272,16 +272,16 @@ TEST_F(Hardening, IdleConnectionsMakeRoomUnderALowOpenFileLimit) {
 
 TEST_F(Hardening, PipelinedRequestsPastThePerConnectionCapGetEveryReplySent) {
   RawConnection c(server->port());
-  std::thread sender([&] {
-    std::string batch;
-    for (int i = 0; i < 100; ++i) batch += "GET /api/App/Init HTTP/1.1\r\nHost: x\r\n\r\n";
-    for (int i = 0; i < 20 && c.send(batch); ++i) {
-    }
-  });
+  std::string requests;
+  for (int i = 0; i < 2000; ++i) requests += "GET /api/App/Init HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::thread sender([&] { c.send(requests); });
+  // A client that reads only once it has sent everything: the replies wait in the server's
+  // socket meanwhile (the outcome asserted does not depend on how long).
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   const std::string replies = c.receive();
   sender.join();
   std::size_t answered = 0;
-  for (std::size_t at = replies.find("HTTP/1.1 200"); at != std::string::npos; at = replies.find("HTTP/1.1 200", at + 1)) {
+  for (auto at = replies.find("HTTP/1.1 200"); at != std::string::npos; at = replies.find("HTTP/1.1 200", at + 1)) {
     ++answered;
   }
   // The first thousand are answered, every reply arrives, and the connection ends cleanly.
