@@ -338,7 +338,7 @@ class HttpServer::Hub : public httplib::TaskQueue {
         workers_(kWorkers),
         cap_(connectionCap(server.openFiles_)),
         // Past the cap a connection still gets its 503 and a moment to read it, up to here.
-        ceiling_(cap_ + std::max(1L, (server.openFiles_ - cap_) / 4)) {
+        ceiling_(cap_ + std::max(1L, (server.openFiles_ - cap_) / 2)) {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     epoll_event e{};
@@ -364,6 +364,7 @@ class HttpServer::Hub : public httplib::TaskQueue {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
+    taken_.notify_all();
     wakePoller();
     if (thread_.joinable()) thread_.join();
     // Workers end what they hold (the closed listening socket ends their waits); what they
@@ -376,8 +377,10 @@ class HttpServer::Hub : public httplib::TaskQueue {
   }
 
   void adopt(int fd) {
-    bool full = false, refused = false;
     auto c = std::make_shared<Connection>();
+    int port = 0;
+    addressOf(fd, true, c->address, port);
+    bool full = false, refused = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (open_ >= ceiling_) {
@@ -385,7 +388,15 @@ class HttpServer::Hub : public httplib::TaskQueue {
       } else {
         ++open_;
         c->fd = fd;
-        c->overCap = open_ > cap_;
+        int& open = perAddress_[c->address];
+        if (open >= kConnectionsPerAddress) {
+          refused = true;
+        } else {
+          ++open;
+          c->counted = true;
+          c->overCap = open_ > cap_;
+          if (c->overCap) ++overCapPending_;
+        }
       }
     }
     if (full) {
@@ -397,25 +408,19 @@ class HttpServer::Hub : public httplib::TaskQueue {
     }
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    int port = 0;
-    addressOf(fd, true, c->address, port);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      int& open = perAddress_[c->address];
-      if (open >= kConnectionsPerAddress) {
-        refused = true;
-      } else {
-        ++open;
-        c->counted = true;
-      }
-    }
     if (refused) {
-      c->overCap = false;
       refuse(*c, busyReply());
     } else {
       c->deadline = SteadyClock::now() + std::chrono::seconds(kHeadSeconds);
     }
+    const bool overCap = c->overCap;
     handOver(std::move(c));
+    // Past the cap, the next connection is accepted only once the poller has made room for this
+    // one: connections opened faster than that wait in the listen queue.
+    if (overCap) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      taken_.wait_for(lock, std::chrono::seconds(1), [this] { return overCapPending_ == 0 || stopping_; });
+    }
   }
 
   void close(Connection& c) {
@@ -549,13 +554,23 @@ class HttpServer::Hub : public httplib::TaskQueue {
   void take(std::shared_ptr<Connection> c) {
     if (c->overCap) {
       c->overCap = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --overCapPending_;
+      }
+      taken_.notify_all();
       if (idle_.empty()) {
         refuse(*c, busyReply());
       } else {
         // The connection idle the longest makes room.
-        const std::shared_ptr<Connection> oldest = parked_[idle_.begin()->second];
-        unpark(*oldest);
-        close(*oldest);
+        const auto it = parked_.find(idle_.begin()->second);
+        if (it == parked_.end()) {
+          idle_.erase(idle_.begin());
+        } else {
+          const std::shared_ptr<Connection> oldest = it->second;
+          unpark(*oldest);
+          close(*oldest);
+        }
       }
     }
     epoll_event e{};
@@ -567,7 +582,8 @@ class HttpServer::Hub : public httplib::TaskQueue {
     }
     const int fd = c->fd;
     parked_[fd] = c;
-    if (!c->draining) advance(std::move(c));
+    // What the client sent already is read now: a connection whose request has begun is not idle.
+    receive(std::move(c));
   }
 
   void run() {
@@ -651,15 +667,20 @@ class HttpServer::Hub : public httplib::TaskQueue {
   // Acts on what a parked connection received: answers a whole request, refuses a head that
   // breaks a limit, or starts the wait for a body.
   void advance(std::shared_ptr<Connection> c) {
-    const Framing f = c->awaitingBody && c->received.size() < c->requestBytes ? Framing{} : frame(c->received);
-    if (c->awaitingBody && f.state == Framing::State::NeedHead) return;
+    // Nothing to frame while the body is short, or while the head is short of its end and of the
+    // length at which a line could break a limit.
+    if (c->awaitingBody ? c->received.size() < c->requestBytes
+                        : c->received.size() <= kMaxLineBytes && headEnd(c->received) == std::string::npos) {
+      if (c->received.empty() && !c->idle) {
+        c->idle = true;
+        c->idleSince = SteadyClock::now();
+        idle_.insert({c->idleSince, c->fd});
+      }
+      return;
+    }
+    const Framing f = frame(c->received);
     switch (f.state) {
       case Framing::State::NeedHead:
-        if (c->received.empty() && !c->idle) {
-          c->idle = true;
-          c->idleSince = SteadyClock::now();
-          idle_.insert({c->idleSince, c->fd});
-        }
         return;
       case Framing::State::Refused:
         return refuse(*c, f.refusal);
@@ -696,6 +717,9 @@ class HttpServer::Hub : public httplib::TaskQueue {
   std::vector<std::shared_ptr<Connection>> incoming_;
   long open_ = 0;
   std::map<std::string, int> perAddress_;
+  // Connections past the cap handed to the poller and not yet taken; taken_ tells of each taken.
+  int overCapPending_ = 0;
+  std::condition_variable taken_;
   bool stopping_ = false;
   // Body bytes held by connections, from the poller's read until the request is answered.
   std::atomic<std::size_t> heldBodyBytes_{0};

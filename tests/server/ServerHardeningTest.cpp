@@ -262,9 +262,10 @@ TEST_F(Hardening, IdleConnectionsMakeRoomUnderALowOpenFileLimit) {
     busy.push_back(std::make_unique<RawConnection>(server->port(), source.c_str()));
     ASSERT_TRUE(busy.back()->send("GET /api/App/Init HTTP/1.1\r\nHo"));
   }
+  // (Those let in are closed once their heads are late.)
   std::string refusal;
-  for (std::size_t i = busy.size(); i-- > busy.size() - 20 && refusal.empty();) {
-    const std::string reply = busy[i]->receive();
+  for (auto& c : busy) {
+    const std::string reply = c->receive();
     if (reply.rfind("HTTP/1.1 503", 0) == 0) refusal = reply;
   }
   EXPECT_TRUE(refusedWithEnvelope(refusal)) << refusal;
