@@ -5,6 +5,7 @@
 // same judging rules the app uses for its feedback (tests), the passage page's rule (passages)
 // or the typed text (dictation).
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "Api.h"
@@ -16,6 +17,20 @@ namespace Examination {
 enum class Judging { Test = 0, Passage = 1, Dictation = 2 };
 
 void schema(Database& db);
+
+// The most attempts a pupil may start in a day (limit 0: no limit), counted from `since`, the
+// start of the day.
+struct DailyAttempts {
+  long long limit = 0;
+  long long since = 0;
+};
+// Thrown, inside the transaction that would start one more attempt, by checkDailyAttempts.
+struct TooManyAttempts : std::runtime_error {
+  TooManyAttempts() : std::runtime_error("too many attempts today") {}
+};
+inline constexpr const char* kTooManyAttempts = "今天的练习次数已达上限，请明天再来";
+// Throws TooManyAttempts when the user has started `quota.limit` attempts since `quota.since`.
+void checkDailyAttempts(Database& db, long long userId, const DailyAttempts& quota);
 
 // A new attempt of the paper for the user, one numbered row per question, in one transaction
 // (a savepoint of the caller's).
