@@ -60,8 +60,10 @@ bool right(Database& db, long long attemptQuestionId);
 std::optional<Value> paperMadeOnDemand(Database& db, const std::string& kind, const std::string& key);
 // A passage (code 4) or dictation (code 8) task item's content with the user's open attempt of
 // its paper: the paper is made from the content the first time, a new attempt once the last one
-// is submitted, and the content's exam, question and answer ids become the attempt's.
-void attachItemAttempt(Database& db, long long userId, long long itemId, int code, Value& content);
+// is submitted, and the content's exam, question and answer ids become the attempt's. A new
+// attempt counts toward `quota` (TooManyAttempts past it).
+void attachItemAttempt(Database& db, long long userId, long long itemId, int code, Value& content,
+                       const DailyAttempts& quota);
 // A field of an exam path, its name matched without regard to case; trimmed unless `trim` is off.
 std::string field(const ApiRequest& req, const std::string& name, bool trim = true);
 // "YYYY-MM-DD HH:MM:SS", local time.

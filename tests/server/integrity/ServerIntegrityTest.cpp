@@ -538,6 +538,11 @@ TEST_F(Integrity, TokensCodesAndAttemptsAreLimitedPerAddressAndPupil) {
     expectRefused(refused, "a fourth attempt");
     EXPECT_EQ(refused["message"], "今天的练习次数已达上限，请明天再来");
   }
+  // A passage of free study is answered in an attempt of its own: none is started either.
+  const Value passage = get("/TextBook/TeachingTaskItem",
+                            {{"bType", "3"}, {"Type", "Next"}, {"TextBookUnitId", "101"}, {"KnowledgeModule", "4"}}, hong);
+  EXPECT_EQ(passage["success"], false) << passage.dump();
+  EXPECT_EQ(passage["message"], "今天的练习次数已达上限，请明天再来");
   EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_attempts WHERE user_id = 1002"), attempts);
 }
 
