@@ -7,12 +7,14 @@
 #include "MyClass/KpStudentClassCell.h"
 #include "MyClass/KpTaskPage.h"
 #include "MyClass/KpZMemberViewController.h"
+#include "MyClass/KpZMyChallenge.h"
 #include "capture/AVCaptureDevice.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/Settings.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIFont.h"
 #include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITextField.h"
@@ -173,6 +175,13 @@ TEST_P(LongClassNameTest, ShowsWholeOnTheCardAndAboveTheClassmates) {
   EXPECT_GE(title->font()->pointSize(), 11);
   EXPECT_EQ(driver.visibleRect(title).size.width, title->width());
   shot("classmates-" + std::to_string(static_cast<int>(GetParam().width)));
+
+  // The name leaves the bar with its screen: the challenges' bar does not show it.
+  tab()->navigationController()->popToRootViewControllerAnimated(false);
+  settle();
+  ASSERT_TRUE(tapCardButton(name, "我的挑战"));
+  ASSERT_TRUE(waitForTop<KpZMyChallenge>());
+  EXPECT_FALSE(driver.find(UILocator::text(name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, LongClassNameTest, ::testing::Values(CGSize{320, 480}, CGSize{375, 667}),
