@@ -8,6 +8,9 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
@@ -138,11 +141,169 @@ class Element {
   std::string name_;
 };
 
+std::optional<NSTextAlignment> alignmentNamed(const std::string& value) {
+  if (value == "center") return NSTextAlignment::Center;
+  if (value == "right") return NSTextAlignment::Right;
+  if (value == "left") return NSTextAlignment::Left;
+  if (value == "justify") return NSTextAlignment::Justified;
+  return std::nullopt;
+}
+
+// The text alignment the page's <style> sheets give elements. Only rules whose selectors are a
+// single element (a tag, classes, an id or "*", e.g. "h1", "p.note", "#top") are read, and of
+// their declarations only text-align; every other property of a sheet stays unused.
+class StyleSheet {
+ public:
+  void add(const std::string& css) {
+    std::string text = withoutComments(css);
+    std::size_t i = 0;
+    while (i < text.size()) {
+      std::size_t open = text.find('{', i);
+      std::size_t semi = text.find(';', i);
+      std::string prelude = trim(text.substr(i, (open == std::string::npos ? text.size() : open) - i));
+      if (!prelude.empty() && prelude[0] == '@' && semi < open) {  // "@import ...;"
+        i = semi + 1;
+        continue;
+      }
+      if (open == std::string::npos) return;
+      std::size_t close = blockEnd(text, open);
+      std::string block = text.substr(open + 1, close - open - 1);
+      i = close + 1;
+      if (prelude.empty() || prelude[0] == '@') continue;  // at-rules (@media...) are passed over
+      auto alignment = alignmentIn(block);
+      if (!alignment) continue;
+      std::size_t start = 0;
+      while (start <= prelude.size()) {
+        std::size_t comma = prelude.find(',', start);
+        if (comma == std::string::npos) comma = prelude.size();
+        Selector selector;
+        if (parse(trim(prelude.substr(start, comma - start)), selector))
+          rules_.push_back({selector, alignment->first, alignment->second});
+        start = comma + 1;
+      }
+    }
+  }
+
+  // Applies the matching rules to the alignment in `out`: `important` picks the rules marked
+  // !important (they come after the element's own style attribute), else the others.
+  void apply(const Element& element, bool important, std::optional<NSTextAlignment>& out) const {
+    const Rule* best = nullptr;
+    for (const auto& rule : rules_) {
+      if (rule.important != important || !matches(rule.selector, element)) continue;
+      // The more specific wins; of equal ones, the later.
+      if (!best || rule.selector.specificity() >= best->selector.specificity()) best = &rule;
+    }
+    if (best) out = best->alignment;
+  }
+
+ private:
+  struct Selector {
+    std::string tag;  // empty: any
+    std::string id;
+    std::vector<std::string> classes;
+    int specificity() const { return (id.empty() ? 0 : 10000) + static_cast<int>(classes.size()) * 100 + (tag.empty() ? 0 : 1); }
+  };
+  struct Rule {
+    Selector selector;
+    NSTextAlignment alignment;
+    bool important;
+  };
+
+  static std::string withoutComments(const std::string& css) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < css.size()) {
+      std::size_t start = css.find("/*", i);
+      if (start == std::string::npos) start = css.size();
+      out.append(css, i, start - i);
+      if (start == css.size()) break;
+      std::size_t end = css.find("*/", start + 2);
+      i = end == std::string::npos ? css.size() : end + 2;
+      out += ' ';
+    }
+    return out;
+  }
+
+  // Index of the "}" that closes the block opened at `open` (the text's end when none does).
+  static std::size_t blockEnd(const std::string& text, std::size_t open) {
+    int depth = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+      if (text[i] == '{') ++depth;
+      if (text[i] == '}' && --depth == 0) return i;
+    }
+    return text.size();
+  }
+
+  // The last text-align of a declaration block, and whether it is !important.
+  static std::optional<std::pair<NSTextAlignment, bool>> alignmentIn(const std::string& block) {
+    std::optional<std::pair<NSTextAlignment, bool>> out;
+    std::size_t start = 0;
+    while (start <= block.size()) {
+      std::size_t end = block.find(';', start);
+      if (end == std::string::npos) end = block.size();
+      std::string decl = block.substr(start, end - start);
+      start = end + 1;
+      std::size_t colon = decl.find(':');
+      if (colon == std::string::npos || lower(trim(decl.substr(0, colon))) != "text-align") continue;
+      std::string value = lower(trim(decl.substr(colon + 1)));
+      bool important = false;
+      if (auto bang = value.find("!important"); bang != std::string::npos) {
+        value = trim(value.substr(0, bang));
+        important = true;
+      }
+      if (auto a = alignmentNamed(value)) out = std::make_pair(*a, important);
+    }
+    return out;
+  }
+
+  static bool nameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; }
+
+  static bool parse(const std::string& text, Selector& out) {
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == '*') {
+      ++i;
+    } else {
+      while (i < text.size() && nameChar(text[i])) ++i;
+      out.tag = lower(text.substr(0, i));
+    }
+    while (i < text.size()) {
+      char kind = text[i++];
+      std::size_t from = i;
+      while (i < text.size() && nameChar(text[i])) ++i;
+      if (i == from || (kind != '.' && kind != '#')) return false;
+      std::string name = text.substr(from, i - from);
+      if (kind == '.') out.classes.push_back(name);
+      else out.id = name;
+    }
+    return !text.empty();
+  }
+
+  static bool matches(const Selector& selector, const Element& element) {
+    if (!selector.tag.empty() && selector.tag != element.name()) return false;
+    if (!selector.id.empty() && selector.id != element.attribute("id")) return false;
+    if (selector.classes.empty()) return true;
+    std::vector<std::string> classes;
+    std::string list = element.attribute("class");
+    std::size_t i = 0;
+    while (i < list.size()) {
+      while (i < list.size() && isHtmlSpace(list[i])) ++i;
+      std::size_t from = i;
+      while (i < list.size() && !isHtmlSpace(list[i])) ++i;
+      if (i > from) classes.push_back(list.substr(from, i - from));
+    }
+    for (const auto& c : selector.classes)
+      if (std::find(classes.begin(), classes.end(), c) == classes.end()) return false;
+    return true;
+  }
+
+  std::vector<Rule> rules_;
+};
+
 // Builds the styled text while the tree is walked: enter() at an element (true when its children
 // are to be walked, and leave() is due after them), text() for its text, leave() at its end.
 class Builder {
  public:
-  Builder(const HTMLConverter& options, HTMLContent& out) : out_(out) {
+  Builder(const HTMLConverter& options, HTMLContent& out, const StyleSheet& sheet) : out_(out), sheet_(sheet) {
     Style root;
     root.tag = "#root";
     root.fontSize = options.baseFontSize > 0 ? options.baseFontSize : 12;
@@ -220,7 +381,9 @@ class Builder {
     if (align == "right") s.alignment = NSTextAlignment::Right;
     if (align == "left") s.alignment = NSTextAlignment::Left;
     if (element.has("hidden")) s.hidden = true;
+    sheet_.apply(element, false, s.alignment);
     applyStyleAttribute(element.attribute("style"), s);
+    sheet_.apply(element, true, s.alignment);
 
     if (isBlockElement(name)) ensureLineStart();
     if (s.hidden) return false;
@@ -352,10 +515,7 @@ class Builder {
         if (lv.find("underline") != std::string::npos) s.underline = true;
         if (lv == "none") s.underline = false;
       } else if (prop == "text-align") {
-        if (lv == "center") s.alignment = NSTextAlignment::Center;
-        if (lv == "right") s.alignment = NSTextAlignment::Right;
-        if (lv == "left") s.alignment = NSTextAlignment::Left;
-        if (lv == "justify") s.alignment = NSTextAlignment::Justified;
+        if (auto a = alignmentNamed(lv)) s.alignment = a;
       } else if (prop == "display") {
         if (lv == "none") s.hidden = true;
       } else if (prop == "visibility") {
@@ -395,6 +555,7 @@ class Builder {
   }
 
   HTMLContent& out_;
+  const StyleSheet& sheet_;
   std::vector<Style> stack_;
   std::string buffer_;
   double base_ = 12;
@@ -435,6 +596,24 @@ void walk(const xmlDoc* doc, Builder& builder, HTMLContent& out) {
       node = node->parent;
       if (!node || node->type != XML_ELEMENT_NODE) return;
       builder.leave();
+    }
+    if (node) node = node->next;
+  }
+}
+
+// The text of every <style> element of the document, in document order.
+void collectStyleSheets(const xmlDoc* doc, StyleSheet& sheet) {
+  const xmlNode* node = doc->children;
+  while (node) {
+    if (node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>("style")) == 0) {
+      sheet.add(textOf(node));
+    } else if (node->children) {
+      node = node->children;
+      continue;
+    }
+    while (node && !node->next) {
+      node = node->parent;
+      if (!node || node->type != XML_ELEMENT_NODE) return;
     }
     if (node) node = node->next;
   }
@@ -525,7 +704,8 @@ std::optional<HTMLContent> HTMLConverter::convert(const std::string& html) const
   static std::once_flag parserReady;
   std::call_once(parserReady, [] { xmlInitParser(); });
   HTMLContent out;
-  Builder builder(*this, out);
+  StyleSheet sheet;
+  Builder builder(*this, out, sheet);
   // The markup is read as the content of a page's body: what is shown of a whole page is there
   // too, and a fragment that starts with a stray "<" keeps it (before any element the parser
   // would drop it).
@@ -538,6 +718,7 @@ std::optional<HTMLContent> HTMLConverter::convert(const std::string& html) const
                         HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT;
     xmlDoc* doc = htmlReadMemory(body.data(), static_cast<int>(body.size()), nullptr, "UTF-8", options);
     if (doc) {
+      collectStyleSheets(doc, sheet);
       walk(doc, builder, out);
       xmlFreeDoc(doc);
     }

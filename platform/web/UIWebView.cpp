@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <regex>
+#include <vector>
 
 #include "foundation/DispatchQueue.h"
 #include "foundation/Log.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr CGFloat kMargin = 8;
 // Larger pages are refused rather than laid out.
 constexpr std::size_t kMaxPageBytes = 8 * 1024 * 1024;
 
@@ -207,17 +207,55 @@ void UIWebView::rebuild() {
   blocks_.clear();
 
   const std::string& text = content_.text.string();
-  auto addText = [&](NSRange r) {
-    r = trimLines(text, r);
-    if (r.length == 0) return;
+  const std::u16string units = toUtf16(text);
+  // Where each paragraph starts and the alignment of its first character (of the runs that set
+  // one, the last), found in one pass over the runs.
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0; i + 1 < units.size(); ++i)
+    if (units[i] == u'\n') starts.push_back(i + 1);
+  std::vector<NSTextAlignment> alignments(starts.size(), NSTextAlignment::Left);
+  for (const auto& run : content_.text.runs()) {
+    const auto& style = run.attributes.paragraphStyle;
+    if (!style) continue;
+    auto from = std::lower_bound(starts.begin(), starts.end(), run.range.location);
+    auto to = std::lower_bound(from, starts.end(), run.range.location + run.range.length);
+    for (auto it = from; it != to; ++it)
+      alignments[static_cast<std::size_t>(it - starts.begin())] =
+          style->alignment == NSTextAlignment::Natural ? NSTextAlignment::Left : style->alignment;
+  }
+  auto alignmentAt = [&](std::size_t i) {
+    auto paragraph = std::upper_bound(starts.begin(), starts.end(), i) - 1;
+    return alignments[static_cast<std::size_t>(paragraph - starts.begin())];
+  };
+  auto addLabel = [&](NSRange r, NSTextAlignment alignment) {
     auto label = UILabel::create();
     label->setNumberOfLines(0);
     label->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
+    label->setTextAlignment(alignment);
     label->setUserInteractionEnabled(false);
     label->setBackgroundColor(UIColor::clearColor());
     label->setAttributedText(std::make_shared<NSAttributedString>(content_.text.attributedSubstringFromRange(r)));
     contentView_->addSubview(label);
     blocks_.push_back(label);
+  };
+  // A label for each run of paragraphs of one alignment; an empty paragraph belongs to the run
+  // before it, and the line break that ends a run is where its label ends.
+  auto addText = [&](NSRange r) {
+    r = trimLines(text, r);
+    if (r.length == 0) return;
+    const std::size_t end = r.location + r.length;
+    std::size_t start = r.location;
+    NSTextAlignment alignment = alignmentAt(start);
+    for (std::size_t p = start; p < end;) {
+      std::size_t lineEnd = std::min(units.find(u'\n', p), end);
+      if (lineEnd > p && alignmentAt(p) != alignment) {
+        addLabel({start, p - 1 - start}, alignment);
+        start = p;
+        alignment = alignmentAt(p);
+      }
+      p = lineEnd + 1;
+    }
+    addLabel({start, end - start}, alignment);
   };
   std::size_t position = 0;
   std::weak_ptr<UIWebView> weak = weakSelf();
@@ -249,13 +287,14 @@ void UIWebView::rebuild() {
 void UIWebView::layoutSubviews() {
   if (!contentView_) return;
   CGRect b = bounds();
-  CGFloat width = std::max<CGFloat>(0, b.size.width - 2 * kMargin);
-  CGFloat y = kMargin;
+  // The text runs from edge to edge: only the page's own markup sets it apart.
+  CGFloat width = std::max<CGFloat>(0, b.size.width);
+  CGFloat y = 0;
   for (auto& block : blocks_) {
     if (auto label = std::dynamic_pointer_cast<UILabel>(block)) {
       CGSize fit = label->sizeThatFits({width, 1e7});
       CGFloat h = std::ceil(fit.height);
-      label->setFrame({{kMargin, y}, {width, h}});
+      label->setFrame({{0, y}, {width, h}});
       y += h;
     } else if (auto view = std::dynamic_pointer_cast<UIImageView>(block)) {
       const auto& info = content_.images[static_cast<std::size_t>(view->tag())];
@@ -269,11 +308,11 @@ void UIWebView::layoutSubviews() {
         size.height = natural.width > 0 ? natural.height * size.width / natural.width : size.width;
       }
       if (size.width > width && size.width > 0) size = {width, size.height * width / size.width};
-      view->setFrame({{kMargin, y}, size});
+      view->setFrame({{0, y}, size});
       y += size.height;
     }
   }
-  contentHeight_ = y + kMargin;
+  contentHeight_ = y;
   offsetY_ = std::clamp<CGFloat>(offsetY_, 0, std::max<CGFloat>(0, contentHeight_ - b.size.height));
   contentView_->setFrame({{0, -offsetY_}, {b.size.width, std::max(contentHeight_, b.size.height)}});
 }

@@ -153,6 +153,44 @@ TEST(HTMLConverter, StylesBecomeAttributes) {
   EXPECT_FALSE(at(out.text, "side").font->isBold());
 }
 
+TEST(HTMLConverter, TextAlignFromStyleSheetRules) {
+  // The sheet may stand in the head or the body; of its declarations only text-align is taken.
+  const std::string sheet =
+      "<style>/* the page's look */ h1 { text-align: center; color: #fff !important } "
+      "p.note, #end { text-align:right } .note.wide { text-align: justify } "
+      "@media print { p { text-align: center } } div p { text-align: center } p:hover { text-align: center } "
+      "em { text-align: right !important } * { text-align: left }</style>";
+  struct Row {
+    const char* markup;
+    const char* word;
+    NSTextAlignment alignment;
+  };
+  const Row rows[] = {
+      {"<h1>Title</h1>", "Title", NSTextAlignment::Center},
+      {"<p class='x note'>classed</p>", "classed", NSTextAlignment::Right},
+      {"<span class=note>spanned</span>", "spanned", NSTextAlignment::Left},  // "p.note" wants a p
+      {"<div id=end>ided</div>", "ided", NSTextAlignment::Right},
+      {"<p class='wide note'>both</p>", "both", NSTextAlignment::Justified},  // two classes outweigh one
+      {"<div><p>nested</p></div>", "nested", NSTextAlignment::Left},          // neither @media nor "div p"
+      {"<h1 style='text-align:left'>inline</h1>", "inline", NSTextAlignment::Left},
+      {"<h1 align=right>attribute</h1>", "attribute", NSTextAlignment::Center},
+      {"<em style='text-align:center'>important</em>", "important", NSTextAlignment::Right},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.markup);
+    for (const std::string& html : {"<html><head>" + sheet + "</head><body>" + row.markup + "</body></html>",
+                                    row.markup + sheet}) {
+      auto out = convert(html);
+      auto style = at(out.text, row.word).paragraphStyle;
+      ASSERT_TRUE(style);
+      EXPECT_EQ(style->alignment, row.alignment);
+    }
+  }
+  // Nothing else of the sheet shows: the title keeps its default colour.
+  auto title = at(convert(sheet + "<h1>Title</h1>").text, "Title");
+  EXPECT_TRUE(sameColor(title.foregroundColor, 0, 0, 0));
+}
+
 TEST(HTMLConverter, ImagesAndLinksAreCollectedNotFollowed) {
   auto out = convert(
       "<p>see <img src=\"/pic.png\" width=\"40\" height=\"30\" alt=\"a&amp;b\"> and "
