@@ -60,8 +60,12 @@ void KpZTrainingViewController::countStoredAnswers() {
     for (const auto& q : group.qusetionListArray) {
       bool stored = q.state == 1 || !q.myAnswer.empty();
       for (const auto& option : q.questionAnswerListArray) stored = stored || !option.myAnswer.empty();
-      if (stored && std::find(mywrittenarray.begin(), mywrittenarray.end(), q.questionId) == mywrittenarray.end()) {
+      if (std::find(mywrittenarray.begin(), mywrittenarray.end(), q.questionId) != mywrittenarray.end()) continue;
+      if (stored) {
         mywrittenarray.push_back(q.questionId);
+      } else if (KpZAnswerSender::shared().keeps(q.studentExaminationQuestionId)) {
+        // Answered on this device, not yet on the server: the server's count still holds it.
+        countAnswered(q);
       }
     }
   }
