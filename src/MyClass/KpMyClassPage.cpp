@@ -13,6 +13,7 @@
 #include "MyClass/KpMemberPage.h"
 #include "MyClass/KpTaskPage.h"
 #include "circleloading/CircleLoadingView.h"
+#include "classify/KpFitText.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "coverflow/CoverFlowLayout.h"
 #include "foundation/NSNotificationCenter.h"
@@ -26,6 +27,7 @@
 #include "uikit/UIButton.h"
 #include "uikit/UICollectionView.h"
 #include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -258,7 +260,10 @@ std::shared_ptr<UICollectionViewCell> KpMyClassPage::collectionView_cellForItemA
   auto cell = std::dynamic_pointer_cast<KpStudentClassCell>(cv->dequeueReusableCellWithReuseIdentifier("KpStudentClassCell", ip));
   if (!cell || i >= pupilClasses.size()) return cell;
   const KpZAllClass& c = pupilClasses[i];
+  // A long name takes the card's second line, then a smaller font, rather than losing its end.
+  cell->classNameLbl->setFont(UIFont::boldSystemFontOfSize(17));
   cell->classNameLbl->setText(stringValue(c.className));
+  KpFitText::shrink(*cell->classNameLbl, 9);
   cell->classid = stringValue(c.classId);
   cell->block = [weak, i](int code) {
     if (auto self = weak.lock()) self->pupilCard(code, i);
