@@ -2,6 +2,7 @@
 
 #include "MyClass/KpZMemberCell.h"
 #include "Lib/audio/KpScreenSound.h"
+#include "classify/KpFitText.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/NSUserDefaults.h"
 #include "net/WebImage.h"
@@ -10,6 +11,7 @@
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -49,6 +51,18 @@ void KpZMemberViewController::viewDidLoad() {
 void KpZMemberViewController::viewWillAppear(bool animated) {
   UIViewController::viewWillAppear(animated);
   if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+  // A long class name takes the bar's second line, then a smaller font, rather than losing its
+  // end; the bar's own title line holds only about ten characters.
+  if (!titleLabel_) {
+    titleLabel_ = UILabel::create(CGRectMake(0, 0, UIScreen::mainScreen().bounds().size.width - 100, 44));
+    titleLabel_->setTextAlignment(NSTextAlignment::Center);
+    titleLabel_->setTextColor(UIColor::whiteColor());
+    titleLabel_->setNumberOfLines(2);
+  }
+  titleLabel_->setFont(UIFont::boldSystemFontOfSize(17));
+  titleLabel_->setText(clsName);
+  KpFitText::shrink(*titleLabel_, 9);
+  navigationItem()->titleView = titleLabel_;
   auto back = UIButton::buttonWithType(UIButtonType::Custom);
   back->setFrame(CGRectMake(0, 0, 30, 30));
   back->setBackgroundImage(UIImage::imageNamed("14.png"), UIControlStateNormal);
@@ -61,6 +75,13 @@ void KpZMemberViewController::viewWillAppear(bool animated) {
   }
   setTitle(clsName);
   player = KpScreenSound::play("ui_click_in");
+}
+
+void KpZMemberViewController::viewWillDisappear(bool animated) {
+  UIViewController::viewWillDisappear(animated);
+  // The bar keeps a title view it was once given under the next screen's title: this one goes
+  // with its screen and comes back with it.
+  if (titleLabel_) titleLabel_->removeFromSuperview();
 }
 
 void KpZMemberViewController::loadDataWithChallenge() {

@@ -129,12 +129,20 @@ std::shared_ptr<UITableViewCell> KpZJiaoCaiLieBiaoController::tableView_cellForR
   const long row = indexPath.row();
   if (row >= static_cast<long>(bookArray.size())) return cell;
   const KpZMyBook& book = bookArray[row];
+  const bool hidden = bianJIButton->tag() == kNotEditing || book.type != 2;
   if (auto name = cell->nameLabel.lock()) {
     name->setFont(UIFont::systemFontOfSize(13));
     name->setText(book.textBookName.value_or("") + " " + book.className.value_or(""));
+    // The name takes the row up to the delete button, or to the grip or the row's end while
+    // the button is hidden.
+    const auto mark = cell->errorImageView.lock();
+    const double rowWidth = cell->contentView()->width();
+    const double end = !hidden && mark ? mark->x()
+                       : bianJIButton->tag() == kNotEditing ? rowWidth
+                                                            : rowWidth - UITableViewCell::kReorderControlWidth;
+    name->setWidth(end - 2 * name->x());
     KpFitText::shrink(*name, 9);
   }
-  const bool hidden = bianJIButton->tag() == kNotEditing || book.type != 2;
   if (auto mark = cell->errorImageView.lock()) mark->setHidden(hidden);
   cell->deleteButton->setHidden(hidden);
   cell->deleteButton->addTarget(self(), &KpZJiaoCaiLieBiaoController::deleteItem,

@@ -209,7 +209,8 @@ std::shared_ptr<UIView> Kp_PlanStudyController::centerViewWithIndex(long index) 
 
   auto bookImage = UIImageView::create(CGRectMake(w / 5, CGRectGetMaxY(titleFrame), w * 0.6, 50));
   bookImage->setImage(UIImage::imageNamed("jiaocaiName"));
-  auto bookLabel = UILabel::create(CGRectMake(40, 0, w * 0.6 - 40, 50));
+  // Centred on the ribbon's plate, as far from its right fold as from its left one.
+  auto bookLabel = UILabel::create(CGRectMake(40, 0, w * 0.6 - 80, 50));
   bookLabel->setText(known ? stringValue(classArray[index].textBookName) : "");
   bookLabel->setTextAlignment(NSTextAlignment::Center);
   bookLabel->setFont(UIFont::systemFontOfSize(14));

@@ -83,6 +83,12 @@ std::shared_ptr<UIView> Kp_TwoController::listView() {
   auto menuBack = UIImageView::create(menuView->bounds());
   menuBack->setImage(UIImage::imageNamed("menuxia"));
   menuView->addSubview(menuBack);
+  // Each line answers as a whole, its words and the room around them as well as its icon.
+  for (auto [y, action] : {std::pair{0.0, &Kp_TwoController::testClick}, std::pair{40.0, &Kp_TwoController::playClick}}) {
+    auto row = UIView::create(CGRectMake(0, y, menuView->width(), 40));
+    row->addGestureRecognizer(UITapGestureRecognizer::initWithTarget(self, action));
+    menuView->addSubview(row);
+  }
   auto test = UIButton::buttonWithType(UIButtonType::Custom);
   test->setFrame(CGRectMake(8, 6, 28, 28));
   test->setImage(UIImage::imageNamed("test"), UIControlStateNormal);
@@ -91,6 +97,8 @@ std::shared_ptr<UIView> Kp_TwoController::listView() {
   auto testLabel = UILabel::create(CGRectMake(42, 6, 64, 28));
   testLabel->setText("习题训练");
   testLabel->setFont(UIFont::systemFontOfSize(12));
+  testLabel->setUserInteractionEnabled(true);
+  testLabel->addGestureRecognizer(UITapGestureRecognizer::initWithTarget(self, &Kp_TwoController::testClick));
   menuView->addSubview(testLabel);
   auto line = UIView::create(CGRectMake(6, 39, 98, 1));
   line->setBackgroundColor(UIColor::grayColor());
@@ -103,6 +111,8 @@ std::shared_ptr<UIView> Kp_TwoController::listView() {
   auto playLabel = UILabel::create(CGRectMake(42, 46, 64, 28));
   playLabel->setText("讲解视频");
   playLabel->setFont(UIFont::systemFontOfSize(12));
+  playLabel->setUserInteractionEnabled(true);
+  playLabel->addGestureRecognizer(UITapGestureRecognizer::initWithTarget(self, &Kp_TwoController::playClick));
   menuView->addSubview(playLabel);
 
   auto menu = UIButton::buttonWithType(UIButtonType::Custom);
@@ -134,6 +144,8 @@ void Kp_TwoController::viewWillAppear(bool animated) {
           self->videosWanted_ = false;
           CircleLoadingView::hideInView(self->view(), true);
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
+          // The rows of the last list that came stay usable.
+          self->tableView->setUserInteractionEnabled(true);
           return;
         }
         // A data that is no object reads as an empty list.
@@ -159,6 +171,8 @@ void Kp_TwoController::viewWillAppear(bool animated) {
         if (!self) return;
         self->videosWanted_ = false;
         CircleLoadingView::hideInView(self->view(), true);
+        ProgressHUD_Toast::showError("请求失败");
+        self->tableView->setUserInteractionEnabled(true);
       });
 }
 

@@ -42,7 +42,12 @@ void popToIndex(const std::shared_ptr<UINavigationController>& nav, std::size_t 
   // Clamped to the screen below the top one when the stack is shorter.
   const auto& stack = nav->viewControllers();
   if (stack.size() < 2) return;
-  nav->popToViewController(stack[std::min(index, stack.size() - 2)], true);
+  std::size_t last = stack.size() - 2;
+  // The result lies over the test it scores: back never uncovers that test, submitted as it is,
+  // but the screen it was opened from.
+  const std::string below = stack[last]->className();
+  if ((below == "KpZTrainingViewController" || below == "KpYuPianController") && last > 0) --last;
+  nav->popToViewController(stack[std::min(index, last)], true);
 }
 
 }  // namespace
@@ -61,6 +66,10 @@ void KpZTrainResultViewController::registerNib() {
     auto leftButton = UIButton::buttonWithType(UIButtonType::Custom);
     leftButton->setFrame(CGRectMake(10, 22, 30, 30));
     leftButton->setBackgroundImage(UIImage::imageNamed("14"), UIControlStateNormal);
+    // The white arrow lies on the pale page, not on a title bar: a dark disc behind it gives it
+    // the contrast the bars give theirs.
+    leftButton->setBackgroundColor(UIColor::colorWithRed(0.2, 0.29, 0.37, 0.8));
+    leftButton->layer()->setCornerRadius(15);
     leftButton->accessibilityLabel = "返回";
     root->addSubview(leftButton);
     root->addSubview([&] {
@@ -149,8 +158,9 @@ void KpZTrainResultViewController::applyLayout() {
     p->viewWithTag(3)->setFrame(CGRectMake((panel.size.width - 120) / 2, panel.size.height - 50, 120, 40));
   }
   tableView->setFrame(CGRectMake(10, 36, panel.size.width - 20, panel.size.height - 96));
-  errorKuang->setFrame(CGRectMake(0, 36, W - 16, panel.size.height - 96));
-  errorList->setFrame(CGRectMake(0, 36, W - 16, panel.size.height - 96));
+  // As wide as the card that holds them, not wider.
+  errorKuang->setFrame(CGRectMake(0, 36, panel.size.width, panel.size.height - 96));
+  errorList->setFrame(CGRectMake(0, 36, panel.size.width, panel.size.height - 96));
 }
 
 std::shared_ptr<KpZTrainResultViewController> KpZTrainResultViewController::initWithNibName(const std::string& nibName) {

@@ -2,7 +2,10 @@
 // direct exercise, the menu, and the reload on return.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "StudyFixture.h"
+#include "support/DroppingProxy.h"
 #include "foundation/NSRunLoop.h"
 #include "study/KpTaskListCell.h"
 #include "study/Kp_PlanStudyController.h"
@@ -160,6 +163,93 @@ TEST_F(TaskListTest, RowsAndMenuOpenTheirScreens) {
   ASSERT_EQ(opened.size(), 4u);
   EXPECT_EQ(opened[3].className, "KpZVideoViewController");
   EXPECT_EQ(opened[3].args, (Value{{"textBookUnitId", "101"}}));
+}
+
+// A row's number shows whole from 1 to three digits, on both phone sizes.
+TEST_F(TaskListTest, RowNumbersShowWhole) {
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.width);
+    TearDown();
+    UIScreen::mainScreen().setSize(size);
+    SetUp();
+    Value infos = Value::array();
+    for (int i = 0; i < 120; ++i) infos.push_back(Value{{"Name", "任务"}, {"Level", 1}});
+    list->taskData["TeachingTaskInfos"] = infos;
+    list->task = KpTask::initWithDictionary(list->taskData);
+    list->tableView->reloadData();
+    for (long r : {0L, 9L, 99L, 119L}) {
+      const auto ip = NSIndexPath::indexPathForRow(r, 0);
+      list->tableView->scrollToRowAtIndexPath(ip, UITableViewScrollPosition::Middle, false);
+      settle(0.1);
+      auto cell = row(r);
+      ASSERT_TRUE(cell);
+      auto num = cell->numLable.lock();
+      ASSERT_TRUE(num);
+      EXPECT_EQ(num->text(), std::to_string(r + 1) + ".");
+      EXPECT_TRUE(showsWholeText(*num)) << num->text();
+      EXPECT_TRUE(driver.isVisible(num));
+    }
+  }
+}
+
+// Each line of the menu answers as a whole, its words as well as its icon.
+TEST_F(TaskListTest, TheMenuAnswersOnItsWords) {
+  ASSERT_TRUE(driver.tap(UILocator::image("menu")));
+  ASSERT_TRUE(driver.tap(UILocator::text("习题训练")));
+  settle(0.1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].args["type"], "9");
+  list->navigationController()->popViewControllerAnimated(false);
+  settle();
+  ASSERT_TRUE(driver.tap(UILocator::text("讲解视频")));
+  settle(0.1);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1].className, "KpZVideoViewController");
+  list->navigationController()->popViewControllerAnimated(false);
+  settle();
+  // The first line's far corner, beside its words.
+  const CGRect menu = list->menuView->convertRectToView(list->menuView->bounds(), nullptr);
+  driver.tapAt({CGRectGetMaxX(menu) - 3, menu.origin.y + 3});
+  settle(0.1);
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[2].args["type"], "9");
+}
+
+// A reload that fails in transport or is refused says so and leaves the rows it had usable.
+TEST_F(TaskListTest, AFailedOrRefusedReloadSaysSoAndTheRowsStillOpen) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  struct Case {
+    const char* what;
+    std::function<void()> spoil, mend;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"transport", [&] { proxy.refuse("/TextBook/TeachingTaskList"); },
+       [&] { proxy.forward("/TextBook/TeachingTaskList"); }, "请求失败"},
+      {"refusal", [&] { list->teachingPlanWeekId = "999"; }, [&] { list->teachingPlanWeekId = "11"; }, "教学计划不存在"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    opened.clear();
+    c.spoil();
+    const auto before = countSentTo("/TextBook/TeachingTaskList");
+    auto nav = list->navigationController();
+    nav->pushViewController(std::make_shared<UIViewController>(), false);
+    settle(0.1);
+    nav->popViewControllerAnimated(false);
+    EXPECT_TRUE(waitForToast(c.says));
+    ASSERT_TRUE(waitForRequests("/TextBook/TeachingTaskList", before + 1));
+    settle();
+    EXPECT_TRUE(list->tableView->isUserInteractionEnabled());
+    c.mend();
+    ASSERT_TRUE(driver.tap(UILocator::text("单词与句型")));
+    settle();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].className, "KpTaskItemController");
+    nav->popViewControllerAnimated(false);
+    ASSERT_TRUE(runUntil([&] { return list->tableView->isUserInteractionEnabled(); }, 15));
+  }
 }
 
 // "讲解视频" tapped before the week's tasks (which name the unit) have come waits for them and

@@ -2,17 +2,26 @@
 // their wrong questions and videos, and a refused result.
 #include "TrainingFixture.h"
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
+#include <tuple>
 
 #include "support/KpScreenSlots.h"
+#include "support/Pixels.h"
+#include "study/Kp_TwoController.h"
+#include "MyClass/KpZMyChallenge.h"
 #include "foundation/NSRunLoop.h"
 #include "training/KpZKnowlegeVideoViewController.h"
 #include "training/KpZMyWrongViewController.h"
 #include "training/KpZTrainResultViewController.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIColor.h"
 #include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
@@ -36,7 +45,7 @@ class ResultTest : public TrainingTest {
   // A direct exercise submitted with its first question right and the rest wrong or open.
   std::string submittedDirectExercise() {
     const std::string task = dbText("SELECT key_task FROM exam_papers WHERE id = 10");
-    const Value et = api("GET", "/Examination/ET", {{"Type", "17"}, {"TeachingTaskId", task}});
+    const Value et = api("GET", "/Examination/ET", {{"Type", "17"}, {"TeachingTaskId", task}, {"ClassTextBookIdOrMyTextBookId", "1"}});
     const Value& q = et["data"]["apiQuestionGroupList"][0]["apiQuestionList"][0];
     api("POST", "/Examination/SubmitStudentExaminationQuestion",
         {{"studentExaminationQuestionId", q["StudentExaminationQuestionId"]},
@@ -132,6 +141,75 @@ TEST_F(ResultTest, BackGoesWhereThePracticeBegan) {
   EXPECT_EQ(nav()->viewControllers().size(), 1u);
 }
 
+// A test opened from the week's task list or from a received challenge, submitted: back from its
+// result is the screen it was opened from, never the submitted test, also where the opener is
+// the first screen of its stack.
+TEST_F(ResultTest, BackFromASubmittedTestReturnsToItsOpener) {
+  auto weekList = [] {
+    auto list = std::make_shared<Kp_TwoController>();
+    list->teachingPlanId = list->teachingPlanWeekId = "11";
+    list->weekId = "1";
+    list->ClassTextBookIdOrMyTextBookId = "1";
+    return std::shared_ptr<UIViewController>(list);
+  };
+  auto challenges = [] {
+    auto page = KpZMyChallenge::create();
+    page->classId = "1";
+    return std::shared_ptr<UIViewController>(page);
+  };
+  auto listReady = [](UIViewController& s) {
+    auto& list = dynamic_cast<Kp_TwoController&>(s);
+    return list.task.has_value() && list.tableView->isUserInteractionEnabled();
+  };
+  auto tapTheTest = [&](UIViewController&) { ASSERT_TRUE(driver.tap(UILocator::text("单元习题"))); };
+  struct Case {
+    const char* opener;
+    bool atRoot;
+    std::function<std::shared_ptr<UIViewController>()> make;
+    std::function<bool(UIViewController&)> ready;
+    std::function<void(UIViewController&)> openTest;
+  };
+  const Case cases[] = {
+      {"week list", false, weekList, listReady, tapTheTest},
+      {"received challenge", false, challenges,
+       [](UIViewController& s) { return dynamic_cast<KpZMyChallenge&>(s).challengedArry.size() == 2; },
+       [](UIViewController& s) {
+         auto& page = dynamic_cast<KpZMyChallenge&>(s);
+         page.tableView_didSelectRowAtIndexPath(page.tableView2, NSIndexPath(0, 1));
+       }},
+      {"week list first on its stack", true, weekList, listReady, tapTheTest},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opener);
+    nav()->popToRootViewControllerAnimated(false);
+    auto opener = c.make();
+    if (c.atRoot) {
+      nav()->setViewControllers({opener});
+    } else {
+      nav()->pushViewController(opener, false);
+    }
+    ASSERT_TRUE(settle([&] { return c.ready(*opener); }));
+    finishAnimations();
+    c.openTest(*opener);
+    auto test = std::dynamic_pointer_cast<KpZTrainingViewController>(nav()->topViewController());
+    ASSERT_TRUE(test);
+    ASSERT_TRUE(settle([&] { return test->examRequestDone; }));
+    ASSERT_TRUE(test->testTrain());
+    ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+    finishAnimations();
+    ASSERT_TRUE(driver.pressAlertButton("确定"));
+    std::shared_ptr<KpZTrainResultViewController> result;
+    ASSERT_TRUE(settle([&] {
+      result = std::dynamic_pointer_cast<KpZTrainResultViewController>(nav()->topViewController());
+      return result && result->result.has_value();
+    }));
+    finishAnimations();
+    ASSERT_TRUE(driver.tap(UILocator::label("返回")));
+    finishAnimations();
+    EXPECT_EQ(nav()->topViewController(), opener);
+  }
+}
+
 TEST_F(ResultTest, WeakPointsOpenTheirWrongQuestionsAndVideos) {
   // The submitted weekly test of week 2: one question right, one left open.
   auto vc = openResult(Value{{"studentExaminationId", "9002"}, {"where", "xitixunlian"}, {"weekIndex", "2"}, {"teachingPlanId", "11"}});
@@ -195,6 +273,65 @@ TEST_F(ResultTest, ARefusedResultShowsTheMessageAndNoFalseScore) {
   EXPECT_FALSE(vc->result);
   EXPECT_EQ(vc->resultLabel->text(), "");
   EXPECT_EQ(vc->studentNameLabel->text(), "");
+}
+
+// The number grid and the frame behind it lie inside the "题号" card, on both phone sizes.
+TEST_F(ResultTest, TheNumberGridStaysInsideItsCard) {
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.width);
+    UIScreen::mainScreen().setSize(size);
+    const std::string id = submittedDirectExercise();
+    auto vc = openResult(Value{{"studentExaminationId", id}, {"where", "xitixunlian"}, {"directExercise", "17"}});
+    ASSERT_TRUE(vc->result);
+    const CGRect card = vc->error->bounds();
+    EXPECT_TRUE(CGRectContainsRect(card, vc->errorKuang->frame())) << vc->errorKuang->frame();
+    EXPECT_TRUE(CGRectContainsRect(card, vc->errorList->frame())) << vc->errorList->frame();
+    int numbers = 0;
+    for (const auto& v : vc->errorList->subviews()) {
+      if (!std::dynamic_pointer_cast<UIButton>(v)) continue;
+      ++numbers;
+      EXPECT_GE(v->x(), 0);
+      EXPECT_LE(CGRectGetMaxX(v->frame()), vc->errorList->width()) << v->frame();
+    }
+    EXPECT_EQ(numbers, 12);
+    shot("result-grid-" + std::to_string(static_cast<int>(size.width)));
+    nav()->popViewControllerAnimated(false);
+    finishAnimations();
+  }
+}
+
+// The white back arrow stands out from what lies behind it, as a title bar's arrow does.
+TEST_F(ResultTest, TheBackArrowStandsOutFromTheBackground) {
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.width);
+    UIScreen::mainScreen().setSize(size);
+    const std::string id = submittedDirectExercise();
+    auto vc = openResult(Value{{"studentExaminationId", id}, {"where", "xitixunlian"}, {"directExercise", "17"}});
+    finishAnimations();
+    const std::string path = dataDir->file("result.png");
+    ASSERT_TRUE(driver.screenshot(path));
+    const Picture picture = Picture::fromPNG(path);
+    ASSERT_TRUE(picture.ok());
+    // The arrow is the lightest colour inside the button; behind it is the button's commonest.
+    const CGRect r = vc->leftButton->convertRectToView(vc->leftButton->bounds(), nullptr);
+    std::map<std::tuple<int, int, int>, int> counts;
+    Rgb lightest;
+    for (int y = static_cast<int>(r.origin.y); y < static_cast<int>(CGRectGetMaxY(r)); ++y) {
+      for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(CGRectGetMaxX(r)); ++x) {
+        const Rgb c = picture.at(x, y);
+        ++counts[{c.r, c.g, c.b}];
+        if (c.r + c.g + c.b > lightest.r + lightest.g + lightest.b) lightest = c;
+      }
+    }
+    const auto behind = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+    const auto colour = [](int red, int green, int blue) { return UIColor::colorWithRed(red / 255.0, green / 255.0, blue / 255.0, 1); };
+    EXPECT_GE(contrastRatio(*colour(lightest.r, lightest.g, lightest.b),
+                            *colour(std::get<0>(behind), std::get<1>(behind), std::get<2>(behind))),
+              3)
+        << lightest;
+    nav()->popViewControllerAnimated(false);
+    finishAnimations();
+  }
 }
 
 // The small-screen layout pulls the panels 10 points up over the score area: the date line must
