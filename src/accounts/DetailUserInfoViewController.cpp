@@ -1,7 +1,7 @@
 #include "accounts/DetailUserInfoViewController.h"
 
 #include "accounts/DetailUserInfoTableViewCell.h"
-#include "accounts/KpUserRecord.h"
+#include "support/KpUserRecord.h"
 #include "accounts/RecommendController.h"
 #include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"

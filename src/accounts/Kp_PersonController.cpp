@@ -1,7 +1,7 @@
 #include "accounts/Kp_PersonController.h"
 
 #include "accounts/DetailUserInfoViewController.h"
-#include "accounts/KpUserRecord.h"
+#include "support/KpUserRecord.h"
 #include "accounts/Kp_SuggetViewController.h"
 #include "accounts/Kp_UIWebViewController.h"
 #include "Lib/audio/KpScreenSound.h"

@@ -1,6 +1,6 @@
 #include "app/Kp_SliderView.h"
 
-#include "accounts/KpUserRecord.h"
+#include "support/KpUserRecord.h"
 #include "app/Kp_SliderCell.h"
 #include "classify/UIColor_Hex.h"
 #include "foundation/Log.h"

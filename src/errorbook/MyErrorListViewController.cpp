@@ -8,7 +8,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "media/AVAudioSession.h"
 #include "network/KpNetwork.h"
-#include "training/KpZGroupPager.h"
+#include "exam/KpZGroupPager.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"

@@ -6,7 +6,7 @@
 #include "net/WebImage.h"
 #include "network/KpNetwork.h"
 #include "study/KpZSelectAreaViewController.h"
-#include "study/KpZSelectionModelController.h"
+#include "textbooks/KpZSelectionModelController.h"
 #include "study/Kp_ThereController.h"
 #include "circleloading/CircleLoadingView.h"
 #include "uikit/UIBarButtonItem.h"

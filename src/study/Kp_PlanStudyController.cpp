@@ -12,7 +12,7 @@
 #include "network/EnergyGet.h"
 #include "network/KpNetwork.h"
 #include "study/KpZJiaoCaiLieBiaoController.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "study/KpZ_Webview.h"
 #include "study/Kp_TwoController.h"
 #include "study/KpellOne.h"

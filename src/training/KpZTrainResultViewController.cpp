@@ -7,7 +7,7 @@
 #include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "network/KpNetwork.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "training/KpZImproveCell.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UIColor.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "training/KpZTestTrain.h"
+#include "exam/KpZTestTrain.h"
 #include "uikit/UIViewController.h"
 
 class KpKeyboardScroller;

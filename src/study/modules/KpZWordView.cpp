@@ -6,7 +6,7 @@
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
 #include "network/KpNetwork.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "study/modules/KpExerciseLinks.h"
 #include "support/KpScreenSlots.h"
 #include "uikit/NSAttributedString.h"

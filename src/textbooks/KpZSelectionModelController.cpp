@@ -1,4 +1,4 @@
-#include "study/KpZSelectionModelController.h"
+#include "textbooks/KpZSelectionModelController.h"
 
 #include "app/AppDelegate.h"
 #include "Lib/audio/KpScreenSound.h"

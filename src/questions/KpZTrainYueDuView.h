@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "training/KpZTestTrain.h"
+#include "exam/KpZTestTrain.h"
 #include "uikit/UIView.h"
 
 class KpZTrainingViewController;

@@ -1,4 +1,4 @@
-#include "training/KpZGroupPager.h"
+#include "exam/KpZGroupPager.h"
 
 #include "Lib/audio/KpScreenSound.h"
 #include "app/Kp_MainController.h"

@@ -1,15 +1,15 @@
-#include "training/KpZTrainYueDuView.h"
+#include "questions/KpZTrainYueDuView.h"
 
 #include <regex>
 
 #include "Lib/PvZoomPicture.h"
 #include "foundation/Log.h"
 #include "net/WebImage.h"
-#include "study/KpZ_Button.h"
-#include "training/KpZJudging.h"
+#include "buttons/KpZ_Button.h"
+#include "judging/KpZJudging.h"
 #include "training/KpZTrainingViewController.h"
-#include "training/KpZBlanksButton.h"
-#include "training/QuestionDragButton.h"
+#include "questions/KpZBlanksButton.h"
+#include "questions/QuestionDragButton.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIColor.h"
