@@ -7,7 +7,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "net/WebImage.h"
 #include "network/KpNetwork.h"
-#include "study/KpStudyScreens.h"
+#include "support/KpScreenOpener.h"
 #include "support/KpScreenSlots.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
@@ -134,7 +134,7 @@ void KpMaterialsSelection::bookBtnClick(const std::shared_ptr<UIButton>& sender)
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
     return;
   }
-  KpStudyScreens::pushSlot(*this, "Kp_ThereController",
+  KpScreenOpener::pushSlot(*this, "Kp_ThereController",
                            Value{{"bookID", stringValue(book.bookId)}, {"classId", classId}, {"flag", true}, {"challenge", challenge}});
 }
 

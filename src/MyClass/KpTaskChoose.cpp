@@ -9,7 +9,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "network/KpNetwork.h"
 #include "progresshud/ProgressHUD.h"
-#include "study/KpStudyScreens.h"
+#include "support/KpScreenOpener.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
@@ -145,7 +145,7 @@ void KpTaskChoose::clickOkChoose() {
       ProgressHUD_Toast::showError("选择任务不能为空");
       return;
     }
-    KpStudyScreens::pushSlot(*this, "KpZTrainingViewController",
+    KpScreenOpener::pushSlot(*this, "KpZTrainingViewController",
                              Value{{"type", "1"}, {"toUserId", opponent}, {"teachingTaskId", TeachingTaskId}});
     return;
   }

@@ -11,7 +11,7 @@
 #include "media/AudioServices.h"
 #include "net/WebImage.h"
 #include "network/KpNetwork.h"
-#include "study/KpStudyScreens.h"
+#include "support/KpScreenOpener.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UICollectionView.h"
@@ -177,7 +177,7 @@ void KpTaskPage::collectionView_didSelectItemAtIndexPath(const std::shared_ptr<U
     return;
   }
   if (i >= pupilTasks.size()) return;
-  KpStudyScreens::pushSlot(*this, "KpTaskItemController",
+  KpScreenOpener::pushSlot(*this, "KpTaskItemController",
                            Value{{"teachingTaskId", stringValue(pupilTasks[i].TeachingTaskId)},
                                  {"bType", "1"},
                                  {"isNull", "12"},

@@ -6,7 +6,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "net/WebImage.h"
 #include "network/KpNetwork.h"
-#include "study/KpStudyScreens.h"
+#include "support/KpScreenOpener.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
@@ -121,5 +121,5 @@ std::shared_ptr<UITableViewCell> KpZMemberViewController::tableView_cellForRowAt
 
 void KpZMemberViewController::challenge(const std::string& studentId) {
   NSUserDefaults::standardUserDefaults().setObject(studentId, "StudentId");
-  KpStudyScreens::pushSlot(*this, "KpZChooseJiaoCaiViewController", Value{{"flag", true}, {"challenge", 3}});
+  KpScreenOpener::pushSlot(*this, "KpZChooseJiaoCaiViewController", Value{{"flag", true}, {"challenge", 3}});
 }

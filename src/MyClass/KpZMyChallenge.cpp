@@ -8,7 +8,7 @@
 #include "classify/ProgressHUD_Toast.h"
 #include "net/WebImage.h"
 #include "network/KpNetwork.h"
-#include "study/KpStudyScreens.h"
+#include "support/KpScreenOpener.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
@@ -227,7 +227,7 @@ void KpZMyChallenge::tableView_didSelectRowAtIndexPath(const std::shared_ptr<UIT
   const KpZChallengeModel& c = challengedArry[i];
   const int state = intValue(c.ChallengeState);
   if (state == 0) {
-    KpStudyScreens::pushSlot(*this, "KpZTrainingViewController",
+    KpScreenOpener::pushSlot(*this, "KpZTrainingViewController",
                              Value{{"type", "3"}, {"ChallengeId", stringValue(c.ChallengeId)}});
   } else if (state == 2) {
     ProgressHUD_Toast::showSuccess("该挑战已完成");

@@ -1,7 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include "accounts/Kp_LoginController.h"
-#include "accounts/Kp_identitySelectController.h"
 #include "app/KpNavigationController.h"
 #include "app/Kp_SliderMainController.h"
 #include "errorbook/KpErrorBookScreens.h"
@@ -15,6 +13,7 @@
 #include "MyClass/KpClassScreens.h"
 #include "study/KpStudyScreens.h"
 #include "accounts/KpAccountScreens.h"
+#include "support/KpScreenSlots.h"
 #include "training/KpTrainingScreens.h"
 #include "video/KpVideoScreens.h"
 #include "uikit/UIGestureRecognizer.h"
@@ -79,10 +78,10 @@ std::shared_ptr<UIViewController> AppDelegate::rootControllerForStoredLogin() {
   if (!userInfo.is_null()) {
     if (stringValue(defaults.objectForKey("ISOAuthLogin")) == "1") return makeShellRoot();
     if (!defaults.objectForKey("KploginInfo").is_null()) {
-      return UINavigationController::initWithRootViewController(std::make_shared<Kp_LoginController>());
+      return UINavigationController::initWithRootViewController(KpScreenSlots::make("Kp_LoginController"));
     }
   }
-  return UINavigationController::initWithRootViewController(std::make_shared<Kp_identitySelectController>());
+  return UINavigationController::initWithRootViewController(KpScreenSlots::make("Kp_identitySelectController"));
 }
 
 std::shared_ptr<UIViewController> AppDelegate::makeShellRoot() {

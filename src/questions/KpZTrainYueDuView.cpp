@@ -7,7 +7,6 @@
 #include "net/WebImage.h"
 #include "buttons/KpZ_Button.h"
 #include "judging/KpZJudging.h"
-#include "training/KpZTrainingViewController.h"
 #include "questions/KpZBlanksButton.h"
 #include "questions/QuestionDragButton.h"
 #include "uikit/TextLayout.h"
@@ -141,7 +140,7 @@ std::shared_ptr<UIButton> KpZTrainYueDuView::getButtonWithContent(const std::str
   button->setBackgroundImage(UIImage::imageNamed("chooseBg2"), UIControlStateSelected);
   button->setTag(KpZJudging::optionTag(questionIdx, answerIdx));
   if (auto from = fromView.lock()) {
-    button->addTarget(from, &KpZTrainingViewController::answerButtonClick, UIControlEventTouchUpInside);
+    button->addTarget(from, &KpZAnswerTarget::answerButtonClick, UIControlEventTouchUpInside);
   }
   return button;
 }
@@ -194,7 +193,7 @@ std::shared_ptr<UIView> KpZTrainYueDuView::daAnJiheViewWithQuestionList(const Kp
         chip->setBackgroundImage(UIImage::imageNamed("button2"), UIControlStateSelected);
         chip->setBackgroundImage(UIImage::imageNamed("button2"), UIControlStateDisabled);
         chip->setTitleColor(UIColor::redColor(), UIControlStateDisabled);
-        if (from) chip->addGestureRecognizer(UIPanGestureRecognizer::initWithTarget(from, &KpZTrainingViewController::move));
+        if (from) chip->addGestureRecognizer(UIPanGestureRecognizer::initWithTarget(from, &KpZAnswerTarget::move));
       }
       page->addSubview(chip);
     }
@@ -278,7 +277,7 @@ std::shared_ptr<UIView> KpZTrainYueDuView::daAnJiheViewWithQuestionList(const Kp
           ok->setTag(t + 100);
           ok->questionlist = &q;
           ok->accessibilityLabel = "ok";
-          if (from) ok->addTarget(from, &KpZTrainingViewController::okButtonClick, UIControlEventTouchUpInside);
+          if (from) ok->addTarget(from, &KpZAnswerTarget::okButtonClick, UIControlEventTouchUpInside);
           page->addSubview(ok);
         }
         lastFieldY = fy;

@@ -2,7 +2,7 @@
 
 #include "classify/UIViewController_BackgroundImage.h"
 #include "network/KpNetwork.h"
-#include "study/KpStudyScreens.h"
+#include "support/KpScreenOpener.h"
 #include "study/KpZKnowCell.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
@@ -91,7 +91,7 @@ void KpZKnowledgeModuleList::tableView_didSelectRowAtIndexPath(const std::shared
                                                               const NSIndexPath& indexPath) {
   const std::size_t row = static_cast<std::size_t>(indexPath.row());
   if (row >= KnowledgeArry.size()) return;
-  KpStudyScreens::pushSlot(*this, "KpTaskItemController",
+  KpScreenOpener::pushSlot(*this, "KpTaskItemController",
                            Value{{"bType", "3"},
                                  {"textBookUnitId", unitId},
                                  {"where", where},

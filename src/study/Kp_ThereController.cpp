@@ -7,7 +7,7 @@
 #include "network/EnergyGet.h"
 #include "network/KpNetwork.h"
 #include "quartz/CALayer.h"
-#include "study/KpStudyScreens.h"
+#include "support/KpScreenOpener.h"
 #include "study/KpZKnowledgeModuleList.h"
 #include "progresshud/ProgressHUD.h"
 #include "uikit/UIBarButtonItem.h"
@@ -131,7 +131,7 @@ void Kp_ThereController::unitBtnClick(const std::shared_ptr<UIButton>& sender) {
   const std::string unitId = stringValue(unitArray[sender->tag()].unitId);
   str = unitId;
   if (flag) {
-    KpStudyScreens::pushSlot(*this, "KpTaskChoose", Value{{"bookUnitId", unitId}, {"Type", challenge}});
+    KpScreenOpener::pushSlot(*this, "KpTaskChoose", Value{{"bookUnitId", unitId}, {"Type", challenge}});
     return;
   }
   auto v = view();
