@@ -5,7 +5,6 @@
 
 #include "accounts/Kp_AccountFormController.h"
 #include "accounts/Kp_TextField.h"
-#include "app/AppDelegate.h"
 #include "Lib/audio/KpScreenSound.h"
 #include "classify/KpKeyboardScroller.h"
 #include "classify/KpUtil.h"
@@ -32,6 +31,7 @@
 #include "uikit/UIScrollView.h"
 #include "uikit/UISwipeGestureRecognizer.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "support/KpShell.h"
 
 namespace {
 
@@ -252,7 +252,7 @@ void Kp_LoginController::enterBtnClick() {
 }
 
 void Kp_LoginController::openMianController() {
-  if (auto app = AppDelegate::APP()) app->setRootViewController(AppDelegate::makeShellRoot());
+  if (auto shell = KpShell::shared()) shell->showShell();
 }
 
 void Kp_LoginController::registerBtnClick() {

@@ -14,6 +14,7 @@
 #include "study/KpStudyScreens.h"
 #include "accounts/KpAccountScreens.h"
 #include "support/KpScreenSlots.h"
+#include "support/KpShell.h"
 #include "training/KpTrainingScreens.h"
 #include "video/KpVideoScreens.h"
 #include "uikit/UIGestureRecognizer.h"
@@ -25,9 +26,35 @@ std::shared_ptr<AppDelegate> AppDelegate::APP() {
   return std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication().delegate());
 }
 
+namespace {
+
+// The shell as the features reach it: the running application's delegate and the side-menu shell
+// its window shows.
+class AppShell : public KpShell {
+ public:
+  void showShell() override {
+    if (auto app = AppDelegate::APP()) app->setRootViewController(AppDelegate::makeShellRoot());
+  }
+  void showStudyTabs() override {
+    if (auto shell = slider()) shell->addMainViewController();
+  }
+  void showTextbookTabs() override {
+    if (auto shell = slider()) shell->addMainViewForHasNoData();
+  }
+
+ private:
+  static std::shared_ptr<Kp_SliderMainController> slider() {
+    auto app = AppDelegate::APP();
+    return app ? app->sliderMainController() : nullptr;
+  }
+};
+
+}  // namespace
+
 bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, const Value& options) {
   (void)app, (void)options;
   auto& defaults = NSUserDefaults::standardUserDefaults();
+  KpShell::setShared(std::make_shared<AppShell>());
   // Every feature folder's registry: its screens by class name, its nibs and scenes.
   KpAccountScreens::registerAll();
   KpStudyScreens::registerAll();

@@ -1,7 +1,5 @@
 #include "study/Kp_PlanStudyController.h"
 
-#include "app/AppDelegate.h"
-#include "app/Kp_SliderMainController.h"
 #include "classify/KpFitText.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
@@ -28,6 +26,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIStoryboard.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "support/KpShell.h"
 
 namespace {
 
@@ -122,9 +121,7 @@ void Kp_PlanStudyController::handlePlanReply(const Value& reply) {
 }
 
 void Kp_PlanStudyController::next() {
-  auto app = AppDelegate::APP();
-  auto shell = app ? app->sliderMainController() : nullptr;
-  if (shell) shell->addMainViewForHasNoData();
+  if (auto shell = KpShell::shared()) shell->showTextbookTabs();
 }
 
 void Kp_PlanStudyController::creatTitleView() {
