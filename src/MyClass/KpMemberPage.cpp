@@ -19,6 +19,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIStoryboard.h"
 #include "uikit/UITableView.h"
+#include "network/KpReply.h"
 
 void KpMemberPage::loadView() {
   const CGSize s = UIScreen::mainScreen().bounds().size;
@@ -49,7 +50,7 @@ void KpMemberPage::viewDidLoad() {
   KpNetwork::GETWithURL("/Teacher/ClassStudentList", Value{{"ClassId", clsId}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError("该班级没有成员");
       return;
     }
@@ -128,7 +129,7 @@ void KpMemberPage::remove(const std::string& studentId) {
         auto self = weak.lock();
         if (!self) return;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
-        if (intValue(valueFor(reply, "success")) == 0) return;
+        if (!KpReply::succeeded(reply)) return;
         ProgressHUD_Toast::showSuccess("删除成功");
         // The row is found by the pupil's id: another removal may have moved it.
         for (std::size_t i = 0; i < self->allMemberArry.size(); ++i) {

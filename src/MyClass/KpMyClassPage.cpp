@@ -34,6 +34,7 @@
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "network/KpReply.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ void KpMyClassPage::loadClassList(const std::string& url, std::function<void(KpM
     if (!self) return;
     if (reply.is_null()) {
       ProgressHUD_Toast::showError("网络连接失败，请稍后重试");
-    } else if (intValue(valueFor(reply, "success")) != 0) {
+    } else if (KpReply::succeeded(reply)) {
       fill(*self, valueFor(reply, "data"));
       CircleLoadingView::hideInView(self->view(), true);
       self->reloadCards();
@@ -328,7 +329,7 @@ void KpMyClassPage::alertView_clickedButtonAtIndex(UIAlertView& alertView, long 
 }
 
 void KpMyClassPage::removeAfterReply(const std::string& classId, const Value& reply) {
-  if (intValue(valueFor(reply, "success")) == 0) {
+  if (!KpReply::succeeded(reply)) {
     ProgressHUD_Toast::showError(valueFor(reply, "message"));
     return;
   }
@@ -403,7 +404,7 @@ void KpMyClassPage::formAction(int code) {
         if (auto f = self->addClsView.lock()) f->setHidden(true);
         if (auto c = self->collectionView.lock()) c->setAlpha(1.0);
         ProgressHUD::hideAllHUDsForView(self->view(), true);
-        if (intValue(valueFor(reply, "success")) == 0) {
+        if (!KpReply::succeeded(reply)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
           return;
         }

@@ -22,6 +22,7 @@
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UITableView.h"
+#include "network/KpReply.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void KpTaskChoose::viewDidLoad() {
                         [weak](const Value& reply) {
                           auto s = weak.lock();
                           if (!s) return;
-                          if (intValue(valueFor(reply, "success")) == 0) {
+                          if (!KpReply::succeeded(reply)) {
                             ProgressHUD_Toast::showError("该单元下没有任务");
                             return;
                           }
@@ -170,7 +171,7 @@ void KpTaskChoose::clickOkChoose() {
         auto self = weak.lock();
         if (!self) return;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
-        if (intValue(valueFor(reply, "success")) == 0) {
+        if (!KpReply::succeeded(reply)) {
           ProgressHUD_Toast::showError("该任务已存在");
           return;
         }

@@ -24,6 +24,7 @@
 #include "uikit/UINavigationItem.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIStoryboard.h"
+#include "network/KpReply.h"
 
 bool KpTaskPage::teacher() const { return KpMyClassPage::isTeacher(); }
 
@@ -112,7 +113,7 @@ void KpTaskPage::loadDataTeacher() {
   KpNetwork::GETWithURL("/Teacher/ClassTaskList", dict, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError("该班级还未添加任务");
       return;
     }
@@ -131,7 +132,7 @@ void KpTaskPage::loadDataStudent() {
   KpNetwork::GETWithURL("/Student/GetClassTask", dict, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"));
       return;
     }

@@ -21,6 +21,7 @@
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UITableView.h"
+#include "network/KpReply.h"
 
 void KpZMemberViewController::loadView() {
   // The nib: the screen's view holding the table.
@@ -68,7 +69,7 @@ void KpZMemberViewController::loadDataWithChallenge() {
   KpNetwork::GETWithURL("/Student/MyClassmates", Value{{"ClassId", classId}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError("你还没有小伙伴");
       return;
     }

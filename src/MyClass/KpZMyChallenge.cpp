@@ -24,6 +24,7 @@
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UITableView.h"
+#include "network/KpReply.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ void KpZMyChallenge::loadDataWithChallenge() {
   KpNetwork::GETWithURL("/Student/GetChallenge", Value{{"ClassId", classId}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
-    if (intValue(valueFor(reply, "success")) != 0) {
+    if (KpReply::succeeded(reply)) {
       self->myView->setHidden(false);
       const Value& data = valueFor(reply, "data");
       if (data.is_array()) {
@@ -149,7 +150,7 @@ void KpZMyChallenge::loadDataWithGetChallenged() {
   KpNetwork::GETWithURL("/Student/GetChallenged", Value{{"ClassId", classId}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"));
       return;
     }

@@ -25,6 +25,7 @@
 #include "uikit/UIStoryboard.h"
 #include "uikit/UITapGestureRecognizer.h"
 #include "uikit/UITextField.h"
+#include "network/KpReply.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ void DetailUserInfoViewController::upLoadUserInfoWithDict(const Value& dict, int
   KpNetwork::POSTWithURL(
       "/User/Update", dict,
       [weak, dict, type](const Value& reply) {
-        if (intValue(valueFor(reply, "success")) != 1) {
+        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
           const std::string message = stringValue(valueFor(reply, "message"));
           ProgressHUD_Toast::showError(message.empty() ? "修改失败" : message);
           return;

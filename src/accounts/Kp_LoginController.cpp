@@ -379,7 +379,7 @@ void Kp_LoginController::handlePlatformUser(int platformType, SocialResponseStat
 }
 
 void Kp_LoginController::handleOAuthReply(const Value& reply, const std::string& nickName) {
-  if (intValue(valueFor(reply, "success")) == 0) {
+  if (!KpReply::succeeded(reply)) {
     ProgressHUD::hideHUDForView(view(), true);
     ProgressHUD_Toast::showError(valueFor(reply, "message"));
     return;

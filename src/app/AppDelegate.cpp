@@ -21,6 +21,7 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
+#include "network/KpReply.h"
 
 std::shared_ptr<AppDelegate> AppDelegate::APP() {
   return std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication().delegate());
@@ -130,7 +131,7 @@ std::shared_ptr<Kp_SliderMainController> AppDelegate::sliderMainController() con
 }
 
 void AppDelegate::handleInitReply(const Value& reply) {
-  if (intValue(valueFor(reply, "success")) == 0) return;
+  if (!KpReply::succeeded(reply)) return;
   const Value& data = valueFor(reply, "data");
   const std::string text = describe(valueFor(data, "IsShowReferrer"));
   auto& defaults = NSUserDefaults::standardUserDefaults();

@@ -15,6 +15,7 @@
 #include "uikit/UIStoryboard.h"
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
+#include "network/KpReply.h"
 
 void KpZKnowledgeModuleList::viewWillAppear(bool) {
   // The base class's step is not run.
@@ -51,7 +52,7 @@ void KpZKnowledgeModuleList::loadData() {
   std::weak_ptr<KpZKnowledgeModuleList> weak = self();
   KpNetwork::GETWithURL("/TextBook/KnowledgeModuleList", Value{{"TextBookUnitId", unitId}}, [weak](const Value& reply) {
     auto self = weak.lock();
-    if (!self || intValue(valueFor(reply, "success")) == 0) return;
+    if (!self || !KpReply::succeeded(reply)) return;
     const Value& data = valueFor(reply, "data");
     self->KnowledgeArry = data.is_array() ? data : Value::array();
     // One icon per row, "model1.png" for the first.

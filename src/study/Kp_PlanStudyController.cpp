@@ -27,6 +27,7 @@
 #include "uikit/UIStoryboard.h"
 #include "uikit/UITapGestureRecognizer.h"
 #include "support/KpShell.h"
+#include "network/KpReply.h"
 
 namespace {
 
@@ -325,7 +326,7 @@ void Kp_PlanStudyController::buttonClick(const std::shared_ptr<KpZ_Button>& send
         auto self = weak.lock();
         if (!self) return;
         ProgressHUD::hideHUDForView(self->view(), true);
-        if (intValue(valueFor(reply, "success")) != 1) {
+        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"), self->view());
           return;
         }
@@ -378,7 +379,7 @@ void Kp_PlanStudyController::alertView_clickedButtonAtIndex(UIAlertView& alertVi
   if (alertView.tag() == 50) {
     KpNetwork::GETWeekWithURL("/Sign/doSign", [weak](const Value& reply) {
       auto self = weak.lock();
-      if (!self || intValue(valueFor(reply, "success")) == 0) return;
+      if (!self || !KpReply::succeeded(reply)) return;
       EnergyGet::sharedInstance().getEnergy();
       ProgressHUD_Toast::showSuccess(intValue(valueFor(reply, "code")) == 1 ? valueFor(reply, "message_detail")
                                                                              : valueFor(reply, "message"));
@@ -394,7 +395,7 @@ void Kp_PlanStudyController::alertView_clickedButtonAtIndex(UIAlertView& alertVi
   KpNetwork::GETWithURL("/TextBook/TeachingTaskWeekUnlock", fields, [weak, list, ref](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
-    if (intValue(valueFor(reply, "success")) != 1) {
+    if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"), self->view());
       return;
     }

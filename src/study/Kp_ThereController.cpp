@@ -23,6 +23,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
+#include "network/KpReply.h"
 
 void Kp_ThereController::viewWillAppear(bool) {
   // The base class's step is not run.
@@ -54,7 +55,7 @@ void Kp_ThereController::loadDataUnit() {
     auto self = weak.lock();
     if (!self) return;
     auto v = self->view();
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"), v);
       return;
     }
@@ -143,7 +144,7 @@ void Kp_ThereController::unitBtnClick(const std::shared_ptr<UIButton>& sender) {
         auto self = weak.lock();
         if (!self) return;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
-        if (intValue(valueFor(reply, "success")) == 1 && intValue(valueFor(reply, "code")) == 0) {
+        if (KpReply::succeeded(reply, KpReply::Reading::IsOne) && intValue(valueFor(reply, "code")) == 0) {
           self->pushModules(unitId, self->where);
           return;
         }
@@ -170,7 +171,7 @@ void Kp_ThereController::alertView_clickedButtonAtIndex(UIAlertView&, long butto
   KpNetwork::GETWithURL("/Freiarbeit/FreiarbeitUnLock", Value{{"TextBookUnitId", unitId}}, [weak, unitId](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"));
       return;
     }

@@ -24,6 +24,7 @@
 #include "uikit/UISlider.h"
 #include "uikit/UIStoryboard.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "network/KpReply.h"
 
 void Kp_TwoController::viewDidLoad() {
   UIViewController::viewDidLoad();
@@ -130,7 +131,7 @@ void Kp_TwoController::viewWillAppear(bool animated) {
       [weak](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
-        if (intValue(valueFor(reply, "success")) != 1) {
+        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
           self->videosWanted_ = false;
           CircleLoadingView::hideInView(self->view(), true);
           ProgressHUD_Toast::showError(valueFor(reply, "message"));

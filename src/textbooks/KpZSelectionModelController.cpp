@@ -14,6 +14,7 @@
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
 #include "support/KpShell.h"
+#include "network/KpReply.h"
 
 void KpZSelectionModelController::viewDidLoad() {
   UIViewController::viewDidLoad();
@@ -113,7 +114,7 @@ void KpZSelectionModelController::choose(const std::string& mode, bool dismissAf
   KpNetwork::POSTWithURL("/TextBook/CreateMyTextBook", Value{{"TextBookId", textBookId}, {"LearningMode", mode}},
                          [self](const Value& reply) {
                            self->view()->setHidden(true);
-                           if (intValue(valueFor(reply, "success")) != 1) {
+                           if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
                              ProgressHUD_Toast::showError(valueFor(reply, "message"));
                              return;
                            }

@@ -19,6 +19,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UIStoryboard.h"
+#include "network/KpReply.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ void KpZTrainResultViewController::netWork() {
         auto s = weak.lock();
         if (!s) return;
         ProgressHUD_Toast::hideHUDForView(s->view());
-        if (intValue(valueFor(reply, "success")) != 1) {
+        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
           return;
         }

@@ -34,6 +34,7 @@
 #include "uikit/UIScrollView.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITextView.h"
+#include "network/KpReply.h"
 
 namespace {
 
@@ -448,7 +449,7 @@ void KpYuPianController::sub(const std::shared_ptr<UIButton>&) {
         [weak, failed, examId](const Value& reply) {
           auto me = weak.lock();
           if (!me) return;
-          if (intValue(valueFor(reply, "success")) != 1) return failed(valueFor(reply, "message"));
+          if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) return failed(valueFor(reply, "message"));
           me->busy_ = false;
           me->top = "yupian";
           auto result = KpScreenSlots::make("KpZTrainResultViewController",

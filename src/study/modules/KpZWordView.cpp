@@ -18,6 +18,7 @@
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIViewController.h"
+#include "network/KpReply.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ void KpZWordView::GOGO(const std::shared_ptr<UIButton>& sender) {
       [weak, button](const Value& reply) {
         auto card = weak.lock();
         if (!card) return;
-        if (intValue(valueFor(reply, "success")) != 0) {
+        if (KpReply::succeeded(reply)) {
           if (intValue(valueFor(reply, "code")) == 1) {
             card->setAlertController(button);
           } else {
@@ -208,7 +209,7 @@ void KpZWordView::setAlertController(const std::shared_ptr<UIButton>& sender) {
         [weak, button](const Value& reply) {
           auto card = weak.lock();
           if (!card) return;
-          if (intValue(valueFor(reply, "success")) != 0) {
+          if (KpReply::succeeded(reply)) {
             card->playvideo(button);
           } else {
             ProgressHUD_Toast::showError(valueFor(reply, "message"));
