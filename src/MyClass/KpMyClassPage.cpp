@@ -35,10 +35,11 @@
 #include "uikit/UITabBarController.h"
 #include "uikit/UITapGestureRecognizer.h"
 #include "network/KpReply.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-CGSize screenSize() { return UIScreen::mainScreen().bounds().size; }
+using KpLayout::screenSize;
 
 void setDefault(const std::string& key, const std::string& value) {
   NSUserDefaults::standardUserDefaults().setObject(value, key);

@@ -32,10 +32,11 @@
 #include "uikit/UISwipeGestureRecognizer.h"
 #include "uikit/UITapGestureRecognizer.h"
 #include "support/KpShell.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-double bottom(const std::shared_ptr<UIView>& v) { return v->y() + v->height(); }
+using KpLayout::bottom;
 double right(const std::shared_ptr<UIView>& v) { return v->x() + v->width(); }
 
 }  // namespace

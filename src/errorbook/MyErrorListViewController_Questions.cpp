@@ -21,13 +21,14 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITextField.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
 using V = KpZQuestionViews;
 
-double screenW() { return V::screenWidth(); }
-double screenH() { return V::screenHeight(); }
+using KpLayout::screenW;
+using KpLayout::screenH;
 
 // "未做" when the question holds no answer of the pupil's.
 std::shared_ptr<UILabel> markLabel(const KpZTestTrainQuestion& q) {

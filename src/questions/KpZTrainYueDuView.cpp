@@ -23,6 +23,7 @@
 #include "uikit/UITextField.h"
 #include "uikit/UIWindow.h"
 #include "web/HTMLConverter.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ double measureHeight(const std::string& text, double fontSize, double width) {
   return TextLayout::measure(text, UIFont::systemFontOfSize(fontSize), width).height;
 }
 
-std::shared_ptr<UILabel> label(CGRect frame, const std::string& text, double fontSize) {
-  auto l = UILabel::create(frame);
-  l->setText(text);
-  l->setFont(UIFont::systemFontOfSize(fontSize));
-  return l;
-}
+using KpLayout::label;
 
 std::shared_ptr<UIImageView> frameImage(CGRect frame) {
   auto v = UIImageView::withImage(UIImage::imageNamed("kuang"));

@@ -28,10 +28,11 @@
 #include "uikit/UITapGestureRecognizer.h"
 #include "support/KpShell.h"
 #include "network/KpReply.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-CGSize screenSize() { return UIScreen::mainScreen().bounds().size; }
+using KpLayout::screenSize;
 
 }  // namespace
 

@@ -20,15 +20,11 @@
 #include "uikit/UIScrollView.h"
 #include "uikit/UIStoryboard.h"
 #include "network/KpReply.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-std::shared_ptr<UILabel> label(CGRect frame, const std::string& text, double size) {
-  auto l = UILabel::create(frame);
-  l->setText(text);
-  l->setFont(UIFont::systemFontOfSize(size));
-  return l;
-}
+using KpLayout::label;
 
 std::shared_ptr<UIButton> retryButton(CGRect frame) {
   auto b = UIButton::buttonWithType(UIButtonType::Custom);

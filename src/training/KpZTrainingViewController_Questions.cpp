@@ -25,13 +25,14 @@
 #include "uikit/UIPanGestureRecognizer.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITextField.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
 using V = KpZQuestionViews;
 
-double screenW() { return V::screenWidth(); }
-double screenH() { return V::screenHeight(); }
+using KpLayout::screenW;
+using KpLayout::screenH;
 
 KpZJudging::Box box(CGRect r) { return {r.origin.x, r.origin.y, r.size.width, r.size.height}; }
 

@@ -35,10 +35,11 @@
 #include "uikit/UITextField.h"
 #include "uikit/UITextView.h"
 #include "network/KpReply.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-double bottom(const std::shared_ptr<UIView>& v) { return v->y() + v->height(); }
+using KpLayout::bottom;
 
 std::vector<std::string> split(const std::string& text, char sep) {
   std::vector<std::string> parts;

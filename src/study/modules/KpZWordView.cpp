@@ -19,11 +19,12 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UIViewController.h"
 #include "network/KpReply.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-double maxY(const CGRect& r) { return r.origin.y + r.size.height; }
-double maxX(const CGRect& r) { return r.origin.x + r.size.width; }
+using KpLayout::maxY;
+using KpLayout::maxX;
 
 // A syllable object's text value: "" for a JSON null or anything that is no text.
 std::string syllableText(const Value& syllable, const char* key) { return stringValue(valueFor(syllable, key)); }
