@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,8 +21,11 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Reply.h"
@@ -65,65 +69,44 @@ void addressOf(int fd, bool peer, std::string& ip, int& port) {
   ip = text;
 }
 
-// One connection's socket as the library reads and writes it for one request, starting with
-// the bytes the poller already received, with the limits of the request: the head has a byte
-// cap, the body a deadline.
+// The library's own interim reply to "Expect: 100-continue".
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+// One whole request (head and body, as the poller received them) as the library reads it, and
+// the connection's socket as it writes the reply. Past the request the stream reads as ended, so
+// a body without a length is empty and the library never reads into the next request.
 class ConnectionStream : public httplib::Stream {
  public:
-  ConnectionStream(int fd, const std::atomic<socket_t>& listening, std::string received,
-                   HttpServer::RequestState* state)
-      : fd_(fd), listening_(listening), buffer_(std::move(received)), state_(state) {}
+  ConnectionStream(int fd, const std::atomic<socket_t>& listening, std::string_view request, bool continueSent)
+      : fd_(fd), listening_(listening), request_(request), skipContinue_(continueSent) {}
 
-  // The head was parsed: from here on the body is read, under its own deadline.
-  void headDone() {
-    inHead_ = false;
-    deadline_ = SteadyClock::now() + std::chrono::seconds(HttpServer::kBodySeconds);
+  bool is_readable() const override { return true; }
+  bool is_writable() const override {
+    return waitFor(fd_, POLLOUT, SteadyClock::now() + std::chrono::seconds(HttpServer::kIoSeconds), listening_);
   }
-
-  // What was received past the request: the start of the next one.
-  std::string rest() const { return buffer_.substr(pos_); }
-
-  bool is_readable() const override {
-    return pos_ < buffer_.size() || waitFor(fd_, POLLIN, ioDeadline(), listening_);
-  }
-  bool is_writable() const override { return waitFor(fd_, POLLOUT, ioDeadline(), listening_); }
 
   ssize_t read(char* ptr, size_t size) override {
-    if (size == 0) return 0;
-    if (pos_ == buffer_.size()) {
-      if (!waitFor(fd_, POLLIN, ioDeadline(), listening_)) return -1;
-      char chunk[16 * 1024];
-      ssize_t n;
-      do {
-        n = ::recv(fd_, chunk, sizeof chunk, 0);
-      } while (n < 0 && errno == EINTR);
-      if (n <= 0) return n;
-      buffer_.assign(chunk, static_cast<std::size_t>(n));
-      pos_ = 0;
-    }
-    std::size_t n = std::min(size, buffer_.size() - pos_);
-    if (inHead_) {
-      if (headBytes_ + n > HttpServer::kMaxHeadBytes) {
-        headTooLarge_ = true;
-        return -1;
-      }
-      for (std::size_t i = 0; i < n && !firstLineDone_; ++i) {
-        if (buffer_[pos_ + i] == '\n') {
-          firstLineDone_ = true;
-        } else if (state_) {
-          ++state_->firstLineBytes;
-        }
-      }
-      headBytes_ += n;
-    }
-    std::memcpy(ptr, buffer_.data() + pos_, n);
+    const std::size_t n = std::min(size, request_.size() - pos_);
+    std::memcpy(ptr, request_.data() + pos_, n);
     pos_ += n;
     return static_cast<ssize_t>(n);
   }
 
   ssize_t write(const char* ptr, size_t size) override {
-    // The library answers a head it could not read with a bare 400; this one is refused by ours.
-    if (headTooLarge_) return -1;
+    // The poller already asked for the body: the library's own "100 Continue" is not sent again
+    // (written at once, or as its line and then the empty line).
+    const std::string_view data(ptr, size);
+    if (skipContinue_) {
+      skipContinue_ = false;
+      if (data.substr(0, 13) == kContinue.substr(0, 13)) {
+        skippingBlank_ = data.size() < kContinue.size();
+        return static_cast<ssize_t>(size);
+      }
+    }
+    if (skippingBlank_) {
+      skippingBlank_ = false;
+      if (data == "\r\n") return static_cast<ssize_t>(size);
+    }
     const auto deadline = SteadyClock::now() + std::chrono::seconds(HttpServer::kBodySeconds);
     std::size_t done = 0;
     while (done < size) {
@@ -137,29 +120,17 @@ class ConnectionStream : public httplib::Stream {
     return static_cast<ssize_t>(done);
   }
 
-  // The head went over kMaxHeadBytes: within its request line (a long query) or after it.
-  bool headTooLarge() const { return headTooLarge_; }
-  bool requestLineTooLong() const { return headTooLarge_ && !firstLineDone_; }
-
   void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, true, ip, port); }
   void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, false, ip, port); }
   socket_t socket() const override { return fd_; }
 
  private:
-  SteadyClock::time_point ioDeadline() const {
-    return std::min(deadline_, SteadyClock::now() + std::chrono::seconds(HttpServer::kIoSeconds));
-  }
-
   int fd_;
   const std::atomic<socket_t>& listening_;
-  std::string buffer_;
+  std::string_view request_;
   std::size_t pos_ = 0;
-  HttpServer::RequestState* state_ = nullptr;
-  bool inHead_ = true;
-  bool firstLineDone_ = false;
-  bool headTooLarge_ = false;
-  std::size_t headBytes_ = 0;
-  SteadyClock::time_point deadline_ = SteadyClock::now() + std::chrono::seconds(HttpServer::kHeadSeconds);
+  bool skipContinue_ = false;
+  bool skippingBlank_ = false;
 };
 
 // Where a request head ends in what was received (the library ends it at an empty line, "\r\n"
@@ -178,15 +149,99 @@ std::string refusalReply(int status, const char* reason, const std::string& mess
          "\r\nConnection: close\r\n\r\n" + body;
 }
 
-// The refusal of a head over the cap: 414 when not even its request line ended within it.
-std::string headRefusal(bool requestLineTooLong) {
-  return requestLineTooLong ? refusalReply(414, "URI Too Long", "请求地址过长")
-                            : refusalReply(431, "Request Header Fields Too Large", "请求头过大");
-}
+std::string busyReply() { return refusalReply(503, "Service Unavailable", "服务器繁忙，请稍后再试"); }
 
 // Methods whose body the library reads; any other method's body would be left on the wire.
-bool methodReadsBody(const std::string& method) {
+bool methodReadsBody(std::string_view method) {
   return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
+}
+
+bool sameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// What the bytes received on a connection hold of its next request.
+struct Framing {
+  enum class State { NeedHead, NeedBody, Whole, Refused };
+  State state = State::NeedHead;
+  std::size_t headBytes = 0;  // the head, its closing empty line included
+  std::size_t bodyBytes = 0;  // the body that belongs to the request
+  bool expectsContinue = false;
+  std::string refusal;  // the reply to a head that breaks a limit
+  std::size_t requestBytes() const { return headBytes + bodyBytes; }
+};
+
+Framing refused(std::string reply) {
+  Framing f;
+  f.state = Framing::State::Refused;
+  f.refusal = std::move(reply);
+  return f;
+}
+
+// Frames the next request as the library will read it: lines are measured with their line end,
+// header fields count only when they end in "\r\n", names are matched in any case. A body is
+// the Content-Length bytes after the head when the method's body is read and no refusal of the
+// head (chunked, too large) ends the connection first; else the request is its head alone.
+Framing frame(const std::string& received) {
+  const std::size_t end = headEnd(received);
+  const std::size_t scanned = end == std::string::npos ? received.size() : end;
+  std::string_view method;
+  std::vector<std::string_view> lengths;
+  bool chunked = false, expectsContinue = false;
+  bool firstLine = true;
+  for (std::size_t start = 0; start < scanned;) {
+    const std::size_t newline = received.find('\n', start);
+    const bool complete = newline != std::string::npos && newline < scanned;
+    const std::size_t bytes = (complete ? newline + 1 : scanned) - start;
+    if (bytes > HttpServer::kMaxLineBytes) {
+      return refused(firstLine ? refusalReply(414, "URI Too Long", "请求地址过长")
+                               : refusalReply(431, "Request Header Fields Too Large", "请求头过大"));
+    }
+    if (!complete) break;
+    const std::string_view line(received.data() + start, bytes);
+    if (firstLine) {
+      method = line.substr(0, line.find(' '));
+    } else if (line.size() > 2 && line.substr(line.size() - 2) == "\r\n") {
+      const std::string_view field = line.substr(0, line.size() - 2);
+      const std::size_t colon = field.find(':');
+      if (colon != std::string_view::npos) {
+        const std::string_view name = field.substr(0, colon), value = trimmed(field.substr(colon + 1));
+        if (sameLetters(name, "Content-Length")) lengths.push_back(value);
+        if (sameLetters(name, "Transfer-Encoding")) chunked = true;
+        if (sameLetters(name, "Expect") && value == "100-continue") expectsContinue = true;
+      }
+    }
+    firstLine = false;
+    start = newline + 1;
+  }
+  if (end == std::string::npos || end > HttpServer::kMaxHeadBytes) {
+    if (received.size() <= HttpServer::kMaxHeadBytes) return Framing{};
+    return refused(refusalReply(431, "Request Header Fields Too Large", "请求头过大"));
+  }
+  Framing f;
+  f.headBytes = end;
+  f.expectsContinue = expectsContinue;
+  if (!lengths.empty()) {
+    const std::string_view length = lengths.front();
+    const bool digits = !length.empty() && length.size() <= 12 &&
+                        length.find_first_not_of("0123456789") == std::string_view::npos;
+    // Two lengths would leave the request's end to whichever one is read.
+    if (!digits || lengths.size() > 1) return refused(refusalReply(400, "Bad Request", "请求格式不正确"));
+    const unsigned long long bytes = std::stoull(std::string(length));
+    if (methodReadsBody(method) && !chunked && bytes <= HttpServer::kMaxBodyBytes) {
+      f.bodyBytes = static_cast<std::size_t>(bytes);
+    }
+  }
+  f.state = received.size() >= f.requestBytes() ? Framing::State::Whole : Framing::State::NeedBody;
+  return f;
 }
 
 // The refusal of a body, before it is read; the connection closes after the reply.
@@ -196,14 +251,16 @@ httplib::Server::HandlerResponse refuseBody(httplib::Response& res, int status) 
   return httplib::Server::HandlerResponse::Handled;
 }
 
+}  // namespace
+
 // Up to `limit` threads answer connections; one is started only when a connection finds every
 // started one busy, so a server that is mostly idle (a test's) keeps a handful.
-class GrowingThreadPool : public httplib::TaskQueue {
+class HttpServer::WorkerPool : public httplib::TaskQueue {
  public:
-  explicit GrowingThreadPool(std::size_t limit) : limit_(limit) {}
-  GrowingThreadPool(const GrowingThreadPool&) = delete;
-  GrowingThreadPool& operator=(const GrowingThreadPool&) = delete;
-  ~GrowingThreadPool() override = default;
+  explicit WorkerPool(std::size_t limit) : limit_(limit) {}
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+  ~WorkerPool() override = default;
 
   void enqueue(std::function<void()> fn) override {
     {
@@ -249,24 +306,39 @@ class GrowingThreadPool : public httplib::TaskQueue {
   bool stopping_ = false;
 };
 
-}  // namespace
-
 struct HttpServer::Connection {
   int fd = -1;
   std::string address;
-  std::string received;  // bytes read and not yet parsed: the start of the next request
+  std::string received;  // bytes read and not yet answered: the next request, or its start
   int served = 0;
-  SteadyClock::time_point deadline;
-  bool counted = false;   // counts towards its address's cap
-  bool draining = false;  // refused: what still comes is dropped until the client closes
+  SteadyClock::time_point deadline;  // for the head, the whole body, or the client's close
+  bool counted = false;              // counts towards its address's cap
+  bool overCap = false;              // opened with every connection the server keeps taken
+  // While a body arrives in the poller: since when, and where the request ends.
+  bool awaitingBody = false;
+  SteadyClock::time_point bodySince;
+  std::size_t headBytes = 0, requestBytes = 0;
+  std::size_t heldBytes = 0;   // of the body, counted in the poller's budget
+  bool continueSent = false;   // the poller asked the client for the body
+  // Ending: the reply is sent and what still comes is dropped until the client closes.
+  bool draining = false;
+  SteadyClock::time_point drainEnd;
+  // Idle in the poller (between requests, nothing received) since when.
+  bool idle = false;
+  SteadyClock::time_point idleSince;
 };
 
 // The task queue the library's listen loop hands accepted sockets to. It answers nothing itself:
-// one poller thread holds every connection that waits for a request head (new, kept alive,
-// half-sent) and passes a connection to a worker once a whole head is there.
+// one poller thread holds every connection that waits for a request (new, kept alive, half-sent)
+// and passes a connection to a worker once its whole request is there.
 class HttpServer::Hub : public httplib::TaskQueue {
  public:
-  explicit Hub(HttpServer& server) : server_(server), workers_(kWorkers) {
+  explicit Hub(HttpServer& server)
+      : server_(server),
+        workers_(kWorkers),
+        cap_(connectionCap(server.openFiles_)),
+        // Past the cap a connection still gets its 503 and a moment to read it, up to here.
+        ceiling_(cap_ + std::max(1L, (server.openFiles_ - cap_) / 2)) {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     epoll_event e{};
@@ -292,6 +364,7 @@ class HttpServer::Hub : public httplib::TaskQueue {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
+    taken_.notify_all();
     wakePoller();
     if (thread_.joinable()) thread_.join();
     // Workers end what they hold (the closed listening socket ends their waits); what they
@@ -304,43 +377,61 @@ class HttpServer::Hub : public httplib::TaskQueue {
   }
 
   void adopt(int fd) {
-    int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     auto c = std::make_shared<Connection>();
-    c->fd = fd;
     int port = 0;
     addressOf(fd, true, c->address, port);
-    bool refused = false;
+    bool full = false, refused = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      int& open = perAddress_[c->address];
-      if (open >= kConnectionsPerAddress) {
-        refused = true;
+      if (open_ >= ceiling_) {
+        full = true;
       } else {
-        ++open;
-        c->counted = true;
+        ++open_;
+        c->fd = fd;
+        int& open = perAddress_[c->address];
+        if (open >= kConnectionsPerAddress) {
+          refused = true;
+        } else {
+          ++open;
+          c->counted = true;
+          c->overCap = open_ > cap_;
+          if (c->overCap) ++overCapPending_;
+        }
       }
     }
+    if (full) {
+      // No room even for a refusal that waits to be read.
+      const std::string reply = busyReply();
+      [[maybe_unused]] const auto n = ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      ::close(fd);
+      return;
+    }
+    int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     if (refused) {
-      refuse(*c, refusalReply(503, "Service Unavailable", "服务器繁忙，请稍后再试"));
+      refuse(*c, busyReply());
     } else {
       c->deadline = SteadyClock::now() + std::chrono::seconds(kHeadSeconds);
     }
+    const bool overCap = c->overCap;
     handOver(std::move(c));
-  }
-
-  // A worker's connection after a reply, waiting for its next request.
-  void park(std::shared_ptr<Connection> c) {
-    c->deadline = SteadyClock::now() + std::chrono::seconds(kHeadSeconds);
-    handOver(std::move(c));
+    // Past the cap, the next connection is accepted only once the poller has made room for this
+    // one: connections opened faster than that wait in the listen queue.
+    if (overCap) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      taken_.wait_for(lock, std::chrono::seconds(1), [this] { return overCapPending_ == 0 || stopping_; });
+    }
   }
 
   void close(Connection& c) {
     uncount(c);
+    release(c);
     if (c.fd < 0) return;
     ::shutdown(c.fd, SHUT_RDWR);
     ::close(c.fd);
     c.fd = -1;
+    std::lock_guard<std::mutex> lock(mutex_);
+    --open_;
   }
 
  private:
@@ -350,6 +441,12 @@ class HttpServer::Hub : public httplib::TaskQueue {
     auto it = perAddress_.find(c.address);
     if (it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
     c.counted = false;
+  }
+
+  // The connection's body bytes leave the poller's budget.
+  void release(Connection& c) {
+    heldBodyBytes_ -= c.heldBytes;
+    c.heldBytes = 0;
   }
 
   void wakePoller() {
@@ -372,23 +469,36 @@ class HttpServer::Hub : public httplib::TaskQueue {
     }
   }
 
-  // Sends the reply, stops counting the connection and drops what the client still sends for a
-  // moment before it is closed: closed with unread bytes, the reply could be lost in a reset.
-  void refuse(Connection& c, const std::string& reply) {
-    [[maybe_unused]] const auto n = ::send(c.fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  // From now on the connection only waits for its client to close: it is read no further, what
+  // still arrives is dropped. Closed at once, with bytes unread, the replies not yet delivered
+  // would be lost in the reset.
+  void drain(Connection& c) {
     ::shutdown(c.fd, SHUT_WR);
     uncount(c);
+    release(c);
     c.draining = true;
+    c.awaitingBody = false;
     c.received.clear();
-    c.deadline = SteadyClock::now() + std::chrono::seconds(kDrainSeconds);
+    const auto now = SteadyClock::now();
+    c.deadline = now + std::chrono::seconds(kDrainSeconds);
+    c.drainEnd = now + std::chrono::seconds(kHeadSeconds);
+  }
+
+  // Sends the refusal and ends the connection.
+  void refuse(Connection& c, const std::string& reply) {
+    [[maybe_unused]] const auto n = ::send(c.fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    drain(c);
   }
 
   void dispatch(std::shared_ptr<Connection> c) {
     workers_.enqueue([this, c] {
       for (;;) {
-        if (!server_.serve(*c)) return close(*c);
-        // A pipelined request whose head is already here is answered at once.
-        if (headEnd(c->received) != std::string::npos) continue;
+        const bool more = server_.serve(*c);
+        release(*c);
+        if (!more) {
+          drain(*c);
+          return handOver(c);
+        }
         switch (awaitNext(*c)) {
           case Next::Serve: continue;
           case Next::Park: return park(c);
@@ -398,11 +508,22 @@ class HttpServer::Hub : public httplib::TaskQueue {
     });
   }
 
+  // A worker's connection after a reply, waiting for its next request.
+  void park(std::shared_ptr<Connection> c) {
+    c->deadline = SteadyClock::now() + std::chrono::seconds(kHeadSeconds);
+    handOver(std::move(c));
+  }
+
   enum class Next { Serve, Park, Close };
   // A client's next request mostly follows its reply at once: it is waited for a moment on the
   // worker, which spares the connection the way through the poller. A worker is held no longer
-  // than kLingerMilliseconds; a head that has only begun by then is read by the poller.
+  // than kLingerMilliseconds; a request that has only begun by then is read by the poller.
   Next awaitNext(Connection& c) {
+    const auto answerable = [&c] {
+      const auto state = frame(c.received).state;
+      return state == Framing::State::Whole || state == Framing::State::Refused;
+    };
+    if (answerable()) return Next::Serve;
     pollfd p{c.fd, POLLIN, 0};
     if (::poll(&p, 1, kLingerMilliseconds) <= 0) return Next::Park;
     char chunk[16 * 1024];
@@ -412,15 +533,57 @@ class HttpServer::Hub : public httplib::TaskQueue {
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
       if (n <= 0) return Next::Close;
       c.received.append(chunk, static_cast<std::size_t>(n));
-      if (headEnd(c.received) != std::string::npos || c.received.size() > kMaxHeadBytes) break;
+      if (answerable() || c.received.size() > kMaxHeadBytes) break;
     }
-    const std::size_t end = headEnd(c.received);
-    return end != std::string::npos && end <= kMaxHeadBytes ? Next::Serve : Next::Park;
+    return answerable() ? Next::Serve : Next::Park;
+  }
+
+  void forgetIdle(Connection& c) {
+    if (!c.idle) return;
+    idle_.erase({c.idleSince, c.fd});
+    c.idle = false;
   }
 
   void unpark(Connection& c) {
+    forgetIdle(c);
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
     parked_.erase(c.fd);
+  }
+
+  // A connection comes to the poller: adopted, handed back after a reply, or ending.
+  void take(std::shared_ptr<Connection> c) {
+    if (c->overCap) {
+      c->overCap = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --overCapPending_;
+      }
+      taken_.notify_all();
+      if (idle_.empty()) {
+        refuse(*c, busyReply());
+      } else {
+        // The connection idle the longest makes room.
+        const auto it = parked_.find(idle_.begin()->second);
+        if (it == parked_.end()) {
+          idle_.erase(idle_.begin());
+        } else {
+          const std::shared_ptr<Connection> oldest = it->second;
+          unpark(*oldest);
+          close(*oldest);
+        }
+      }
+    }
+    epoll_event e{};
+    e.events = EPOLLIN | EPOLLRDHUP;
+    e.data.fd = c->fd;
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, c->fd, &e) != 0) {
+      close(*c);
+      return;
+    }
+    const int fd = c->fd;
+    parked_[fd] = c;
+    // What the client sent already is read now: a connection whose request has begun is not idle.
+    receive(std::move(c));
   }
 
   void run() {
@@ -434,20 +597,7 @@ class HttpServer::Hub : public httplib::TaskQueue {
         if (stopping_) return;
         fresh.swap(incoming_);
       }
-      for (auto& c : fresh) {
-        if (!c->draining && headEnd(c->received) != std::string::npos) {
-          dispatch(std::move(c));
-          continue;
-        }
-        epoll_event e{};
-        e.events = EPOLLIN | EPOLLRDHUP;
-        e.data.fd = c->fd;
-        if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, c->fd, &e) != 0) {
-          close(*c);
-          continue;
-        }
-        parked_[c->fd] = std::move(c);
-      }
+      // What arrived first, so that a connection whose request has begun is not taken for idle.
       for (int i = 0; i < n; ++i) {
         const int fd = events[i].data.fd;
         if (fd == wake_) {
@@ -458,12 +608,13 @@ class HttpServer::Hub : public httplib::TaskQueue {
         auto it = parked_.find(fd);
         if (it != parked_.end()) receive(it->second);
       }
+      for (auto& c : fresh) take(std::move(c));
       const auto now = SteadyClock::now();
       if (now >= nextSweep) {
         nextSweep = now + std::chrono::milliseconds(100);
         std::vector<std::shared_ptr<Connection>> late;
         for (const auto& [fd, c] : parked_) {
-          if (c->deadline <= now) late.push_back(c);
+          if (c->deadline <= now || tooSlow(*c, now)) late.push_back(c);
         }
         for (auto& c : late) {
           unpark(*c);
@@ -473,7 +624,16 @@ class HttpServer::Hub : public httplib::TaskQueue {
     }
   }
 
-  // Reads what arrived on a parked connection, up to a whole head.
+  // A body that, past its grace, arrives below the floor rate.
+  static bool tooSlow(const Connection& c, SteadyClock::time_point now) {
+    if (!c.awaitingBody) return false;
+    const auto late = now - c.bodySince - std::chrono::seconds(kBodyGraceSeconds);
+    if (late <= SteadyClock::duration::zero()) return false;
+    const double owed = std::chrono::duration<double>(late).count() * static_cast<double>(kBodyFloorBytesPerSecond);
+    return static_cast<double>(c.received.size() - c.headBytes) < owed;
+  }
+
+  // Reads what arrived on a parked connection, up to a whole request.
   void receive(std::shared_ptr<Connection> c) {
     char chunk[16 * 1024];
     for (;;) {
@@ -485,36 +645,107 @@ class HttpServer::Hub : public httplib::TaskQueue {
         close(*c);
         return;
       }
-      if (c->draining) continue;
+      if (c->draining) {
+        c->deadline = std::min(c->drainEnd, SteadyClock::now() + std::chrono::seconds(kDrainSeconds));
+        continue;
+      }
+      forgetIdle(*c);
       c->received.append(chunk, static_cast<std::size_t>(n));
-      if (headEnd(c->received) != std::string::npos || c->received.size() > kMaxHeadBytes) break;
+      if (c->awaitingBody) {
+        const std::size_t body = std::min(c->received.size(), c->requestBytes) - c->headBytes;
+        heldBodyBytes_ += body - c->heldBytes;
+        c->heldBytes = body;
+        if (heldBodyBytes_ > kMaxHeldBodyBytes) return refuse(*c, busyReply());
+        if (c->received.size() >= c->requestBytes) break;
+      } else if (headEnd(c->received) != std::string::npos || c->received.size() > kMaxHeadBytes) {
+        break;
+      }
     }
-    if (c->draining) return;
-    const std::size_t end = headEnd(c->received);
-    if (end != std::string::npos && end <= kMaxHeadBytes) {
-      unpark(*c);
-      dispatch(std::move(c));
-    } else if (c->received.size() > kMaxHeadBytes) {
-      const std::size_t lineEnd = c->received.find('\n');
-      refuse(*c, headRefusal(lineEnd == std::string::npos || lineEnd >= kMaxHeadBytes));
+    if (!c->draining) advance(std::move(c));
+  }
+
+  // Acts on what a parked connection received: answers a whole request, refuses a head that
+  // breaks a limit, or starts the wait for a body.
+  void advance(std::shared_ptr<Connection> c) {
+    // Nothing to frame while the body is short, or while the head is short of its end and of the
+    // length at which a line could break a limit.
+    if (c->awaitingBody ? c->received.size() < c->requestBytes
+                        : c->received.size() <= kMaxLineBytes && headEnd(c->received) == std::string::npos) {
+      if (c->received.empty() && !c->idle) {
+        c->idle = true;
+        c->idleSince = SteadyClock::now();
+        idle_.insert({c->idleSince, c->fd});
+      }
+      return;
+    }
+    const Framing f = frame(c->received);
+    switch (f.state) {
+      case Framing::State::NeedHead:
+        return;
+      case Framing::State::Refused:
+        return refuse(*c, f.refusal);
+      case Framing::State::Whole:
+        c->awaitingBody = false;
+        unpark(*c);
+        return dispatch(std::move(c));
+      case Framing::State::NeedBody:
+        if (c->awaitingBody) return;
+        c->awaitingBody = true;
+        c->bodySince = SteadyClock::now();
+        c->deadline = c->bodySince + std::chrono::seconds(kBodySeconds);
+        c->headBytes = f.headBytes;
+        c->requestBytes = f.requestBytes();
+        c->heldBytes = c->received.size() - f.headBytes;
+        heldBodyBytes_ += c->heldBytes;
+        if (f.expectsContinue && c->received.size() == f.headBytes) {
+          [[maybe_unused]] const auto n = ::send(c->fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+          c->continueSent = true;
+        }
+        return;
     }
   }
 
   HttpServer& server_;
-  GrowingThreadPool workers_;
+  WorkerPool workers_;
+  const long cap_;
+  const long ceiling_;
   int epoll_ = -1;
   int wake_ = -1;
   std::thread thread_;
   std::mutex mutex_;
-  // Guarded by mutex_: connections handed to the poller, open connections per address.
+  // Guarded by mutex_: connections handed to the poller, connections open in all and per address.
   std::vector<std::shared_ptr<Connection>> incoming_;
+  long open_ = 0;
   std::map<std::string, int> perAddress_;
+  // Connections past the cap handed to the poller and not yet taken; taken_ tells of each taken.
+  int overCapPending_ = 0;
+  std::condition_variable taken_;
   bool stopping_ = false;
-  // The poller thread's own: connections waiting for a head, by socket.
+  // Body bytes held by connections, from the poller's read until the request is answered.
+  std::atomic<std::size_t> heldBodyBytes_{0};
+  // The poller thread's own: connections waiting for a request, by socket, and the idle ones
+  // from the longest idle.
   std::unordered_map<int, std::shared_ptr<Connection>> parked_;
+  std::set<std::pair<SteadyClock::time_point, int>> idle_;
 };
 
+long HttpServer::connectionCap(long openFiles) {
+  return std::max(openFiles / 4, openFiles - kFilesKept - kFilesPerWorker * kWorkers);
+}
+
 HttpServer::HttpServer() {
+  // Connections are open files: as many as the system lets this process have.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    if (files.rlim_cur < files.rlim_max) {
+      rlimit raised = files;
+      raised.rlim_cur = raised.rlim_max;
+      if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
+    }
+    openFiles_ = static_cast<long>(std::min<rlim_t>(files.rlim_cur, 1L << 30));
+  } else {
+    openFiles_ = 1024;
+  }
   new_task_queue = [this] { return new Hub(*this); };
   // What the Keep-Alive header announces: the poller's wait for the next head.
   set_keep_alive_timeout(kHeadSeconds);
@@ -582,26 +813,30 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
 }
 
 bool HttpServer::serve(Connection& connection) {
+  const Framing f = frame(connection.received);
+  connection.awaitingBody = false;
+  const bool continueSent = std::exchange(connection.continueSent, false);
+  if (f.state == Framing::State::Refused) {
+    [[maybe_unused]] const auto n =
+        ::send(connection.fd, f.refusal.data(), f.refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return false;
+  }
+  // The hub hands over whole requests only.
+  if (f.state != Framing::State::Whole) return false;
   RequestState state;
-  ConnectionStream stream(connection.fd, svr_sock_, std::move(connection.received), &state);
-  connection.received.clear();
+  state.firstLineBytes = std::min(connection.received.find('\n'), f.headBytes);
+  const std::string_view request(connection.received.data(), f.requestBytes());
+  ConnectionStream stream(connection.fd, svr_sock_, request, continueSent);
   tCurrent = &state;
   bool connectionClosed = false;
   const bool last = ++connection.served >= kRequestsPerConnection;
   const bool ok = process_request(stream, last, connectionClosed, [&](httplib::Request& req) {
     state.headRead = true;
-    stream.headDone();
     // Several ranges would be answered as one multipart body with a part per range, ranges
     // that may overlap or repeat: far more bytes than the file. The whole file instead.
     if (req.ranges.size() > 1) req.ranges.clear();
   });
   tCurrent = nullptr;
-  if (stream.headTooLarge()) {
-    const std::string reply = headRefusal(stream.requestLineTooLong());
-    ::send(connection.fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    return false;
-  }
-  if (!ok || connectionClosed || !state.headRead || state.closeAfter || last) return false;
-  connection.received = stream.rest();
-  return true;
+  connection.received.erase(0, f.requestBytes());
+  return ok && !connectionClosed && state.headRead && !state.closeAfter && !last;
 }

@@ -1,19 +1,31 @@
 #pragma once
 // The HTTP layer of the demo server: the library's routing and parsing, with a connection loop
 // of our own in which slow, idle or hostile clients cannot keep others from being answered:
-//   - a connection waits for its next request in one poller thread, holding no worker: a worker
-//     takes it only once a complete request head has arrived, and hands it back after the reply
-//     (once kLingerMilliseconds have passed without the next request);
+//   - a connection waits for its next request in one poller thread, holding no worker: the
+//     poller reads the request head and then its body, and a worker takes the connection only
+//     once the whole request has arrived; it hands the connection back after the reply (once
+//     kLingerMilliseconds have passed without the next request);
 //   - a head (request line and header fields) must be complete within kHeadSeconds of the
-//     connection being opened or of its previous reply, or the connection is closed; a head
-//     over kMaxHeadBytes is answered 431 (414 when the request line alone is over it);
+//     connection being opened or of its previous reply, or the connection is closed; a request
+//     line (its query included) over kMaxLineBytes is answered 414, a header field over it or
+//     a head over kMaxHeadBytes 431;
+//   - a body must arrive within kBodySeconds of its head, and after kBodyGraceSeconds at
+//     kBodyFloorBytesPerSecond on average at least, or the connection is closed; the bodies
+//     the poller holds take at most kMaxHeldBodyBytes in all, past which a connection is
+//     answered 503;
 //   - one client address keeps at most kConnectionsPerAddress connections open: one more is
 //     answered 503 at once;
-//   - on a worker, the body must arrive within kBodySeconds and each read and write waits
-//     kIoSeconds at most;
+//   - the soft open-file limit is raised to the hard one at start, and the connections open in
+//     all are kept below it (connectionCap()), leaving kFilesKept files and kFilesPerWorker for
+//     each worker: a connection past the cap closes the connection idle the longest (open,
+//     between requests, nothing received), and is answered 503 only when none is idle;
 //   - a body is refused before it is read when it is larger than kMaxBodyBytes, chunked, or
 //     sent with a method whose body would not be read (a GET with a body): left unread it would
 //     be taken for the next request on the connection, which is then closed instead;
+//   - a connection the server ends after a reply (its last request, a refusal) stops being
+//     read, has its write side shut and what the client still sends dropped until the client
+//     closes (kDrainSeconds without a byte, kHeadSeconds at most), so that every reply sent
+//     arrives rather than being lost in a reset;
 //   - several byte ranges in one request get the whole file, never a multipart reply;
 //   - up to kWorkers threads answer requests (started as they are needed), with TCP_NODELAY
 //     so small replies go out at once;
@@ -29,23 +41,35 @@
 class HttpServer : public httplib::Server {
  public:
   static constexpr std::size_t kMaxHeadBytes = 32 * 1024;
+  // The library's own cap on the request line and on each header field, line end included.
+  static constexpr std::size_t kMaxLineBytes = 8 * 1024;
   static constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
+  static constexpr std::size_t kMaxHeldBodyBytes = 256 * 1024 * 1024;
   static constexpr int kHeadSeconds = 5;
   static constexpr int kBodySeconds = 60;
+  static constexpr int kBodyGraceSeconds = 5;
+  static constexpr std::size_t kBodyFloorBytesPerSecond = 4 * 1024;
   static constexpr int kIoSeconds = 5;
-  // How long a refused connection's further bytes are read and dropped before it is closed.
+  // How long an ending connection waits for the client's next byte before it is closed.
   static constexpr int kDrainSeconds = 1;
   static constexpr int kRequestsPerConnection = 1000;
   // How long a worker waits for a kept-alive connection's next request before it hands the
   // connection back to the poller.
   static constexpr int kLingerMilliseconds = 20;
   static constexpr int kWorkers = 256;
-  // Below kWorkers, so that one address holding every connection it may (slow bodies, say)
-  // still leaves workers to the others.
+  // Below kWorkers, so that one address holding every connection it may still leaves workers
+  // to the others.
   static constexpr int kConnectionsPerAddress = 192;
+  // Open files kept from connections: a worker's database files and a file it sends, and the
+  // server's own (listening socket, poller, log, database).
+  static constexpr long kFilesPerWorker = 3;
+  static constexpr long kFilesKept = 64;
 
   HttpServer();
   ~HttpServer() override;
+
+  // How many connections may be open in all under an open-file limit of `openFiles`.
+  static long connectionCap(long openFiles);
 
   // As the library's, with the listen queue made as deep as the system allows.
   bool bind_to_port(const std::string& host, int port, int socket_flags = 0);
@@ -65,14 +89,16 @@ class HttpServer : public httplib::Server {
 
  private:
   struct Connection;
+  class WorkerPool;
   class Hub;
 
   bool process_and_close_socket(socket_t sock) override;
-  // Answers the next request of a connection whose head has arrived; true when the connection
-  // stays open for another.
+  // Answers the request whose head and body have arrived (or refuses one whose head breaks a
+  // limit); true when the connection stays open for another.
   bool serve(Connection& connection);
   void deepenListenQueue();
 
+  long openFiles_ = 0;
   // The library's listen loop makes it (as its task queue) and ends it when the loop ends.
   Hub* hub_ = nullptr;
 };

@@ -106,7 +106,9 @@ int main(int argc, char** argv) {
     std::cerr << "kp-demo-api: " + HttpServer::describeForLog(req) + " " + std::to_string(res.status) + "\n";
   });
   server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-    if (req.path.rfind("/api/", 0) != 0 || !res.body.empty()) return;
+    // The API's paths and requests that could not be read answer with the envelope.
+    const bool api = req.path.rfind("/api/", 0) == 0 || !HttpServer::current().headRead;
+    if (!api || !res.body.empty()) return;
     const char* message = "请求失败";
     int code = ReplyCode::kFailed;
     if (res.status == 404) {

@@ -80,8 +80,9 @@ bool layerAnimating(const CALayer& layer) {
 }
 
 // The wheel scrolls the innermost scroll view under the pointer that can move that way; a paging
-// one turns one page per notch.
-bool scrollUnder(CGPoint point, double dx, double dy) {
+// one turns one page per notch. The turn (dx, dy on the screen) is taken in each scroll view's
+// own directions, so one that stands turned on the screen scrolls the way it is seen.
+bool scrollUnder(CGPoint point, double screenDx, double screenDy) {
   auto windows = visibleWindows();
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
     CGPoint local{point.x - (*it)->frame().origin.x, point.y - (*it)->frame().origin.y};
@@ -90,6 +91,9 @@ bool scrollUnder(CGPoint point, double dx, double dy) {
     for (auto v = hit; v; v = v->superview()) {
       auto scroll = std::dynamic_pointer_cast<UIScrollView>(v);
       if (!scroll || !scroll->scrollEnabled) continue;
+      CGPoint from = scroll->convertPointFromView(local, *it);
+      CGPoint to = scroll->convertPointFromView(CGPointMake(local.x + screenDx, local.y + screenDy), *it);
+      double dx = to.x - from.x, dy = to.y - from.y;
       bool horizontal = std::fabs(dx) > std::fabs(dy);
       if (horizontal ? !scroll->canScrollHorizontally() : !scroll->canScrollVertically()) continue;
       CGPoint offset = scroll->contentOffset();

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "foundation/NSNotificationCenter.h"
 #include "foundation/NSRunLoop.h"
 #include "paint/StylePainter.h"
 #include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIGraphics.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UILabel.h"
 
 namespace {
@@ -37,6 +39,19 @@ std::shared_ptr<ProgressHUD> ProgressHUD::initWithView(const std::shared_ptr<UIV
   hud->addSubview(hud->label_);
   hud->addSubview(hud->details_);
   hud->spinner_->startAnimating();
+  // The box moves when the keyboard comes or goes: laid out again once the keyboard stands where
+  // it is going (a layout while its observers are told would still find it where it was).
+  std::weak_ptr<ProgressHUD> weak = hud;
+  for (const auto& name : {UIKeyboardWillShowNotification, UIKeyboardWillHideNotification}) {
+    hud->keyboardObservers_.push_back(NSNotificationCenter::defaultCenter().addObserverForName(name, nullptr, [weak](const NSNotification&) {
+      dispatch_async_main([weak] {
+        if (auto self = weak.lock()) {
+          self->setNeedsLayout();
+          self->setNeedsDisplay();
+        }
+      });
+    }));
+  }
   return hud;
 }
 
@@ -166,7 +181,13 @@ CGRect ProgressHUD::boxRect() const {
   if (is.height > 0 && ls.height > 0) h += kPadding;
   if ((is.height > 0 || ls.height > 0) && ds.height > 0) h += kPadding;
   w = std::min(w, b.size.width - 2 * kMargin);
-  return {{(b.size.width - w) / 2, (b.size.height - h) / 2}, {w, h}};
+  double freeHeight = b.size.height;
+  auto keyboard = UIKeyboard::shared();
+  if (keyboard->isVisible() && window() && keyboard->window() == window()) {
+    CGRect covered = convertRectFromView(keyboard->bounds(), keyboard);
+    if (CGRectGetMaxY(covered) > 0) freeHeight = std::clamp(covered.origin.y, 0.0, freeHeight);
+  }
+  return {{(b.size.width - w) / 2, std::max(0.0, (freeHeight - h) / 2)}, {w, h}};
 }
 
 void ProgressHUD::layoutSubviews() {

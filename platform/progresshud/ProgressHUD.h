@@ -57,7 +57,8 @@ class ProgressHUD : public UIView {
   void hide(bool animated, double afterDelay);
   bool isShown() const { return shown_; }
 
-  // The box in the bounds.
+  // The box in the bounds: centred in them, or in the part above the on-screen keyboard while
+  // it is up on the same window.
   CGRect boxRect() const;
   void layoutSubviews() override;
   std::string visibleText() const override;
@@ -76,4 +77,5 @@ class ProgressHUD : public UIView {
   std::shared_ptr<UIActivityIndicatorView> spinner_;
   bool shown_ = false;
   std::uint64_t hideTimer_ = 0;
+  std::vector<std::shared_ptr<void>> keyboardObservers_;
 };

@@ -214,6 +214,13 @@ TextLayoutPtr TextLayout::makeLayout(const NSAttributedString& text, const TextL
       }
     }
   }
+  // Pango moves a run onto the baseline of the line's first script as the fonts' baseline tables
+  // (or, without them, their sizes) have it, so a Latin run after Chinese stands higher the bigger
+  // it is. The text here sets no rise or shift of its own: every run stands on the line's one
+  // baseline.
+  for (GSList* line = pango_layout_get_lines_readonly(layout); line; line = line->next)
+    for (GSList* run = static_cast<PangoLayoutLine*>(line->data)->runs; run; run = run->next)
+      static_cast<PangoGlyphItem*>(run->data)->y_offset = 0;
   return TextLayoutPtr(layout);
 }
 

@@ -189,6 +189,10 @@ void UIKeyboard::drawRect(CGRect rect) {
   cairo_save(cr);
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, 18);
+  // Every key's title stands on one baseline, centred by the font's ascent and descent rather
+  // than by each letter's own ink, so letters with and without ascenders or descenders line up.
+  cairo_font_extents_t font;
+  cairo_font_extents(cr, &font);
   for (const auto& key : keys_) {
     CGRect f = key.frame;
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -198,7 +202,7 @@ void UIKeyboard::drawRect(CGRect rect) {
     cairo_text_extents(cr, key.title.c_str(), &ext);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_move_to(cr, f.origin.x + (f.size.width - ext.width) / 2 - ext.x_bearing,
-                  f.origin.y + (f.size.height - ext.height) / 2 - ext.y_bearing);
+                  f.origin.y + (f.size.height - font.ascent - font.descent) / 2 + font.ascent);
     cairo_show_text(cr, key.title.c_str());
   }
   cairo_restore(cr);

@@ -46,25 +46,32 @@ void KpMemberPage::viewDidLoad() {
   table->separatorStyle = UITableViewCellSeparatorStyle::None;
   table->registerNib(UINib::nibWithName("KpMemberCell"), "KpMemberCell");
   allMemberArry.clear();
-  std::weak_ptr<KpMemberPage> weak = self();
-  KpNetwork::GETWithURL("/Teacher/ClassStudentList", Value{{"ClassId", clsId}}, [weak](const Value& reply) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (!KpReply::succeeded(reply)) {
-      ProgressHUD_Toast::showError("该班级没有成员");
-      return;
-    }
-    const Value& data = valueFor(reply, "data");
-    if (!data.is_array()) return;
-    for (const auto& m : data) self->allMemberArry.push_back(KpClassMember::initWithDictionary(m));
-    if (auto t = self->tableView.lock()) t->reloadData();
-  });
+  loadMembers();
   auto back = UIButton::buttonWithType(UIButtonType::Custom);
   back->setFrame(CGRectMake(0, 0, 30, 30));
   back->setBackgroundImage(UIImage::imageNamed("14.png"), UIControlStateNormal);
   back->addTarget(self(), &KpMemberPage::doBack, UIControlEventTouchUpInside);
   navigationItem()->leftBarButtonItem = UIBarButtonItem::initWithCustomView(back);
   setTitle(classNameText);
+}
+
+void KpMemberPage::loadMembers() {
+  std::weak_ptr<KpMemberPage> weak = self();
+  // Only the reply to the latest request is shown.
+  const unsigned generation = ++listGeneration_;
+  KpNetwork::GETWithURL("/Teacher/ClassStudentList", Value{{"ClassId", clsId}}, [weak, generation](const Value& reply) {
+    auto self = weak.lock();
+    if (!self || generation != self->listGeneration_) return;
+    if (!KpReply::succeeded(reply)) {
+      ProgressHUD_Toast::showError("该班级没有成员");
+      return;
+    }
+    const Value& data = valueFor(reply, "data");
+    if (!data.is_array()) return;
+    self->allMemberArry.clear();
+    for (const auto& m : data) self->allMemberArry.push_back(KpClassMember::initWithDictionary(m));
+    if (auto t = self->tableView.lock()) t->reloadData();
+  });
 }
 
 void KpMemberPage::doBack() {
@@ -129,7 +136,12 @@ void KpMemberPage::remove(const std::string& studentId) {
         auto self = weak.lock();
         if (!self) return;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
-        if (!KpReply::succeeded(reply)) return;
+        if (!KpReply::succeeded(reply)) {
+          // The pupil may have left meanwhile: the rows show what the server has.
+          ProgressHUD_Toast::showError(valueFor(reply, "message"));
+          self->loadMembers();
+          return;
+        }
         ProgressHUD_Toast::showSuccess("删除成功");
         // The row is found by the pupil's id: another removal may have moved it.
         for (std::size_t i = 0; i < self->allMemberArry.size(); ++i) {
@@ -142,6 +154,10 @@ void KpMemberPage::remove(const std::string& studentId) {
         }
       },
       [weak](const Value&, const std::string&) {
-        if (auto self = weak.lock()) ProgressHUD::hideAllHUDsForView(self->view(), true);
+        auto self = weak.lock();
+        if (!self) return;
+        ProgressHUD::hideAllHUDsForView(self->view(), true);
+        ProgressHUD_Toast::showError("请求失败");
+        self->loadMembers();
       });
 }

@@ -37,4 +37,7 @@ class KpMemberPage : public UIViewController, public UITableViewDataSource, publ
 
  private:
   void remove(const std::string& studentId);
+  // Asks for the class's pupils; the rows are replaced by the latest reply.
+  void loadMembers();
+  unsigned listGeneration_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "MyClass/KpMyClassPage.h"
 
+#include <algorithm>
+
 #include "MyClass/KpAddClassView.h"
 #include "MyClass/KpStartWeek.h"
 #include "MyClass/KpStudentAddClass.h"
@@ -182,21 +184,33 @@ void KpMyClassPage::reloadCards() {
 
 void KpMyClassPage::loadClassList(const std::string& url, std::function<void(KpMyClassPage&, const Value&)> fill) {
   std::weak_ptr<KpMyClassPage> weak = self();
-  KpNetwork::GETWeekWithURL(url, [weak, fill = std::move(fill)](const Value& reply) {
+  // Only the reply to the latest request is shown: an older one arriving later is dropped.
+  const unsigned generation = ++listGeneration_;
+  KpNetwork::GETWeekWithURL(url, [weak, generation, fill = std::move(fill)](const Value& reply) {
     auto self = weak.lock();
-    if (!self) return;
+    if (!self || generation != self->listGeneration_) return;
     if (reply.is_null()) {
       ProgressHUD_Toast::showError("网络连接失败，请稍后重试");
     } else if (KpReply::succeeded(reply)) {
       fill(*self, valueFor(reply, "data"));
       CircleLoadingView::hideInView(self->view(), true);
       self->reloadCards();
+      self->settleUnsureCreate(true);
       return;
     } else {
       ProgressHUD_Toast::showError(valueFor(reply, "message"));
     }
     CircleLoadingView::hideInView(self->view(), true);
+    self->settleUnsureCreate(false);
   });
+}
+
+void KpMyClassPage::reloadClasses() {
+  if (isTeacher()) {
+    loadDataTeacher();
+  } else {
+    loadDataStudent();
+  }
 }
 
 void KpMyClassPage::loadDataTeacher() {
@@ -210,6 +224,7 @@ void KpMyClassPage::loadDataTeacher() {
 
 void KpMyClassPage::loadDataStudent() {
   loadClassList("/Student/MyClass", [](KpMyClassPage& page, const Value& data) {
+    page.pupilClasses.clear();
     if (data.is_array()) {
       for (const auto& c : data) page.pupilClasses.push_back(KpZAllClass::initWithDictionary(c));
     }
@@ -322,16 +337,25 @@ void KpMyClassPage::alertView_clickedButtonAtIndex(UIAlertView& alertView, long 
   auto done = [weak, classId](const Value& reply) {
     if (auto self = weak.lock()) self->removeAfterReply(classId, reply);
   };
+  // Without a reply the class may be gone or not: the list is asked for again.
+  auto failed = [weak](const Value&, const std::string&) {
+    auto self = weak.lock();
+    if (!self) return;
+    ProgressHUD_Toast::showError("请求失败");
+    self->reloadClasses();
+  };
   if (alertView.tag() == 10) {
-    KpNetwork::POSTWithURL("/Teacher/DissolutionClass", Value{{"ClassId", classId}}, done);
+    KpNetwork::POSTWithURL("/Teacher/DissolutionClass", Value{{"ClassId", classId}}, done, failed);
   } else {
-    KpNetwork::POSTWithURL("/Student/DropOutClass", Value{{"ClassId", classId}}, done);
+    KpNetwork::POSTWithURL("/Student/DropOutClass", Value{{"ClassId", classId}}, done, failed);
   }
 }
 
 void KpMyClassPage::removeAfterReply(const std::string& classId, const Value& reply) {
   if (!KpReply::succeeded(reply)) {
     ProgressHUD_Toast::showError(valueFor(reply, "message"));
+    // A refusal may mean the class is no longer there: the cards show what the server has.
+    reloadClasses();
     return;
   }
   // The card is found by its class id: the list may have been rebuilt since the question.
@@ -393,9 +417,23 @@ void KpMyClassPage::formAction(int code) {
     UIAlertView::initWithTitle("提示", "请输入正确的手机号", {}, "确定")->show();
     return;
   }
+  // While a lost create is being looked for among the classes, nothing is sent.
+  if (checkingCreate_) return;
   ProgressHUD::showHUDAddedTo(view(), true);
   fields["TeacherMobile"] = mobile;
+  if (unsureCreate_) {
+    checkingCreate_ = true;
+    resendFields_ = fields;
+    loadDataTeacher();
+    return;
+  }
+  sendCreate(fields);
+}
+
+void KpMyClassPage::sendCreate(const Value& fields) {
   std::weak_ptr<KpMyClassPage> weak = self();
+  std::vector<std::string> knownIds;
+  for (const auto& c : teacherClasses) knownIds.push_back(stringValue(c.ClassId));
   KpNetwork::POSTWithURL(
       "/Teacher/CreateClass", fields,
       [weak](const Value& reply) {
@@ -414,17 +452,58 @@ void KpMyClassPage::formAction(int code) {
           ProgressHUD_Toast::showError("创建班级失败");
           return;
         }
-        auto week = KpStartWeek::create();
-        week->clssId = id;
-        ProgressHUD_Toast::showSuccess("班级创建成功", week->view());
-        if (auto nav = self->navigationController()) nav->pushViewController(week, true);
+        self->openStartWeek(id);
       },
-      [weak](const Value&, const std::string&) {
+      [weak, name = stringValue(valueFor(fields, "Name")), knownIds](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
-        ProgressHUD::hideAllHUDsForView(self->view(), true);
-        ProgressHUD_Toast::showError("创建班级请求失败");
+        // The create may have reached the server with only its reply lost: the classes are
+        // looked at before anything is sent again.
+        self->unsureCreate_ = UnsureCreate{name, knownIds};
+        self->checkingCreate_ = true;
+        self->resendFields_.reset();
+        self->loadDataTeacher();
       });
+}
+
+void KpMyClassPage::openStartWeek(const std::string& classId) {
+  if (auto f = addClsView.lock()) f->setHidden(true);
+  if (auto c = collectionView.lock()) c->setAlpha(1.0);
+  auto week = KpStartWeek::create();
+  week->clssId = classId;
+  ProgressHUD_Toast::showSuccess("班级创建成功", week->view());
+  if (auto nav = navigationController()) nav->pushViewController(week, true);
+}
+
+void KpMyClassPage::settleUnsureCreate(bool listed) {
+  if (!checkingCreate_ || !isTeacher()) return;
+  checkingCreate_ = false;
+  if (!listed) {
+    // Still unknown: the next press looks again first.
+    ProgressHUD::hideAllHUDsForView(view(), true);
+    ProgressHUD_Toast::showError("创建班级请求失败");
+    return;
+  }
+  const UnsureCreate unsure = *unsureCreate_;
+  unsureCreate_.reset();
+  // A class of that name that was not there before the create is the one it made.
+  for (const auto& c : teacherClasses) {
+    const std::string id = stringValue(c.ClassId);
+    if (stringValue(c.Name) != unsure.name || id.empty()) continue;
+    if (std::find(unsure.knownIds.begin(), unsure.knownIds.end(), id) != unsure.knownIds.end()) continue;
+    ProgressHUD::hideAllHUDsForView(view(), true);
+    resendFields_.reset();
+    openStartWeek(id);
+    return;
+  }
+  if (resendFields_) {
+    const Value fields = *resendFields_;
+    resendFields_.reset();
+    sendCreate(fields);
+    return;
+  }
+  ProgressHUD::hideAllHUDsForView(view(), true);
+  ProgressHUD_Toast::showError("创建班级请求失败");
 }
 
 void KpMyClassPage::textFieldDidBeginEditing(UITextField&) {

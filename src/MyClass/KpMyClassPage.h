@@ -7,6 +7,7 @@
 // for the teacher, "ClassId" for the pupil), which later screens read.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,5 +75,20 @@ class KpMyClassPage : public UIViewController,
   void formAction(int code);
   void removeAfterReply(const std::string& classId, const Value& reply);
   void reloadCards();
+  // Asks for the user's classes again, keeping the cards until the reply.
+  void reloadClasses();
+  void sendCreate(const Value& fields);
+  void openStartWeek(const std::string& classId);
+  // After a class list came (`listed`) or did not: resolves a create whose reply was lost.
+  void settleUnsureCreate(bool listed);
   bool laying_ = false;
+  unsigned listGeneration_ = 0;
+  // A create that got no reply: the name it asked for and the classes there were before it.
+  struct UnsureCreate {
+    std::string name;
+    std::vector<std::string> knownIds;
+  };
+  std::optional<UnsureCreate> unsureCreate_;
+  bool checkingCreate_ = false;  // the classes are being looked at for it
+  std::optional<Value> resendFields_;  // the create pressed meanwhile, sent when it was not made
 };

@@ -110,15 +110,17 @@ void KpTaskPage::viewDidLayoutSubviews() {
 void KpTaskPage::loadDataTeacher() {
   dict = Value{{"ClassId", clsId}};
   std::weak_ptr<KpTaskPage> weak = self();
-  KpNetwork::GETWithURL("/Teacher/ClassTaskList", dict, [weak](const Value& reply) {
+  const unsigned generation = ++listGeneration_;
+  KpNetwork::GETWithURL("/Teacher/ClassTaskList", dict, [weak, generation](const Value& reply) {
     auto self = weak.lock();
-    if (!self) return;
+    if (!self || generation != self->listGeneration_) return;
     if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError("该班级还未添加任务");
       return;
     }
     const Value& data = valueFor(reply, "data");
     if (!data.is_array()) return;
+    self->teacherTasks.clear();
     for (const auto& t : data) {
       self->teacherTasks.push_back(KpClassTask::initWithDictionary(t));
       if (auto cv = self->collectionView.lock()) cv->reloadData();
@@ -129,14 +131,16 @@ void KpTaskPage::loadDataTeacher() {
 void KpTaskPage::loadDataStudent() {
   dict = Value{{"ClassId", classId}};
   std::weak_ptr<KpTaskPage> weak = self();
-  KpNetwork::GETWithURL("/Student/GetClassTask", dict, [weak](const Value& reply) {
+  const unsigned generation = ++listGeneration_;
+  KpNetwork::GETWithURL("/Student/GetClassTask", dict, [weak, generation](const Value& reply) {
     auto self = weak.lock();
-    if (!self) return;
+    if (!self || generation != self->listGeneration_) return;
     if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"));
       return;
     }
     const Value& data = valueFor(reply, "data");
+    self->pupilTasks.clear();
     if (data.is_array()) {
       for (const auto& t : data) self->pupilTasks.push_back(KpZStudentTask::initWithDictionary(t));
     }

@@ -53,4 +53,6 @@ class KpTaskPage : public UIViewController, public UICollectionViewDataSource, p
  private:
   bool teacher() const;
   bool laying_ = false;
+  // Only the reply to the latest list request is shown.
+  unsigned listGeneration_ = 0;
 };

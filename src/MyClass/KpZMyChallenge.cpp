@@ -107,7 +107,6 @@ void KpZMyChallenge::viewDidLoad() {
   if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
   myView->setHidden(true);
   getView->setHidden(true);
-  loadDataWithChallenge();
 }
 
 void KpZMyChallenge::viewWillAppear(bool animated) {
@@ -117,6 +116,8 @@ void KpZMyChallenge::viewWillAppear(bool animated) {
     nav->setNavigationBarHidden(false, false);
   }
   player = KpScreenSound::play("ui_click_in");
+  // Loaded on every appearance: a challenge answered meanwhile shows as the server has it now.
+  loadDataWithChallenge();
 }
 
 void KpZMyChallenge::viewWillDisappear(bool animated) {
@@ -126,11 +127,14 @@ void KpZMyChallenge::viewWillDisappear(bool animated) {
 
 void KpZMyChallenge::loadDataWithChallenge() {
   std::weak_ptr<KpZMyChallenge> weak = self();
-  KpNetwork::GETWithURL("/Student/GetChallenge", Value{{"ClassId", classId}}, [weak](const Value& reply) {
+  // Only the replies to the latest load are shown.
+  const unsigned generation = ++loadGeneration_;
+  KpNetwork::GETWithURL("/Student/GetChallenge", Value{{"ClassId", classId}}, [weak, generation](const Value& reply) {
     auto self = weak.lock();
-    if (!self) return;
+    if (!self || generation != self->loadGeneration_) return;
     if (KpReply::succeeded(reply)) {
       self->myView->setHidden(false);
+      self->dataArray.clear();
       const Value& data = valueFor(reply, "data");
       if (data.is_array()) {
         for (const auto& c : data) {
@@ -147,9 +151,10 @@ void KpZMyChallenge::loadDataWithChallenge() {
 
 void KpZMyChallenge::loadDataWithGetChallenged() {
   std::weak_ptr<KpZMyChallenge> weak = self();
-  KpNetwork::GETWithURL("/Student/GetChallenged", Value{{"ClassId", classId}}, [weak](const Value& reply) {
+  const unsigned generation = loadGeneration_;
+  KpNetwork::GETWithURL("/Student/GetChallenged", Value{{"ClassId", classId}}, [weak, generation](const Value& reply) {
     auto self = weak.lock();
-    if (!self) return;
+    if (!self || generation != self->loadGeneration_) return;
     if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"));
       return;
@@ -160,6 +165,7 @@ void KpZMyChallenge::loadDataWithGetChallenged() {
       self->layoutSections();
       self->scrollView->scrollEnabled = true;
     }
+    self->challengedArry.clear();
     const Value& data = valueFor(reply, "data");
     if (data.is_array()) {
       for (const auto& c : data) {

@@ -1,7 +1,8 @@
 #pragma once
 // "我的挑战": the challenges the pupil issued (upper section) and those issued to the pupil
 // (lower section) in one class, each decided one marked won, lost or drawn. An open received
-// challenge opens its test; the received list is asked for only after the issued list answered.
+// challenge opens its test; the received list is asked for only after the issued list answered,
+// on every appearance.
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,4 +54,5 @@ class KpZMyChallenge : public UIViewController, public UITableViewDelegate, publ
   void layoutSections();
   std::shared_ptr<UIImageView> background_;
   bool receivedMovedUp_ = false;  // no issued challenges: the received ones take their place
+  unsigned loadGeneration_ = 0;
 };

@@ -62,6 +62,8 @@ class Kp_SuggetViewController : public UIViewController,
   static void registerNib();
 
  private:
+  void setSubmitting(bool submitting);
+  bool submitting_ = false;  // the form is on its way
   std::array<long, 3> ticks_{0, 0, 0};
   std::string nibName_;
   std::shared_ptr<KpKeyboardScroller> keyboardScroller_;

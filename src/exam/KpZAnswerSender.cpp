@@ -51,6 +51,18 @@ KpZAnswerSender& KpZAnswerSender::shared() {
 
 std::size_t KpZAnswerSender::pendingCount() const { return pendingOf(loggedInUser()).size(); }
 
+bool KpZAnswerSender::keeps(const std::string& questionId) const {
+  if (questionId.empty()) return false;
+  for (const auto& fields : pendingOf(loggedInUser())) {
+    if (!fields.is_object()) continue;
+    // The id goes under the name its screen gave it; the answer is the one other field.
+    for (const auto& [key, value] : fields.items()) {
+      if (key != "questionSubmitAnswerStr" && value.is_string() && value.get<std::string>() == questionId) return true;
+    }
+  }
+  return false;
+}
+
 void KpZAnswerSender::send(const std::string& questionId, const std::string& answer, const std::string& idField) {
   const std::string user = loggedInUser();
   if (user.empty()) {

@@ -23,6 +23,8 @@ class KpZAnswerSender {
   void flush(std::function<void(bool delivered)> done);
   // What the logged-in pupil has kept.
   std::size_t pendingCount() const;
+  // Whether the logged-in pupil has an answer to this question kept (or on its way).
+  bool keeps(const std::string& studentExaminationQuestionId) const;
   bool isSending() const { return sending_; }
 
  private:

@@ -135,6 +135,8 @@ void Kp_TwoController::viewWillAppear(bool animated) {
           self->videosWanted_ = false;
           CircleLoadingView::hideInView(self->view(), true);
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
+          // The rows of the last list that came stay usable.
+          self->tableView->setUserInteractionEnabled(true);
           return;
         }
         // A data that is no object reads as an empty list.
@@ -160,6 +162,8 @@ void Kp_TwoController::viewWillAppear(bool animated) {
         if (!self) return;
         self->videosWanted_ = false;
         CircleLoadingView::hideInView(self->view(), true);
+        ProgressHUD_Toast::showError("请求失败");
+        self->tableView->setUserInteractionEnabled(true);
       });
 }
 

@@ -39,7 +39,12 @@ void popToIndex(const std::shared_ptr<UINavigationController>& nav, std::size_t 
   // Clamped to the screen below the top one when the stack is shorter.
   const auto& stack = nav->viewControllers();
   if (stack.size() < 2) return;
-  nav->popToViewController(stack[std::min(index, stack.size() - 2)], true);
+  std::size_t last = stack.size() - 2;
+  // The result lies over the test it scores: back never uncovers that test, submitted as it is,
+  // but the screen it was opened from.
+  const std::string below = stack[last]->className();
+  if ((below == "KpZTrainingViewController" || below == "KpYuPianController") && last > 0) --last;
+  nav->popToViewController(stack[std::min(index, last)], true);
 }
 
 }  // namespace

@@ -98,7 +98,8 @@ class KpZTrainingViewController : public UIViewController, public KpZAnswerTarge
   const KpZTestTrainGroup* groupOf(const std::shared_ptr<UIView>& control) const;
   // Lowers the count of unanswered questions once per question (by its id) and never below 0.
   void countAnswered(const KpZTestTrainQuestion& q);
-  // A resumed attempt's count leaves out what the pupil answered before: those are counted.
+  // A resumed attempt's count leaves out what the pupil answered before: those are counted. An
+  // answer kept on the device that the server has not stored yet lowers the count itself.
   void countStoredAnswers();
 
   std::optional<KpZTestTrain> testTrain_;

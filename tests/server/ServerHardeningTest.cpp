@@ -5,10 +5,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -70,30 +72,41 @@ class RawConnection {
   bool send(const std::string& bytes) {
     return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
   }
-  // Everything the server sends until it closes the connection or goes quiet for `quiet`
-  // seconds (a bound on waiting, not a measured time).
-  std::string receive(int quiet = 20) {
+  // Everything the server sends until it closes the connection, goes quiet for `quiet` seconds
+  // (a bound on waiting, not a measured time) or has sent `until`.
+  std::string receive(int quiet = 20, const std::string& until = "") {
     std::string out;
     for (;;) {
       pollfd p{fd_, POLLIN, 0};
       if (::poll(&p, 1, quiet * 1000) <= 0) break;
-      char buf[4096];
+      char buf[16384];
       const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
       if (n <= 0) {
         closedByServer_ = true;
+        resetByServer_ = n < 0 && errno == ECONNRESET;
         break;
       }
       out.append(buf, static_cast<std::size_t>(n));
+      if (!until.empty() && out.find(until) != std::string::npos) break;
     }
     return out;
   }
   bool closedByServer() const { return closedByServer_; }
+  bool resetByServer() const { return resetByServer_; }
 
  private:
   int fd_ = -1;
   bool connected_ = false;
   bool closedByServer_ = false;
+  bool resetByServer_ = false;
 };
+
+// The envelope of a raw reply: a refusal, with its message.
+bool refusedWithEnvelope(const std::string& reply) {
+  const auto body = parseJSON(reply.substr(std::min(reply.size(), reply.find("\r\n\r\n") + 4)));
+  return body && body->is_object() && (*body)["success"] == false && (*body)["message"].is_string() &&
+         !(*body)["message"].get<std::string>().empty();
+}
 
 std::string formEncode(const std::vector<std::pair<std::string, std::string>>& fields) {
   std::string out;
@@ -178,6 +191,106 @@ TEST_F(Hardening, ANormalRequestIsAnsweredWhileSlowAndIdleConnectionsHang) {
   EXPECT_EQ(idle[0]->receive().rfind("HTTP/1.1 200", 0), 0u);
 }
 
+TEST_F(Hardening, SlowBodiesFromTwoAddressesHoldUpNoOne) {
+  // More connections announcing a body and sending one byte of it than there are workers, from
+  // two addresses, each under its cap.
+  const std::string head = "POST /api/Account/Login HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n";
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 280; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(server->port(), i % 2 ? "127.0.0.31" : "127.0.0.32"));
+    ASSERT_TRUE(slow.back()->send(head + "M"));
+  }
+  // A third address is answered, within a bound shorter than any of the server's deadlines.
+  httplib::Client quick("127.0.0.1", server->port());
+  quick.set_connection_timeout(3);
+  quick.set_read_timeout(3);
+  EXPECT_EQ(envelope(quick.Get("/api/App/Init"))["success"], true);
+  // A client that waits to be asked for its body is asked, and answered once it is sent.
+  {
+    RawConnection asking(server->port());
+    const std::string form = "Mobile=1";
+    ASSERT_TRUE(asking.send("POST /api/Account/Login HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+                            "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n"
+                            "Content-Length: " + std::to_string(form.size()) + "\r\n\r\n"));
+    EXPECT_EQ(asking.receive(20, "\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_TRUE(asking.send(form));
+    const std::string reply = asking.receive();
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+    EXPECT_EQ(reply.find("100 Continue"), std::string::npos) << reply;
+  }
+  // A body that stalls is dropped well before the 60 seconds a whole body may take.
+  EXPECT_EQ(slow[0]->receive(30), "");
+  EXPECT_TRUE(slow[0]->closedByServer());
+}
+
+TEST_F(Hardening, IdleConnectionsMakeRoomUnderALowOpenFileLimit) {
+  // Room in this process for the sockets below.
+  rlimit own{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+  own.rlim_cur = own.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &own);
+  ASSERT_GE(own.rlim_cur, 1200u);
+  // The server starts with a soft limit it raises to the hard one.
+  server->restartWithOpenFiles(256, 900);
+  ASSERT_GT(server->port(), 0);
+  // More idle connections than the server may open files, from seven addresses, each under its
+  // cap.
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 945; ++i) {
+    const std::string source = "127.0.0." + std::to_string(41 + i % 7);
+    idle.push_back(std::make_unique<RawConnection>(server->port(), source.c_str()));
+  }
+  // Another address is answered, within a bound shorter than any of the server's deadlines.
+  httplib::Client quick("127.0.0.1", server->port());
+  quick.set_connection_timeout(3);
+  quick.set_read_timeout(3);
+  EXPECT_EQ(envelope(quick.Get("/api/App/Init"))["success"], true);
+  // The connections idle the longest made room; the latest 150 are all kept (more than a
+  // server left at the soft limit would keep).
+  EXPECT_EQ(idle.front()->receive(20), "");
+  EXPECT_TRUE(idle.front()->closedByServer());
+  for (std::size_t i = idle.size() - 150; i < idle.size(); ++i) {
+    ASSERT_TRUE(idle[i]->send("GET /api/App/Init HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    const std::string reply = idle[i]->receive();
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << i << ": " << reply.substr(0, 100);
+  }
+  idle.clear();
+  // With no connection idle (each has begun its request), one past the cap is refused.
+  std::vector<std::unique_ptr<RawConnection>> busy;
+  for (int i = 0; i < 300; ++i) {
+    const std::string source = "127.0.0." + std::to_string(51 + i % 4);
+    busy.push_back(std::make_unique<RawConnection>(server->port(), source.c_str()));
+    ASSERT_TRUE(busy.back()->send("GET /api/App/Init HTTP/1.1\r\nHo"));
+  }
+  // (Those let in are closed once their heads are late.)
+  std::string refusal;
+  for (auto& c : busy) {
+    const std::string reply = c->receive();
+    if (reply.rfind("HTTP/1.1 503", 0) == 0) refusal = reply;
+  }
+  EXPECT_TRUE(refusedWithEnvelope(refusal)) << refusal;
+}
+
+TEST_F(Hardening, PipelinedRequestsPastThePerConnectionCapGetEveryReplySent) {
+  RawConnection c(server->port());
+  std::string requests;
+  for (int i = 0; i < 2000; ++i) requests += "GET /api/App/Init HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::thread sender([&] { c.send(requests); });
+  // A client that reads only once it has sent everything: the replies wait in the server's
+  // socket meanwhile (the outcome asserted does not depend on how long).
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const std::string replies = c.receive();
+  sender.join();
+  std::size_t answered = 0;
+  for (auto at = replies.find("HTTP/1.1 200"); at != std::string::npos; at = replies.find("HTTP/1.1 200", at + 1)) {
+    ++answered;
+  }
+  // The first thousand are answered, every reply arrives, and the connection ends cleanly.
+  EXPECT_EQ(answered, 1000u);
+  EXPECT_TRUE(c.closedByServer());
+  EXPECT_FALSE(c.resetByServer());
+}
+
 TEST_F(Hardening, OneAddressKeepsAtMostItsShareOfConnections) {
   std::vector<std::unique_ptr<RawConnection>> held;
   for (int i = 0; i < 192; ++i) held.push_back(std::make_unique<RawConnection>(server->port(), "127.0.0.21"));
@@ -237,16 +350,29 @@ TEST_F(Hardening, OversizedHeadsAndBodiesAreRefusedBeforeTheyAreRead) {
   };
   std::string fields = "GET /api/App/Init HTTP/1.1\r\nHost: x\r\n";
   for (int i = 0; i < 400; ++i) fields += "X-Filler-" + std::to_string(i) + ": " + std::string(90, 'a') + "\r\n";
-  const std::string query = "GET /api/App/Init?q=" + std::string(40000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n";
-  // Heads over the cap are answered with the envelope, then the connection closes.
+  const auto withQuery = [](std::size_t bytes) {
+    return "GET /api/App/Init?q=" + std::string(bytes, 'a') + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  };
+  const auto withField = [](std::size_t bytes) {
+    return "GET /api/App/Init HTTP/1.1\r\nHost: x\r\nConnection: close\r\nX-Long: " + std::string(bytes, 'a') +
+           "\r\n\r\n";
+  };
+  // A request line or a header field up to 8 kB (line end included), a head up to 32 kB; past
+  // that the envelope, then the connection closes.
   for (const auto& c : std::vector<Case>{{"40 kB of header fields", fields + "\r\n", "HTTP/1.1 431"},
-                                         {"a 40 kB query", query, "HTTP/1.1 414"}}) {
+                                         {"a 40 kB query", withQuery(40000), "HTTP/1.1 414"},
+                                         {"an 8,200-byte query", withQuery(8200), "HTTP/1.1 414"},
+                                         {"an 8,200-byte header field", withField(8200), "HTTP/1.1 431"},
+                                         {"an 8,100-byte query", withQuery(8100), "HTTP/1.1 200"},
+                                         {"an 8,100-byte header field", withField(8100), "HTTP/1.1 200"}}) {
     RawConnection conn(server->port());
     conn.send(c.head);
     const std::string reply = conn.receive();
     EXPECT_EQ(reply.rfind(c.status, 0), 0u) << c.what << ": " << reply.substr(0, 100);
     const auto body = parseJSON(reply.substr(std::min(reply.size(), reply.find("\r\n\r\n") + 4)));
-    EXPECT_TRUE(body && (*body)["success"] == false && !(*body)["message"].get<std::string>().empty()) << c.what;
+    EXPECT_TRUE(body && (*body)["success"] == (c.status == "HTTP/1.1 200") &&
+                !(*body)["message"].get<std::string>().empty())
+        << c.what << ": " << reply.substr(0, 300);
     EXPECT_TRUE(conn.closedByServer()) << c.what;
   }
   const std::vector<Case> cases = {
@@ -285,7 +411,9 @@ TEST_F(Hardening, AGetWithABodyIsRefusedAndNoUnreadableRequestLineIsLogged) {
     // A request line that does not parse, carrying a secret.
     RawConnection c(server->port());
     c.send("Password=line-secret-2 &UserName=x\r\n\r\n");
-    EXPECT_EQ(c.receive().rfind("HTTP/1.1 400", 0), 0u);
+    const std::string reply = c.receive();
+    EXPECT_EQ(reply.rfind("HTTP/1.1 400", 0), 0u) << reply;
+    EXPECT_TRUE(refusedWithEnvelope(reply)) << reply;
   }
   EXPECT_EQ(envelope(client->Get("/api/App/Init"))["success"], true);
   const std::string log = server->logWith("GET /api/App/Init 200");

@@ -4,11 +4,13 @@
 #include <poll.h>
 #include <spawn.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -70,6 +72,12 @@ void DemoServer::restart() {
   start();
 }
 
+void DemoServer::restartWithOpenFiles(long soft, long hard) {
+  openFilesSoft_ = soft;
+  openFilesHard_ = hard;
+  restart();
+}
+
 void DemoServer::start() {
   const bool testHooks = testHooks_, captureLog = captureLog_;
   port_ = 0;
@@ -106,7 +114,24 @@ void DemoServer::start() {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   }
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int spawned = 0;
+  if (openFilesHard_ > 0) {
+    // posix_spawn cannot set a limit: forked, the child sets it and runs the server.
+    const int log = captureLog ? ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
+    const rlimit files{static_cast<rlim_t>(openFilesSoft_), static_cast<rlim_t>(openFilesHard_)};
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(fds[1], STDOUT_FILENO);
+      if (log >= 0) ::dup2(log, STDERR_FILENO);
+      ::setrlimit(RLIMIT_NOFILE, &files);
+      ::execve(argv[0], argv.data(), environ);
+      ::_exit(127);
+    }
+    if (pid < 0) spawned = errno;
+    if (log >= 0) ::close(log);
+  } else {
+    spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  }
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
   if (spawned != 0) {

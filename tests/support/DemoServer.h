@@ -17,6 +17,8 @@ class DemoServer {
 
   // Stops the server and starts it again on the same database (on another port).
   void restart();
+  // As restart(), with the server's open-file limit set to `soft` and `hard`.
+  void restartWithOpenFiles(long soft, long hard);
   // Freezes the server process (SIGSTOP) and lets it go on (SIGCONT): requests sent meanwhile are
   // answered only after resume(), so a test can act while a reply is surely on its way.
   void pause();
@@ -41,6 +43,7 @@ class DemoServer {
   std::unique_ptr<TempDir> dir_;
   bool testHooks_ = true;
   bool captureLog_ = false;
+  long openFilesSoft_ = 0, openFilesHard_ = 0;  // 0: the test's own
   int pid_ = -1;
   int port_ = 0;
 };

@@ -222,6 +222,13 @@ TEST_F(HostTest, TheWindowTurnsForALandscapeScreenAndBack) {
   auto mark = UIView::create(CGRectMake(600, 330, 60, 40));
   mark->setBackgroundColor(UIColor::redColor());
   root->addSubview(mark);
+  // A list and a strip of pages, each scrolling one way as the turned screen shows them.
+  auto list = UIScrollView::create(CGRectMake(200, 20, 200, 150));
+  list->setContentSize(CGSizeMake(200, 1000));
+  root->addSubview(list);
+  auto pages = UIScrollView::create(CGRectMake(420, 200, 150, 120));
+  pages->setContentSize(CGSizeMake(1000, 120));
+  root->addSubview(pages);
   UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientationLandscapeRight);
 
   DesktopHost host;
@@ -252,6 +259,20 @@ TEST_F(HostTest, TheWindowTurnsForALandscapeScreenAndBack) {
   x.click(xid, 80, 200);
   for (int i = 0; i < 5; ++i) host.step(0.01);
   EXPECT_EQ(taps, 1);
+  // The wheel down over the list shows what is further down the list; a sideways turn over the
+  // pages moves them along.
+  x.wheel(xid, 300, 100, true);
+  EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return list->contentOffset().y > 0; }, 10))
+      << list->contentOffset().x << ", " << list->contentOffset().y;
+  EXPECT_EQ(list->contentOffset().x, 0);
+  double scrolled = list->contentOffset().y;
+  x.wheel(xid, 300, 100, false);
+  EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return list->contentOffset().y < scrolled; }, 10))
+      << list->contentOffset().y;
+  pages->setContentOffset(CGPointMake(400, 0));
+  x.wheel(xid, 495, 260, true);
+  for (int i = 0; i < 5; ++i) host.step(0.01);
+  EXPECT_EQ(pages->contentOffset(), CGPointMake(400, 0)) << "a list that scrolls only sideways took a vertical turn";
 
   std::string path = dataDir->file("landscape.png");
   ASSERT_TRUE(host.screenshot(path));

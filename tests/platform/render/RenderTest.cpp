@@ -359,6 +359,41 @@ TEST_F(RenderTest, LabelAlignmentPlacesTheText) {
   }
 }
 
+TEST_F(RenderTest, RunsOfTwoSizesOnALineShareItsBaseline) {
+  // Small green "xx" after a caption, then big white "am": the feet of both stand on one line,
+  // whatever script the caption is in.
+  for (const char* caption : {"", "Answer: ", "正确答案:", "答"}) {
+    SCOPED_TRACE(caption);
+    freshWindow();
+    auto text = std::make_shared<NSAttributedString>(std::string(caption) + "xxam");
+    NSTextAttributes small;
+    small.font = UIFont::systemFontOfSize(12);
+    small.foregroundColor = rgb(kRed.r, kRed.g, kRed.b);
+    text->addAttributes(small, NSMakeRange(0, text->length()));
+    NSTextAttributes green;
+    green.foregroundColor = rgb(kGreen.r, kGreen.g, kGreen.b);
+    text->addAttributes(green, NSMakeRange(text->length() - 4, 2));
+    NSTextAttributes big;
+    big.font = UIFont::systemFontOfSize(24);
+    big.foregroundColor = UIColor::whiteColor();
+    text->addAttributes(big, NSMakeRange(text->length() - 2, 2));
+    auto label = UILabel::create(CGRectMake(0, 20, 200, 60));
+    label->setAttributedText(text);
+    window->addSubview(label);
+    Picture p = render(2);
+    auto foot = [&](const Rgb& colour) {
+      int bottom = -1;
+      for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x)
+          if (p.at(x, y).near(colour, 50)) bottom = y;
+      return bottom;
+    };
+    int xx = foot(kGreen), am = foot({255, 255, 255});
+    ASSERT_GT(xx, 0);
+    EXPECT_NEAR(xx, am, 1);
+  }
+}
+
 TEST_F(RenderTest, WrappedLabelStaysInsideTheSizeItMeasured) {
   auto label = UILabel::create(CGRectMake(10, 10, 120, 0));
   label->setNumberOfLines(0);

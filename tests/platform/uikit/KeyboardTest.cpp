@@ -3,12 +3,22 @@
 // digit pads.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
+#include "Pixels.h"
 #include "WidgetTest.h"
 #include "automation/UIDriver.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSRunLoop.h"
+#include "progresshud/ProgressHUD.h"
+#include "render/ViewRenderer.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
 #include "uikit/UIHardwareKeyboard.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
 #include "uikit/UIKeyboard.h"
+#include "uikit/UILabel.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITextView.h"
 
@@ -206,4 +216,97 @@ TEST_F(KeyboardTest, DigitPadsKeepOnlyWhatTheirPadTypes) {
     EXPECT_EQ(f->text(), row.kept);
     f->removeFromSuperview();
   }
+}
+
+TEST_F(KeyboardTest, LettersStandOnOneBaseline) {
+  auto name = field({20, 100, 335, 45}, UIKeyboardType::Default);
+  tapCentre(name);
+  settle();
+  auto keyboard = UIKeyboard::shared();
+  ASSERT_TRUE(keyboard->isVisible());
+  // At scale 2 a letter centred by its own ink would stand a few pixels off its neighbours: the
+  // foot of a letter without a descender is the baseline, the top of a short one is the x-height.
+  const double scale = 2;
+  Picture shot(ViewRenderer::renderToSurface(window, scale));
+  std::vector<std::pair<std::string, int>> feet, tops;
+  for (const auto& key : keyboard->keys()) {
+    if (key.title.size() != 1 || !std::isalpha(static_cast<unsigned char>(key.title[0]))) continue;
+    CGRect r = keyboard->convertRectToView(key.frame, nullptr);
+    int top = static_cast<int>(r.origin.y * scale);
+    auto ink = shot.ink(static_cast<int>(r.origin.x * scale) + 2, top + 2, static_cast<int>(r.size.width * scale) - 4,
+                        static_cast<int>(r.size.height * scale) - 4, {255, 255, 255}, 120);
+    ASSERT_GT(ink.count, 10) << key.title;
+    char c = key.title[0];
+    if (std::string("gjpqy").find(c) == std::string::npos) feet.emplace_back(key.title, ink.maxY - top);
+    if (std::string("acemnopqrsuvwxyz").find(c) != std::string::npos) tops.emplace_back(key.title, ink.minY - top);
+  }
+  for (const auto* set : {&feet, &tops}) {
+    auto [low, high] = std::minmax_element(set->begin(), set->end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_LE(high->second - low->second, 1) << low->first << " at " << low->second << ", " << high->first << " at " << high->second;
+  }
+}
+
+TEST_F(KeyboardTest, AToastStandsAboveTheKeyboardWhileItIsUp) {
+  // The small phone: a toast with its picture and two lines' worth of height would reach under
+  // the keyboard if it stood in the middle of the screen.
+  UIScreen::mainScreen().setSize(CGSizeMake(320, 480));
+  auto small = UIWindow::create();
+  small->setBackgroundColor(UIColor::blueColor());
+  small->makeKeyAndVisible();
+  auto phone = UITextField::create(CGRectMake(20, 80, 280, 40));
+  small->addSubview(phone);
+  auto keyboard = UIKeyboard::shared();
+  auto toast = [&] {
+    auto hud = ProgressHUD::showHUDAddedTo(small, true);
+    hud->setMode(ProgressHUDMode::CustomView);
+    hud->setCustomView(UIImageView::withImage(UIImage::imageWithColor(UIColor::redColor(), {37, 37})));
+    hud->setDetailsLabelFont(UIFont::systemFontOfSize(15));
+    hud->setDetailsLabelText("请输入正确的手机号");
+    return hud;
+  };
+  // The box, with its text inside it.
+  auto boxOf = [&](const std::shared_ptr<ProgressHUD>& hud) {
+    small->layoutIfNeeded();
+    CGRect box = hud->convertRectToView(hud->boxRect(), small);
+    auto words = hud->detailsLabel();
+    EXPECT_TRUE(CGRectContainsRect(box, words->convertRectToView(words->bounds(), small)));
+    return box;
+  };
+  const Rgb panel{0, 0, 51};  // 80% black over the blue
+
+  // Shown while the keyboard is up: above it, wholly seen, and as near the middle as it can be.
+  ASSERT_TRUE(phone->becomeFirstResponder());
+  settle();
+  ASSERT_TRUE(keyboard->isVisible());
+  double keysTop = keyboard->frameInWindow().origin.y;
+  auto first = toast();
+  CGRect box = boxOf(first);
+  EXPECT_LE(CGRectGetMaxY(box), keysTop);
+  EXPECT_NEAR(CGRectGetMidY(box), keysTop / 2, 1);
+  // In the picture: the box's margin under its text is the panel's dark over the blue, and the
+  // text is drawn above it.
+  Picture shot(ViewRenderer::renderToSurface(small, 1));
+  int covered = 0;
+  for (int y = static_cast<int>(CGRectGetMaxY(box)) - 16; y < CGRectGetMaxY(box) - 2; ++y)
+    for (int x = static_cast<int>(box.origin.x) + 12; x < CGRectGetMaxX(box) - 12; ++x) covered += !shot.at(x, y).near(panel, 6);
+  EXPECT_EQ(covered, 0);
+  CGRect words = first->detailsLabel()->convertRectToView(first->detailsLabel()->bounds(), small);
+  EXPECT_GT(shot.ink(static_cast<int>(words.origin.x), static_cast<int>(words.origin.y), static_cast<int>(words.size.width),
+                     static_cast<int>(words.size.height), panel).count, 40);
+  first->hide(false);
+
+  // One shown before the keyboard came moves up when it comes, and back when it goes, also when
+  // a screen lays itself out while it hears of the keyboard.
+  phone->resignFirstResponder();
+  settle();
+  auto second = toast();
+  auto layoutOnNews = NSNotificationCenter::defaultCenter().addObserverForName(
+      UIKeyboardWillShowNotification, nullptr, [&](const NSNotification&) { small->layoutIfNeeded(); });
+  EXPECT_NEAR(CGRectGetMidY(boxOf(second)), 240, 1);
+  ASSERT_TRUE(phone->becomeFirstResponder());
+  settle();
+  EXPECT_LE(CGRectGetMaxY(boxOf(second)), keysTop);
+  phone->resignFirstResponder();
+  settle();
+  EXPECT_NEAR(CGRectGetMidY(boxOf(second)), 240, 1);
 }

@@ -5,10 +5,12 @@
 #include <functional>
 
 #include "PageServer.h"
+#include "Pixels.h"
 #include "support/DemoServer.h"
 #include "support/TestEnv.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/Value.h"
+#include "render/ViewRenderer.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
@@ -156,7 +158,19 @@ TEST_F(WebViewTest, TheDemoServersHelpPage) {
     EXPECT_NEAR(a.foregroundColor->green() * 255, row.green, 0.5);
     EXPECT_NEAR(a.foregroundColor->blue() * 255, row.blue, 0.5);
   }
-  EXPECT_TRUE(labelWith(web, "能量块有什么用?"));
+  // The page's margins and paddings keep its text off the edges: the title inside the page's
+  // padding and its own, each answer inside its card's.
+  web->layoutIfNeeded();
+  auto title = labelWith(web, "帮助中心");
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->frame().origin, (CGPoint{16 + 16, 20 + 4 + 14}));
+  EXPECT_EQ(title->frame().size.width, 320 - 2 * (16 + 16));
+  auto question = labelWith(web, "能量块有什么用?");
+  auto answer = labelWith(web, "每日签到");
+  ASSERT_TRUE(question && answer && question != answer);
+  EXPECT_EQ(question->frame().origin.x, 16 + 16 + 10);
+  EXPECT_EQ(answer->frame().origin.x, 16 + 16);
+  EXPECT_EQ(answer->frame().origin.y, question->frame().origin.y + question->frame().size.height + 6);
 }
 
 TEST_F(WebViewTest, ScriptsNeverRun) {
@@ -260,6 +274,39 @@ TEST_F(WebViewTest, HTMLStringAndTheFontSizeStatement) {
   }
   EXPECT_DOUBLE_EQ(web->bodyFontSize(), 13);
   EXPECT_EQ(web->pageText(), "small fixed rel");
+}
+
+TEST_F(WebViewTest, ParagraphsStandWhereTheirAlignmentPutsThemWithNoMarginAdded) {
+  // The title centred by the page's style sheet, a line at the right by its own style, the rest
+  // at the left edge, with a blank line kept between the title and the text.
+  auto window = UIWindow::create(CGRectMake(0, 0, 320, 400));
+  web->setFrame(window->bounds());
+  window->addSubview(web);
+  web->loadHTMLString("<html><head><style>h1 { text-align: center }</style></head><body>"
+                      "<h1>TITLE</h1><br><p>left</p><p style='text-align:right'>right</p><p>also left</p></body></html>");
+  NSRunLoop::main().runUntilIdle();
+  ASSERT_EQ(delegate->finished, 1);
+  EXPECT_EQ(web->pageText(), "TITLE\n\nleft\nright\nalso left");
+  // The lines as the picture shows them: bands of rows with ink, top to bottom.
+  Picture shot(ViewRenderer::renderToSurface(window, 1));
+  std::vector<Picture::Ink> lines;
+  bool inLine = false;
+  for (int y = 0; y < 400; ++y) {
+    auto row = shot.ink(0, y, 320, 1, {255, 255, 255});
+    if (row.count > 0 && !inLine) lines.push_back(row);
+    if (row.count > 0) {
+      auto& line = lines.back();
+      line.minX = std::min(line.minX, row.minX), line.maxX = std::max(line.maxX, row.maxX), line.maxY = y;
+    }
+    inLine = row.count > 0;
+  }
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NEAR(lines[0].midX(), 160, 3);  // the title
+  EXPECT_LE(lines[1].minX, 2);
+  EXPECT_GE(lines[2].maxX, 317);
+  EXPECT_LE(lines[3].minX, 2);
+  // The blank line after the title is kept: the gap below it is wider than between two lines.
+  EXPECT_GT(lines[1].minY - lines[0].maxY, lines[3].minY - lines[2].maxY + 8);
 }
 
 TEST_F(WebViewTest, PicturesResolveAgainstThePageAndLoadThroughTheCache) {

@@ -9,6 +9,7 @@
 #include "accounts/RecommendController.h"
 #include "capture/AVCaptureDevice.h"
 #include "capture/UIImagePickerController.h"
+#include "support/DroppingProxy.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSRunLoop.h"
 #include "uikit/PHPhotoLibrary.h"
@@ -434,6 +435,28 @@ TEST_F(FeedbackTest, TicksAndTextSurviveScrollingAndRebuiltRows) {
   EXPECT_EQ(sentField("IsBug"), "1");
   EXPECT_EQ(sentField("ContentError"), "1");
   EXPECT_EQ(sentField("Content"), "第三单元有错字");
+}
+
+// "提交" sends once and waits for its reply; a request that got no reply may be sent again.
+TEST_F(FeedbackTest, QuickTapsSendOnceAndALostRequestMayBeSentAgain) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  typeText("很好用");
+  proxy.refuse("/Feedback/SubmitFeedback");
+  ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+  EXPECT_TRUE(waitForToast("请求失败"));
+  EXPECT_EQ(topAs<Kp_SuggetViewController>(), feedback);
+  proxy.forward("/Feedback/SubmitFeedback");
+  server->pause();
+  for (int i = 0; i < 3; ++i) {
+    driver.tap(UILocator::text("提交"));
+    NSRunLoop::main().runUntilIdle();
+  }
+  server->resume();
+  ASSERT_TRUE(runUntil([this] { return topAs<Kp_PersonController>() != nullptr; }, 15));
+  EXPECT_TRUE(waitForToast("感谢您的反馈"));
+  EXPECT_EQ(proxy.answered("/Feedback/SubmitFeedback"), 1u);
+  EXPECT_EQ(sentTo("/Feedback/SubmitFeedback").size(), 2u);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // direct exercise, the menu, and the reload on return.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "StudyFixture.h"
+#include "support/DroppingProxy.h"
 #include "foundation/NSRunLoop.h"
 #include "study/KpTaskListCell.h"
 #include "study/Kp_PlanStudyController.h"
@@ -160,6 +163,43 @@ TEST_F(TaskListTest, RowsAndMenuOpenTheirScreens) {
   ASSERT_EQ(opened.size(), 4u);
   EXPECT_EQ(opened[3].className, "KpZVideoViewController");
   EXPECT_EQ(opened[3].args, (Value{{"textBookUnitId", "101"}}));
+}
+
+// A reload that fails in transport or is refused says so and leaves the rows it had usable.
+TEST_F(TaskListTest, AFailedOrRefusedReloadSaysSoAndTheRowsStillOpen) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  struct Case {
+    const char* what;
+    std::function<void()> spoil, mend;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"transport", [&] { proxy.refuse("/TextBook/TeachingTaskList"); },
+       [&] { proxy.forward("/TextBook/TeachingTaskList"); }, "请求失败"},
+      {"refusal", [&] { list->teachingPlanWeekId = "999"; }, [&] { list->teachingPlanWeekId = "11"; }, "教学计划不存在"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    opened.clear();
+    c.spoil();
+    const auto before = countSentTo("/TextBook/TeachingTaskList");
+    auto nav = list->navigationController();
+    nav->pushViewController(std::make_shared<UIViewController>(), false);
+    settle(0.1);
+    nav->popViewControllerAnimated(false);
+    EXPECT_TRUE(waitForToast(c.says));
+    ASSERT_TRUE(waitForRequests("/TextBook/TeachingTaskList", before + 1));
+    settle();
+    EXPECT_TRUE(list->tableView->isUserInteractionEnabled());
+    c.mend();
+    ASSERT_TRUE(driver.tap(UILocator::text("单词与句型")));
+    settle();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].className, "KpTaskItemController");
+    nav->popViewControllerAnimated(false);
+    ASSERT_TRUE(runUntil([&] { return list->tableView->isUserInteractionEnabled(); }, 15));
+  }
 }
 
 // "讲解视频" tapped before the week's tasks (which name the unit) have come waits for them and

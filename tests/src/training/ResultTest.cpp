@@ -3,9 +3,12 @@
 #include "TrainingFixture.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "support/KpScreenSlots.h"
+#include "study/Kp_TwoController.h"
+#include "MyClass/KpZMyChallenge.h"
 #include "foundation/NSRunLoop.h"
 #include "training/KpZKnowlegeVideoViewController.h"
 #include "training/KpZMyWrongViewController.h"
@@ -130,6 +133,75 @@ TEST_F(ResultTest, BackGoesWhereThePracticeBegan) {
   ASSERT_TRUE(driver.tap(UILocator::label("返回")));
   finishAnimations();
   EXPECT_EQ(nav()->viewControllers().size(), 1u);
+}
+
+// A test opened from the week's task list or from a received challenge, submitted: back from its
+// result is the screen it was opened from, never the submitted test, also where the opener is
+// the first screen of its stack.
+TEST_F(ResultTest, BackFromASubmittedTestReturnsToItsOpener) {
+  auto weekList = [] {
+    auto list = std::make_shared<Kp_TwoController>();
+    list->teachingPlanId = list->teachingPlanWeekId = "11";
+    list->weekId = "1";
+    list->ClassTextBookIdOrMyTextBookId = "1";
+    return std::shared_ptr<UIViewController>(list);
+  };
+  auto challenges = [] {
+    auto page = KpZMyChallenge::create();
+    page->classId = "1";
+    return std::shared_ptr<UIViewController>(page);
+  };
+  auto listReady = [](UIViewController& s) {
+    auto& list = dynamic_cast<Kp_TwoController&>(s);
+    return list.task.has_value() && list.tableView->isUserInteractionEnabled();
+  };
+  auto tapTheTest = [&](UIViewController&) { ASSERT_TRUE(driver.tap(UILocator::text("单元习题"))); };
+  struct Case {
+    const char* opener;
+    bool atRoot;
+    std::function<std::shared_ptr<UIViewController>()> make;
+    std::function<bool(UIViewController&)> ready;
+    std::function<void(UIViewController&)> openTest;
+  };
+  const Case cases[] = {
+      {"week list", false, weekList, listReady, tapTheTest},
+      {"received challenge", false, challenges,
+       [](UIViewController& s) { return dynamic_cast<KpZMyChallenge&>(s).challengedArry.size() == 2; },
+       [](UIViewController& s) {
+         auto& page = dynamic_cast<KpZMyChallenge&>(s);
+         page.tableView_didSelectRowAtIndexPath(page.tableView2, NSIndexPath(0, 1));
+       }},
+      {"week list first on its stack", true, weekList, listReady, tapTheTest},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opener);
+    nav()->popToRootViewControllerAnimated(false);
+    auto opener = c.make();
+    if (c.atRoot) {
+      nav()->setViewControllers({opener});
+    } else {
+      nav()->pushViewController(opener, false);
+    }
+    ASSERT_TRUE(settle([&] { return c.ready(*opener); }));
+    finishAnimations();
+    c.openTest(*opener);
+    auto test = std::dynamic_pointer_cast<KpZTrainingViewController>(nav()->topViewController());
+    ASSERT_TRUE(test);
+    ASSERT_TRUE(settle([&] { return test->examRequestDone; }));
+    ASSERT_TRUE(test->testTrain());
+    ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+    finishAnimations();
+    ASSERT_TRUE(driver.pressAlertButton("确定"));
+    std::shared_ptr<KpZTrainResultViewController> result;
+    ASSERT_TRUE(settle([&] {
+      result = std::dynamic_pointer_cast<KpZTrainResultViewController>(nav()->topViewController());
+      return result && result->result.has_value();
+    }));
+    finishAnimations();
+    ASSERT_TRUE(driver.tap(UILocator::label("返回")));
+    finishAnimations();
+    EXPECT_EQ(nav()->topViewController(), opener);
+  }
 }
 
 TEST_F(ResultTest, WeakPointsOpenTheirWrongQuestionsAndVideos) {

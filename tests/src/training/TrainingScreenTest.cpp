@@ -333,6 +333,38 @@ TEST_F(TrainingScreenTest, TheUnansweredCountTakesEachQuestionOnce) {
   ASSERT_TRUE(driver.pressAlertButton("取消"));
 }
 
+// An answer kept on the device when the app was killed counts as given when the test is opened
+// again, before it has gone out.
+TEST_F(TrainingScreenTest, AKeptAnswerCountsAsAnsweredAfterARestart) {
+  auto vc = openWeeklyTest();
+  ASSERT_TRUE(vc->testTrain());
+  const long long total = vc->totalQuestions();
+  cutNetwork(true);
+  ASSERT_TRUE(reveal("In the park."));
+  ASSERT_TRUE(driver.tap(UILocator::text("In the park.")));
+  ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
+  ASSERT_EQ(KpZAnswerSender::shared().pendingCount(), 1u);
+  vc.reset();
+  cutNetwork(false);
+  restart();
+  ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
+  auto again = openWeeklyTest();
+  ASSERT_TRUE(again->testTrain());
+  EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 1u);
+  EXPECT_EQ(again->totalQuestions(), total - 1);
+  // Answered again, it is still one question.
+  ASSERT_TRUE(reveal("In the park."));
+  ASSERT_TRUE(driver.tap(UILocator::text("In the park.")));
+  ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
+  EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 0u);
+  EXPECT_EQ(again->totalQuestions(), total - 1);
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  finishAnimations();
+  const auto alert = driver.alertTexts();
+  EXPECT_NE(std::find(alert.begin(), alert.end(), "你还有" + std::to_string(total - 1) + "题未答"), alert.end());
+  ASSERT_TRUE(driver.pressAlertButton("取消"));
+}
+
 TEST_F(TrainingScreenTest, KeptAnswersGoOutOnlyUnderTheirOwnPupil) {
   // 小明's answer is lost in transport and kept.
   auto vc = openWeeklyTest();

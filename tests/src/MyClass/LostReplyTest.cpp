@@ -1,0 +1,260 @@
+// The class pages after a slow, lost or refused reply: a list shows only its latest reply, a
+// create whose reply was lost is not sent twice, a card or row the server no longer has goes,
+// and an answered challenge no longer looks open.
+#include <functional>
+
+#include "ClassFixture.h"
+#include "MyClass/KpAddClassView.h"
+#include "MyClass/KpMemberCell.h"
+#include "MyClass/KpMemberPage.h"
+#include "MyClass/KpMyClassPage.h"
+#include "MyClass/KpStartWeek.h"
+#include "MyClass/KpStudentAddClass.h"
+#include "MyClass/KpTaskPage.h"
+#include "MyClass/KpZChallengeCell.h"
+#include "MyClass/KpZMyChallenge.h"
+#include "support/DroppingProxy.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UITableView.h"
+#include "uikit/UITextField.h"
+
+namespace {
+
+class LostReplyTest : public ClassTest {
+ protected:
+  void TearDown() override {
+    proxy.reset();
+    ClassTest::TearDown();
+  }
+  // From now on the app talks to the demo server through the proxy.
+  void throughProxy() {
+    proxy = std::make_unique<DroppingProxy>(server->port());
+    proxy->pointAppAtIt();
+  }
+  // The screen on top goes under a plain screen and comes back.
+  void coverAndUncover() {
+    auto nav = topScreen()->navigationController();
+    ASSERT_TRUE(nav);
+    nav->pushViewController(std::make_shared<UIViewController>(), false);
+    settle(0.1);
+    nav->popViewControllerAnimated(false);
+  }
+  // The screen asks for `path` twice (each time through `again`); the first reply arrives only
+  // after the second was shown.
+  void firstReplyLast(const std::string& path, const std::function<void()>& again) {
+    proxy->hold(path);
+    const auto before = proxy->answered(path);
+    again();
+    ASSERT_TRUE(runUntil([&] { return proxy->holding(path) == 1; }, 15));
+    proxy->forward(path);
+    again();
+    ASSERT_TRUE(runUntil([&] { return proxy->answered(path) == before + 2; }, 15));
+    settle();
+    ASSERT_TRUE(proxy->release(path));
+    settle(0.5);
+  }
+  // The names in the member list's rows.
+  static std::vector<std::string> memberNames(const std::shared_ptr<KpMemberPage>& page) {
+    std::vector<std::string> out;
+    auto table = page->tableView.lock();
+    for (long i = 0; i < table->numberOfRowsInSection(0); ++i) {
+      auto cell = std::dynamic_pointer_cast<KpMemberCell>(table->cellForRowAtIndexPath(NSIndexPath(0, i)));
+      out.push_back(cell ? cell->nameLbl->text() : "?");
+    }
+    return out;
+  }
+  bool createClass(const std::string& name) {
+    if (!driver.tap(UILocator::label("add"))) return false;
+    if (!driver.fill(UILocator::placeholder("请输入班级名称"), name)) return false;
+    return driver.tap(UILocator::text("确定"));
+  }
+  std::vector<std::string> serverClassIds(const std::string& name) {
+    std::vector<std::string> ids;
+    const Value reply = api->get("/api/Teacher/ClassList");
+    for (const auto& c : reply["data"]) {
+      if (stringValue(c["Name"]) == name) ids.push_back(stringValue(c["ClassId"]));
+    }
+    return ids;
+  }
+
+  std::unique_ptr<DroppingProxy> proxy;
+};
+
+TEST_F(LostReplyTest, APupilsListsShowTheLatestReplyOnce) {
+  asPupil();
+  throughProxy();
+  firstReplyLast("/Student/MyClass", [&] {
+    ASSERT_TRUE(driver.tap(UILocator::label("add")));
+    ASSERT_TRUE(waitForTop<KpStudentAddClass>());
+    topScreen()->navigationController()->popViewControllerAnimated(false);
+  });
+  EXPECT_EQ(cardNames(), (std::vector<std::string>{"三年级一班"}));
+
+  ASSERT_TRUE(tapCardButton("三年级一班", "班级任务"));
+  auto tasks = waitForTop<KpTaskPage>();
+  ASSERT_TRUE(tasks);
+  ASSERT_TRUE(runUntil([&] { return !tasks->pupilTasks.empty(); }, 15));
+  settle();
+  const auto shown = tasks->pupilTasks.size();
+  firstReplyLast("/Student/GetClassTask", [&] { coverAndUncover(); });
+  EXPECT_EQ(tasks->pupilTasks.size(), shown);
+}
+
+TEST_F(LostReplyTest, TheTeachersClassTasksShowTheLatestReplyOnce) {
+  asTeacher();
+  throughProxy();
+  ASSERT_TRUE(tapCardButton("三年级一班", "班级任务"));
+  auto tasks = waitForTop<KpTaskPage>();
+  ASSERT_TRUE(tasks);
+  ASSERT_TRUE(runUntil([&] { return !tasks->teacherTasks.empty(); }, 15));
+  settle();
+  const auto shown = tasks->teacherTasks.size();
+  firstReplyLast("/Teacher/ClassTaskList", [&] { coverAndUncover(); });
+  EXPECT_EQ(tasks->teacherTasks.size(), shown);
+}
+
+// A create that never reached the server is said to have failed and may be sent again; one whose
+// reply was lost after the server made the class is taken as made: no second class.
+TEST_F(LostReplyTest, ACreateWhoseReplyWasLostIsTakenAsMade) {
+  asTeacher();
+  throughProxy();
+  proxy->refuse("/Teacher/CreateClass");
+  ASSERT_TRUE(createClass("六年级一班"));
+  EXPECT_TRUE(waitForToast("创建班级请求失败"));
+  settle();
+  EXPECT_TRUE(serverClassIds("六年级一班").empty());
+  proxy->forward("/Teacher/CreateClass");
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  auto week = waitForTop<KpStartWeek>();
+  ASSERT_TRUE(week);
+  EXPECT_EQ(serverClassIds("六年级一班"), std::vector<std::string>{week->clssId});
+
+  topScreen()->navigationController()->popViewControllerAnimated(false);
+  settle();
+  proxy->drop("/Teacher/CreateClass");
+  const auto lists = proxy->answered("/Teacher/ClassList");
+  ASSERT_TRUE(createClass("六年级二班"));
+  week = waitForTop<KpStartWeek>();
+  ASSERT_TRUE(week);
+  EXPECT_GT(proxy->answered("/Teacher/ClassList"), lists);
+  EXPECT_EQ(proxy->answered("/Teacher/CreateClass"), 2u);
+  EXPECT_EQ(serverClassIds("六年级二班"), std::vector<std::string>{week->clssId});
+
+  // While the classes cannot be listed either, a press looks for the class again first and
+  // sends no second create.
+  topScreen()->navigationController()->popViewControllerAnimated(false);
+  settle();
+  proxy->refuse("/Teacher/ClassList");
+  ASSERT_TRUE(createClass("六年级三班"));
+  EXPECT_TRUE(waitForToast("创建班级请求失败"));
+  EXPECT_FALSE(topAs<KpStartWeek>());
+  proxy->forward("/Teacher/ClassList");
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  week = waitForTop<KpStartWeek>();
+  ASSERT_TRUE(week);
+  EXPECT_EQ(proxy->answered("/Teacher/CreateClass"), 3u);
+  EXPECT_EQ(serverClassIds("六年级三班"), std::vector<std::string>{week->clssId});
+}
+
+// A dissolve whose reply was lost, or that the server refuses for a class it no longer has,
+// leaves no card of that class.
+TEST_F(LostReplyTest, AFailedOrRefusedDissolveReloadsTheCards) {
+  asTeacher();
+  throughProxy();
+  struct Case {
+    const char* card;
+    std::function<void()> before;
+    const char* says;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"三年级二班", [&] { proxy->drop("/Teacher/DissolutionClass"); }, "请求失败", {"三年级一班"}},
+      {"三年级一班",
+       [&] {
+         proxy->forward("/Teacher/DissolutionClass");
+         ASSERT_EQ(api->post("/api/Teacher/DissolutionClass", {{"ClassId", "1"}})["success"], true);
+       },
+       "没有找到这个班级", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.card);
+    c.before();
+    ASSERT_TRUE(tapCardButton(c.card, "解散班级"));
+    ASSERT_TRUE(waitForAlert("确定解散该班级？"));
+    ASSERT_TRUE(driver.pressAlertButton("解散"));
+    EXPECT_TRUE(waitForToast(c.says));
+    ASSERT_TRUE(runUntil([&] { return cardNames() == c.after; }, 15));
+  }
+}
+
+// A removal whose reply was lost, or that the server refuses because the pupil has left, says so
+// and shows the list as the server has it.
+TEST_F(LostReplyTest, AFailedOrRefusedRemovalSaysSoAndReloadsTheMembers) {
+  asTeacher();
+  throughProxy();
+  ASSERT_TRUE(tapCardButton("三年级一班", "班级成员"));
+  auto page = waitForTop<KpMemberPage>();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(runUntil([&] { return memberNames(page).size() == 3; }, 15));
+  StudyApi xiaoli(*server);
+  ASSERT_TRUE(xiaoli.logIn("13800000004", "xiaoli"));
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+    const char* says;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"小刚", [&] { proxy->drop("/Teacher/RemvoeStudent"); }, "请求失败", {"小丽", "小明"}},
+      {"小丽",
+       [&] {
+         proxy->forward("/Teacher/RemvoeStudent");
+         ASSERT_EQ(xiaoli.post("/api/Student/DropOutClass", {{"ClassId", "1"}})["success"], true);
+       },
+       "该学生不在这个班级", {"小明"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    page->tableView.lock()->setEditing(false);
+    ASSERT_TRUE(driver.swipe(SwipeDirection::Left, UILocator::text(c.name)));
+    ASSERT_TRUE(driver.tap(UILocator::text("移除")));
+    ASSERT_TRUE(waitForAlert("你确定要移除吗?"));
+    ASSERT_TRUE(driver.pressAlertButton("确定"));
+    EXPECT_TRUE(waitForToast(c.says));
+    ASSERT_TRUE(runUntil([&] { return memberNames(page) == c.after; }, 15));
+  }
+}
+
+// Back from answering a received challenge, the list shows it as the server has it now.
+TEST_F(LostReplyTest, AnAnsweredChallengeShowsAnsweredOnReturn) {
+  asPupil();
+  ASSERT_TRUE(tapCardButton("三年级一班", "我的挑战"));
+  auto page = waitForTop<KpZMyChallenge>();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(runUntil([&] { return page->challengedArry.size() == 2; }, 15));
+  settle();
+  page->tableView_didSelectRowAtIndexPath(page->tableView2, NSIndexPath(0, 1));
+  ASSERT_TRUE(runUntil([&] { return openedSlot("KpZTrainingViewController"); }, 5));
+  settle();
+  // What answering it leaves on the server.
+  api->sql("UPDATE challenges SET challenger_score = 60, state = 2 WHERE id = 4");
+  const auto issued = page->dataArray.size();
+  topScreen()->navigationController()->popViewControllerAnimated(false);
+  ASSERT_TRUE(runUntil([&] { return page->challengedArry.size() == 2 && intValue(page->challengedArry[1].ChallengeState) == 2; }, 15));
+  settle();
+  EXPECT_EQ(page->dataArray.size(), issued);
+  auto row = std::dynamic_pointer_cast<KpZChallengeCell>(page->tableView2->cellForRowAtIndexPath(NSIndexPath(0, 1)));
+  ASSERT_TRUE(row);
+  ASSERT_TRUE(row->resultImg->image());
+  EXPECT_EQ(row->resultImg->image()->name(), KpZMyChallenge::resultImageName(page->challengedArry[1]));
+  opened.clear();
+  page->tableView_didSelectRowAtIndexPath(page->tableView2, NSIndexPath(0, 1));
+  EXPECT_TRUE(waitForToast("该挑战已完成"));
+  EXPECT_FALSE(openedSlot("KpZTrainingViewController"));
+}
+
+}  // namespace

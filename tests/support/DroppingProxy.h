@@ -1,0 +1,68 @@
+#pragma once
+// A loopback HTTP proxy in front of a server (the demo server), for tests of what the app does
+// when a reply is slow, lost or refused. Every request is forwarded as it comes, one connection per
+// request, unless a rule for a path part in its URL says otherwise:
+//   drop:   the request reaches the server and is acted on, but its reply is thrown away and the
+//           app's connection closed: the reply lost after the server acted;
+//   hold:   the reply is kept back until release() lets it go (or the proxy ends);
+//   refuse: the request never reaches the server; the app's connection is closed at once.
+// A rule stays until forward() lifts it. Only plain HTTP/1.1 with a Content-Length body is spoken.
+#include <condition_variable>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class DroppingProxy {
+ public:
+  // Forwards to 127.0.0.1:`serverPort`; listens on a free loopback port at once.
+  explicit DroppingProxy(int serverPort);
+  ~DroppingProxy();
+  DroppingProxy(const DroppingProxy&) = delete;
+  DroppingProxy& operator=(const DroppingProxy&) = delete;
+
+  enum class Rule { Forward, Drop, Hold, Refuse };
+  // The rule for requests whose URL contains `pathPart` (the first matching rule wins).
+  void drop(const std::string& pathPart) { setRule(pathPart, Rule::Drop); }
+  void hold(const std::string& pathPart) { setRule(pathPart, Rule::Hold); }
+  void refuse(const std::string& pathPart) { setRule(pathPart, Rule::Refuse); }
+  void forward(const std::string& pathPart) { setRule(pathPart, Rule::Forward); }
+  // Lets the oldest reply held for `pathPart` go to the app; false when none is held.
+  bool release(const std::string& pathPart);
+
+  // How many requests whose URL contains `pathPart` the server has answered (held and dropped
+  // replies included; refused requests not).
+  std::size_t answered(const std::string& pathPart) const;
+  // How many replies to `pathPart` are held now.
+  std::size_t holding(const std::string& pathPart) const;
+
+  int port() const { return port_; }
+  std::string hostPort() const { return "127.0.0.1:" + std::to_string(port_); }
+  // Points the app's web API settings at the proxy.
+  void pointAppAtIt() const;
+
+ private:
+  struct Held {
+    std::string target;
+    std::size_t ticket = 0;
+  };
+  void setRule(const std::string& pathPart, Rule rule);
+  Rule ruleFor(const std::string& target) const;
+  void acceptLoop();
+  void serve(int client);
+
+  int serverPort_;
+  int listenFd_ = -1;
+  int port_ = 0;
+  bool stopping_ = false;
+  std::thread acceptor_;
+  mutable std::mutex mutex_;
+  std::condition_variable released_;
+  std::vector<std::pair<std::string, Rule>> rules_;
+  std::vector<std::string> answered_;  // the targets answered by the server, in order
+  std::vector<Held> held_;
+  std::size_t nextTicket_ = 0;
+  std::vector<std::thread> workers_;
+};
