@@ -20,7 +20,7 @@
 
 #include "../DemoServerSession.h"
 #include "foundation/Clock.h"
-#include "training/KpZGroupPager.h"
+#include "exam/KpZGroupPager.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"

@@ -7,7 +7,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "net/WebImage.h"
 #include "network/KpNetwork.h"
-#include "study/KpStudyScreens.h"
+#include "support/KpScreenOpener.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
@@ -23,6 +23,7 @@
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UITableView.h"
+#include "network/KpReply.h"
 
 void KpZMemberViewController::loadView() {
   // The nib: the screen's view holding the table.
@@ -89,7 +90,7 @@ void KpZMemberViewController::loadDataWithChallenge() {
   KpNetwork::GETWithURL("/Student/MyClassmates", Value{{"ClassId", classId}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError("你还没有小伙伴");
       return;
     }
@@ -142,5 +143,5 @@ std::shared_ptr<UITableViewCell> KpZMemberViewController::tableView_cellForRowAt
 
 void KpZMemberViewController::challenge(const std::string& studentId) {
   NSUserDefaults::standardUserDefaults().setObject(studentId, "StudentId");
-  KpStudyScreens::pushSlot(*this, "KpZChooseJiaoCaiViewController", Value{{"flag", true}, {"challenge", 3}});
+  KpScreenOpener::pushSlot(*this, "KpZChooseJiaoCaiViewController", Value{{"flag", true}, {"challenge", 3}});
 }

@@ -11,7 +11,7 @@
 #include "network/KpNetwork.h"
 #include "network/KpReply.h"
 #include "progresshud/ProgressHUD.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIImage.h"

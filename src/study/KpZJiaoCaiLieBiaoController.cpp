@@ -17,6 +17,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIStoryboard.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "network/KpReply.h"
 
 KpZJiaoCaiLieBiaoController::~KpZJiaoCaiLieBiaoController() { NSNotificationCenter::defaultCenter().removeObserver(this); }
 
@@ -90,7 +91,7 @@ void KpZJiaoCaiLieBiaoController::tongzhi() {
         auto self = weak.lock();
         if (!self) return;
         CircleLoadingView::hideInView(self->view(), true);
-        if (intValue(valueFor(reply, "success")) == 0) {
+        if (!KpReply::succeeded(reply)) {
           ProgressHUD_Toast::showError("没有教材");
           return;
         }
@@ -195,7 +196,7 @@ void KpZJiaoCaiLieBiaoController::alertView_clickedButtonAtIndex(UIAlertView&, l
         auto self = weak.lock();
         if (!self) return;
         CircleLoadingView::hideInView(self->view(), true);
-        if (!boolValue(valueFor(reply, "success"))) {
+        if (!KpReply::succeeded(reply, KpReply::Reading::Boolean)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
           return;
         }
@@ -236,7 +237,7 @@ void KpZJiaoCaiLieBiaoController::tableView_moveRowAtIndexPath(const std::shared
         auto self = weak.lock();
         if (!self) return;
         self->tableView->setUserInteractionEnabled(true);
-        if (boolValue(valueFor(reply, "success"))) {
+        if (KpReply::succeeded(reply, KpReply::Reading::Boolean)) {
           self->bookArray = moved;
           return;
         }

@@ -7,7 +7,7 @@
 #include "foundation/Log.h"
 #include "media/AVAudioPlayer.h"
 #include "network/KpNetwork.h"
-#include "study/KpStudyScreens.h"
+#include "support/KpScreenOpener.h"
 #include "study/KpTaskListCell.h"
 #include "circleloading/CircleLoadingView.h"
 #include "uikit/UIBarButtonItem.h"
@@ -24,6 +24,7 @@
 #include "uikit/UISlider.h"
 #include "uikit/UIStoryboard.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "network/KpReply.h"
 
 void Kp_TwoController::viewDidLoad() {
   UIViewController::viewDidLoad();
@@ -140,7 +141,7 @@ void Kp_TwoController::viewWillAppear(bool animated) {
       [weak](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
-        if (intValue(valueFor(reply, "success")) != 1) {
+        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
           self->videosWanted_ = false;
           CircleLoadingView::hideInView(self->view(), true);
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
@@ -243,7 +244,7 @@ void Kp_TwoController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<U
   const std::string owner = stringValue(task->ClassTextBookIdOrMyTextBookId);
   const std::string taskId = info.teachingTaskId.value_or("");
   if (info.type != 1) {
-    KpStudyScreens::pushSlot(*this, "KpTaskItemController",
+    KpScreenOpener::pushSlot(*this, "KpTaskItemController",
                              Value{{"task", taskData},
                                    {"where", "renwuliebiao"},
                                    {"teachingTaskId", taskId},
@@ -255,7 +256,7 @@ void Kp_TwoController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<U
   KpNetwork::GETWithURL("/TeachingTask/TeachingTaskItemFootPrint",
                         Value{{"TeachingTaskId", taskId}, {"Type", "1"}, {"ClassTextBookIdOrMyTextBookId", owner}},
                         [](const Value& reply) { NSLog("foot-print: " + reply.dump()); });
-  KpStudyScreens::pushSlot(*this, "KpZTrainingViewController",
+  KpScreenOpener::pushSlot(*this, "KpZTrainingViewController",
                            Value{{"type", "17"},
                                  {"teachingTaskId", taskId},
                                  {"ClassTextBookIdOrMyTextBookId", owner},
@@ -265,7 +266,7 @@ void Kp_TwoController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<U
 void Kp_TwoController::menuButtonClick() { menuView->setHidden(!menuView->isHidden()); }
 
 void Kp_TwoController::testClick() {
-  KpStudyScreens::pushSlot(*this, "KpZTrainingViewController",
+  KpScreenOpener::pushSlot(*this, "KpZTrainingViewController",
                            Value{{"type", "9"}, {"weekIndex", weekId}, {"where", "xitixunlian"}, {"teachingPlanId", teachingPlanId}});
 }
 
@@ -278,7 +279,7 @@ void Kp_TwoController::playClick() {
     return;
   }
   videosWanted_ = false;
-  KpStudyScreens::pushSlot(*this, "KpZVideoViewController", Value{{"textBookUnitId", unit}});
+  KpScreenOpener::pushSlot(*this, "KpZVideoViewController", Value{{"textBookUnitId", unit}});
 }
 
 void Kp_TwoController::creatTitleView() {

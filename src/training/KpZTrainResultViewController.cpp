@@ -7,7 +7,7 @@
 #include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "network/KpNetwork.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "training/KpZImproveCell.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UIColor.h"
@@ -19,15 +19,12 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UIStoryboard.h"
+#include "network/KpReply.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-std::shared_ptr<UILabel> label(CGRect frame, const std::string& text, double size) {
-  auto l = UILabel::create(frame);
-  l->setText(text);
-  l->setFont(UIFont::systemFontOfSize(size));
-  return l;
-}
+using KpLayout::label;
 
 std::shared_ptr<UIButton> retryButton(CGRect frame) {
   auto b = UIButton::buttonWithType(UIButtonType::Custom);
@@ -217,7 +214,7 @@ void KpZTrainResultViewController::netWork() {
         auto s = weak.lock();
         if (!s) return;
         ProgressHUD_Toast::hideHUDForView(s->view());
-        if (intValue(valueFor(reply, "success")) != 1) {
+        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
           return;
         }

@@ -4,7 +4,7 @@
 
 #include "StudyFixture.h"
 #include "foundation/NSNotificationCenter.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "study/Kp_PlanStudyController.h"
 #include "study/Kp_TwoController.h"
 #include "pagedflow/PagedFlowView.h"
