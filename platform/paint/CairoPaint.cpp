@@ -215,6 +215,37 @@ bool deviceArea(const cairo_matrix_t& m, CGRect area, DeviceArea& out) {
   return out.width > 0 && out.height > 0;
 }
 
+// The whole pixels a drawing of `area` (user space) covers on the device, when the matrix is
+// upright or turned by quarters, and where in its first pixel the area starts (`phase`, 0 to 1 on
+// each axis): a drawing made under the matrix moved to `out`'s corner has the same pixels wherever
+// the same matrix, phase and area size come again.
+bool coveredDeviceArea(const cairo_matrix_t& m, CGRect area, DeviceArea& out, double phase[2]) {
+  if (!(nearZero(m.xy) && nearZero(m.yx)) && !(nearZero(m.xx) && nearZero(m.yy))) return false;
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  const double u0 = area.origin.x, v0 = area.origin.y;
+  for (auto [u, v] : {std::pair{u0, v0}, std::pair{u0 + area.size.width, v0}, std::pair{u0, v0 + area.size.height},
+                      std::pair{u0 + area.size.width, v0 + area.size.height}}) {
+    const double x = m.xx * u + m.xy * v + m.x0, y = m.yx * u + m.yy * v + m.y0;
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  }
+  auto low = [](double v) { return onWholePixel(v) ? std::round(v) : std::floor(v); };
+  auto high = [](double v) { return onWholePixel(v) ? std::round(v) : std::ceil(v); };
+  out.x = low(minX), out.y = low(minY);
+  out.width = static_cast<int>(high(maxX) - out.x), out.height = static_cast<int>(high(maxY) - out.y);
+  phase[0] = minX - out.x, phase[1] = minY - out.y;
+  return out.width > 0 && out.height > 0;
+}
+
+// Whether the device rectangle `at` lies wholly outside the current clip (nothing drawn there shows).
+bool outsideClip(cairo_t* cr, const DeviceArea& at) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  cairo_restore(cr);
+  return at.x >= x2 || at.y >= y2 || at.x + at.width <= x1 || at.y + at.height <= y1;
+}
+
 // Paints a kept drawing of the device rectangle `at`, unscaled, within the current clip.
 void paintKept(cairo_t* cr, cairo_surface_t* kept, const DeviceArea& at, double alpha) {
   cairo_save(cr);
@@ -254,47 +285,22 @@ bool ninePiecesFromCopy(cairo_t* cr, const PaintImage& image, CGRect rect, doubl
   return true;
 }
 
-// Draws the whole image into `placed` from its copy scaled to the pixels `placed` covers, when the
-// drawing is not skewed, is unrotated or turned by a quarter (the full-screen player stands turned),
-// and `placed` falls on whole pixels: the same pixels the scaling blit gives, without scaling the
-// picture again every frame. Turned, the copy is kept turned as the device shows it, so a later
-// frame only copies its pixels. False where it does not apply (or the size has not been drawn
-// before): the caller blits.
-bool blitScaledCopy(cairo_t* cr, const PaintImage& image, CGRect placed, double alpha) {
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  // A turn's sine and cosine are not exact zeros: a quarter turn leaves about 1e-16 where 0 belongs.
-  auto zero = [](double v) { return std::abs(v) < 1e-9; };
-  const bool upright = zero(m.xy) && zero(m.yx) && m.xx > 0 && m.yy > 0;
-  const bool quarterTurn = zero(m.xx) && zero(m.yy) && !zero(m.xy) && !zero(m.yx);
-  if (!upright && !quarterTurn) return false;
-  // Pixels per point along the picture's own width and height.
-  const double along = std::hypot(m.xx, m.yx), across = std::hypot(m.xy, m.yy);
-  double x = placed.origin.x, y = placed.origin.y;
-  cairo_user_to_device(cr, &x, &y);
-  const double w = placed.size.width * along, h = placed.size.height * across;
-  if (!onWholePixel(x) || !onWholePixel(y) || !onWholePixel(w) || !onWholePixel(h)) return false;
-  const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
-  if (!image.copies) return false;
-  // Drawn upright at its own pixel size, the blit is a plain copy already.
-  if (upright && pw == cairo_image_surface_get_width(image.surface) &&
-      ph == cairo_image_surface_get_height(image.surface))
-    return false;
-  if (upright) {
-    cairo_surface_t* copy = image.copies->copy(image.surface, pw, ph);
-    if (!copy) return false;
-    paintKept(cr, copy, DeviceArea{std::round(x), std::round(y), pw, ph}, alpha);
-    return true;
-  }
-  // Kept turned as the device shows it: the blit itself, made once with the device's matrix moved
-  // to the kept drawing's corner, so a later frame has the first frame's pixels.
+// Draws the whole image into `placed` from a kept drawing of the blit itself, made once under the
+// device's matrix moved to the whole pixels `placed` covers: for a picture turned by a quarter, or
+// one whose edges fall between pixels (an aspect-fitted height, a card scaled down), so a later
+// frame copies the first frame's pixels instead of scaling the picture again. A picture wholly
+// outside the clip is not drawn (nor kept). False the first time, or where the drawing is too large
+// to keep: the caller blits.
+bool keptBlit(cairo_t* cr, const PaintImage& image, CGRect placed, double alpha, const cairo_matrix_t& m) {
   DeviceArea at;
-  if (!deviceArea(m, placed, at)) return false;
+  double phase[2];
+  if (!coveredDeviceArea(m, placed, at, phase)) return false;
+  if (outsideClip(cr, at)) return true;
   ScaledCopies::Key key;
   key.kind = 1;
   key.width = at.width;
   key.height = at.height;
-  key.shape = {m.xx, m.yx, m.xy, m.yy, 0, 0, 0, 0};
+  key.shape = {m.xx, m.yx, m.xy, m.yy, phase[0], phase[1], placed.size.width, placed.size.height};
   const CGSize size = image.size;
   cairo_surface_t* kept = image.copies->drawing(key, [&](cairo_t* c) {
     cairo_matrix_t shifted = m;
@@ -307,6 +313,44 @@ bool blitScaledCopy(cairo_t* cr, const PaintImage& image, CGRect placed, double 
   if (!kept) return false;
   paintKept(cr, kept, at, alpha);
   return true;
+}
+
+// Draws the whole image into `placed` from its copy scaled to the pixels `placed` covers, when the
+// drawing is not skewed, is unrotated or turned by a quarter (the full-screen player stands turned),
+// and `placed` falls on whole pixels: the same pixels the scaling blit gives, without scaling the
+// picture again every frame. Turned, or between pixels, a drawing of the blit is kept instead.
+// False where it does not apply (or the size has not been drawn before): the caller blits.
+// `unclipped`: no clip of the picture's own edges is in force but the blit's (a clip of an edge
+// between pixels would cut a kept drawing's edge pixels twice).
+bool blitScaledCopy(cairo_t* cr, const PaintImage& image, CGRect placed, double alpha, bool unclipped) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  // A turn's sine and cosine are not exact zeros: a quarter turn leaves about 1e-16 where 0 belongs.
+  auto zero = [](double v) { return std::abs(v) < 1e-9; };
+  const bool upright = zero(m.xy) && zero(m.yx) && m.xx > 0 && m.yy > 0;
+  const bool quarterTurn = zero(m.xx) && zero(m.yy) && !zero(m.xy) && !zero(m.yx);
+  if (!upright && !quarterTurn) return false;
+  // Pixels per point along the picture's own width and height.
+  const double along = std::hypot(m.xx, m.yx), across = std::hypot(m.xy, m.yy);
+  double x = placed.origin.x, y = placed.origin.y;
+  cairo_user_to_device(cr, &x, &y);
+  const double w = placed.size.width * along, h = placed.size.height * across;
+  if (!image.copies) return false;
+  if (!onWholePixel(x) || !onWholePixel(y) || !onWholePixel(w) || !onWholePixel(h))
+    return unclipped && keptBlit(cr, image, placed, alpha, m);
+  const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
+  // Drawn upright at its own pixel size, the blit is a plain copy already.
+  if (upright && pw == cairo_image_surface_get_width(image.surface) &&
+      ph == cairo_image_surface_get_height(image.surface))
+    return false;
+  if (upright) {
+    cairo_surface_t* copy = image.copies->copy(image.surface, pw, ph);
+    if (!copy) return false;
+    paintKept(cr, copy, DeviceArea{std::round(x), std::round(y), pw, ph}, alpha);
+    return true;
+  }
+  // Kept turned as the device shows it, so a later frame only copies its pixels.
+  return keptBlit(cr, image, placed, alpha, m);
 }
 
 }  // namespace
@@ -342,10 +386,17 @@ void CairoPaint::drawImage(cairo_t* cr, const PaintImage& image, CGRect rect, Im
     return;
   }
   CGRect placed = placedRect(size, rect, placement);
+  // A picture within its rectangle needs no clip to it: the blit clips to the picture.
+  constexpr double kHair = 1e-6;
+  const bool within = placed.origin.x >= rect.origin.x - kHair && placed.origin.y >= rect.origin.y - kHair &&
+                      placed.origin.x + placed.size.width <= rect.origin.x + rect.size.width + kHair &&
+                      placed.origin.y + placed.size.height <= rect.origin.y + rect.size.height + kHair;
   cairo_save(cr);
-  cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-  cairo_clip(cr);
-  if (!blitScaledCopy(cr, image, placed, alpha))
+  if (!within) {
+    cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_clip(cr);
+  }
+  if (!blitScaledCopy(cr, image, placed, alpha, within))
     blit(cr, image.surface, image.scale, 0, 0, size.width, size.height, placed.origin.x, placed.origin.y,
          placed.size.width, placed.size.height, alpha);
   cairo_restore(cr);

@@ -633,12 +633,10 @@ TEST_F(RenderTest, APictureDrawnAtTheSameSizeAgainDrawsItsScaledCopy) {
   EXPECT_EQ(turnedImage->scaledCopies().kept(), 2u);
   iv->setImage(image);
 
-  // Drawn at another turn, or moved off whole pixels, it is scaled as before.
+  // Drawn at another turn, it is scaled as before (off whole pixels, see below).
   iv->setTransform(CGAffineTransformMakeRotation(0.3));
   for (int i = 0; i < 3; ++i) bytes(ViewRenderer::renderToSurface(window, 1));
   iv->setTransform(CGAffineTransformIdentity);
-  iv->setFrame(CGRectMake(7.25, 5, 33, 17));
-  for (int i = 0; i < 3; ++i) bytes(ViewRenderer::renderToSurface(window, 1));
   EXPECT_EQ(image->scaledCopies().kept(), 2u);
 
   // Kept for a few sizes only, and released with the picture.
@@ -765,6 +763,103 @@ TEST_F(RenderTest, KeptDrawingsOfPicturesMatchAFreshDrawingAndFollowChanges) {
     }
     EXPECT_GE(picture->scaledCopies().kept(), 1u);
   }
+}
+
+// A picture whose edges fall between pixels (a fitted height, a view scaled down as a card) is
+// drawn from a kept drawing too: later frames match the first, and after each change (moved within
+// the same pixels, resized by a fraction, scaled, fitted, half out of its clip, another scale or
+// picture) a frame matches a fresh drawing, never the one kept for before. Wholly out of sight it
+// is neither drawn nor kept.
+TEST_F(RenderTest, PicturesBetweenPixelsDrawFromKeptDrawingsThatFollowChanges) {
+  auto bytes = [](cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    std::string out(reinterpret_cast<const char*>(cairo_image_surface_get_data(surface)),
+                    static_cast<std::size_t>(cairo_image_surface_get_stride(surface) * cairo_image_surface_get_height(surface)));
+    cairo_surface_destroy(surface);
+    return out;
+  };
+  // A kept drawing composited over the screen rounds translucent and edge pixels by a unit or two.
+  auto largestDifference = [](const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return 256;
+    int most = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      most = std::max(most, std::abs(int(static_cast<unsigned char>(a[i])) - int(static_cast<unsigned char>(b[i]))));
+    return most;
+  };
+  constexpr int kRounding = 3;
+  // One-pixel stripes, some translucent: half a pixel off shows.
+  auto stripes = [](int seed) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 60, 40);
+    cairo_t* cr = cairo_create(s);
+    for (int x = 0; x < 60; ++x) {
+      const int k = (x * 7 + seed * 5) % 11;
+      cairo_set_source_rgba(cr, k / 11.0, 1 - k / 11.0, x % 2 ? 0.9 : 0.1, k % 3 ? 1 : 0.5);
+      cairo_rectangle(cr, x, 0, 1, 40);
+      cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    auto image = std::make_shared<UIImage>(s);
+    cairo_surface_destroy(s);
+    return image;
+  };
+  auto clip = UIView::create(CGRectMake(10, 10, 150, 100));
+  clip->setClipsToBounds(true);
+  clip->setBackgroundColor(UIColor::whiteColor());
+  window->addSubview(clip);
+  auto picture = stripes(0);
+  auto iv = UIImageView::create(CGRectMake(5.25, 7.5, 71.3, 40.6));
+  iv->setImage(picture);
+  clip->addSubview(iv);
+  double scale = 2;
+  auto afresh = [&] {
+    iv->setImage(std::make_shared<UIImage>(picture->surface()));
+    const std::string out = bytes(ViewRenderer::renderToSurface(window, scale));
+    iv->setImage(picture);
+    return out;
+  };
+
+  const std::string first = bytes(ViewRenderer::renderToSurface(window, scale));
+  for (int frame = 2; frame <= 3; ++frame)
+    EXPECT_LE(largestDifference(bytes(ViewRenderer::renderToSurface(window, scale)), first), kRounding) << frame;
+  EXPECT_EQ(picture->scaledCopies().kept(), 1u);
+  EXPECT_LE(largestDifference(first, afresh()), kRounding);
+
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"moved a tenth of a point", [&] { iv->setFrame(CGRectMake(5.35, 7.6, 71.3, 40.6)); }},
+      {"resized by a fraction", [&] { iv->setFrame(CGRectMake(5.5, 7.75, 71.45, 40.6)); }},
+      {"scaled down", [&] { iv->setTransform(CGAffineTransformMakeScale(0.8, 0.8)); }},
+      {"fitted", [&] {
+         iv->setTransform(CGAffineTransformIdentity);
+         iv->setFrame(CGRectMake(5.5, 7.75, 71.3, 60.3));
+         iv->setContentMode(UIViewContentMode::ScaleAspectFit);
+       }},
+      {"half out of its clip", [&] { iv->setFrame(CGRectMake(110.3, 70.6, 71.3, 60.3)); }},
+      {"at scale 1", [&] { scale = 1; }},
+      {"another picture", [&] { picture = stripes(1), iv->setImage(picture); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change();
+    const std::string drawn = bytes(ViewRenderer::renderToSurface(window, scale));
+    const std::string again = bytes(ViewRenderer::renderToSurface(window, scale));
+    const std::string later = bytes(ViewRenderer::renderToSurface(window, scale));
+    const std::string fresh = afresh();
+    EXPECT_LE(largestDifference(drawn, fresh), kRounding);
+    EXPECT_LE(largestDifference(again, fresh), kRounding);
+    EXPECT_LE(largestDifference(later, fresh), kRounding);
+    EXPECT_GE(picture->scaledCopies().kept(), 1u);
+  }
+
+  // Out of sight below its clip: the frame is the clip's alone, and nothing is kept.
+  picture = stripes(2);
+  iv->setImage(picture);
+  iv->setFrame(CGRectMake(5.25, 120.5, 71.3, 40.6));
+  const std::string hidden = bytes(ViewRenderer::renderToSurface(window, scale));
+  for (int frame = 2; frame <= 3; ++frame)
+    EXPECT_EQ(bytes(ViewRenderer::renderToSurface(window, scale)), hidden) << frame;
+  EXPECT_EQ(picture->scaledCopies().kept(), 0u);
+  iv->removeFromSuperview();
+  EXPECT_EQ(bytes(ViewRenderer::renderToSurface(window, scale)), hidden);
 }
 
 TEST_F(RenderTest, ScreenshotWritesAPNGOfTheWindow) {
