@@ -275,8 +275,9 @@ TEST_F(TableTest, WithAnEstimateRowsAreAskedForTheirHeightAsTheyComeOnScreenAndS
       const CGRect r = table->cellForRowAtIndexPath(ip)->frame();
       EXPECT_EQ(r, exact->rectForRowAtIndexPath(ip)) << where << " row of section " << ip.section();
       EXPECT_EQ(r.size.height, 30 + 20.0 * static_cast<double>(ip.section() % 3)) << where;
-      if (auto footer = table->footerViewForSection(ip.section()))
+      if (auto footer = table->footerViewForSection(ip.section())) {
         EXPECT_EQ(footer->frame(), exact->rectForFooterInSection(ip.section())) << where;
+      }
     }
   };
   sameOnScreen("first screen");

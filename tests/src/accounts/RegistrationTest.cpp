@@ -137,7 +137,7 @@ TEST_F(RegistrationTest, TheScanButtonFollowsIsShowReferrer) {
     ASSERT_TRUE(driver.fill(UILocator::placeholder("推荐人编号"), "KP2001"));  // the field lays itself out
     hideKeyboard();
     EXPECT_EQ(driver.find(UILocator::label("扫描二维码")) != nullptr, shown);
-    if (!shown) EXPECT_FALSE(driver.tap(UILocator::label("扫描二维码")));
+    if (!shown) { EXPECT_FALSE(driver.tap(UILocator::label("扫描二维码"))); }
     rootNav()->popToRootViewControllerAnimated(false);
     NSRunLoop::main().runUntilIdle();
   }
