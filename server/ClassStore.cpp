@@ -93,7 +93,8 @@ std::string displayName(const Value& userRow) {
   return name;
 }
 
-Reply handOutChallenge(Database& db, const ApiRequest& req, const std::string& kind) {
+Reply handOutChallenge(Database& db, const ApiRequest& req, const std::string& kind,
+                       const Examination::DailyAttempts& quota) {
   long long classId = 0, toUser = 0, taskId = 0;
   std::optional<long long> challengeId;
   if (kind == "1") {
@@ -114,10 +115,11 @@ Reply handOutChallenge(Database& db, const ApiRequest& req, const std::string& k
   } else {
     auto id = parseId(Examination::field(req, "ChallengeId"));
     auto row = id ? db.queryOne(
-                        "SELECT class_id, teaching_task_id FROM challenges WHERE id = ? AND challenger_id = ? AND state = 0",
+                        "SELECT class_id, teaching_task_id, state FROM challenges WHERE id = ? AND challenger_id = ?",
                         {*id, req.userId})
                   : std::nullopt;
     if (!row) return Reply::fail("没有找到这个挑战");
+    if (num(*row, "state") != 0) return Reply::fail("这个挑战已经完成");
     challengeId = id;
     classId = num(*row, "class_id");
     taskId = num(*row, "teaching_task_id");
@@ -146,6 +148,7 @@ Reply handOutChallenge(Database& db, const ApiRequest& req, const std::string& k
       auto paper = db.queryOne("SELECT * FROM exam_papers WHERE kind = 17 AND key_task = ?", {std::to_string(taskId)});
       if (!paper) paper = Examination::paperMadeOnDemand(db, "17", std::to_string(taskId));
       if (!paper) return;
+      Examination::checkDailyAttempts(db, req.userId, quota);
       attempt = Examination::newAttempt(db, req.userId, num(*paper, "id"), kind == "1" ? 1 : 3);
       db.run(
           "INSERT INTO challenge_attempts (attempt_id, kind, class_id, to_user_id, teaching_task_id, challenge_id)"
@@ -172,11 +175,13 @@ void challengeAttemptSubmitted(Database& db, long long attemptId, long long now)
         {attemptId});
     const double score = doubleValue(valueFor(link, "score"));
     if (num(link, "kind") == 1) {
+      // Only while the class is there (an attempt of a class dissolved before its attempts were
+      // closed on dissolving is still open).
       db.run(
           "INSERT INTO challenges (class_id, student_id, challenger_id, teaching_task_id, student_score, state,"
-          " created_at) VALUES (?, ?, ?, ?, ?, 0, ?)",
+          " created_at) SELECT ?, ?, ?, ?, ?, 0, ? WHERE EXISTS (SELECT 1 FROM classes WHERE id = ?)",
           {num(link, "class_id"), num(link, "user_id"), num(link, "to_user_id"), num(link, "teaching_task_id"), score,
-           now});
+           now, num(link, "class_id")});
     } else {
       db.run("UPDATE challenges SET challenger_score = ?, state = 2 WHERE id = ? AND state = 0",
              {score, num(link, "challenge_id")});

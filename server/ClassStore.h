@@ -8,6 +8,7 @@
 
 #include "Api.h"
 #include "Database.h"
+#include "Examination.h"
 
 namespace ClassStore {
 
@@ -33,7 +34,9 @@ std::string displayName(const Value& userRow);
 
 // "/Examination/ET" of kind "1" (challenge a classmate) and "3" (answer a challenge): checks
 // the opponent or the challenge and hands out the task's test as a new attempt bound to it.
-Reply handOutChallenge(Database& db, const ApiRequest& req, const std::string& kind);
+// A new attempt counts toward `quota` (throws Examination::TooManyAttempts past it).
+Reply handOutChallenge(Database& db, const ApiRequest& req, const std::string& kind,
+                       const Examination::DailyAttempts& quota);
 // After an attempt is submitted: a challenge attempt creates its challenge with the issuer's
 // score (kind "1") or records the answerer's score and decides it (kind "3"); others: nothing.
 void challengeAttemptSubmitted(Database& db, long long attemptId, long long now);

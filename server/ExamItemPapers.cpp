@@ -53,7 +53,8 @@ long long makeItemPaper(Database& db, long long itemId, int code, const Value& c
 
 }  // namespace
 
-void attachItemAttempt(Database& db, long long userId, long long itemId, int code, Value& content) {
+void attachItemAttempt(Database& db, long long userId, long long itemId, int code, Value& content,
+                       const DailyAttempts& quota) {
   if ((code != 4 && code != 8) || !content.is_object()) return;
   auto paperOfItem = [&]() -> std::optional<long long> {
     auto paper = db.queryOne("SELECT id FROM exam_papers WHERE kind = ? AND key_item = ?",
@@ -77,7 +78,9 @@ void attachItemAttempt(Database& db, long long userId, long long itemId, int cod
       auto paperId = paperOfItem();
       if (!paperId) paperId = makeItemPaper(db, itemId, code, content);
       attempt = openAttempt(*paperId);
-      if (!attempt) attempt = newAttempt(db, userId, *paperId, 5);
+      if (attempt) return;
+      checkDailyAttempts(db, userId, quota);
+      attempt = newAttempt(db, userId, *paperId, 5);
     });
   }
   const long long attemptId = *attempt;

@@ -207,8 +207,17 @@ CREATE TABLE IF NOT EXISTS exam_answers (
 -- A pupil's attempts and an attempt's questions are looked up on every hand-out, answer and
 -- submit, some inside the write transaction: without these each scanned every attempt ever made.
 CREATE INDEX IF NOT EXISTS exam_attempts_user_paper ON exam_attempts (user_id, paper_id);
+-- A pupil's attempts of the day are counted before each new one.
+CREATE INDEX IF NOT EXISTS exam_attempts_user_day ON exam_attempts (user_id, created_at);
 CREATE INDEX IF NOT EXISTS exam_attempt_questions_attempt ON exam_attempt_questions (attempt_id);
 )SQL");
+}
+
+void checkDailyAttempts(Database& db, long long userId, const DailyAttempts& quota) {
+  if (quota.limit <= 0) return;
+  auto n = db.queryOne("SELECT COUNT(*) AS n FROM exam_attempts WHERE user_id = ? AND created_at >= ?",
+                       {userId, quota.since});
+  if (n && longLongValue(valueFor(*n, "n")) >= quota.limit) throw TooManyAttempts();
 }
 
 long long newAttempt(Database& db, long long userId, long long paperId, long long kind, std::optional<long long> id) {

@@ -5,6 +5,7 @@
 // same judging rules the app uses for its feedback (tests), the passage page's rule (passages)
 // or the typed text (dictation).
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "Api.h"
@@ -16,6 +17,20 @@ namespace Examination {
 enum class Judging { Test = 0, Passage = 1, Dictation = 2 };
 
 void schema(Database& db);
+
+// The most attempts a pupil may start in a day (limit 0: no limit), counted from `since`, the
+// start of the day.
+struct DailyAttempts {
+  long long limit = 0;
+  long long since = 0;
+};
+// Thrown, inside the transaction that would start one more attempt, by checkDailyAttempts.
+struct TooManyAttempts : std::runtime_error {
+  TooManyAttempts() : std::runtime_error("too many attempts today") {}
+};
+inline constexpr const char* kTooManyAttempts = "今天的练习次数已达上限，请明天再来";
+// Throws TooManyAttempts when the user has started `quota.limit` attempts since `quota.since`.
+void checkDailyAttempts(Database& db, long long userId, const DailyAttempts& quota);
 
 // A new attempt of the paper for the user, one numbered row per question, in one transaction
 // (a savepoint of the caller's).
@@ -45,8 +60,10 @@ bool right(Database& db, long long attemptQuestionId);
 std::optional<Value> paperMadeOnDemand(Database& db, const std::string& kind, const std::string& key);
 // A passage (code 4) or dictation (code 8) task item's content with the user's open attempt of
 // its paper: the paper is made from the content the first time, a new attempt once the last one
-// is submitted, and the content's exam, question and answer ids become the attempt's.
-void attachItemAttempt(Database& db, long long userId, long long itemId, int code, Value& content);
+// is submitted, and the content's exam, question and answer ids become the attempt's. A new
+// attempt counts toward `quota` (TooManyAttempts past it).
+void attachItemAttempt(Database& db, long long userId, long long itemId, int code, Value& content,
+                       const DailyAttempts& quota);
 // A field of an exam path, its name matched without regard to case; trimmed unless `trim` is off.
 std::string field(const ApiRequest& req, const std::string& name, bool trim = true);
 // "YYYY-MM-DD HH:MM:SS", local time.

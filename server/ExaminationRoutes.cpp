@@ -9,6 +9,7 @@
 #include "Examination.h"
 #include "PngWriter.h"
 #include "Routes.h"
+#include "TextBookCourse.h"
 #include "TextBookTaskItems.h"
 #include "judging/KpZJudging.h"
 
@@ -79,7 +80,24 @@ std::optional<long long> attemptToResume(Database& db, const ApiRequest& req, co
   return std::nullopt;
 }
 
-Reply handOut(Database& db, const ApiRequest& req) {
+// Why the weekly test of the plan's week is not the user's to take: the plan must be that of one of
+// the user's own textbooks or classes, and the week open under one of them.
+std::optional<std::string> weeklyTestRefusal(Database& db, long long userId, const std::string& planText,
+                                              const std::string& weekText) {
+  const auto plan = parseId(planText);
+  const auto week = parseId(weekText);
+  bool ofUser = false;
+  for (const auto& owner : TextBookCourse::owners(db, userId)) {
+    if (!plan || !week || owner.planId != *plan) continue;
+    ofUser = true;
+    if (TextBookCourse::weekOpen(db, userId, owner, *week)) return std::nullopt;
+  }
+  if (!ofUser) return std::string("教学任务不存在");
+  return std::string("本周尚未解锁");
+}
+
+// Every attempt a hand-out starts counts toward the pupil's attempts of the day.
+Reply handOut(Database& db, const ApiRequest& req, const Examination::DailyAttempts& quota) {
   const std::string kind = field(req, "Type");
   if (kind == "15") {
     auto done = attemptOfUser(db, req.userId, field(req, "StudentExaminationId"));
@@ -98,7 +116,9 @@ Reply handOut(Database& db, const ApiRequest& req) {
     if (!retry) {
       db.transaction([&] {
         retry = openRetry();
-        if (!retry) retry = Examination::newAttempt(db, req.userId, paperId, 15);
+        if (retry) return;
+        Examination::checkDailyAttempts(db, req.userId, quota);
+        retry = Examination::newAttempt(db, req.userId, paperId, 15);
       });
     }
     const long long attempt = *retry;
@@ -107,13 +127,26 @@ Reply handOut(Database& db, const ApiRequest& req) {
     }
     return Reply::ok(Examination::testObject(db, req, attempt));
   }
-  if (kind == "1" || kind == "3") return ClassStore::handOutChallenge(db, req, kind);
+  if (kind == "1" || kind == "3") return ClassStore::handOutChallenge(db, req, kind, quota);
   if (kind == "5") {
     // An item's paper under the rule of the item itself: the item of a task the pupil may open
     // (the plan of an own textbook in an open week, or a task given to the pupil's class), or a
     // free-study item of an open unit.
     if (field(req, "TeachingTaskItemId").empty()) return Reply::fail("训练项不存在");
     if (auto refusal = TextBookTaskItems::footPrintRefusal(db, req.userId, req.fields)) return Reply::fail(*refusal);
+  }
+  if (kind == "17") {
+    // A task's exercise under the same rule as its items: of the owner named, in an open week.
+    std::string refusal;
+    if (!TextBookTaskItems::taskOfOwner(db, req.userId, field(req, "TeachingTaskId"),
+                                        field(req, "ClassTextBookIdOrMyTextBookId"), refusal)) {
+      return Reply::fail(refusal);
+    }
+  }
+  if (kind == "9") {
+    if (auto refusal = weeklyTestRefusal(db, req.userId, field(req, "TeachingPlanId"), field(req, "WeekIndex"))) {
+      return Reply::fail(*refusal);
+    }
   }
   const bool madeOnDemand = kind == "5" || kind == "17";
   auto paper = paperFor(db, req, kind);
@@ -129,7 +162,9 @@ Reply handOut(Database& db, const ApiRequest& req) {
       }
       if (!paper) return;
       attempt = attemptToResume(db, req, kind, *paper);
-      if (!attempt) attempt = Examination::newAttempt(db, req.userId, num(*paper, "id"), longLongValue(Value(kind)));
+      if (attempt) return;
+      Examination::checkDailyAttempts(db, req.userId, quota);
+      attempt = Examination::newAttempt(db, req.userId, num(*paper, "id"), longLongValue(Value(kind)));
     });
   }
   if (!attempt) return Reply::fail("暂无试题");
@@ -285,7 +320,14 @@ void registerErrorBookPaths(Api& api);
 
 void registerExaminationRoutes(Api& api) {
   registerErrorBookPaths(api);
-  api.get("/Examination/ET", Access::User, [&api](ApiRequest& req) { return handOut(api.context().db(), req); });
+  api.get("/Examination/ET", Access::User, [&api](ApiRequest& req) {
+    auto& ctx = api.context();
+    try {
+      return handOut(ctx.db(), req, {ctx.options().attemptsPerPupilPerDay, ctx.dayStart()});
+    } catch (const Examination::TooManyAttempts&) {
+      return Reply::fail(Examination::kTooManyAttempts);
+    }
+  });
 
   api.post("/Examination/SubmitStudentExaminationQuestion", Access::User, [&api](ApiRequest& req) {
     auto& db = api.context().db();

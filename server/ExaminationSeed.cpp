@@ -51,8 +51,9 @@ struct G {
   const char* audio = "";
   const char* img = "";
 };
+// The keys a paper is found by; those not given are empty.
 struct Keys {
-  std::string week, plan, task, item, textbook, point, question, freiarbeit;
+  std::string week = "", plan = "", task = "", item = "", textbook = "", point = "", question = "", freiarbeit = "";
 };
 
 // Set by continueIds before each use; per thread, as papers are also made while requests run.

@@ -156,7 +156,7 @@ void registerMediaRoutes(Api& api) {
   // Avatar pictures: a fixed set, "/media/avatar/a0.png" to "a7.png", plus the platform users'.
   constexpr int kAvatarCount = 8;
   std::vector<std::string> names;
-  for (int i = 0; i < kAvatarCount; ++i) names.push_back("a" + std::to_string(i));
+  for (int i = 0; i < kAvatarCount; ++i) names.push_back(std::string("a").append(std::to_string(i)));
   names.push_back("qq-xiaoming-1001");
   names.push_back("wx-newpupil-01");
   for (const auto& name : names) {

@@ -1,4 +1,5 @@
 // "/SMS/Send" and "/SMS/CheckVerificationCode": verification codes by text message or voice call.
+// Sends are limited per number and purpose (SmsCodes) and per client address and hour.
 #include "Routes.h"
 #include "SmsCodes.h"
 
@@ -19,6 +20,7 @@ Reply send(Api& api, ApiRequest& req) {
   if (type->purpose == SmsCodes::Purpose::Register && registered) return Reply::fail("该手机号已注册");
   if (type->purpose == SmsCodes::Purpose::ResetPassword && !registered && !named) return Reply::fail("该手机号未注册");
 
+  if (!ctx.codeSendRate().take(req.clientAddress(), ctx.now())) return Reply::fail("获取验证码过于频繁，请稍后再试");
   SmsCodes codes(db);
   return inTransaction(db, [&]() -> Reply {
     if (auto refusal = codes.send(mobile, *type, ctx.now())) return Reply::fail(*refusal);

@@ -21,7 +21,11 @@ thread_local CachedConnection tConnection;
 
 }  // namespace
 
-ServerContext::ServerContext(ServerOptions options) : options_(std::move(options)), id_(gNextContextId++) {
+ServerContext::ServerContext(ServerOptions options)
+    : options_(std::move(options)),
+      id_(gNextContextId++),
+      tokenRate_(options_.tokensPerAddressPerHour),
+      codeSendRate_(options_.codeSendsPerAddressPerHour) {
   int iterations = options_.passwordIterations;
   if (iterations <= 0) iterations = options_.testHooks ? Auth::kTestPasswordIterations : Auth::kPasswordIterations;
   Auth::setPasswordIterations(iterations);
@@ -89,4 +93,13 @@ std::string ServerContext::today() const {
   char buf[16];
   std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
   return buf;
+}
+
+long long ServerContext::dayStart() const {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  local.tm_hour = local.tm_min = local.tm_sec = 0;
+  local.tm_isdst = -1;
+  return static_cast<long long>(std::mktime(&local));
 }

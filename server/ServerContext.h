@@ -14,6 +14,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "AddressRate.h"
 #include "Auth.h"
 #include "Database.h"
 #include "LoginThrottle.h"
@@ -33,6 +34,11 @@ struct ServerOptions {
   // The video-cloud account "/videocloud/playinfo" accepts (shared with the app's settings).
   std::string videoCloudUserId;
   std::string videoCloudApiKey;
+  // Limits per client address and per pupil (0: none): token requests and verification-code
+  // sends an address may make in an hour, exam attempts a pupil may start in a day.
+  long long tokensPerAddressPerHour = 600;
+  long long codeSendsPerAddressPerHour = 30;
+  long long attemptsPerPupilPerDay = 500;
 };
 
 class ServerContext {
@@ -46,12 +52,16 @@ class ServerContext {
   Database& db();
   Auth& auth() { return *auth_; }
   LoginThrottle& loginThrottle() { return loginThrottle_; }
+  AddressRate& tokenRate() { return tokenRate_; }
+  AddressRate& codeSendRate() { return codeSendRate_; }
   const ServerOptions& options() const { return options_; }
   bool testHooks() const { return options_.testHooks; }
   // Seconds since 1970 by the server's clock.
   long long now() const { return static_cast<long long>(std::time(nullptr)); }
   // Today's date ("YYYY-MM-DD", local time), the day of daily sign-ins.
   std::string today() const;
+  // The start of today (local time) in seconds since 1970.
+  long long dayStart() const;
 
   // For the rare handler that must run alone (no route takes it; the database's own locking
   // covers the routes).
@@ -68,6 +78,8 @@ class ServerContext {
   std::unordered_map<std::thread::id, std::unique_ptr<Database>> connections_;
   std::unique_ptr<Auth> auth_;
   LoginThrottle loginThrottle_;
+  AddressRate tokenRate_;
+  AddressRate codeSendRate_;
   // Copies the write-ahead log back into the database once a second, so that no request
   // waits for that (and its flush to disk).
   void checkpointLoop();

@@ -78,6 +78,8 @@ std::optional<std::string> SmsCodes::send(const std::string& mobile, CodeType ty
   const std::string purpose = purposeName(type.purpose);
   const std::string channel = type.voice ? "voice" : "sms";
   db_.run("DELETE FROM sms_sends WHERE sent_at < ?", {now - 3600});
+  // Codes never used end here once expired.
+  db_.run("DELETE FROM sms_codes WHERE expires_at < ?", {now});
   auto last = db_.queryOne(
       "SELECT MAX(sent_at) AS t FROM sms_sends WHERE mobile = ? AND purpose = ? AND channel = ?",
       {mobile, purpose, channel});

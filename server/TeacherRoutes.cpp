@@ -88,7 +88,12 @@ void registerTeacherRoutes(Api& api) {
     auto& db = api.context().db();
     auto cls = ownClass(db, req.userId, req.fields.trimmed("ClassId"));
     if (!cls) return Reply::fail(kNotYours);
-    db.run("DELETE FROM classes WHERE id = ?", {*cls});
+    // The class's open challenge attempts close with it: submitted later, they still answer the
+    // pupil but make no challenge.
+    db.transaction([&] {
+      db.run("UPDATE challenge_attempts SET done = 1 WHERE class_id = ? AND done = 0", {*cls});
+      db.run("DELETE FROM classes WHERE id = ?", {*cls});
+    });
     return Reply::ok(nullptr, "班级已解散");
   });
 

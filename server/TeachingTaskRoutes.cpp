@@ -2,7 +2,8 @@
 // "/TeachingTask/ExplainVideoList": a unit's explanation videos with their questions
 // (VideocloudSeed.cpp); a unit without any answers success false, data null.
 // "/TeachingTask/TeachingTaskItemFootPrint": records that the user opened a task item (or, with
-// Type "1" and no item, a task) of one of the user's plan owners, or an item of free study.
+// Type "1" and no item, a task) of one of the user's plan owners, or an item of free study. A
+// repeat renews the time of the one row its ids and Type have.
 #include <cctype>
 
 #include "Examination.h"
@@ -13,12 +14,16 @@ void registerTeachingTaskRoutes(Api& api) {
   api.get("/TeachingTask/TeachingTaskItemFootPrint", Access::User, [&api](ApiRequest& req) {
     auto& ctx = api.context();
     const std::string taskId = req.fields.trimmed("TeachingTaskId");
+    const std::string type = req.fields.trimmed("Type");
+    if (type != "" && type != "1") return Reply::fail("参数错误");
     if (auto refusal = TextBookTaskItems::footPrintRefusal(ctx.db(), req.userId, req.fields)) return Reply::fail(*refusal);
     ctx.db().run(
         "INSERT INTO footprints (user_id, teaching_task_id, teaching_task_item_id,"
-        " class_textbook_or_my_textbook, type, created_at) VALUES (?, ?, ?, ?, ?, ?)",
+        " class_textbook_or_my_textbook, type, created_at) VALUES (?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT (user_id, teaching_task_item_id, class_textbook_or_my_textbook, teaching_task_id, type)"
+        " DO UPDATE SET created_at = MAX(created_at, excluded.created_at)",
         {req.userId, taskId, req.fields.trimmed("TeachingTaskItemId"),
-         req.fields.trimmed("ClassTextBookIdOrMyTextBookId"), req.fields.trimmed("Type"), ctx.now()});
+         req.fields.trimmed("ClassTextBookIdOrMyTextBookId"), type, ctx.now()});
     return Reply::ok();
   });
   api.get("/TeachingTask/KnowledgePointCategoryVideoList", Access::User,

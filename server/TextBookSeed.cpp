@@ -100,8 +100,10 @@ CREATE TABLE IF NOT EXISTS teaching_task_items (
   name             TEXT NOT NULL DEFAULT '',
   content          TEXT NOT NULL DEFAULT '{}'  -- the item's reply data (JSON)
 );
+-- Class and plan-owner ids are never given again (a database made before gains this key at start,
+-- Seed.cpp).
 CREATE TABLE IF NOT EXISTS classes (
-  id            INTEGER PRIMARY KEY,
+  id            INTEGER PRIMARY KEY AUTOINCREMENT,
   no            TEXT NOT NULL UNIQUE,             -- six digits the users see
   name          TEXT NOT NULL,
   teacher_id    INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
@@ -128,7 +130,7 @@ CREATE TABLE IF NOT EXISTS class_tasks (
 -- added when the pupil joins) or an own textbook (Type 2). The row id is both TextBookItemId
 -- and ClassTextBookIdOrMyTextBookId.
 CREATE TABLE IF NOT EXISTS my_textbooks (
-  id            INTEGER PRIMARY KEY,
+  id            INTEGER PRIMARY KEY AUTOINCREMENT,
   user_id       INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   type          INTEGER NOT NULL CHECK (type IN (1, 2)),
   class_id      INTEGER REFERENCES classes(id) ON DELETE CASCADE,

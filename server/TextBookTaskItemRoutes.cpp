@@ -53,11 +53,14 @@ Value withIds(Value content, const Value& ids) {
   return content;
 }
 
-Reply itemReply(Database& db, const ApiRequest& req, const Value& row, const Value& ids, const std::string& message) {
+Reply itemReply(Api& api, const ApiRequest& req, const Value& row, const Value& ids, const std::string& message) {
+  auto& ctx = api.context();
   Value content = parseJSON(row["content"].get<std::string>()).value_or(Value::object());
-  // Passages and dictations are answered into the pupil's own open attempt.
-  Examination::attachItemAttempt(db, req.userId, row["id"].get<long long>(),
-                                 static_cast<int>(row["knowledge_module"].get<long long>()), content);
+  // Passages and dictations are answered into the pupil's own open attempt, a new one counted
+  // toward the pupil's attempts of the day.
+  Examination::attachItemAttempt(ctx.db(), req.userId, row["id"].get<long long>(),
+                                 static_cast<int>(row["knowledge_module"].get<long long>()), content,
+                                 {ctx.options().attemptsPerPupilPerDay, ctx.dayStart()});
   absolutize(req, content);
   Reply r = Reply::ok(withIds(std::move(content), ids), message);
   r.code = static_cast<int>(row["knowledge_module"].get<long long>());
@@ -109,7 +112,7 @@ Reply taskItem(Api& api, ApiRequest& req, const std::string& direction) {
                   {"FreiarbeitId", ""}};
   // A task of one item says so on its first reply.
   const bool onlyItem = !current && items.size() == 1;
-  return itemReply(db, req, row, ids, onlyItem ? kLastMarker : "操作成功");
+  return itemReply(api, req, row, ids, onlyItem ? kLastMarker : "操作成功");
 }
 
 // The opaque id of the user's place at one item of a module, made once per place.
@@ -159,7 +162,7 @@ Reply freeItem(Api& api, ApiRequest& req, const std::string& direction) {
                   {"TextBookUnitId", *unit},
                   {"KnowledgeModule", *module}};
   const bool onlyItem = !current && items.size() == 1;
-  return itemReply(db, req, row, ids, onlyItem ? kLastMarker : "操作成功");
+  return itemReply(api, req, row, ids, onlyItem ? kLastMarker : "操作成功");
 }
 
 // An item picture: a light card with a coloured frame and a few bars, its colour from the name.
@@ -249,8 +252,12 @@ void registerTextBookTaskItemRoutes(Api& api) {
     const std::string direction = req.fields.trimmed("Type");
     if (direction != "Next" && direction != "Prev") return refuse("参数错误");
     const std::string bType = req.fields.trimmed("bType");
-    if (bType == "1") return taskItem(api, req, direction);
-    if (bType == "3") return freeItem(api, req, direction);
+    try {
+      if (bType == "1") return taskItem(api, req, direction);
+      if (bType == "3") return freeItem(api, req, direction);
+    } catch (const Examination::TooManyAttempts&) {
+      return refuse(Examination::kTooManyAttempts);
+    }
     return refuse("参数错误");
   });
   api.pagesUnder("/media/item/", [](const httplib::Request& req, httplib::Response& res) {

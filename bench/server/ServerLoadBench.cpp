@@ -12,10 +12,18 @@
 // and 99th latency percentiles and the failures (transport errors or refused envelopes), and at
 // the end the mix's 99th percentile per client count and the writes that failed.
 //
+// Before the phases it times two lists that read foot-prints, a pupil's week task list and a
+// teacher's class task progress, with the sample's foot-prints only and again after 200,000
+// foot-prints of other pupils are written into the database, and prints the ratio of the two.
+//
+// The server runs with settings of its own: the sample's settings with the per-address and
+// per-pupil limits raised far above what the bench makes.
+//
 //   kp-bench-server-load [--server PATH] [--clients 1,8,32,128] [--seconds S] [--budget N]
-//                        [--server-args "ARGS"]
+//                        [--footprints N] [--server-args "ARGS"]
 #include <fcntl.h>
 #include <httplib.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +33,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -48,6 +58,7 @@ struct Options {
   std::vector<int> clients{1, 8, 32, 128};
   double seconds = 4.0;
   int budget = 400;  // requests per client and phase at most
+  int footPrints = 200000;  // foot-prints of other pupils added before the lists are timed again
   std::vector<std::string> serverArgs;
 };
 
@@ -57,8 +68,9 @@ class ServerProcess {
     char dirTemplate[] = "/tmp/kp-bench-server-XXXXXX";
     if (!::mkdtemp(dirTemplate)) return;
     dir_ = dirTemplate;
-    const std::string db = dir_ + "/demo.sqlite";
-    const std::string config = Settings::defaultPath();
+    const std::string db = dbPath();
+    const std::string config = dir_ + "/kp.json";
+    if (!writeSettings(config)) return;
     std::vector<std::string> args = {o.server, "--port", "0", "--db", db, "--config", config, "--test-hooks"};
     args.insert(args.end(), o.serverArgs.begin(), o.serverArgs.end());
     int fds[2];
@@ -96,8 +108,23 @@ class ServerProcess {
     if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   int port() const { return port_; }
+  std::string dbPath() const { return dir_ + "/demo.sqlite"; }
 
  private:
+  // The sample's settings with the limits the bench would pass raised.
+  static bool writeSettings(const std::string& path) {
+    std::ifstream in(Settings::defaultPath());
+    auto settings = parseJSON(std::string(std::istreambuf_iterator<char>(in), {}));
+    if (!settings || !settings->is_object()) return false;
+    auto& demo = (*settings)["demoServer"];
+    demo["tokensPerAddressPerHour"] = 10000000;
+    demo["codeSendsPerAddressPerHour"] = 10000000;
+    demo["attemptsPerPupilPerDay"] = 10000000;
+    std::ofstream out(path);
+    out << settings->dump(2);
+    return static_cast<bool>(out);
+  }
+
   std::string dir_;
   int pid_ = -1;
   int port_ = 0;
@@ -200,7 +227,7 @@ class BenchClient {
   }
   bool write1(Samples& s) {
     httplib::Params q{{"TeachingTaskId", "1111"}, {"TeachingTaskItemId", "11111"},
-                      {"ClassTextBookIdOrMyTextBookId", account_.ownerId}, {"Type", "2"}};
+                      {"ClassTextBookIdOrMyTextBookId", account_.ownerId}, {"Type", "1"}};
     return timed(s, kWrite1, [&] { return client_.Get("/api/TeachingTask/TeachingTaskItemFootPrint", q, headers()); });
   }
   // An answer to question n of the open attempt (handed out first when there is none).
@@ -229,7 +256,9 @@ class BenchClient {
   bool handOut(Samples& s) {
     Value data;
     const bool ok = timed(s, kHandOut, [&] {
-      return client_.Get("/api/Examination/ET", {{"Type", "17"}, {"TeachingTaskId", "1113"}}, headers());
+      return client_.Get("/api/Examination/ET",
+                         {{"Type", "17"}, {"TeachingTaskId", "1113"}, {"ClassTextBookIdOrMyTextBookId", account_.ownerId}},
+                         headers());
     }, &data);
     questions_.clear();
     attempt_.clear();
@@ -296,6 +325,111 @@ class BenchClient {
   std::vector<std::pair<std::string, std::string>> questions_;  // (question id, answer)
   const std::string password_ = encipher("abc12345");
 };
+
+// The two lists that read foot-prints, timed as the sample's pupil and teacher see them.
+class FootPrintLists {
+ public:
+  explicit FootPrintLists(int port) : client_("127.0.0.1", port) {
+    client_.set_keep_alive(true);
+    client_.set_read_timeout(60, 0);
+    pupil_ = logIn("13800000001", "xiaoming", "Student-");
+    teacher_ = logIn("13900000001", "laoshi", "Teacher-");
+  }
+  bool ready() const { return !pupil_.empty() && !teacher_.empty(); }
+
+  // The median of `rounds` requests of each list, in milliseconds; a failed request counts as -1.
+  std::pair<double, double> time(int rounds) {
+    std::vector<double> tasks, progress;
+    for (int i = 0; i < rounds; ++i) {
+      tasks.push_back(timed(pupil_, "/api/TextBook/TeachingTaskList",
+                            {{"ClassTextBookIdOrMyTextBookId", "1"}, {"TeachingPlanId", "11"}, {"WeekIndex", "1"}}));
+      progress.push_back(timed(teacher_, "/api/Teacher/ClassTaskInfoList", {{"ClassId", "1"}, {"ClassTaskId", "1"}}));
+    }
+    return {median(tasks), median(progress)};
+  }
+
+ private:
+  std::string logIn(const std::string& mobile, const std::string& userName, const std::string& type) {
+    const std::string ts = std::to_string(std::time(nullptr)), nonce = "fp" + std::to_string(::getpid()) + userName;
+    const std::string signature = Hex::lower(Digest::md5(Settings::shared().string("tokenSecret") + ts + nonce));
+    auto t = client_.Get("/api/Token/Access_Token",
+                         {{"timestamp", ts}, {"nonce", nonce}, {"appid", "iphone"}, {"signature", signature}},
+                         httplib::Headers{});
+    auto v = t ? parseJSON(t->body) : std::nullopt;
+    if (!v || !(*v)["data"].is_object()) return "";
+    const std::string token = stringValue((*v)["data"]["access_token"]);
+    httplib::MultipartFormDataItems form = {{"Mobile", mobile, "", ""},         {"UserName", userName, "", ""},
+                                            {"Password", encipher("123456"), "", ""}, {"UserType", type, "", ""},
+                                            {"access_token", token, "", ""}};
+    auto in = client_.Post("/api/Account/Login", {{"access_token", token}}, form);
+    auto reply = in ? parseJSON(in->body) : std::nullopt;
+    return reply && (*reply)["success"] == true ? token : "";
+  }
+  double timed(const std::string& token, const char* path, const httplib::Params& fields) {
+    const auto start = Clock::now();
+    auto res = client_.Get(path, fields, httplib::Headers{{"access_token", token}});
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    auto v = res ? parseJSON(res->body) : std::nullopt;
+    return v && (*v)["success"] == true ? ms : -1;
+  }
+  static double median(std::vector<double>& v) {
+    if (std::find(v.begin(), v.end(), -1.0) != v.end()) return -1;
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+  }
+
+  httplib::Client client_;
+  std::string pupil_, teacher_;
+};
+
+// Writes `count` foot-prints of pupils other than the sample's (ids from 100000 on, 100 each) on
+// the items of plan 11's first week under owners of their own, straight into the server's database.
+bool addOtherFootPrints(const std::string& dbPath, int count) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
+  sqlite3_busy_timeout(db, 60000);
+  const char* sql =
+      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?),"
+      " items AS (SELECT i.id, i.teaching_task_id, ROW_NUMBER() OVER (ORDER BY i.id) - 1 AS k,"
+      "   COUNT(*) OVER () AS total FROM teaching_task_items i JOIN teaching_tasks t ON t.id = i.teaching_task_id"
+      "   WHERE t.plan_id = 11 AND t.week_index = 1)"
+      " INSERT INTO footprints (user_id, teaching_task_id, teaching_task_item_id, class_textbook_or_my_textbook, type,"
+      "   created_at)"
+      " SELECT 100000 + n.i / 100, CAST(items.teaching_task_id AS TEXT), CAST(items.id AS TEXT),"
+      "   CAST(n.i / items.total AS TEXT), '1', strftime('%s', 'now') - n.i"
+      " FROM n JOIN items ON items.k = n.i % items.total";
+  sqlite3_stmt* st = nullptr;
+  bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK;
+  if (ok) {
+    sqlite3_bind_int(st, 1, count);
+    ok = sqlite3_step(st) == SQLITE_DONE;
+  }
+  sqlite3_finalize(st);
+  ok = sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+  sqlite3_close(db);
+  return ok;
+}
+
+// Prints the two lists' medians at the sample's foot-prints and after `added` more, and their ratio.
+bool footPrintRatio(const ServerProcess& server, int added) {
+  FootPrintLists lists(server.port());
+  if (!lists.ready()) return false;
+  lists.time(20);  // warm
+  const auto [tasksBefore, progressBefore] = lists.time(200);
+  if (!addOtherFootPrints(server.dbPath(), added)) return false;
+  lists.time(20);
+  const auto [tasksAfter, progressAfter] = lists.time(200);
+  std::printf("foot-prints  %-16s %10s %10s %7s\n", "list (median ms)", "at 0", ("at " + std::to_string(added)).c_str(),
+              "ratio");
+  std::printf("foot-prints  %-16s %10.3f %10.3f %7.2f\n", "task list", tasksBefore, tasksAfter, tasksAfter / tasksBefore);
+  std::printf("foot-prints  %-16s %10.3f %10.3f %7.2f\n", "class progress", progressBefore, progressAfter,
+              progressAfter / progressBefore);
+  std::printf("foot-print ratio (%d foot-prints / 0): task list %.2f, class progress %.2f\n", added,
+              tasksAfter / tasksBefore, progressAfter / progressBefore);
+  std::fflush(stdout);
+  return tasksBefore > 0 && progressBefore > 0 && tasksAfter > 0 && progressAfter > 0;
+}
 
 enum class Phase { Rounds, Reads, Writes, Mix };
 
@@ -420,6 +554,8 @@ int main(int argc, char** argv) {
       o.seconds = std::clamp(std::atof(argv[++i]), 0.5, 60.0);
     } else if (arg == "--budget" && hasValue) {
       o.budget = std::clamp(std::atoi(argv[++i]), 6, 100000);
+    } else if (arg == "--footprints" && hasValue) {
+      o.footPrints = std::clamp(std::atoi(argv[++i]), 0, 10000000);
     } else if (arg == "--server-args" && hasValue) {
       std::stringstream in(argv[++i]);
       std::string word;
@@ -427,7 +563,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: kp-bench-server-load [--server PATH] [--clients 1,8,32,128] [--seconds S] "
-                   "[--budget N] [--server-args \"ARGS\"]\n");
+                   "[--budget N] [--footprints N] [--server-args \"ARGS\"]\n");
       return 2;
     }
   }
@@ -469,6 +605,10 @@ int main(int argc, char** argv) {
   for (auto& t : registering) t.join();
   if (registered != most) {
     std::fprintf(stderr, "kp-bench-server-load: only %d of %d pupils could be registered\n", registered.load(), most);
+    return 1;
+  }
+  if (!footPrintRatio(server, o.footPrints)) {
+    std::fprintf(stderr, "kp-bench-server-load: the foot-print lists could not be timed\n");
     return 1;
   }
   for (int clients : o.clients) {

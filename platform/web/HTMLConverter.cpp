@@ -119,7 +119,48 @@ struct Style {
   // For lists: whether ordered, and the next number.
   bool ordered = false;
   int counter = 0;
+  // The page's boxes: `left` and `right` sum the margins and paddings of the enclosing blocks at
+  // either side (inherited); `margin` and `padding` are the element's own (top, right, bottom,
+  // left).
+  double left = 0, right = 0;
+  std::array<double, 4> margin{}, padding{};
 };
+
+// A CSS length of a margin or padding: "0", "12px", "9pt", "1.5em"; "auto" and percentages
+// (of a width not known here) count as 0; nullopt when unreadable.
+std::optional<double> boxLength(const std::string& text, double fontSize) {
+  if (text == "auto") return 0.0;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || !std::isfinite(v)) return std::nullopt;
+  std::string unit(end);
+  if (unit.empty() || unit == "px") return std::clamp(v, -4000.0, 4000.0);
+  if (unit == "pt") return std::clamp(v * 4 / 3, -4000.0, 4000.0);
+  if (unit == "em" || unit == "rem") return std::clamp(v * fontSize, -4000.0, 4000.0);
+  if (unit == "%") return 0.0;
+  return std::nullopt;
+}
+
+// "margin" or "padding" with one to four lengths (top, right, bottom, left as CSS repeats them)
+// into `sides`; a value with an unreadable length changes nothing.
+void applyBoxShorthand(const std::string& value, double fontSize, std::array<double, 4>& sides) {
+  std::vector<double> v;
+  std::size_t i = 0;
+  while (i < value.size()) {
+    while (i < value.size() && isHtmlSpace(value[i])) ++i;
+    std::size_t from = i;
+    while (i < value.size() && !isHtmlSpace(value[i])) ++i;
+    if (i == from) break;
+    auto length = boxLength(value.substr(from, i - from), fontSize);
+    if (!length) return;
+    v.push_back(*length);
+  }
+  if (v.empty() || v.size() > 4) return;
+  if (v.size() == 1) v = {v[0], v[0], v[0], v[0]};
+  else if (v.size() == 2) v = {v[0], v[1], v[0], v[1]};
+  else if (v.size() == 3) v = {v[0], v[1], v[2], v[1]};
+  std::copy(v.begin(), v.end(), sides.begin());
+}
 
 // An element of the parsed tree, as the mapping reads it. The parser has already decoded
 // character references in attribute values and lower-cased the names.
@@ -149,9 +190,18 @@ std::optional<NSTextAlignment> alignmentNamed(const std::string& value) {
   return std::nullopt;
 }
 
-// The text alignment the page's <style> sheets give elements. Only rules whose selectors are a
+// Whether a property of a <style> sheet is taken: text-align and the box's margin and padding;
+// every other property of a sheet stays unused.
+bool isSheetProperty(const std::string& property) {
+  static const char* names[] = {"text-align",   "margin",       "margin-top",    "margin-right",  "margin-bottom",
+                                "margin-left",  "padding",      "padding-top",   "padding-right", "padding-bottom",
+                                "padding-left"};
+  return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return property == n; });
+}
+
+// The declarations the page's <style> sheets give elements. Only rules whose selectors are a
 // single element (a tag, classes, an id or "*", e.g. "h1", "p.note", "#top") are read, and of
-// their declarations only text-align; every other property of a sheet stays unused.
+// their declarations only those isSheetProperty() takes.
 class StyleSheet {
  public:
   void add(const std::string& css) {
@@ -170,30 +220,32 @@ class StyleSheet {
       std::string block = text.substr(open + 1, close - open - 1);
       i = close + 1;
       if (prelude.empty() || prelude[0] == '@') continue;  // at-rules (@media...) are passed over
-      auto alignment = alignmentIn(block);
-      if (!alignment) continue;
+      auto declarations = declarationsIn(block);
+      if (declarations.empty()) continue;
       std::size_t start = 0;
       while (start <= prelude.size()) {
         std::size_t comma = prelude.find(',', start);
         if (comma == std::string::npos) comma = prelude.size();
         Selector selector;
         if (parse(trim(prelude.substr(start, comma - start)), selector))
-          rules_.push_back({selector, alignment->first, alignment->second});
+          for (const auto& d : declarations) rules_.push_back({selector, d});
         start = comma + 1;
       }
     }
   }
 
-  // Applies the matching rules to the alignment in `out`: `important` picks the rules marked
+  // Hands the matching declarations to `use(property, value)` in the order they take effect (the
+  // more specific later; of equal ones, the later in the sheet): `important` picks those marked
   // !important (they come after the element's own style attribute), else the others.
-  void apply(const Element& element, bool important, std::optional<NSTextAlignment>& out) const {
-    const Rule* best = nullptr;
-    for (const auto& rule : rules_) {
-      if (rule.important != important || !matches(rule.selector, element)) continue;
-      // The more specific wins; of equal ones, the later.
-      if (!best || rule.selector.specificity() >= best->selector.specificity()) best = &rule;
-    }
-    if (best) out = best->alignment;
+  template <typename Use>
+  void apply(const Element& element, bool important, Use&& use) const {
+    std::vector<const Rule*> matching;
+    for (const auto& rule : rules_)
+      if (rule.declaration.important == important && matches(rule.selector, element)) matching.push_back(&rule);
+    std::stable_sort(matching.begin(), matching.end(), [](const Rule* a, const Rule* b) {
+      return a->selector.specificity() < b->selector.specificity();
+    });
+    for (const Rule* rule : matching) use(rule->declaration.property, rule->declaration.value);
   }
 
  private:
@@ -203,10 +255,14 @@ class StyleSheet {
     std::vector<std::string> classes;
     int specificity() const { return (id.empty() ? 0 : 10000) + static_cast<int>(classes.size()) * 100 + (tag.empty() ? 0 : 1); }
   };
+  struct Declaration {
+    std::string property;  // lower case
+    std::string value;     // without "!important"
+    bool important = false;
+  };
   struct Rule {
     Selector selector;
-    NSTextAlignment alignment;
-    bool important;
+    Declaration declaration;
   };
 
   static std::string withoutComments(const std::string& css) {
@@ -234,9 +290,9 @@ class StyleSheet {
     return text.size();
   }
 
-  // The last text-align of a declaration block, and whether it is !important.
-  static std::optional<std::pair<NSTextAlignment, bool>> alignmentIn(const std::string& block) {
-    std::optional<std::pair<NSTextAlignment, bool>> out;
+  // The taken declarations of a block, in its order.
+  static std::vector<Declaration> declarationsIn(const std::string& block) {
+    std::vector<Declaration> out;
     std::size_t start = 0;
     while (start <= block.size()) {
       std::size_t end = block.find(';', start);
@@ -244,14 +300,14 @@ class StyleSheet {
       std::string decl = block.substr(start, end - start);
       start = end + 1;
       std::size_t colon = decl.find(':');
-      if (colon == std::string::npos || lower(trim(decl.substr(0, colon))) != "text-align") continue;
-      std::string value = lower(trim(decl.substr(colon + 1)));
-      bool important = false;
-      if (auto bang = value.find("!important"); bang != std::string::npos) {
-        value = trim(value.substr(0, bang));
-        important = true;
+      if (colon == std::string::npos) continue;
+      Declaration d{lower(trim(decl.substr(0, colon))), trim(decl.substr(colon + 1))};
+      if (!isSheetProperty(d.property)) continue;
+      if (auto bang = lower(d.value).find("!important"); bang != std::string::npos) {
+        d.value = trim(d.value.substr(0, bang));
+        d.important = true;
       }
-      if (auto a = alignmentNamed(value)) out = std::make_pair(*a, important);
+      out.push_back(std::move(d));
     }
     return out;
   }
@@ -316,6 +372,7 @@ class Builder {
     if (top().pre) {
       for (char c : s) {
         if (c == '\r') continue;
+        if (atLineStart_ && c != '\n') startParagraph(top());
         buffer_ += c;
         atLineStart_ = c == '\n';
       }
@@ -329,6 +386,7 @@ class Builder {
       }
       if (pendingSpace_) buffer_ += ' ';
       pendingSpace_ = false;
+      if (atLineStart_) startParagraph(top());
       buffer_ += c;
       atLineStart_ = false;
     }
@@ -381,12 +439,21 @@ class Builder {
     if (align == "right") s.alignment = NSTextAlignment::Right;
     if (align == "left") s.alignment = NSTextAlignment::Left;
     if (element.has("hidden")) s.hidden = true;
-    sheet_.apply(element, false, s.alignment);
+    s.margin = {};
+    s.padding = {};
+    auto use = [&](const std::string& property, const std::string& value) { applyDeclaration(property, value, s); };
+    sheet_.apply(element, false, use);
     applyStyleAttribute(element.attribute("style"), s);
-    sheet_.apply(element, true, s.alignment);
+    sheet_.apply(element, true, use);
 
-    if (isBlockElement(name)) ensureLineStart();
+    const bool block = isBlockElement(name);
+    if (block) ensureLineStart();
     if (s.hidden) return false;
+    if (block) {
+      s.left += s.margin[3] + s.padding[3];
+      s.right += s.margin[1] + s.padding[1];
+      spaceAbove_ += s.margin[0] + s.padding[0];
+    }
     if (link) {
       out_.links.push_back({{0, 0}, trim(element.attribute("href"))});
       s.link = static_cast<int>(out_.links.size()) - 1;
@@ -396,7 +463,7 @@ class Builder {
         pendingSpace_ = false;
       }
     }
-    if (name == "li") listMarker();
+    if (name == "li") listMarker(s);
     if ((name == "td" || name == "th") && !atLineStart_) pendingSpace_ = true;
     push(s);
     if (link) out_.links[s.link].range.location = position();
@@ -406,6 +473,7 @@ class Builder {
   void leave() {
     if (stack_.size() < 2) return;
     const bool block = isBlockElement(top().tag);
+    if (block) spaceAbove_ += top().margin[2] + top().padding[2];
     pop();
     if (block) ensureLineStart();
   }
@@ -413,6 +481,7 @@ class Builder {
   void finish() {
     while (stack_.size() > 1) pop();
     flush();
+    out_.spaceAfter = std::max(0.0, spaceAbove_);
     // No trailing line breaks or blanks.
     const std::string& t = out_.text.string();
     std::size_t end = t.size();
@@ -421,6 +490,7 @@ class Builder {
       std::size_t keep = utf16Length(std::string_view(t).substr(0, end));
       out_.text.replaceCharactersInRange({keep, out_.text.length() - keep}, "");
     }
+    while (!out_.paragraphs.empty() && out_.paragraphs.back().location >= out_.text.length()) out_.paragraphs.pop_back();
     for (auto& link : out_.links) {
       if (link.range.location > out_.text.length()) link.range = {out_.text.length(), 0};
       link.range.length = std::min(link.range.length, out_.text.length() - link.range.location);
@@ -445,7 +515,14 @@ class Builder {
     }
   }
 
-  void listMarker() {
+  // Where a paragraph's content starts: its box, from the blocks it is in.
+  void startParagraph(const Style& s) {
+    out_.paragraphs.push_back({position(), std::max(0.0, s.left), std::max(0.0, s.right), std::max(0.0, spaceAbove_)});
+    spaceAbove_ = 0;
+  }
+
+  void listMarker(const Style& s) {
+    if (atLineStart_) startParagraph(s);
     for (std::size_t i = stack_.size(); i-- > 1;) {
       if (stack_[i].tag == "ol") {
         buffer_ += std::to_string(stack_[i].counter++) + ". ";
@@ -463,6 +540,7 @@ class Builder {
     pendingSpace_ = false;
     flush();
     HTMLImage img;
+    if (atLineStart_) startParagraph(top());
     img.location = out_.text.length();
     img.source = trim(element.attribute("src"));
     img.width = std::max(0.0, std::atof(element.attribute("width").c_str()));
@@ -496,31 +574,41 @@ class Builder {
       start = end + 1;
       std::size_t colon = decl.find(':');
       if (colon == std::string::npos) continue;
-      std::string prop = lower(trim(decl.substr(0, colon)));
       std::string value = trim(decl.substr(colon + 1));
-      std::string lv = lower(value);
-      if (auto bang = lv.find("!important"); bang != std::string::npos) {
-        lv = trim(lv.substr(0, bang));
-        value = trim(value.substr(0, bang));
-      }
-      if (prop == "color") {
-        if (auto c = HTMLConverter::parseColor(value)) s.color = c;
-      } else if (prop == "background-color" || prop == "background") {
-        if (auto c = HTMLConverter::parseColor(value)) s.background = c;
-      } else if (prop == "font-size") {
-        if (auto size = HTMLConverter::parseFontSize(value, s.fontSize)) s.fontSize = *size;
-      } else if (prop == "font-weight") {
-        s.bold = lv == "bold" || lv == "bolder" || std::atoi(lv.c_str()) >= 600;
-      } else if (prop == "text-decoration" || prop == "text-decoration-line") {
-        if (lv.find("underline") != std::string::npos) s.underline = true;
-        if (lv == "none") s.underline = false;
-      } else if (prop == "text-align") {
-        if (auto a = alignmentNamed(lv)) s.alignment = a;
-      } else if (prop == "display") {
-        if (lv == "none") s.hidden = true;
-      } else if (prop == "visibility") {
-        if (lv == "hidden") s.hidden = true;
-      }
+      if (auto bang = lower(value).find("!important"); bang != std::string::npos) value = trim(value.substr(0, bang));
+      applyDeclaration(lower(trim(decl.substr(0, colon))), value, s);
+    }
+  }
+
+  // One declaration, `property` in lower case and `value` without "!important".
+  void applyDeclaration(const std::string& prop, const std::string& value, Style& s) const {
+    const std::string lv = lower(value);
+    if (prop == "color") {
+      if (auto c = HTMLConverter::parseColor(value)) s.color = c;
+    } else if (prop == "background-color" || prop == "background") {
+      if (auto c = HTMLConverter::parseColor(value)) s.background = c;
+    } else if (prop == "font-size") {
+      if (auto size = HTMLConverter::parseFontSize(value, s.fontSize)) s.fontSize = *size;
+    } else if (prop == "font-weight") {
+      s.bold = lv == "bold" || lv == "bolder" || std::atoi(lv.c_str()) >= 600;
+    } else if (prop == "text-decoration" || prop == "text-decoration-line") {
+      if (lv.find("underline") != std::string::npos) s.underline = true;
+      if (lv == "none") s.underline = false;
+    } else if (prop == "text-align") {
+      if (auto a = alignmentNamed(lv)) s.alignment = a;
+    } else if (prop == "display") {
+      if (lv == "none") s.hidden = true;
+    } else if (prop == "visibility") {
+      if (lv == "hidden") s.hidden = true;
+    } else if (prop == "margin" || prop == "padding") {
+      applyBoxShorthand(lv, s.fontSize, prop == "margin" ? s.margin : s.padding);
+    } else if (prop.rfind("margin-", 0) == 0 || prop.rfind("padding-", 0) == 0) {
+      static const char* sides[] = {"top", "right", "bottom", "left"};
+      const bool margin = prop[0] == 'm';
+      const std::string side = prop.substr(margin ? 7 : 8);
+      for (std::size_t i = 0; i < 4; ++i)
+        if (side == sides[i])
+          if (auto length = boxLength(lv, s.fontSize)) (margin ? s.margin : s.padding)[i] = *length;
     }
   }
 
@@ -561,6 +649,8 @@ class Builder {
   double base_ = 12;
   bool atLineStart_ = true;
   bool pendingSpace_ = false;
+  // The margins and paddings met since the last paragraph started: the space above the next.
+  double spaceAbove_ = 0;
 };
 
 std::string textOf(const xmlNode* node) {

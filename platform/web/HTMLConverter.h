@@ -1,8 +1,8 @@
 #pragma once
 // Turns HTML into styled text. Only presentation is taken from the markup: paragraphs and line
-// breaks, bold, underline, colour, font size, alignment, list bullets, links (shown, never
-// followed) and images (collected by URL, shown by whoever lays the text out). Scripts, styles,
-// frames, forms and every other active part are dropped with their content; nothing in the
+// breaks, bold, underline, colour, font size, alignment, the blocks' margins and paddings, list
+// bullets, links (shown, never followed) and images (collected by URL, shown by whoever lays the
+// text out). Scripts, styles, frames, forms and every other active part are dropped with their content; nothing in the
 // markup can run code, load anything or reach outside the result.
 //
 // libxml2's HTML parser reads the markup (it mends unclosed and stray tags, decodes character
@@ -29,8 +29,20 @@ struct HTMLLink {
   std::string href;
 };
 
+// Where the margins and paddings of the blocks a paragraph is in put it: its insets from the left
+// and right edges, and the space above it.
+struct HTMLParagraphBox {
+  std::size_t location = 0;  // UTF-16 index where the paragraph's content starts
+  double left = 0;
+  double right = 0;
+  double spaceBefore = 0;
+};
+
 struct HTMLContent {
   NSAttributedString text;
+  // One for each paragraph with content, in text order.
+  std::vector<HTMLParagraphBox> paragraphs;
+  double spaceAfter = 0;  // below the last paragraph
   std::vector<HTMLImage> images;
   std::vector<HTMLLink> links;
   std::string title;  // the <title> text, not part of `text`

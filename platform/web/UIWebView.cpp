@@ -205,6 +205,7 @@ void UIWebView::rebuild() {
     block->removeFromSuperview();
   }
   blocks_.clear();
+  boxes_.clear();
 
   const std::string& text = content_.text.string();
   const std::u16string units = toUtf16(text);
@@ -227,7 +228,18 @@ void UIWebView::rebuild() {
     auto paragraph = std::upper_bound(starts.begin(), starts.end(), i) - 1;
     return alignments[static_cast<std::size_t>(paragraph - starts.begin())];
   };
-  auto addLabel = [&](NSRange r, NSTextAlignment alignment) {
+  // The box of the paragraph at `i`; the space above counts only where its content starts.
+  auto boxAt = [&](std::size_t i) {
+    const auto& all = content_.paragraphs;
+    auto it = std::upper_bound(all.begin(), all.end(), i, [](std::size_t at, const HTMLParagraphBox& b) { return at < b.location; });
+    if (it == all.begin()) return HTMLParagraphBox{i};
+    HTMLParagraphBox box = *(it - 1);
+    if (box.location != i) box.spaceBefore = 0;
+    box.location = i;
+    return box;
+  };
+  auto sameSides = [](const HTMLParagraphBox& a, const HTMLParagraphBox& b) { return a.left == b.left && a.right == b.right; };
+  auto addLabel = [&](NSRange r, NSTextAlignment alignment, const HTMLParagraphBox& box) {
     auto label = UILabel::create();
     label->setNumberOfLines(0);
     label->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
@@ -237,25 +249,32 @@ void UIWebView::rebuild() {
     label->setAttributedText(std::make_shared<NSAttributedString>(content_.text.attributedSubstringFromRange(r)));
     contentView_->addSubview(label);
     blocks_.push_back(label);
+    boxes_.push_back(box);
   };
-  // A label for each run of paragraphs of one alignment; an empty paragraph belongs to the run
-  // before it, and the line break that ends a run is where its label ends.
+  // A label for each run of paragraphs of one alignment and one box (a paragraph with space above
+  // it starts a run); an empty paragraph belongs to the run before it, and the line break that
+  // ends a run is where its label ends.
   auto addText = [&](NSRange r) {
     r = trimLines(text, r);
     if (r.length == 0) return;
     const std::size_t end = r.location + r.length;
     std::size_t start = r.location;
     NSTextAlignment alignment = alignmentAt(start);
+    HTMLParagraphBox box = boxAt(start);
     for (std::size_t p = start; p < end;) {
       std::size_t lineEnd = std::min(units.find(u'\n', p), end);
-      if (lineEnd > p && alignmentAt(p) != alignment) {
-        addLabel({start, p - 1 - start}, alignment);
-        start = p;
-        alignment = alignmentAt(p);
+      if (lineEnd > p && p > start) {
+        HTMLParagraphBox next = boxAt(p);
+        if (alignmentAt(p) != alignment || !sameSides(next, box) || next.spaceBefore > 0) {
+          addLabel({start, p - 1 - start}, alignment, box);
+          start = p;
+          alignment = alignmentAt(p);
+          box = next;
+        }
       }
       p = lineEnd + 1;
     }
-    addLabel({start, end - start}, alignment);
+    addLabel({start, end - start}, alignment, box);
   };
   std::size_t position = 0;
   std::weak_ptr<UIWebView> weak = weakSelf();
@@ -269,6 +288,7 @@ void UIWebView::rebuild() {
     view->setTag(static_cast<int>(i));
     contentView_->addSubview(view);
     blocks_.push_back(view);
+    boxes_.push_back(boxAt(image.location));
     std::string url = resolveURL(image.source);
     if (ImageCache::isLoadableURL(url)) {
       WebImage::setImageWithURL(view, url, nullptr, [weak](std::shared_ptr<UIImage> loaded, const std::string&, const std::string&) {
@@ -287,14 +307,18 @@ void UIWebView::rebuild() {
 void UIWebView::layoutSubviews() {
   if (!contentView_) return;
   CGRect b = bounds();
-  // The text runs from edge to edge: only the page's own markup sets it apart.
-  CGFloat width = std::max<CGFloat>(0, b.size.width);
+  // Only the page's own margins and paddings set the text apart from the edges.
   CGFloat y = 0;
-  for (auto& block : blocks_) {
+  for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    const auto& block = blocks_[i];
+    const auto& box = boxes_[i];
+    CGFloat left = std::min<CGFloat>(box.left, b.size.width);
+    CGFloat width = std::max<CGFloat>(0, b.size.width - left - box.right);
+    y += box.spaceBefore;
     if (auto label = std::dynamic_pointer_cast<UILabel>(block)) {
       CGSize fit = label->sizeThatFits({width, 1e7});
       CGFloat h = std::ceil(fit.height);
-      label->setFrame({{0, y}, {width, h}});
+      label->setFrame({{left, y}, {width, h}});
       y += h;
     } else if (auto view = std::dynamic_pointer_cast<UIImageView>(block)) {
       const auto& info = content_.images[static_cast<std::size_t>(view->tag())];
@@ -308,11 +332,11 @@ void UIWebView::layoutSubviews() {
         size.height = natural.width > 0 ? natural.height * size.width / natural.width : size.width;
       }
       if (size.width > width && size.width > 0) size = {width, size.height * width / size.width};
-      view->setFrame({{0, y}, size});
+      view->setFrame({{left, y}, size});
       y += size.height;
     }
   }
-  contentHeight_ = y;
+  contentHeight_ = y + content_.spaceAfter;
   offsetY_ = std::clamp<CGFloat>(offsetY_, 0, std::max<CGFloat>(0, contentHeight_ - b.size.height));
   contentView_->setFrame({{0, -offsetY_}, {b.size.width, std::max(contentHeight_, b.size.height)}});
 }

@@ -97,6 +97,7 @@ class UIWebView : public UIView {
   std::uint64_t generation_ = 0;
   std::shared_ptr<UIView> contentView_;
   std::vector<std::shared_ptr<UIView>> blocks_;
+  std::vector<HTMLParagraphBox> boxes_;  // where each of blocks_ stands
   CGFloat offsetY_ = 0;
   CGFloat contentHeight_ = 0;
   CGFloat lastTouchY_ = 0;

@@ -256,6 +256,8 @@ std::shared_ptr<UIView> KpZTrainYueDuView::daAnJiheViewWithQuestionList(const Kp
         accepted->setNumberOfLines(0);
         accepted->sizeToFit();
         accepted->setTag(t + 300);
+        // The caption's one line, centred in its 30 points, stands level with the answer's first line.
+        right->setY(accepted->y() - (right->height() - std::ceil(accepted->font()->lineHeight())) / 2);
         accepted->setHidden(!isErrorList);
         const double fy = CGRectGetMaxY(accepted->frame()) + 5;
         const std::string blankNo = (type == 15 && !isErrorList && !cloze) ? indexText : std::to_string(j + 1);

@@ -224,6 +224,8 @@ std::shared_ptr<UIView> KpZTrainingViewController::daAnJiheViewWithQuestionList(
       accepted->sizeToFit();
       accepted->setHidden(true);
       accepted->setTag(t + 300);
+      // The caption's one line, centred in its 30 points, stands level with the answer's first line.
+      right->setY(accepted->y() - (right->height() - std::ceil(accepted->font()->lineHeight())) / 2);
       const double y2 = CGRectGetMaxY(accepted->frame()) + 5;
       auto number = V::label(CGRectMake(20, y2, 10, 30), std::to_string(i + 1), 14);
       auto field = UITextField::create(CGRectMake(35, y2, W - 100, 30));

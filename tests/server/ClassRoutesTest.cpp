@@ -1,5 +1,7 @@
 // The class paths of the demo server: who may do what to which class, the search, the task
 // lists, and challenges issued and answered through the exam paths.
+#include <sqlite3.h>
+
 #include <set>
 
 #include "DemoApiFixture.h"
@@ -31,6 +33,114 @@ class ClassRoutes : public DemoApi {
     return out;
   }
 };
+
+// One number from the server's database, read from outside.
+long long dbNumber(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  long long out = -1;
+  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+      out = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+void dbExec(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 10000);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << sql;
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+// A dissolved class's id is never another's, and its open challenge attempt, submitted later,
+// answers the pupil and makes no challenge. An own textbook removed and added again gets a new id.
+// A database from before gains these keys at start.
+TEST_F(ClassRoutes, ClassAndOwnerIdsAreNeverGivenAgain) {
+  const std::string ming = loggedInToken(kPupil), wang = loggedInToken(kTeacher), zhang = loggedInToken(kZhang);
+  const std::string li = loggedInToken(kLi);
+  auto newClass = [&](const std::string& teacher, const char* name) {
+    const Value made = post("/Teacher/CreateClass", teacher, {{"Name", name}});
+    EXPECT_EQ(made["success"], true) << made.dump();
+    return stringValue(made["data"]);
+  };
+  auto dissolveAndReplace = [&](bool withChallenge) {
+    const std::string gone = newClass(wang, "将解散的班");
+    for (const auto* pupil : {&ming, &li}) {
+      ASSERT_EQ(post("/Student/StudentJoinClass", *pupil, {{"ClassId", gone}})["success"], true);
+    }
+    std::string attempt;
+    if (withChallenge) {
+      const Value test = get("/Examination/ET", ming,
+                             {{"Type", "1"}, {"ClassId", gone}, {"ToUserId", "1004"}, {"TeachingTaskId", "1113"}});
+      ASSERT_EQ(test["success"], true) << test.dump();
+      attempt = stringValue(test["data"]["StudentExaminationId"]);
+    }
+    ASSERT_EQ(post("/Teacher/DissolutionClass", wang, {{"ClassId", gone}})["success"], true);
+    const std::string next = newClass(zhang, "新班");
+    EXPECT_NE(next, gone);
+    if (!withChallenge) return;
+    const long long challenges = dbNumber(server->dbPath(), "SELECT COUNT(*) FROM challenges");
+    const Value submitted = post("/Examination/SubmitStudentExamination", ming, {{"studentExaminationId", attempt}});
+    EXPECT_EQ(submitted["success"], true) << submitted.dump();
+    EXPECT_EQ(dbNumber(server->dbPath(), "SELECT COUNT(*) FROM challenges"), challenges);
+    EXPECT_EQ(dbNumber(server->dbPath(), "SELECT COUNT(*) FROM challenges WHERE class_id = " + next), 0);
+  };
+  auto removeAndAddBook = [&] {
+    auto ownerOfBook2 = [&] {
+      return dbNumber(server->dbPath(), "SELECT id FROM my_textbooks WHERE user_id = 1001 AND textbook_id = 2");
+    };
+    // The second time round the row removed holds the largest id.
+    for (int round = 0; round < 2; ++round) {
+      const long long before = ownerOfBook2();
+      ASSERT_EQ(post("/TextBook/DeleteMyTextBook", ming, {{"TextBookItemId", std::to_string(before)}})["success"], true);
+      ASSERT_EQ(post("/TextBook/CreateMyTextBook", ming, {{"TextBookId", "2"}, {"LearningMode", "1"}})["success"], true);
+      EXPECT_NE(ownerOfBook2(), before) << round;
+    }
+  };
+  dissolveAndReplace(true);
+  removeAndAddBook();
+
+  // As a build from before made them: plain integer keys.
+  for (const char* table : {"classes", "my_textbooks"}) {
+    const std::string t = table;
+    dbExec(server->dbPath(),
+           "PRAGMA foreign_keys = OFF; BEGIN;"
+           "CREATE TABLE old_" + t + " AS SELECT * FROM " + t + "; DROP TABLE " + t + ";"
+           "CREATE TABLE " + t + " (id INTEGER PRIMARY KEY, " +
+               (t == "classes" ? "no TEXT NOT NULL UNIQUE, name TEXT NOT NULL, teacher_id INTEGER NOT NULL REFERENCES"
+                                 " users(id) ON DELETE CASCADE, textbook_id INTEGER REFERENCES textbooks(id),"
+                                 " learning_mode INTEGER NOT NULL DEFAULT 1, start_week INTEGER NOT NULL DEFAULT 1,"
+                                 " created_at INTEGER NOT NULL"
+                               : "user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE, type INTEGER NOT"
+                                 " NULL, class_id INTEGER REFERENCES classes(id) ON DELETE CASCADE, textbook_id INTEGER"
+                                 " REFERENCES textbooks(id) ON DELETE CASCADE, learning_mode INTEGER, default_week"
+                                 " INTEGER NOT NULL DEFAULT 1, sort INTEGER NOT NULL, created_at INTEGER NOT NULL") +
+               "); INSERT INTO " + t + " SELECT * FROM old_" + t + "; DROP TABLE old_" + t + ";"
+               "DELETE FROM sqlite_sequence WHERE name = '" + t + "'; COMMIT;");
+  }
+  const long long classes = dbNumber(server->dbPath(), "SELECT COUNT(*) FROM classes");
+  const long long members = dbNumber(server->dbPath(), "SELECT COUNT(*) FROM class_members");
+  const long long owners = dbNumber(server->dbPath(), "SELECT COUNT(*) FROM my_textbooks");
+  server->restart();
+  client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+  EXPECT_EQ(dbNumber(server->dbPath(), "SELECT COUNT(*) FROM classes"), classes);
+  EXPECT_EQ(dbNumber(server->dbPath(), "SELECT COUNT(*) FROM class_members"), members);
+  EXPECT_EQ(dbNumber(server->dbPath(), "SELECT COUNT(*) FROM my_textbooks"), owners);
+  EXPECT_EQ(dbNumber(server->dbPath(), "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('my_textbooks_class',"
+                                       " 'my_textbooks_own')"),
+            2);
+  EXPECT_EQ(get("/TextBook/MyTextBookList", ming)["data"].size(), 3u);
+  dissolveAndReplace(false);
+  removeAndAddBook();
+}
 
 TEST_F(ClassRoutes, EveryClassPathRefusesAClassThatIsNotTheCallers) {
   const std::string zhang = loggedInToken(kZhang), hong = loggedInToken(kHong);
@@ -268,7 +378,21 @@ TEST_F(ClassRoutes, ChallengesAreIssuedAndAnsweredThroughTheirTests) {
   Value decided = get("/Student/GetChallenged", li, {{"ClassId", "1"}})["data"][0];
   EXPECT_EQ(decided["ChallengeState"], 2);
   EXPECT_TRUE(decided["StudentScore"].is_number());
-  expectRefused(get("/Examination/ET", li, {{"Type", "3"}, {"ChallengeId", newest}}), "decided");
+  // A settled challenge says so; one that is not there (or not the caller's) says that.
+  struct Refusal {
+    const char* what;
+    const std::string* token;
+    std::string id;
+    const char* message;
+  };
+  for (const auto& r : {Refusal{"decided", &li, newest, "这个挑战已经完成"},
+                        Refusal{"decided long ago", &ming, "5", "这个挑战已经完成"},
+                        Refusal{"someone else's", &li, "1", "没有找到这个挑战"},
+                        Refusal{"none such", &li, "999", "没有找到这个挑战"}}) {
+    const Value reply = get("/Examination/ET", *r.token, {{"Type", "3"}, {"ChallengeId", r.id}});
+    expectRefused(reply, r.what);
+    EXPECT_EQ(reply["message"], r.message) << r.what;
+  }
 }
 
 }  // namespace

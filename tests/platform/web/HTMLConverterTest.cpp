@@ -191,6 +191,46 @@ TEST(HTMLConverter, TextAlignFromStyleSheetRules) {
   EXPECT_TRUE(sameColor(title.foregroundColor, 0, 0, 0));
 }
 
+TEST(HTMLConverter, BlockMarginsAndPaddingsFromStyleSheetRulesBoxEachParagraph) {
+  // Each block adds its margin and padding at the sides of what it holds; the tops met before a
+  // paragraph and the bottoms met after the one before it are the space above it.
+  const std::string sheet =
+      "<style>body { margin: 0 } main { margin: 0 auto; padding: 20px 16px 32px } "
+      "h1 { margin: 4px 0 16px; padding: 14px 16px } p { margin: 0 0 6px; padding-left: 10px; color: red } "
+      "p.wide { margin: 1em 2px 3px; padding: 0 } .tight { padding-left: 1pt } "
+      "p.last { margin-left: 5px !important }</style>";
+  struct Row {
+    const char* markup;
+    const char* word;
+    double left, right, spaceBefore;
+  };
+  const Row rows[] = {
+      {"<main><h1>Title</h1><p>text</p></main>", "Title", 32, 32, 38},
+      {"<main><h1>Title</h1><p>text</p></main>", "text", 26, 16, 30},
+      {"<p class=wide>wide</p>", "wide", 2, 2, 12},                        // one value per side, em of 12
+      {"<p class='wide tight'>tight</p>", "tight", 2, 2, 12},  // "p.wide" outweighs the later ".tight"
+      {"<p class=tight>pt</p>", "pt", 4.0 / 3, 0, 0},
+      {"<p style='padding:0 5px'>inline</p>", "inline", 5, 5, 0},         // the style attribute after rules
+      {"<p class=last style='margin-left:0'>last</p>", "last", 15, 0, 0},  // !important after it
+      {"<p style='margin:1px 2px x'>bad</p>", "bad", 10, 0, 0},           // an unreadable value is passed over
+      {"<p>one<br>two</p>", "two", 10, 0, 0},                             // a line break is no new block
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.markup) + " " + row.word);
+    auto out = convert(sheet + row.markup);
+    auto where = utf16Length(out.text.string().substr(0, out.text.string().find(row.word)));
+    auto box = std::find_if(out.paragraphs.begin(), out.paragraphs.end(), [&](const auto& b) { return b.location == where; });
+    ASSERT_NE(box, out.paragraphs.end());
+    EXPECT_DOUBLE_EQ(box->left, row.left);
+    EXPECT_DOUBLE_EQ(box->right, row.right);
+    EXPECT_DOUBLE_EQ(box->spaceBefore, row.spaceBefore);
+  }
+  // Below the last paragraph: its bottom margin, then the page's bottom padding.
+  EXPECT_DOUBLE_EQ(convert(sheet + "<main><p>end</p></main>").spaceAfter, 6 + 32);
+  // The sheet's colour still does not show.
+  EXPECT_TRUE(sameColor(at(convert(sheet + "<p>text</p>").text, "text").foregroundColor, 0, 0, 0));
+}
+
 TEST(HTMLConverter, ImagesAndLinksAreCollectedNotFollowed) {
   auto out = convert(
       "<p>see <img src=\"/pic.png\" width=\"40\" height=\"30\" alt=\"a&amp;b\"> and "

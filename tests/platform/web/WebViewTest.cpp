@@ -158,7 +158,19 @@ TEST_F(WebViewTest, TheDemoServersHelpPage) {
     EXPECT_NEAR(a.foregroundColor->green() * 255, row.green, 0.5);
     EXPECT_NEAR(a.foregroundColor->blue() * 255, row.blue, 0.5);
   }
-  EXPECT_TRUE(labelWith(web, "能量块有什么用?"));
+  // The page's margins and paddings keep its text off the edges: the title inside the page's
+  // padding and its own, each answer inside its card's.
+  web->layoutIfNeeded();
+  auto title = labelWith(web, "帮助中心");
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->frame().origin, (CGPoint{16 + 16, 20 + 4 + 14}));
+  EXPECT_EQ(title->frame().size.width, 320 - 2 * (16 + 16));
+  auto question = labelWith(web, "能量块有什么用?");
+  auto answer = labelWith(web, "每日签到");
+  ASSERT_TRUE(question && answer && question != answer);
+  EXPECT_EQ(question->frame().origin.x, 16 + 16 + 10);
+  EXPECT_EQ(answer->frame().origin.x, 16 + 16);
+  EXPECT_EQ(answer->frame().origin.y, question->frame().origin.y + question->frame().size.height + 6);
 }
 
 TEST_F(WebViewTest, ScriptsNeverRun) {

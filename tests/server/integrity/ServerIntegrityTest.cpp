@@ -3,9 +3,17 @@
 // whole or absent, and a repeat gets the answer a sequential repeat gets. Races are shown with a
 // write lock held on the database from outside, so that every request passes its checks before
 // any of them may write.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <set>
@@ -42,6 +50,58 @@ class ServerDb {
  private:
   sqlite3* db_ = nullptr;
 };
+
+// The sample's settings with some of the demo server's changed, for the servers started while
+// it lives (they read the settings file KP_CONFIG names).
+class ChangedSettings {
+ public:
+  explicit ChangedSettings(const Value& demoServer) {
+    const char* was = std::getenv("KP_CONFIG");
+    if (was) previous_ = was;
+    std::ifstream in(Settings::defaultPath());
+    Value settings = parseJSON(std::string(std::istreambuf_iterator<char>(in), {})).value_or(Value::object());
+    for (auto it = demoServer.begin(); it != demoServer.end(); ++it) settings["demoServer"][it.key()] = it.value();
+    std::ofstream(dir_.file("kp.json")) << settings.dump();
+    ::setenv("KP_CONFIG", dir_.file("kp.json").c_str(), 1);
+  }
+  ~ChangedSettings() {
+    if (previous_) {
+      ::setenv("KP_CONFIG", previous_->c_str(), 1);
+    } else {
+      ::unsetenv("KP_CONFIG");
+    }
+  }
+
+ private:
+  TempDir dir_;
+  std::optional<std::string> previous_;
+};
+
+// The body of a GET sent from the loopback address `source` (a client behind another address).
+std::string getFrom(const char* source, int port, const std::string& target) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in local{}, server{};
+  local.sin_family = server.sin_family = AF_INET;
+  ::inet_pton(AF_INET, source, &local.sin_addr);
+  ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+  server.sin_port = htons(static_cast<uint16_t>(port));
+  std::string reply;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+      ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0) {
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    // Until the server closes, waiting at most 20 s for each piece (a bound, not a measure).
+    for (pollfd p{fd, POLLIN, 0}; ::poll(&p, 1, 20000) > 0;) {
+      char buf[4096];
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      reply.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  const auto body = reply.find("\r\n\r\n");
+  return body == std::string::npos ? reply : reply.substr(body + 4);
+}
 
 class Integrity : public DemoApi {
  protected:
@@ -203,8 +263,10 @@ TEST_F(Integrity, AHandOutThatFailsPartWayLeavesNothing) {
     const char* trigger;
   };
   const Case cases[] = {
-      {"direct exercise of a task with its paper", {{"Type", "17"}, {"TeachingTaskId", "1113"}}, secondAttemptQuestion},
-      {"direct exercise whose paper is made on demand", {{"Type", "17"}, {"TeachingTaskId", "1133"}}, secondPaperQuestion},
+      {"direct exercise of a task with its paper",
+       {{"Type", "17"}, {"TeachingTaskId", "1113"}, {"ClassTextBookIdOrMyTextBookId", "1"}}, secondAttemptQuestion},
+      {"direct exercise whose paper is made on demand",
+       {{"Type", "17"}, {"TeachingTaskId", "1123"}, {"ClassTextBookIdOrMyTextBookId", "1"}}, secondPaperQuestion},
       {"item paper made on demand",
        {{"Type", "5"}, {"TeachingTaskId", "1111"}, {"TeachingTaskItemId", "11112"}, {"ClassTextBookIdOrMyTextBookId", "1"},
         {"FreiarbeitId", ""}},
@@ -308,6 +370,53 @@ TEST_F(Integrity, AnItemPaperIsHandedOutOnlyForAnItemThePupilMayOpen) {
 }
 
 
+// A task's direct exercise and a week's test are handed out only for what the pupil may open.
+TEST_F(Integrity, ADirectExerciseAndAWeeklyTestAreHandedOutOnlyForWhatThePupilMayOpen) {
+  const std::string hong = loggedInToken(Login{"13800000002", "xiaohong", "123456", "Student-"});
+  auto exercise = [](const char* task, const char* owner) {
+    return httplib::Params{{"Type", "17"}, {"TeachingTaskId", task}, {"ClassTextBookIdOrMyTextBookId", owner}};
+  };
+  auto weekly = [](const char* plan, const char* week) {
+    return httplib::Params{{"Type", "9"}, {"TeachingPlanId", plan}, {"WeekIndex", week}};
+  };
+  struct Case {
+    const char* what;
+    httplib::Params fields;
+    const std::string* token;
+    const char* refusal;  // none: handed out
+  };
+  // 小明: owner 1 is his class (plan 11, weeks up to 2 open), owner 2 his own textbook 2 (plan 21,
+  // week 1 open); owner 4 is 小刚's.
+  const Case cases[] = {
+      {"exercise of a task of the class's plan", exercise("1113", "1"), &pupil, nullptr},
+      {"exercise of a task in an own textbook's open week", exercise("2113", "2"), &pupil, nullptr},
+      {"exercise without an owner", exercise("1113", ""), &pupil, "教学任务不存在"},
+      {"exercise of another plan's task", exercise("2233", "2"), &pupil, "教学任务不存在"},
+      {"exercise under another pupil's owner", exercise("1113", "4"), &pupil, "教学任务不存在"},
+      {"exercise for a pupil with no textbook", exercise("3113", ""), &hong, "教学任务不存在"},
+      {"exercise of a locked week", exercise("2123", "2"), &pupil, "本周尚未解锁"},
+      {"exercise of a locked week of the class", exercise("1133", "1"), &pupil, "本周尚未解锁"},
+      {"weekly test of the class's open week", weekly("11", "2"), &pupil, nullptr},
+      {"weekly test of a locked week", weekly("11", "3"), &pupil, "本周尚未解锁"},
+      {"weekly test of a plan the pupil does not study", weekly("22", "1"), &pupil, "教学任务不存在"},
+      {"weekly test for a pupil with no textbook", weekly("11", "1"), &hong, "教学任务不存在"},
+  };
+  for (const auto& c : cases) {
+    const long long papers = db().number("SELECT COUNT(*) FROM exam_papers");
+    const long long attempts = db().number("SELECT COUNT(*) FROM exam_attempts");
+    const Value reply = get("/Examination/ET", c.fields, *c.token);
+    if (!c.refusal) {
+      EXPECT_EQ(reply["success"], true) << c.what << ": " << reply.dump();
+      continue;
+    }
+    expectRefused(reply, c.what);
+    EXPECT_EQ(reply["message"], c.refusal) << c.what;
+    EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_papers"), papers) << c.what;
+    EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_attempts"), attempts) << c.what;
+  }
+}
+
+
 // What ordinary requests may grow. A retry asked for again and again is one attempt until it is
 // submitted.
 TEST_F(Integrity, ARetryNotYetSubmittedIsHandedOutAgain) {
@@ -326,6 +435,115 @@ TEST_F(Integrity, ARetryNotYetSubmittedIsHandedOutAgain) {
     EXPECT_NE(stringValue(next["data"]["StudentExaminationId"]), first) << of;
   }
   EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_attempts"), before + 2);
+}
+
+// A foot-print is one row per pupil, task, item, owner and Type, renewed by each call; only the
+// Types the app sends are taken. A database from before keeps the latest row of each key.
+TEST_F(Integrity, FootPrintsKeepOneRowPerKey) {
+  const httplib::Params item{{"TeachingTaskId", "1111"}, {"TeachingTaskItemId", "11111"},
+                             {"ClassTextBookIdOrMyTextBookId", "1"}};
+  const httplib::Params task{{"TeachingTaskId", "1111"}, {"ClassTextBookIdOrMyTextBookId", "1"}, {"Type", "1"}};
+  const std::string mine = "SELECT COUNT(*) FROM footprints WHERE user_id = 1001";
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(get("/TeachingTask/TeachingTaskItemFootPrint", item, pupil)["success"], true) << i;
+    ASSERT_EQ(get("/TeachingTask/TeachingTaskItemFootPrint", task, pupil)["success"], true) << i;
+  }
+  EXPECT_EQ(db().number(mine), 2);
+  for (const std::string& type : {std::string("2"), std::string("x"), std::string(7000, '1')}) {
+    httplib::Params odd = task;
+    odd.find("Type")->second = type;
+    const Value refused = get("/TeachingTask/TeachingTaskItemFootPrint", odd, pupil);
+    expectRefused(refused, "Type " + type.substr(0, 8));
+  }
+  EXPECT_EQ(db().number(mine), 2);
+  // A repeat renews the time the class progress shows.
+  db().exec("UPDATE footprints SET created_at = 5 WHERE user_id = 1001;");
+  ASSERT_EQ(get("/TeachingTask/TeachingTaskItemFootPrint", task, pupil)["success"], true);
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM footprints WHERE user_id = 1001 AND created_at > 5"), 1);
+
+  // As a build from before left them: no key, a row per call, any Type.
+  db().exec(
+      "DROP INDEX footprints_key; DELETE FROM seed_steps WHERE step = 'FootPrintsOnePerKey';"
+      "INSERT INTO footprints (user_id, teaching_task_id, teaching_task_item_id, class_textbook_or_my_textbook, type,"
+      " created_at) VALUES (1001, '1111', '11111', '1', '', 7), (1001, '1111', '11112', '1', '2', 8),"
+      " (1001, '1111', '11112', '1', '', 9), (1001, '1111', '11112', '1', 'xx', 3);");
+  server->restart();
+  client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+  pupil = loggedInToken(kPupil);
+  EXPECT_EQ(db().number(mine), 3);
+  EXPECT_EQ(db().number("SELECT created_at FROM footprints WHERE user_id = 1001 AND teaching_task_item_id = '11112'"), 9);
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM footprints WHERE type NOT IN ('', '1')"), 0);
+  ASSERT_EQ(get("/TeachingTask/TeachingTaskItemFootPrint", item, pupil)["success"], true);
+  EXPECT_EQ(db().number(mine), 3);
+}
+
+// Token requests and code sends are limited per client address and hour, exam attempts per pupil
+// and day; past a limit the request is refused with the envelope and writes nothing, while
+// another address (or what needs no new attempt) goes on.
+TEST_F(Integrity, TokensCodesAndAttemptsAreLimitedPerAddressAndPupil) {
+  ChangedSettings settings(Value{{"tokensPerAddressPerHour", 4}, {"codeSendsPerAddressPerHour", 2},
+                                 {"attemptsPerPupilPerDay", 3}});
+  server = std::make_unique<DemoServer>();
+  ASSERT_GT(server->port(), 0);
+  client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+
+  auto tokenTarget = [&] {
+    const std::string ts = std::to_string(now()), nonce = "limit" + std::to_string(nonceCounter++);
+    return "/api/Token/Access_Token?timestamp=" + ts + "&nonce=" + nonce + "&appid=iphone&signature=" + sign(ts, nonce);
+  };
+  auto codeTarget = [](int n) { return "/api/SMS/Send?Type=1&Mobile=137000005" + std::to_string(10 + n); };
+  struct Limit {
+    const char* what;
+    int allowed;
+    std::function<std::string(int)> target;
+    const char* table;
+  };
+  for (const auto& l : {Limit{"token", 4, [&](int) { return tokenTarget(); }, "tokens"},
+                        Limit{"code send", 2, codeTarget, "sms_codes"}}) {
+    for (int i = 0; i < l.allowed; ++i) {
+      EXPECT_EQ(parseJSON(getFrom("127.0.0.1", server->port(), l.target(i))).value_or(Value())["success"], true)
+          << l.what << " " << i;
+    }
+    const long long rows = db().number(std::string("SELECT COUNT(*) FROM ") + l.table);
+    const Value refused = parseJSON(getFrom("127.0.0.1", server->port(), l.target(l.allowed))).value_or(Value());
+    EXPECT_EQ(refused["success"], false) << l.what << ": " << refused.dump();
+    EXPECT_TRUE(refused.contains("code") && refused.contains("data")) << refused.dump();
+    EXPECT_NE(stringValue(refused["message"]).find("过于频繁"), std::string::npos) << refused.dump();
+    EXPECT_EQ(db().number(std::string("SELECT COUNT(*) FROM ") + l.table), rows) << l.what;
+    const Value other = parseJSON(getFrom("127.0.0.2", server->port(), l.target(l.allowed + 1))).value_or(Value());
+    EXPECT_EQ(other["success"], true) << l.what << " from another address: " << other.dump();
+  }
+
+  // Three a day, hand-out and submit in a loop; 小红's sample attempts are of an earlier day.
+  db().exec("UPDATE exam_attempts SET created_at = 0 WHERE user_id = 1002;");
+  const std::string hong =
+      stringValue(parseJSON(getFrom("127.0.0.3", server->port(), tokenTarget())).value_or(Value())["data"]["access_token"]);
+  ASSERT_EQ(login(Login{"13800000002", "xiaohong", "123456", "Student-"}, hong)["success"], true);
+  const httplib::Params point{{"Type", "7"}, {"KnowledgePointCategory", "KPC001"}};
+  std::string open;
+  for (int i = 0; i < 3; ++i) {
+    const Value test = get("/Examination/ET", point, hong);
+    ASSERT_EQ(test["success"], true) << i << ": " << test.dump();
+    open = stringValue(test["data"]["StudentExaminationId"]);
+    if (i < 2) {
+      ASSERT_EQ(post("/Examination/SubmitStudentExamination", {{"studentExaminationId", open}}, hong)["success"], true);
+    }
+  }
+  // The open one is still handed out; the next would be a fourth.
+  EXPECT_EQ(stringValue(get("/Examination/ET", point, hong)["data"]["StudentExaminationId"]), open);
+  ASSERT_EQ(post("/Examination/SubmitStudentExamination", {{"studentExaminationId", open}}, hong)["success"], true);
+  const long long attempts = db().number("SELECT COUNT(*) FROM exam_attempts WHERE user_id = 1002");
+  for (const auto& fields : {point, httplib::Params{{"Type", "15"}, {"StudentExaminationId", open}}}) {
+    const Value refused = get("/Examination/ET", fields, hong);
+    expectRefused(refused, "a fourth attempt");
+    EXPECT_EQ(refused["message"], "今天的练习次数已达上限，请明天再来");
+  }
+  // A passage of free study is answered in an attempt of its own: none is started either.
+  const Value passage = get("/TextBook/TeachingTaskItem",
+                            {{"bType", "3"}, {"Type", "Next"}, {"TextBookUnitId", "101"}, {"KnowledgeModule", "4"}}, hong);
+  EXPECT_EQ(passage["success"], false) << passage.dump();
+  EXPECT_EQ(passage["message"], "今天的练习次数已达上限，请明天再来");
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_attempts WHERE user_id = 1002"), attempts);
 }
 
 TEST_F(Integrity, ClassesPerTeacherAndFeedbackPerDayAreBounded) {

@@ -124,7 +124,9 @@ TEST_F(ExamServerTest, HandsOutByKindAndChecksEveryId) {
       {{{"Type", "11"}, {"KnowledgePointCategory", "KPC001"}, {"QuestionId", "1"}}, true},
       {{{"Type", "11"}, {"KnowledgePointCategory", "KPC001"}, {"QuestionId", "2"}}, false},
       {{{"Type", "13"}, {"FreiarbeitId", "1"}}, true},
-      {{{"Type", "17"}, {"TeachingTaskId", dbText("SELECT key_task FROM exam_papers WHERE id = 10")}}, true},
+      {{{"Type", "17"}, {"TeachingTaskId", dbText("SELECT key_task FROM exam_papers WHERE id = 10")},
+        {"ClassTextBookIdOrMyTextBookId", "1"}},
+       true},
       {{{"Type", "9"}, {"WeekIndex", "9"}, {"TeachingPlanId", "11"}}, false},
       {{{"Type", "15"}, {"StudentExaminationId", "999999"}}, false},
       {{{"Type", "15"}, {"StudentExaminationId", "9003 OR 1=1"}}, false},
@@ -138,7 +140,9 @@ TEST_F(ExamServerTest, HandsOutByKindAndChecksEveryId) {
   }
   // The direct exercise has twelve questions.
   const Value direct = api("GET", "/Examination/ET",
-                           {{"Type", "17"}, {"TeachingTaskId", dbText("SELECT key_task FROM exam_papers WHERE id = 10")}});
+                           {{"Type", "17"},
+                            {"TeachingTaskId", dbText("SELECT key_task FROM exam_papers WHERE id = 10")},
+                            {"ClassTextBookIdOrMyTextBookId", "1"}});
   EXPECT_EQ(direct["data"]["TotalQuestions"], 12);
 
   const Value videos = api("GET", "/TeachingTask/KnowledgePointCategoryVideoList", {{"KnowledgePointCategoryId", "KPC001"}});

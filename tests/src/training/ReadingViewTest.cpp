@@ -111,6 +111,25 @@ TEST(ReadingPages, NumberingByGroupKindAndReadOnlyMarks) {
   }
 }
 
+TEST(ReadingPages, EachCorrectAnswerStandsOnItsCaptionsLine) {
+  // The caption is one line centred in its 30-point label (smaller on a read-only page); the
+  // answer beside it is sized to its text: their centres meet on one line.
+  for (bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly);
+    auto view = KpZTrainYueDuView::initWithData(KpZTestTrainGroup{}, readOnly);
+    const auto q = question(3, {{"apiQuestionAnswerList", {{{"Content", "go^goes"}, {"QuestionAnswerId", "1"}},
+                                                           {{"Content", "went"}, {"QuestionAnswerId", "2"}}}}});
+    auto page = view->daAnJiheViewWithQuestionList(q, 0);
+    for (int j = 0; j < 2; ++j) {
+      auto caption = std::dynamic_pointer_cast<UILabel>(page->viewWithTag(200 + j));
+      auto answer = std::dynamic_pointer_cast<UILabel>(page->viewWithTag(300 + j));
+      ASSERT_TRUE(caption && answer);
+      ASSERT_LT(answer->height(), 30);
+      EXPECT_NEAR(CGRectGetMidY(caption->frame()), CGRectGetMidY(answer->frame()), 0.01) << j;
+    }
+  }
+}
+
 class ReadingViewTest : public TrainingTest {};
 
 TEST_F(ReadingViewTest, DrawerLimitsAndThePictureViewer) {

@@ -39,7 +39,7 @@ class ResultTest : public TrainingTest {
   // A direct exercise submitted with its first question right and the rest wrong or open.
   std::string submittedDirectExercise() {
     const std::string task = dbText("SELECT key_task FROM exam_papers WHERE id = 10");
-    const Value et = api("GET", "/Examination/ET", {{"Type", "17"}, {"TeachingTaskId", task}});
+    const Value et = api("GET", "/Examination/ET", {{"Type", "17"}, {"TeachingTaskId", task}, {"ClassTextBookIdOrMyTextBookId", "1"}});
     const Value& q = et["data"]["apiQuestionGroupList"][0]["apiQuestionList"][0];
     api("POST", "/Examination/SubmitStudentExaminationQuestion",
         {{"studentExaminationQuestionId", q["StudentExaminationQuestionId"]},

@@ -235,6 +235,32 @@ TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
 
 // The blank being typed into, with its OK, shows above the keyboard on both phone sizes: on
 // the blanks page and in the reading drawer.
+TEST_F(WeeklyTestTest, EachCorrectAnswerStandsOnItsCaptionsLine) {
+  // "正确答案:" is one line centred in its 30-point label; the answer beside it is sized to its
+  // text, so a one-line answer stands on the caption's line when their centres meet.
+  TearDown();
+  UIScreen::mainScreen().setSize(CGSizeMake(320, 480));
+  SetUp();
+  auto vc = openWeeklyTest();
+  ASSERT_TRUE(vc);
+  finishAnimations();
+  driver.swipe(SwipeDirection::Left, UILocator::at(CGPointMake(160, 250)), 120);
+  finishAnimations();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    auto field = vc->view()->viewWithTag(100 + i);
+    ASSERT_TRUE(field);
+    auto caption = std::dynamic_pointer_cast<UILabel>(field->superview()->viewWithTag(200 + i));
+    auto answer = std::dynamic_pointer_cast<UILabel>(field->superview()->viewWithTag(300 + i));
+    ASSERT_TRUE(caption && answer);
+    EXPECT_EQ(caption->text(), "正确答案:");
+    ASSERT_LT(answer->height(), 30);
+    EXPECT_NEAR(CGRectGetMidY(caption->frame()), CGRectGetMidY(answer->frame()), 0.01);
+    // The blank's row stays below the answer.
+    EXPECT_EQ(field->y(), CGRectGetMaxY(answer->frame()) + 5);
+  }
+}
+
 TEST_F(WeeklyTestTest, TheBlankBeingTypedScrollsAboveTheKeyboard) {
   for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
     SCOPED_TRACE(size.height);
