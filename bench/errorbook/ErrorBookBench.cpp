@@ -31,7 +31,7 @@
 #include "foundation/NSRunLoop.h"
 #include "foundation/Settings.h"
 #include "render/ViewRenderer.h"
-#include "training/KpZGroupPager.h"
+#include "exam/KpZGroupPager.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UIGraphics.h"
 #include "uikit/UINavigationController.h"

@@ -3,7 +3,14 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +24,64 @@
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIWindow.h"
+
+// Files the process failed to open, counted where the C library opens them: the picture look-up
+// benchmark counts what its look-ups tried in vain.
+namespace {
+std::atomic<long> gFailedOpens{0};
+template <class F>
+F next(const char* name) {
+  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+void countFailure(bool failed) {
+  if (failed && errno == ENOENT) gFailedOpens.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+extern "C" {
+FILE* fopen(const char* path, const char* mode) {
+  static auto real = next<FILE* (*)(const char*, const char*)>("fopen");
+  FILE* f = real(path, mode);
+  countFailure(!f);
+  return f;
+}
+FILE* fopen64(const char* path, const char* mode) {
+  static auto real = next<FILE* (*)(const char*, const char*)>("fopen64");
+  FILE* f = real(path, mode);
+  countFailure(!f);
+  return f;
+}
+int open(const char* path, int flags, ...) {
+  static auto real = next<int (*)(const char*, int, ...)>("open");
+  va_list args;
+  va_start(args, flags);
+  const int mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0;
+  va_end(args);
+  const int fd = real(path, flags, mode);
+  countFailure(fd < 0);
+  return fd;
+}
+int open64(const char* path, int flags, ...) {
+  static auto real = next<int (*)(const char*, int, ...)>("open64");
+  va_list args;
+  va_start(args, flags);
+  const int mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0;
+  va_end(args);
+  const int fd = real(path, flags, mode);
+  countFailure(fd < 0);
+  return fd;
+}
+int openat(int dir, const char* path, int flags, ...) {
+  static auto real = next<int (*)(int, const char*, int, ...)>("openat");
+  va_list args;
+  va_start(args, flags);
+  const int mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0;
+  va_end(args);
+  const int fd = real(dir, path, flags, mode);
+  countFailure(fd < 0);
+  return fd;
+}
+}
 
 namespace {
 
@@ -89,13 +154,18 @@ BENCHMARK(BM_BuildAndLayOutScreen200Views)->Unit(benchmark::kMillisecond);
 // Looking up pictures by name as screens do, the pictures held by the screen: 20 names of the
 // package beside 200 names of which 180 are not in it (icons a screen asks for by a name with no
 // art). Microseconds a look-up; the ratio of the two should stay near 1 (a missing name costs no
-// more than a found one, and neither opens a file).
+// more than a found one, and neither opens a file). The names are looked up afresh first (the
+// resolved names forgotten), and the files that failed to open are counted for those first
+// look-ups (target: at most the three file names a name may have, for each missing name) and for
+// all the look-ups after them (target: none).
 void BM_ImageNamedFoundBesideMissing(benchmark::State& state) {
   NSRunLoop::main().adoptCurrentThread();
+  UIImage::clearCache();
   std::vector<std::string> found(std::begin(kImages), std::end(kImages));
   while (found.size() < 20) found.push_back(found[found.size() % 8]);
   std::vector<std::string> mixed = found;
-  for (int i = 0; mixed.size() < 200; ++i) mixed.push_back("no_art_" + std::to_string(i));
+  long missing = 0;
+  for (int i = 0; mixed.size() < 200; ++i, ++missing) mixed.push_back("no_art_" + std::to_string(i));
   double foundUs = 0, mixedUs = 0;
   long rounds = 0;
   auto lookUp = [](const std::vector<std::string>& names) {
@@ -105,16 +175,23 @@ void BM_ImageNamedFoundBesideMissing(benchmark::State& state) {
            static_cast<double>(names.size());
   };
   std::vector<std::shared_ptr<UIImage>> held;
+  const long before = gFailedOpens.load();
   for (const auto& n : found) held.push_back(UIImage::imageNamed(n));
-  lookUp(mixed);  // first look-ups resolve the names
+  const double firstUs = lookUp(mixed);  // first look-ups resolve the names
+  const long firstFailed = gFailedOpens.load() - before;
   for (auto _ : state) {
     foundUs += lookUp(found);
     mixedUs += lookUp(mixed);
     ++rounds;
   }
+  const long laterFailed = gFailedOpens.load() - before - firstFailed;
   state.counters["found_us"] = foundUs / static_cast<double>(rounds);
   state.counters["mostly_missing_us"] = mixedUs / static_cast<double>(rounds);
   state.counters["ratio"] = foundUs > 0 ? mixedUs / foundUs : 0;
+  state.counters["first_lookup_us"] = firstUs;
+  state.counters["first_lookups_failed_opens"] = static_cast<double>(firstFailed);
+  state.counters["first_lookups_failed_opens_bound"] = static_cast<double>(3 * missing);
+  state.counters["later_failed_opens"] = static_cast<double>(laterFailed);
 }
 BENCHMARK(BM_ImageNamedFoundBesideMissing)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,7 @@
 //   the way, beside the same steps over a 1,000-row table.
 // - one frame of the shown plan home at scale 1 and 2: the first beside the later ones (CPU time).
 // Targets: the carousel step within 2x of the table step and inside 16.7 ms; only the cards on
-// screen built; a later frame under 2.5 ms of CPU. Run by hand: build/bench/study/bench_plan_home
+// screen built; a later frame under 2 ms of CPU. Run by hand: build/bench/study/bench_plan_home
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -174,7 +174,7 @@ BENCHMARK(BM_PlanHomeReplyToFirstFrame)->Unit(benchmark::kMillisecond)->Iteratio
 // CPU time of one frame of the plan home with its reply shown (10 owners x 30 weeks), drawn into
 // one surface at scale 1 and at scale 2: the first frame after the screen is built beside the
 // mean of the frames after it (the same screen drawn again, as the window does at rest or while
-// a timer ticks). Target: a later frame under 2.5 ms of CPU.
+// a timer ticks). Target: a later frame under 2 ms of CPU.
 void BM_PlanHomeFrameFirstBesideLater(benchmark::State& state) {
   const double scale = static_cast<double>(state.range(0));
   const int later = 50;

@@ -1,22 +1,26 @@
-// The exam reply of a 40-group paper to all its pages built, in milliseconds per page, beside
-// decoding the reply's text into Value; target under 8 ms a page. Then the same for papers of
-// 4 times the groups, 40 beside 160 and 100 beside 400 in one run: the cost of the large one over
-// the small one's, target at most 4.5 (pages built in linear time). The paper is the demo
-// server's weekly test (every kind of group and question), its groups repeated. The training
-// screen sits in a 375 x 667 window; its own request goes to a closed port, so only the recorded
-// reply builds pages.
+// The exam reply of a 40-group paper to all its pages built, in milliseconds of CPU per page,
+// beside decoding the reply's text into Value; target under 8 ms a page. Then papers of 25 and of
+// 400 groups (16 times the groups), built in turn several times each, in CPU time: the median cost
+// of the large one over the small one's, target at most 16 (pages built in linear time; a build
+// that grows with the square of the groups gives about 256). The paper is the demo server's weekly
+// test (every kind of group and question), its groups repeated. The training screen sits in a
+// 375 x 667 window; its own request goes to a closed port, so only the recorded reply builds pages.
+// CPU time of the process, so a busy machine slows neither size more than the other.
 // Run by hand: build/bench/training/bench_exam_pages
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../DemoServerSession.h"
 #include "foundation/Clock.h"
-#include "training/KpZGroupPager.h"
+#include "exam/KpZGroupPager.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
@@ -26,8 +30,13 @@ namespace {
 
 constexpr std::size_t kGroups = 40;
 std::size_t gGroups = kGroups;
-using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+// CPU time of the process, in milliseconds.
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+double msSince(double t0) { return cpuMs() - t0; }
 
 // The weekly test's reply from the demo server, its groups repeated to kGroups; "" when the
 // server did not answer.
@@ -97,10 +106,10 @@ void BM_ExamReplyToAllPagesBesideDecoding(benchmark::State& state) {
     auto [window, training] = openTraining();
     state.ResumeTiming();
 
-    auto t0 = Clock::now();
+    const double t0 = cpuMs();
     auto decoded = parseJSON(paper);
     decodeMs += msSince(t0);
-    auto t1 = Clock::now();
+    const double t1 = cpuMs();
     training->etReply(*decoded);
     buildMs += msSince(t1);
 
@@ -120,47 +129,68 @@ void BM_ExamReplyToAllPagesBesideDecoding(benchmark::State& state) {
 }
 BENCHMARK(BM_ExamReplyToAllPagesBesideDecoding)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Milliseconds to build all pages of a paper of `groups` groups (mean of `runs`), or -1.
-double buildAllPages(std::size_t groups, int runs) {
+// The paper of `groups` groups as the demo server would send it; "" without the server.
+std::string paperOf(std::size_t groups) {
   gGroups = groups;
-  const std::string paper = recordedPaper();
+  std::string paper = recordedPaper();
   gGroups = kGroups;
-  if (paper.empty()) return -1;
-  double total = 0;
-  for (int run = 0; run < runs; ++run) {
-    auto [window, training] = openTraining();
-    auto decoded = parseJSON(paper);
-    auto t0 = Clock::now();
-    training->etReply(*decoded);
-    window->layoutTree();
-    total += msSince(t0);
-    window.reset();
-    NSRunLoop::main().advance(1);
-  }
-  return total / runs;
+  return paper;
 }
 
-void BM_ExamPagesFourTimesTheGroups(benchmark::State& state) {
-  const auto small = static_cast<std::size_t>(state.range(0));
+// CPU milliseconds to build all pages of the paper once (the reply handled, the window laid out).
+double buildAllPages(const std::string& paper) {
+  auto [window, training] = openTraining();
+  auto decoded = parseJSON(paper);
+  const double t0 = cpuMs();
+  training->etReply(*decoded);
+  window->layoutTree();
+  const double ms = msSince(t0);
+  window.reset();
+  NSRunLoop::main().advance(1);
+  return ms;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// 25 groups beside 400, each built kSamples times, the two sizes in turn (so a slow stretch of a
+// shared machine falls on both), after one build of each that is not counted.
+void BM_ExamPagesSixteenTimesTheGroups(benchmark::State& state) {
+  constexpr std::size_t kSmall = 25, kLarge = 400;
+  constexpr int kSamples = 9;
   Settings::shared().set("api.host", "127.0.0.1:9");
   UIScreen::mainScreen().setSize({375, 667});
   NSRunLoop::main().setClock(std::make_shared<VirtualClock>(1.7e9));
-  double smallMs = 0, largeMs = 0;
-  for (auto _ : state) {
-    smallMs = buildAllPages(small, 3);
-    largeMs = buildAllPages(4 * small, 3);
-  }
-  NSRunLoop::main().setClock(nullptr);
-  if (smallMs < 0 || largeMs < 0) {
+  const std::string small = paperOf(kSmall), large = paperOf(kLarge);
+  if (small.empty() || large.empty()) {
+    NSRunLoop::main().setClock(nullptr);
     state.SkipWithError("no paper from the demo server (build kp-demo-api or set KP_BENCH_API)");
     return;
   }
-  state.counters["small_groups"] = static_cast<double>(small);
-  state.counters["small_ms"] = smallMs;
-  state.counters["large_ms"] = largeMs;
-  state.counters["ratio"] = smallMs > 0 ? largeMs / smallMs : 0;
+  std::vector<double> smallMs, largeMs;
+  for (auto _ : state) {
+    buildAllPages(small);
+    buildAllPages(large);
+    for (int i = 0; i < kSamples; ++i) {
+      smallMs.push_back(buildAllPages(small));
+      largeMs.push_back(buildAllPages(large));
+    }
+  }
+  NSRunLoop::main().setClock(nullptr);
+  const double s = median(smallMs), l = median(largeMs);
+  state.counters["small_groups"] = kSmall;
+  state.counters["large_groups"] = kLarge;
+  state.counters["samples"] = static_cast<double>(smallMs.size());
+  state.counters["small_cpu_ms"] = s;
+  state.counters["large_cpu_ms"] = l;
+  state.counters["small_cpu_ms_max"] = smallMs.empty() ? 0 : *std::max_element(smallMs.begin(), smallMs.end());
+  state.counters["large_cpu_ms_max"] = largeMs.empty() ? 0 : *std::max_element(largeMs.begin(), largeMs.end());
+  state.counters["ratio"] = s > 0 ? l / s : 0;
+  state.counters["linear_bound"] = static_cast<double>(kLarge / kSmall);
 }
-BENCHMARK(BM_ExamPagesFourTimesTheGroups)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExamPagesSixteenTimesTheGroups)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

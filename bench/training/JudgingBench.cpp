@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "training/KpZJudging.h"
+#include "judging/KpZJudging.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIFont.h"
 

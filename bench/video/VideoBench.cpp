@@ -2,10 +2,12 @@
 // reads their times with from_chars (no markup pass, no map); looking up 10,000 cues beside
 // std::lower_bound over their starts. Drawing: the player screen over a 640 x 360 picture (also its
 // first frame beside the later ones, in CPU time), and the conversion of one decoded picture beside
-// a memcpy of the same bytes. Memory and threads a lesson video leaves once its player is gone.
+// a memcpy of the same bytes. Memory and threads lesson videos leave once their players are gone.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
-#include <gst/gst.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <time.h>
@@ -13,11 +15,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../FrameCpu.h"
@@ -175,7 +180,7 @@ void BM_DrawPlayerScreen(benchmark::State& state) {
 BENCHMARK(BM_DrawPlayerScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // CPU time of one frame of the player screen (320 x 568) at scale 1 and 2 with the picture still:
-// the first frame beside the mean of the 50 after it. Target: a later frame under 2.5 ms.
+// the first frame beside the mean of the 50 after it. Target: a later frame under 2 ms.
 void BM_PlayerFrameFirstBesideLater(benchmark::State& state) {
   const double scale = static_cast<double>(state.range(0));
   AudioBackend::setShared(std::make_shared<RecordingAudioBackend>());
@@ -200,10 +205,13 @@ void BM_PlayerFrameFirstBesideLater(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerFrameFirstBesideLater)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// What a lesson video leaves behind: the process's resident memory (MB) and threads before a
-// movie player first plays a four-second 640 x 360 Matroska clip to its end (GStreamer, audio into
-// a null sink), at its peak, and two seconds after the player is stopped and dropped. Target: back
-// within 5 MB and to the threads of before.
+// What lesson videos leave behind, as the app plays them: a fresh process (the media framework not
+// yet started) streams the demo server's four-second 640 x 360 Matroska clip over HTTP five times
+// in turn, each time a movie player playing it to its end (GStreamer, audio into a null sink),
+// stopped and dropped, then two seconds settled. Resident memory (MB) and threads are read before
+// the first play and after each. The first play's keep is the framework's one-time cost (its
+// libraries and plugins loaded, their threads started) and is reported apart; target: each later
+// play keeps no more than 1 MB, and memory after the fifth play is within 1 MB of after the second.
 double residentMb() {
   long pages = 0, resident = 0;
   if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -219,74 +227,153 @@ long threads() {
   return n;
 }
 
-bool makeLessonClip(const std::string& path) {
-  const std::string description =
-      "videotestsrc pattern=ball num-buffers=100 ! video/x-raw,width=640,height=360,framerate=25/1 ! videoconvert ! "
-      "theoraenc ! queue ! matroskamux name=mux ! filesink location=\"" + path + "\" audiotestsrc wave=sine "
-      "samplesperbuffer=4410 num-buffers=40 ! audio/x-raw,rate=44100,channels=1 ! audioconvert ! vorbisenc ! "
-      "queue ! mux.";
-  GError* error = nullptr;
-  GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
-  if (error) g_error_free(error);
-  if (!pipeline) return false;
-  gst_element_set_state(pipeline, GST_STATE_PLAYING);
-  GstBus* bus = gst_element_get_bus(pipeline);
-  GstMessage* msg = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-  bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
-  if (msg) gst_message_unref(msg);
-  gst_object_unref(bus);
-  gst_element_set_state(pipeline, GST_STATE_NULL);
-  gst_object_unref(pipeline);
-  return ok;
-}
+constexpr int kPlays = 5;
+constexpr const char* kChildFlag = "--movie-memory-child";
 
-void BM_MovieMemoryBeforeAndAfter(benchmark::State& state) {
+// The fresh process: plays `url` kPlays times, printing "start MB THREADS", then per play
+// "play N MB PEAK_MB THREADS FINISHED".
+int movieMemoryChild(const std::string& url) {
   ::setenv("KP_AUDIO_SINK", "fakesink", 1);
   AudioBackend::setShared(std::make_shared<GstAudioBackend>());
   NSRunLoop::main().adoptCurrentThread();
   NSRunLoop::main().setClock(std::make_shared<RealClock>());
-  const std::string clip = (std::filesystem::temp_directory_path() / "kp-bench-lesson.mkv").string();
-  if (!makeLessonClip(clip)) {
-    state.SkipWithError("cannot make the clip (theoraenc, vorbisenc, matroskamux)");
-    return;
-  }
   auto settle = [](double seconds) { NSRunLoop::main().runUntil([] { return false; }, seconds); };
-  settle(2);
-  double beforeMb = 0, peakMb = 0, afterMb = 0;
-  long beforeThreads = 0, peakThreads = 0, afterThreads = 0;
-  for (auto _ : state) {
-    beforeMb = residentMb();
-    beforeThreads = threads();
+  std::printf("start %.3f %ld\n", residentMb(), threads());
+  for (int play = 1; play <= kPlays; ++play) {
+    double peakMb = 0;
+    bool finished = false;
     {
-      auto movie = MPMoviePlayerController::initWithContentURL(clip);
-      bool finished = false;
+      auto movie = MPMoviePlayerController::initWithContentURL(url);
       auto token = NSNotificationCenter::defaultCenter().addObserverForName(
           MPMoviePlayerPlaybackDidFinishNotification, movie.get(), [&](const NSNotification&) { finished = true; });
       movie->play();
       NSRunLoop::main().runUntil([&] {
         peakMb = std::max(peakMb, residentMb());
-        peakThreads = std::max(peakThreads, threads());
         return finished;
       }, 30);
       movie->stop();
     }
     settle(2);
-    afterMb = residentMb();
-    afterThreads = threads();
+    std::printf("play %d %.3f %.3f %ld %d\n", play, residentMb(), peakMb, threads(), finished ? 1 : 0);
+    std::fflush(stdout);
   }
-  std::filesystem::remove(clip);
   NSRunLoop::main().setClock(nullptr);
   AudioBackend::setShared(nullptr);
-  state.counters["before_mb"] = beforeMb;
-  state.counters["peak_mb"] = peakMb;
-  state.counters["after_mb"] = afterMb;
-  state.counters["kept_mb"] = afterMb - beforeMb;
-  state.counters["threads_before"] = static_cast<double>(beforeThreads);
-  state.counters["threads_peak"] = static_cast<double>(peakThreads);
-  state.counters["threads_after"] = static_cast<double>(afterThreads);
-  state.counters["ratio"] = beforeMb > 0 ? afterMb / beforeMb : 0;
+  return 0;
 }
-BENCHMARK(BM_MovieMemoryBeforeAndAfter)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The demo server in a child process on a free port: its pid and "127.0.0.1:PORT", or pid -1.
+std::pair<pid_t, std::string> startDemoServer() {
+#ifdef KP_DEMO_API_PATH
+  int fds[2];
+  if (::pipe(fds) != 0) return {-1, {}};
+  const std::string config = Settings::defaultPath();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[0]);
+    if (int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, STDERR_FILENO);
+    ::execl(KP_DEMO_API_PATH, KP_DEMO_API_PATH, "--port", "0", "--config", config.c_str(), (char*)nullptr);
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[256];
+  ssize_t n;
+  while (out.find('\n') == std::string::npos && (n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, std::size_t(n));
+  ::close(fds[0]);
+  const auto colon = out.rfind(':', out.find('\n'));
+  if (out.find("listening on ") == std::string::npos || colon == std::string::npos) {
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    return {-1, {}};
+  }
+  return {pid, "127.0.0.1:" + std::to_string(std::atoi(out.c_str() + colon + 1))};
+#else
+  return {-1, {}};
+#endif
+}
+
+// Runs this program again as the fresh process and returns what it printed.
+std::string runChild(const std::string& url) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[0]);
+    ::execl("/proc/self/exe", "bench_video", kChildFlag, url.c_str(), (char*)nullptr);
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[512];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, std::size_t(n));
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  return out;
+}
+
+void BM_MovieMemoryOverFivePlays(benchmark::State& state) {
+  // The demo server KP_BENCH_API names ("host:port"), else one of our own.
+  const char* given = std::getenv("KP_BENCH_API");
+  const auto [server, host] = given && *given ? std::pair<pid_t, std::string>{0, given} : startDemoServer();
+  if (server < 0) {
+    state.SkipWithError("no demo server (build kp-demo-api or set KP_BENCH_API)");
+    return;
+  }
+  const std::string url = "http://" + host + "/media/video/clip1-360.mkv";
+  std::string out;
+  for (auto _ : state) out = runChild(url);
+  if (server > 0) {
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+  }
+  double startMb = 0;
+  long startThreads = 0;
+  std::vector<double> afterMb, peakMb;
+  std::vector<long> afterThreads;
+  int finished = 0;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string what;
+    words >> what;
+    if (what == "start") {
+      words >> startMb >> startThreads;
+    } else if (what == "play") {
+      int n = 0, done = 0;
+      double mb = 0, peak = 0;
+      long t = 0;
+      words >> n >> mb >> peak >> t >> done;
+      afterMb.push_back(mb);
+      peakMb.push_back(peak);
+      afterThreads.push_back(t);
+      finished += done;
+    }
+  }
+  if (afterMb.size() != std::size_t(kPlays) || finished != kPlays) {
+    state.SkipWithError("the fresh process did not play the clip to its end five times");
+    return;
+  }
+  state.counters["start_mb"] = startMb;
+  state.counters["first_play_kept_mb"] = afterMb[0] - startMb;
+  double worstLater = -1e9;
+  for (int i = 1; i < kPlays; ++i) {
+    const double kept = afterMb[std::size_t(i)] - afterMb[std::size_t(i - 1)];
+    state.counters["play" + std::to_string(i + 1) + "_kept_mb"] = kept;
+    worstLater = std::max(worstLater, kept);
+  }
+  state.counters["later_play_kept_mb_max"] = worstLater;
+  state.counters["fifth_beside_second_mb"] = afterMb[4] - afterMb[1];
+  state.counters["peak_mb"] = *std::max_element(peakMb.begin(), peakMb.end());
+  state.counters["threads_start"] = static_cast<double>(startThreads);
+  state.counters["threads_after_first"] = static_cast<double>(afterThreads[0]);
+  state.counters["threads_after_last"] = static_cast<double>(afterThreads.back());
+}
+BENCHMARK(BM_MovieMemoryOverFivePlays)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PictureConversion(benchmark::State& state) {
   const VideoFrame frame = pictureFrame();
@@ -308,4 +395,11 @@ BENCHMARK(BM_PictureMemcpy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == kChildFlag) return movieMemoryChild(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "uikit/UIView.h"
+
 namespace {
 
 bool toNumber(const std::string& text, double& out) {
@@ -129,8 +131,16 @@ bool ScriptRunner::runCommand(const ScriptCommand& c, std::string& error, Script
       if (!number(used, 1.6, seconds)) return false;
       ok = driver_.longPress(loc, seconds);
     }
-    if (!ok) error = loc.describe() + " is not on the screen (showing " + joinTexts(driver_.texts()) + ")";
-    return ok;
+    if (ok) return true;
+    auto view = loc.kind == UILocator::Kind::Point ? nullptr : driver_.find(loc);
+    if (auto cover = driver_.coverOf(view)) {
+      error = loc.describe() + " is covered by " + cover->className() +
+              (view->isUserInteractionEnabled() ? ", which would take the touch instead"
+                                                : ", and no button or tap there would take the touch");
+    } else {
+      error = loc.describe() + " is not on the screen (showing " + joinTexts(driver_.texts()) + ")";
+    }
+    return false;
   }
   if (n == "swipe") {
     if (!needArgs(1, "swipe left|right|up|down [where]")) return false;
@@ -204,7 +214,7 @@ bool ScriptRunner::runCommand(const ScriptCommand& c, std::string& error, Script
   if (n == "expect" || n == "expect-not") {
     if (!needArgs(1, "expect \"text\"")) return false;
     driver_.runUntilIdle();
-    bool shown = driver_.hasText(a[0]);
+    bool shown = driver_.showsText(a[0]);
     if (n == "expect" && !shown) {
       error = "\"" + a[0] + "\" is not on the screen (showing " + joinTexts(driver_.texts()) + ")";
       return false;
@@ -237,7 +247,7 @@ bool ScriptRunner::runCommand(const ScriptCommand& c, std::string& error, Script
     if (!needArgs(1, "wait \"text\" [seconds]")) return false;
     double seconds = 5;
     if (!number(1, 5, seconds)) return false;
-    if (!driver_.waitForText(a[0], seconds)) {
+    if (!driver_.waitUntil([&] { return driver_.showsText(a[0]); }, seconds)) {
       error = "\"" + a[0] + "\" did not show within " + (a.size() > 1 ? a[1] : std::string("5")) +
               " s (showing " + joinTexts(driver_.texts()) + ")";
       return false;

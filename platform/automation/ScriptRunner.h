@@ -8,8 +8,11 @@
 //   swipe left|right|up|down [LOCATOR]
 //   drag X1 Y1 X2 Y2 [seconds]     (pan is the same)
 //   type "13800000000"        clear        return        delete [count]
+//                             (a digit-pad field keeps what its pad could type)
 //   key tab|shift-tab|return|escape|backspace   (a hardware key, as the window delivers it)
 //   expect "..."              expect-not "..."     expect-toast "..."
+//                             (a text shown, or a view's accessibility label: what tap and
+//                             tap label find)
 //   expect-image NAME         expect-not-image NAME
 //   wait "..." [seconds]      (real time: network replies; default 5 s)
 //   pause 1.5                 (real time with the loop turning: pictures, replies no text shows)

@@ -16,6 +16,7 @@
 #include "uikit/UIImage.h"
 #include "uikit/UIResponder.h"
 #include "uikit/UIHardwareKeyboard.h"
+#include "uikit/UITapGestureRecognizer.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITextView.h"
 #include "uikit/UIView.h"
@@ -256,6 +257,10 @@ bool UIDriver::hasText(const std::string& text) const {
   return false;
 }
 
+bool UIDriver::showsText(const std::string& text) const {
+  return hasText(text) || !findAll(UILocator::label(text)).empty();
+}
+
 std::vector<std::string> UIDriver::toastTexts() const {
   std::vector<std::string> out;
   for (const auto& w : screenWindows(window_)) {
@@ -294,6 +299,23 @@ std::vector<std::string> UIDriver::alertTexts() const {
 
 bool UIDriver::reachable(const std::shared_ptr<UIView>& view) const { return tapPoint(view).has_value(); }
 
+std::shared_ptr<UIView> UIDriver::tapTaker(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& hit) {
+  // Only the views in front of it count: the view's own ancestors get the touch either way.
+  for (auto v = hit; v && !view->isDescendantOfView(v); v = v->superview()) {
+    if (auto control = std::dynamic_pointer_cast<UIControl>(v); control && control->isEnabled()) return v;
+    for (const auto& r : v->gestureRecognizers())
+      if (r->isEnabled() && std::dynamic_pointer_cast<UITapGestureRecognizer>(r)) return v;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<UIView> UIDriver::coverOf(const std::shared_ptr<UIView>& view) const {
+  auto win = view ? view->window() : nullptr;
+  if (!win || !isVisible(view) || tapPoint(view)) return nullptr;
+  CGRect r = visibleRect(view);
+  return win->hitTest({CGRectGetMidX(r), CGRectGetMidY(r)}, nullptr);
+}
+
 std::optional<CGPoint> UIDriver::tapPoint(const std::shared_ptr<UIView>& view) const {
   auto win = view ? view->window() : nullptr;
   if (!win || !isVisible(view)) return std::nullopt;
@@ -307,6 +329,9 @@ std::optional<CGPoint> UIDriver::tapPoint(const std::shared_ptr<UIView>& view) c
     return hit && (hit == view || hit->isDescendantOfView(view) || view->isDescendantOfView(hit));
   };
   if (receives(centre)) return centre;
+  // A view that takes no touch itself (a label's text) is pressed like a finger on it would: a
+  // button or a tap lying over its centre takes the tap there.
+  if (!view->isUserInteractionEnabled() && tapTaker(view, win->hitTest(centre, nullptr))) return centre;
   // Something covers the centre: try the rest of the visible part, nearest to the centre first.
   std::vector<CGPoint> probes;
   for (int i = 1; i < 8; ++i)
@@ -468,7 +493,10 @@ bool UIDriver::type(const std::string& text) {
         continue;
       }
     }
-    responder->insertText(key);
+    // The keys of the field's keyboard: a digit pad has no letters.
+    std::string typed = UIHardwareKeyboard::typable(responder, key);
+    if (typed.empty()) continue;
+    responder->insertText(typed);
     NSRunLoop::main().runUntilIdle();
     // The responder may change while typing (a return that moves to the next field).
     if (auto now = UIResponder::currentFirstResponder()) responder = now;
@@ -549,7 +577,6 @@ bool UIDriver::pressAlertButton(const std::string& title) {
     const auto& choices = box->choices();
     for (std::size_t i = 0; i < choices.size(); ++i) {
       if (choices[i].title != title) continue;
-      auto button = box->buttonAtIndex(static_cast<long>(i));
       return pressAlertButton(static_cast<long>(i));
     }
     return false;  // only the front-most box takes presses

@@ -72,6 +72,9 @@ class UIDriver {
   std::vector<std::string> texts() const;
   // Whether some visible view's text equals or contains `text`.
   bool hasText(const std::string& text) const;
+  // Whether the text shows as a reader of the screen finds it: hasText, or a visible view whose
+  // accessibility label is the text (a picture button's, found by UILocator::label too).
+  bool showsText(const std::string& text) const;
   // Texts of the toasts and progress views on the screen.
   std::vector<std::string> toastTexts() const;
   // Texts shown by open alerts and sheets (titles, messages, buttons).
@@ -79,10 +82,15 @@ class UIDriver {
 
   // ---- Touches (window coordinates). Each gesture lets the main queue run after it.
   // A tap at the view's visible centre (or the nearest point of it that the view receives).
+  // A view that takes no touch itself (a label) is tapped at its centre through a button or a
+  // tap recogniser lying over it there, as a finger on its text would press that.
   // False, and nothing is touched, when the view is not on the screen or something in front of
   // it (the keyboard, an overlay) would take every touch aimed at it.
   bool tap(const UILocator& locator);
   bool tap(const std::shared_ptr<UIView>& view);
+  // What lies in front of the view's visible centre and keeps every tap from it; null when the
+  // view is not on the screen or can be tapped.
+  std::shared_ptr<UIView> coverOf(const std::shared_ptr<UIView>& view) const;
   void tapAt(CGPoint point);
   bool doubleTap(const UILocator& locator);
   void doubleTapAt(CGPoint point);
@@ -97,7 +105,8 @@ class UIDriver {
   // the finger lifting.
   void dragCancelled(CGPoint from, CGPoint to, double seconds = 0.5, int steps = 10);
 
-  // ---- Typing into the first responder. False when nothing is first responder.
+  // ---- Typing into the first responder. False when nothing is first responder. A digit-pad
+  // field takes only what its pad could type, as from the keys.
   bool type(const std::string& text);
   bool deleteBackward(int count = 1);
   // Removes all the text of the first responder (a text field or text view).
@@ -143,6 +152,9 @@ class UIDriver {
   std::optional<CGPoint> tapPoint(const std::shared_ptr<UIView>& view) const;
   // Whether a tap on the view's visible part reaches the view (nothing covers all of it).
   bool reachable(const std::shared_ptr<UIView>& view) const;
+  // The view in front of `view` at a point whose hit-test answer is `hit` that would act on a
+  // tap there (an enabled control, a tap recogniser); null when none.
+  static std::shared_ptr<UIView> tapTaker(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& hit);
   void touch(int phase, CGPoint point);
   // Touch down at `from` and move to `to` in `steps` moves over `seconds`, without lifting.
   void moveTouch(CGPoint from, CGPoint to, double seconds, int steps);

@@ -107,7 +107,11 @@ std::string AppLauncher::usage(const std::string& program) {
          " [--api scheme://host:port] [--scale N]\n"
          "  Without --headless the app opens in a phone-sized window; --script then runs once the\n"
          "  app has started. Relative screenshot and dump paths of a script go to --out (default:\n"
-         "  the current folder). --virtual-clock lets the script's advance move time at once.\n";
+         "  the current folder). --virtual-clock lets the script's advance move time at once.\n"
+         "  --data-dir holds the app's data: user defaults, the stored log-in, caches (default:\n"
+         "  $XDG_DATA_HOME/kp-app, or ~/.local/share/kp-app). A log-in stays there for the next run:\n"
+         "  give a script that starts from the first screen a fresh folder each run.\n"
+         "  docs/screens.script (in the source tree) is a script to start one of your own from.\n";
 }
 
 bool AppLauncher::apply(const AppOptions& options, std::string& error) {

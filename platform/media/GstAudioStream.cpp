@@ -40,6 +40,17 @@ void tidyAfterTeardown() {
   malloc_trim(0);
 }
 
+// A video's decoded pictures are large blocks (a 640 x 360 picture is 900 KB) that the streaming
+// threads allocate and free in their own heaps. The C library raises its threshold for serving a
+// block from a mapping of its own to the largest block freed so far, so after the first pictures
+// they come from those heaps, whose free tops malloc_trim does not hand back: every play left a
+// few MB more. A fixed threshold keeps large blocks in mappings that go back to the system when
+// freed, so memory stays flat from play to play.
+void keepLargeBlocksInTheirOwnMappings() {
+  static const bool once = [] { return mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1; }();
+  (void)once;
+}
+
 GstElement* makeAudioSink(const std::string& name) {
   GstElement* sink = nullptr;
   if (name == "fakesink" || name == "null") {
@@ -277,6 +288,7 @@ void GstAudioStream::load(const std::string& url) {
     return;
   }
 
+  if (options_.video) keepLargeBlocksInTheirOwnMappings();
   GstElement* playbin = gst_element_factory_make("playbin", nullptr);
   if (!playbin) {
     core_->failed = true;

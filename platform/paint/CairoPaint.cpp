@@ -4,19 +4,83 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "paint/ScaledCopies.h"
+
+namespace {
+
+bool nearZero(double v) { return std::abs(v) < 1e-9; }
+
+// The pattern a pattern colour tiles: its picture repeated every picture width in points.
+cairo_pattern_t* tilePattern(const PaintImage& image) {
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image.surface);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+  // The pattern repeats every image width in points, whatever its pixels a point.
+  cairo_matrix_t toPixels;
+  cairo_matrix_init_scale(&toPixels, image.scale, image.scale);
+  cairo_pattern_set_matrix(pattern, &toPixels);
+  return pattern;
+}
+
+// The pattern as the drawing's matrix shows it, from a tile kept in the picture's copies: the
+// tile drawn once in device pixels, where it repeats every whole number of pixels, and repeated
+// unscaled after. Null where the matrix is skewed or turned other than by quarters, where a tile
+// does not span whole pixels, or the first time (the caller tiles the picture itself).
+cairo_pattern_t* tileFromCopy(cairo_t* cr, const PaintImage& image) {
+  if (!image.copies) return nullptr;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (!(nearZero(m.xy) && nearZero(m.yx)) && !(nearZero(m.xx) && nearZero(m.yy))) return nullptr;
+  const double tw = cairo_image_surface_get_width(image.surface) / image.scale;
+  const double th = cairo_image_surface_get_height(image.surface) / image.scale;
+  // The tile's corners, from the user origin, in device pixels.
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  for (auto [u, v] : {std::pair{tw, 0.0}, std::pair{0.0, th}, std::pair{tw, th}}) {
+    const double x = m.xx * u + m.xy * v, y = m.yx * u + m.yy * v;
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  }
+  auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  if (!whole(minX) || !whole(minY) || !whole(maxX) || !whole(maxY)) return nullptr;
+  minX = std::round(minX), minY = std::round(minY);
+  const double originX = std::floor(m.x0), originY = std::floor(m.y0);
+  ScaledCopies::Key key;
+  key.kind = 3;
+  key.width = static_cast<int>(std::lround(maxX - minX));
+  key.height = static_cast<int>(std::lround(maxY - minY));
+  key.shape = {m.xx, m.yx, m.xy, m.yy, m.x0 - originX, m.y0 - originY, 0, 0};
+  cairo_surface_t* tile = image.copies->drawing(key, [&](cairo_t* c) {
+    // The pattern drawn as the device would show it, the tile's corner at the copy's origin.
+    cairo_matrix_t shifted = m;
+    shifted.x0 = m.x0 - originX - minX;
+    shifted.y0 = m.y0 - originY - minY;
+    cairo_set_matrix(c, &shifted);
+    cairo_pattern_t* pattern = tilePattern(image);
+    cairo_set_source(c, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(c);
+  });
+  if (!tile) return nullptr;
+  // User space to the tile's pixels: to the device, then back to the tile's corner.
+  cairo_matrix_t toTile = m, back;
+  cairo_matrix_init_translate(&back, -(originX + minX), -(originY + minY));
+  cairo_matrix_multiply(&toTile, &m, &back);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_matrix(pattern, &toTile);
+  return pattern;
+}
+
+}  // namespace
 
 bool CairoPaint::setSource(cairo_t* cr, const Paint& color, double alpha) {
   if (!color) return false;
   if (const auto& image = color->pattern) {
     if (!image->surface) return false;
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image->surface);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-    // The pattern repeats every image width in points, whatever its pixels a point.
-    cairo_matrix_t toPixels;
-    cairo_matrix_init_scale(&toPixels, image->scale, image->scale);
-    cairo_pattern_set_matrix(pattern, &toPixels);
+    cairo_pattern_t* pattern = tileFromCopy(cr, *image);
+    if (!pattern) pattern = tilePattern(*image);
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
     return true;
@@ -130,11 +194,72 @@ void blit(cairo_t* cr, cairo_surface_t* surface, double scale, double sx, double
 
 bool onWholePixel(double v) { return std::abs(v - std::round(v)) < 1e-3; }
 
+// Where a drawing of `area` (user space) lands on the device: its device rectangle, when the
+// matrix is upright or turned by quarters and the rectangle's corners fall on whole pixels.
+struct DeviceArea {
+  double x = 0, y = 0;  // whole pixels
+  int width = 0, height = 0;
+};
+bool deviceArea(const cairo_matrix_t& m, CGRect area, DeviceArea& out) {
+  if (!(nearZero(m.xy) && nearZero(m.yx)) && !(nearZero(m.xx) && nearZero(m.yy))) return false;
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  const double u0 = area.origin.x, v0 = area.origin.y;
+  for (auto [u, v] : {std::pair{u0, v0}, std::pair{u0 + area.size.width, v0}, std::pair{u0, v0 + area.size.height},
+                      std::pair{u0 + area.size.width, v0 + area.size.height}}) {
+    const double x = m.xx * u + m.xy * v + m.x0, y = m.yx * u + m.yy * v + m.y0;
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  }
+  if (!onWholePixel(minX) || !onWholePixel(minY) || !onWholePixel(maxX) || !onWholePixel(maxY)) return false;
+  out.x = std::round(minX), out.y = std::round(minY);
+  out.width = static_cast<int>(std::lround(maxX - minX)), out.height = static_cast<int>(std::lround(maxY - minY));
+  return out.width > 0 && out.height > 0;
+}
+
+// Paints a kept drawing of the device rectangle `at`, unscaled, within the current clip.
+void paintKept(cairo_t* cr, cairo_surface_t* kept, const DeviceArea& at, double alpha) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle(cr, at.x, at.y, at.width, at.height);
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, kept, at.x, at.y);
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_restore(cr);
+}
+
+// Draws the picture in nine pieces into `rect` from a drawing of them kept in its copies (made
+// the second time the same pieces are drawn, by `pieces` under the device's matrix moved to the
+// kept drawing's corner): the pieces are not scaled again every frame. False where the matrix is
+// skewed or turned other than by quarters, `rect` does not fall on whole pixels, or the first time.
+bool ninePiecesFromCopy(cairo_t* cr, const PaintImage& image, CGRect rect, double alpha,
+                        const std::function<void(cairo_t*, double)>& pieces) {
+  if (!image.copies) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  DeviceArea at;
+  if (!deviceArea(m, rect, at)) return false;
+  ScaledCopies::Key key;
+  key.kind = 2;
+  key.width = at.width;
+  key.height = at.height;
+  key.shape = {m.xx, m.yx, m.xy, m.yy, 0, 0, 0, 0};
+  cairo_surface_t* kept = image.copies->drawing(key, [&](cairo_t* c) {
+    cairo_matrix_t shifted = m;
+    shifted.x0 -= at.x;
+    shifted.y0 -= at.y;
+    cairo_set_matrix(c, &shifted);
+    pieces(c, 1);
+  });
+  if (!kept) return false;
+  paintKept(cr, kept, at, alpha);
+  return true;
+}
+
 // Draws the whole image into `placed` from its copy scaled to the pixels `placed` covers, when the
 // drawing is not skewed, is unrotated or turned by a quarter (the full-screen player stands turned),
 // and `placed` falls on whole pixels: the same pixels the scaling blit gives, without scaling the
-// picture again every frame. False where it does not apply (or the size has not been drawn before):
-// the caller blits.
+// picture again every frame. Turned, the copy is kept turned as the device shows it, so a later
+// frame only copies its pixels. False where it does not apply (or the size has not been drawn
+// before): the caller blits.
 bool blitScaledCopy(cairo_t* cr, const PaintImage& image, CGRect placed, double alpha) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
@@ -150,26 +275,37 @@ bool blitScaledCopy(cairo_t* cr, const PaintImage& image, CGRect placed, double 
   const double w = placed.size.width * along, h = placed.size.height * across;
   if (!onWholePixel(x) || !onWholePixel(y) || !onWholePixel(w) || !onWholePixel(h)) return false;
   const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
+  if (!image.copies) return false;
   // Drawn upright at its own pixel size, the blit is a plain copy already.
   if (upright && pw == cairo_image_surface_get_width(image.surface) &&
       ph == cairo_image_surface_get_height(image.surface))
     return false;
-  if (!image.copies) return false;
-  cairo_surface_t* copy = image.copies->copy(image.surface, pw, ph);
-  if (!copy) return false;
-  cairo_save(cr);
-  // One unit a pixel, turned as the drawing is, its corner on a whole pixel.
-  cairo_matrix_t exact;
-  if (upright)
-    cairo_matrix_init(&exact, 1, 0, 0, 1, std::round(x), std::round(y));
-  else
-    cairo_matrix_init(&exact, 0, std::round(m.yx / along), std::round(m.xy / across), 0, std::round(x), std::round(y));
-  cairo_set_matrix(cr, &exact);
-  cairo_set_source_surface(cr, copy, 0, 0);
-  cairo_rectangle(cr, 0, 0, pw, ph);
-  cairo_clip(cr);
-  cairo_paint_with_alpha(cr, alpha);
-  cairo_restore(cr);
+  if (upright) {
+    cairo_surface_t* copy = image.copies->copy(image.surface, pw, ph);
+    if (!copy) return false;
+    paintKept(cr, copy, DeviceArea{std::round(x), std::round(y), pw, ph}, alpha);
+    return true;
+  }
+  // Kept turned as the device shows it: the blit itself, made once with the device's matrix moved
+  // to the kept drawing's corner, so a later frame has the first frame's pixels.
+  DeviceArea at;
+  if (!deviceArea(m, placed, at)) return false;
+  ScaledCopies::Key key;
+  key.kind = 1;
+  key.width = at.width;
+  key.height = at.height;
+  key.shape = {m.xx, m.yx, m.xy, m.yy, 0, 0, 0, 0};
+  const CGSize size = image.size;
+  cairo_surface_t* kept = image.copies->drawing(key, [&](cairo_t* c) {
+    cairo_matrix_t shifted = m;
+    shifted.x0 -= at.x;
+    shifted.y0 -= at.y;
+    cairo_set_matrix(c, &shifted);
+    blit(c, image.surface, image.scale, 0, 0, size.width, size.height, placed.origin.x, placed.origin.y,
+         placed.size.width, placed.size.height, 1);
+  });
+  if (!kept) return false;
+  paintKept(cr, kept, at, alpha);
   return true;
 }
 
@@ -196,10 +332,13 @@ void CairoPaint::drawImage(cairo_t* cr, const PaintImage& image, CGRect rect, Im
     // A middle one pixel wide (stretchable caps) stretches that one column or row.
     if (sw[1] <= 0) sw[1] = 1, sx[1] = std::max(0.0, std::min(l, size.width - 1));
     if (sh[1] <= 0) sh[1] = 1, sy[1] = std::max(0.0, std::min(t, size.height - 1));
-    for (int row = 0; row < 3; ++row)
-      for (int col = 0; col < 3; ++col)
-        blit(cr, image.surface, image.scale, sx[col], sy[row], sw[col], sh[row], dx[col], dy[row], dw[col],
-             dh[row], alpha);
+    auto pieces = [&](cairo_t* c, double a) {
+      for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+          blit(c, image.surface, image.scale, sx[col], sy[row], sw[col], sh[row], dx[col], dy[row], dw[col], dh[row],
+               a);
+    };
+    if (!ninePiecesFromCopy(cr, image, rect, alpha, pieces)) pieces(cr, alpha);
     return;
   }
   CGRect placed = placedRect(size, rect, placement);

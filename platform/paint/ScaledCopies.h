@@ -3,9 +3,15 @@
 // same size frame after frame is scaled once. A size gets its copy the second time it is asked for
 // (a video frame or a picture drawn once is never copied), and only the last few sizes are kept.
 // The owner (the picture) drops its copies with it.
+// Besides plain scaled copies it keeps drawings of the picture the painter makes the same way
+// frame after frame (drawn turned, in nine pieces, tiled as a pattern), each under a key that
+// names everything its pixels depend on.
+#include <array>
+#include <functional>
 #include <mutex>
 #include <vector>
 
+typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 class ScaledCopies {
@@ -13,6 +19,15 @@ class ScaledCopies {
   static constexpr std::size_t kSizes = 3;
   // Largest copy kept, in pixels (a full screen at three pixels a point fits).
   static constexpr long kMaxPixels = 1242L * 2208L;
+
+  // What a drawing of the picture is: its kind, its size in pixels and the numbers its pixels
+  // depend on (the drawing's matrix, the rectangle drawn, ...). Equal keys, equal pixels.
+  struct Key {
+    int kind = 0;
+    int width = 0, height = 0;
+    std::array<double, 8> shape{};
+    bool operator==(const Key&) const = default;
+  };
 
   ScaledCopies() = default;
   ~ScaledCopies();
@@ -23,12 +38,19 @@ class ScaledCopies {
   // or null while the size has been asked for only once. The copy stays valid while the owner
   // holds it: until kSizes other sizes have been asked for since, or the owner goes.
   cairo_surface_t* copy(cairo_surface_t* source, int width, int height);
+  // The drawing `key` names: made the second time the key is asked for, by `draw` into a new
+  // transparent surface of the key's size; null the first time. Kept as copy() keeps its copies,
+  // in the same few places.
+  cairo_surface_t* drawing(const Key& key, const std::function<void(cairo_t*)>& draw);
   // Copies made so far that are still kept.
   std::size_t kept() const;
 
+  // `source` scaled to width x height pixels as copy() scales it; a new surface the caller destroys.
+  static cairo_surface_t* scaled(cairo_surface_t* source, int width, int height);
+
  private:
   struct Entry {
-    int width, height;
+    Key key;
     cairo_surface_t* surface;  // null: asked for once
   };
   mutable std::mutex mutex_;

@@ -117,10 +117,14 @@ bool UIHardwareKeyboard::typeText(const std::string& text) {
   if (UIAlertBox::topmostOnWindow()) return false;
   auto responder = UIResponder::currentFirstResponder();
   if (!responder) return false;
-  std::string typed = text;
-  if (auto field = std::dynamic_pointer_cast<UITextField>(responder); field && isDigitPadType(field->keyboardType))
-    typed = padText(field->keyboardType, text);
+  std::string typed = typable(responder, text);
   if (typed.empty()) return false;
   responder->insertText(typed);
   return true;
+}
+
+std::string UIHardwareKeyboard::typable(const std::shared_ptr<UIResponder>& responder, const std::string& text) {
+  if (auto field = std::dynamic_pointer_cast<UITextField>(responder); field && isDigitPadType(field->keyboardType))
+    return padText(field->keyboardType, text);
+  return text;
 }

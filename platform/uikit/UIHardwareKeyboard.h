@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class UIResponder;
 class UIView;
 class UIWindow;
 
@@ -26,6 +27,9 @@ class UIHardwareKeyboard {
   static bool pressKey(UIHardwareKey key);
   // Whether any of the text reached the first responder.
   static bool typeText(const std::string& text);
+  // What of the text the responder's keys can type: a digit-pad field keeps only what its pad
+  // has; anything else takes the text whole.
+  static std::string typable(const std::shared_ptr<UIResponder>& responder, const std::string& text);
 
   // The text fields Tab moves through on the window, in the order it moves.
   static std::vector<std::shared_ptr<UIView>> tabOrder(const std::shared_ptr<UIWindow>& window);

@@ -204,8 +204,7 @@ class UIView : public UIResponder {
   static bool areAnimationsEnabled();
   static void setAnimationsEnabled(bool enabled);
 
-  // ---- Frame accessors (the app's Extension category; defined with the app's classify code).
-  // Each setter changes only its own component and keeps the rest.
+  // ---- Frame accessors. Each setter changes only its own component and keeps the rest.
   CGFloat x() const;
   void setX(CGFloat x);
   CGFloat y() const;

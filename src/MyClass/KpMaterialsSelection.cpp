@@ -7,7 +7,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "net/WebImage.h"
 #include "network/KpNetwork.h"
-#include "study/KpStudyScreens.h"
+#include "support/KpScreenOpener.h"
 #include "support/KpScreenSlots.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
@@ -18,6 +18,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
+#include "network/KpReply.h"
 
 void KpMaterialsSelection::viewDidLoad() {
   UIViewController::viewDidLoad();
@@ -64,7 +65,7 @@ void KpMaterialsSelection::netWork() {
       [weak](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
-        if (intValue(valueFor(reply, "success")) == 1) {
+        if (KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
           const Value& data = valueFor(reply, "data");
           if (data.is_array()) {
             for (const auto& b : data) self->_bookArray.push_back(KpPleaseStudy::initWithDictionary(b));
@@ -134,7 +135,7 @@ void KpMaterialsSelection::bookBtnClick(const std::shared_ptr<UIButton>& sender)
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
     return;
   }
-  KpStudyScreens::pushSlot(*this, "Kp_ThereController",
+  KpScreenOpener::pushSlot(*this, "Kp_ThereController",
                            Value{{"bookID", stringValue(book.bookId)}, {"classId", classId}, {"flag", true}, {"challenge", challenge}});
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pagedflow/PagedFlowView.h"
-#include "study/KpPleaseStudy.h"
+#include "textbooks/KpPleaseStudy.h"
 #include "uikit/UIViewController.h"
 
 class UIBarButtonItem;

@@ -19,6 +19,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIStoryboard.h"
 #include "uikit/UITableView.h"
+#include "network/KpReply.h"
 
 void KpMemberPage::loadView() {
   const CGSize s = UIScreen::mainScreen().bounds().size;
@@ -61,7 +62,7 @@ void KpMemberPage::loadMembers() {
   KpNetwork::GETWithURL("/Teacher/ClassStudentList", Value{{"ClassId", clsId}}, [weak, generation](const Value& reply) {
     auto self = weak.lock();
     if (!self || generation != self->listGeneration_) return;
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError("该班级没有成员");
       return;
     }
@@ -135,7 +136,7 @@ void KpMemberPage::remove(const std::string& studentId) {
         auto self = weak.lock();
         if (!self) return;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
-        if (intValue(valueFor(reply, "success")) == 0) {
+        if (!KpReply::succeeded(reply)) {
           // The pupil may have left meanwhile: the rows show what the server has.
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
           self->loadMembers();

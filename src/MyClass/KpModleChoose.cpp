@@ -12,6 +12,7 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "network/KpReply.h"
 
 void KpModleChoose::viewDidLoad() {
   UIViewController::viewDidLoad();
@@ -31,7 +32,7 @@ void KpModleChoose::viewDidLoad() {
   KpNetwork::GETWithURL("/TextBook/GetLearningModeByTextBookId", Value{{"TextBookId", textBookId}}, [weak](const Value& reply) {
     auto s = weak.lock();
     if (!s) return;
-    if (intValue(valueFor(reply, "success")) == 1) {
+    if (KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
       s->modes = valueFor(reply, "data");
     } else {
       ProgressHUD_Toast::showError(valueFor(reply, "message"));

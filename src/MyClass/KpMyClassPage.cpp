@@ -13,6 +13,7 @@
 #include "MyClass/KpMemberPage.h"
 #include "MyClass/KpTaskPage.h"
 #include "circleloading/CircleLoadingView.h"
+#include "classify/KpFitText.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "coverflow/CoverFlowLayout.h"
 #include "foundation/NSNotificationCenter.h"
@@ -26,6 +27,7 @@
 #include "uikit/UIButton.h"
 #include "uikit/UICollectionView.h"
 #include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -36,10 +38,12 @@
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "network/KpReply.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-CGSize screenSize() { return UIScreen::mainScreen().bounds().size; }
+using KpLayout::screenSize;
 
 void setDefault(const std::string& key, const std::string& value) {
   NSUserDefaults::standardUserDefaults().setObject(value, key);
@@ -189,7 +193,7 @@ void KpMyClassPage::loadClassList(const std::string& url, std::function<void(KpM
     if (!self || generation != self->listGeneration_) return;
     if (reply.is_null()) {
       ProgressHUD_Toast::showError("网络连接失败，请稍后重试");
-    } else if (intValue(valueFor(reply, "success")) != 0) {
+    } else if (KpReply::succeeded(reply)) {
       fill(*self, valueFor(reply, "data"));
       CircleLoadingView::hideInView(self->view(), true);
       self->reloadCards();
@@ -258,7 +262,10 @@ std::shared_ptr<UICollectionViewCell> KpMyClassPage::collectionView_cellForItemA
   auto cell = std::dynamic_pointer_cast<KpStudentClassCell>(cv->dequeueReusableCellWithReuseIdentifier("KpStudentClassCell", ip));
   if (!cell || i >= pupilClasses.size()) return cell;
   const KpZAllClass& c = pupilClasses[i];
+  // A long name takes the card's second line, then a smaller font, rather than losing its end.
+  cell->classNameLbl->setFont(UIFont::boldSystemFontOfSize(17));
   cell->classNameLbl->setText(stringValue(c.className));
+  KpFitText::shrink(*cell->classNameLbl, 9);
   cell->classid = stringValue(c.classId);
   cell->block = [weak, i](int code) {
     if (auto self = weak.lock()) self->pupilCard(code, i);
@@ -350,7 +357,7 @@ void KpMyClassPage::alertView_clickedButtonAtIndex(UIAlertView& alertView, long 
 }
 
 void KpMyClassPage::removeAfterReply(const std::string& classId, const Value& reply) {
-  if (intValue(valueFor(reply, "success")) == 0) {
+  if (!KpReply::succeeded(reply)) {
     ProgressHUD_Toast::showError(valueFor(reply, "message"));
     // A refusal may mean the class is no longer there: the cards show what the server has.
     reloadClasses();
@@ -441,7 +448,7 @@ void KpMyClassPage::sendCreate(const Value& fields) {
         if (auto f = self->addClsView.lock()) f->setHidden(true);
         if (auto c = self->collectionView.lock()) c->setAlpha(1.0);
         ProgressHUD::hideAllHUDsForView(self->view(), true);
-        if (intValue(valueFor(reply, "success")) == 0) {
+        if (!KpReply::succeeded(reply)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
           return;
         }

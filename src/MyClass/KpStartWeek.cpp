@@ -23,6 +23,7 @@
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UITableView.h"
+#include "network/KpReply.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ void KpStartWeek::planArrived(const Value& reply) {
   _bookArry.clear();
   _listkArry.clear();
   _btnArray.clear();
-  if (intValue(valueFor(reply, "success")) != 0 && valueFor(reply, "data").is_array()) {
+  if (KpReply::succeeded(reply) && valueFor(reply, "data").is_array()) {
     for (const auto& week : valueFor(reply, "data")) {
       _bookArry.push_back(week);
       _listkArry.push_back(valueFor(week, "TeachingTaskList"));
@@ -293,7 +294,7 @@ void KpStartWeek::alertView_clickedButtonAtIndex(UIAlertView&, long buttonIndex)
       [settle](const Value& reply) {
         auto self = settle();
         if (!self) return;
-        if (intValue(valueFor(reply, "success")) != 0) {
+        if (KpReply::succeeded(reply)) {
           if (auto nav = self->navigationController()) nav->popToRootViewControllerAnimated(true);
           return;
         }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "MyClass/KpMaterialsSelection.h"
-#include "study/KpZSelectionModelController.h"
+#include "textbooks/KpZSelectionModelController.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UITableViewDataSource.h"
 #include "uikit/UITableViewDelegate.h"

@@ -19,6 +19,7 @@
 #include "uikit/UITabBarController.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITextField.h"
+#include "network/KpReply.h"
 
 void KpStudentAddClass::viewDidLoad() {
   UIViewController::viewDidLoad();
@@ -98,7 +99,7 @@ void KpStudentAddClass::searchClass() {
   KpNetwork::GETWithURL("/Student/ClassSearch", Value{{"ClassKey", key}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"));
       self->removeTable();
       return;
@@ -174,7 +175,7 @@ void KpStudentAddClass::join(const std::string& classId, const std::shared_ptr<U
     auto self = weak.lock();
     if (!self) return;
     if (auto b = weakButton.lock()) b->setEnabled(true);
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"));
       return;
     }

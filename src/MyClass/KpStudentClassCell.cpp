@@ -24,6 +24,7 @@ void KpStudentClassCell::registerNib() {
     auto cell = KpStudentClassCell::create(CGRectMake(0, 0, 200, 291));
     auto content = KpClassLook::card(cell);
     cell->classNameLbl = KpClassLook::title(CGRectMake(10, 20, 180, 40));
+    cell->classNameLbl->setNumberOfLines(2);
     content->addSubview(cell->classNameLbl);
     struct Row {
       const char* title;

@@ -9,7 +9,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "network/KpNetwork.h"
 #include "progresshud/ProgressHUD.h"
-#include "study/KpStudyScreens.h"
+#include "support/KpScreenOpener.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
@@ -22,6 +22,7 @@
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UITableView.h"
+#include "network/KpReply.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void KpTaskChoose::viewDidLoad() {
                         [weak](const Value& reply) {
                           auto s = weak.lock();
                           if (!s) return;
-                          if (intValue(valueFor(reply, "success")) == 0) {
+                          if (!KpReply::succeeded(reply)) {
                             ProgressHUD_Toast::showError("该单元下没有任务");
                             return;
                           }
@@ -145,7 +146,7 @@ void KpTaskChoose::clickOkChoose() {
       ProgressHUD_Toast::showError("选择任务不能为空");
       return;
     }
-    KpStudyScreens::pushSlot(*this, "KpZTrainingViewController",
+    KpScreenOpener::pushSlot(*this, "KpZTrainingViewController",
                              Value{{"type", "1"}, {"toUserId", opponent}, {"teachingTaskId", TeachingTaskId}});
     return;
   }
@@ -170,7 +171,7 @@ void KpTaskChoose::clickOkChoose() {
         auto self = weak.lock();
         if (!self) return;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
-        if (intValue(valueFor(reply, "success")) == 0) {
+        if (!KpReply::succeeded(reply)) {
           ProgressHUD_Toast::showError("该任务已存在");
           return;
         }

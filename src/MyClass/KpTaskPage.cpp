@@ -11,7 +11,7 @@
 #include "media/AudioServices.h"
 #include "net/WebImage.h"
 #include "network/KpNetwork.h"
-#include "study/KpStudyScreens.h"
+#include "support/KpScreenOpener.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UICollectionView.h"
@@ -24,6 +24,7 @@
 #include "uikit/UINavigationItem.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIStoryboard.h"
+#include "network/KpReply.h"
 
 bool KpTaskPage::teacher() const { return KpMyClassPage::isTeacher(); }
 
@@ -113,7 +114,7 @@ void KpTaskPage::loadDataTeacher() {
   KpNetwork::GETWithURL("/Teacher/ClassTaskList", dict, [weak, generation](const Value& reply) {
     auto self = weak.lock();
     if (!self || generation != self->listGeneration_) return;
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError("该班级还未添加任务");
       return;
     }
@@ -134,7 +135,7 @@ void KpTaskPage::loadDataStudent() {
   KpNetwork::GETWithURL("/Student/GetClassTask", dict, [weak, generation](const Value& reply) {
     auto self = weak.lock();
     if (!self || generation != self->listGeneration_) return;
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"));
       return;
     }
@@ -181,7 +182,7 @@ void KpTaskPage::collectionView_didSelectItemAtIndexPath(const std::shared_ptr<U
     return;
   }
   if (i >= pupilTasks.size()) return;
-  KpStudyScreens::pushSlot(*this, "KpTaskItemController",
+  KpScreenOpener::pushSlot(*this, "KpTaskItemController",
                            Value{{"teachingTaskId", stringValue(pupilTasks[i].TeachingTaskId)},
                                  {"bType", "1"},
                                  {"isNull", "12"},

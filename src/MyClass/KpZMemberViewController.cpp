@@ -2,14 +2,16 @@
 
 #include "MyClass/KpZMemberCell.h"
 #include "Lib/audio/KpScreenSound.h"
+#include "classify/KpFitText.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/NSUserDefaults.h"
 #include "net/WebImage.h"
 #include "network/KpNetwork.h"
-#include "study/KpStudyScreens.h"
+#include "support/KpScreenOpener.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -21,6 +23,7 @@
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UITableView.h"
+#include "network/KpReply.h"
 
 void KpZMemberViewController::loadView() {
   // The nib: the screen's view holding the table.
@@ -49,6 +52,18 @@ void KpZMemberViewController::viewDidLoad() {
 void KpZMemberViewController::viewWillAppear(bool animated) {
   UIViewController::viewWillAppear(animated);
   if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
+  // A long class name takes the bar's second line, then a smaller font, rather than losing its
+  // end; the bar's own title line holds only about ten characters.
+  if (!titleLabel_) {
+    titleLabel_ = UILabel::create(CGRectMake(0, 0, UIScreen::mainScreen().bounds().size.width - 100, 44));
+    titleLabel_->setTextAlignment(NSTextAlignment::Center);
+    titleLabel_->setTextColor(UIColor::whiteColor());
+    titleLabel_->setNumberOfLines(2);
+  }
+  titleLabel_->setFont(UIFont::boldSystemFontOfSize(17));
+  titleLabel_->setText(clsName);
+  KpFitText::shrink(*titleLabel_, 9);
+  navigationItem()->titleView = titleLabel_;
   auto back = UIButton::buttonWithType(UIButtonType::Custom);
   back->setFrame(CGRectMake(0, 0, 30, 30));
   back->setBackgroundImage(UIImage::imageNamed("14.png"), UIControlStateNormal);
@@ -63,12 +78,19 @@ void KpZMemberViewController::viewWillAppear(bool animated) {
   player = KpScreenSound::play("ui_click_in");
 }
 
+void KpZMemberViewController::viewWillDisappear(bool animated) {
+  UIViewController::viewWillDisappear(animated);
+  // The bar keeps a title view it was once given under the next screen's title: this one goes
+  // with its screen and comes back with it.
+  if (titleLabel_) titleLabel_->removeFromSuperview();
+}
+
 void KpZMemberViewController::loadDataWithChallenge() {
   std::weak_ptr<KpZMemberViewController> weak = self();
   KpNetwork::GETWithURL("/Student/MyClassmates", Value{{"ClassId", classId}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError("你还没有小伙伴");
       return;
     }
@@ -121,5 +143,5 @@ std::shared_ptr<UITableViewCell> KpZMemberViewController::tableView_cellForRowAt
 
 void KpZMemberViewController::challenge(const std::string& studentId) {
   NSUserDefaults::standardUserDefaults().setObject(studentId, "StudentId");
-  KpStudyScreens::pushSlot(*this, "KpZChooseJiaoCaiViewController", Value{{"flag", true}, {"challenge", 3}});
+  KpScreenOpener::pushSlot(*this, "KpZChooseJiaoCaiViewController", Value{{"flag", true}, {"challenge", 3}});
 }

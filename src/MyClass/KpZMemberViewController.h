@@ -12,6 +12,7 @@
 
 class AVAudioPlayer;
 class UIImage;
+class UILabel;
 class UITableView;
 
 class KpZMemberViewController : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
@@ -27,6 +28,7 @@ class KpZMemberViewController : public UIViewController, public UITableViewDataS
   void loadView() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
   void loadDataWithChallenge();
   void doBack();
   static std::shared_ptr<UIImage> scaleToSize(const std::shared_ptr<UIImage>& image, CGSize size);
@@ -38,4 +40,6 @@ class KpZMemberViewController : public UIViewController, public UITableViewDataS
 
  private:
   void challenge(const std::string& studentId);
+  // The class name in the bar, on two lines where one does not hold it.
+  std::shared_ptr<UILabel> titleLabel_;
 };

@@ -8,7 +8,7 @@
 #include "classify/ProgressHUD_Toast.h"
 #include "net/WebImage.h"
 #include "network/KpNetwork.h"
-#include "study/KpStudyScreens.h"
+#include "support/KpScreenOpener.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
@@ -24,6 +24,7 @@
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UITableView.h"
+#include "network/KpReply.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ void KpZMyChallenge::loadDataWithChallenge() {
   KpNetwork::GETWithURL("/Student/GetChallenge", Value{{"ClassId", classId}}, [weak, generation](const Value& reply) {
     auto self = weak.lock();
     if (!self || generation != self->loadGeneration_) return;
-    if (intValue(valueFor(reply, "success")) != 0) {
+    if (KpReply::succeeded(reply)) {
       self->myView->setHidden(false);
       self->dataArray.clear();
       const Value& data = valueFor(reply, "data");
@@ -154,7 +155,7 @@ void KpZMyChallenge::loadDataWithGetChallenged() {
   KpNetwork::GETWithURL("/Student/GetChallenged", Value{{"ClassId", classId}}, [weak, generation](const Value& reply) {
     auto self = weak.lock();
     if (!self || generation != self->loadGeneration_) return;
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"));
       return;
     }
@@ -233,7 +234,7 @@ void KpZMyChallenge::tableView_didSelectRowAtIndexPath(const std::shared_ptr<UIT
   const KpZChallengeModel& c = challengedArry[i];
   const int state = intValue(c.ChallengeState);
   if (state == 0) {
-    KpStudyScreens::pushSlot(*this, "KpZTrainingViewController",
+    KpScreenOpener::pushSlot(*this, "KpZTrainingViewController",
                              Value{{"type", "3"}, {"ChallengeId", stringValue(c.ChallengeId)}});
   } else if (state == 2) {
     ProgressHUD_Toast::showSuccess("该挑战已完成");

@@ -19,6 +19,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIStoryboard.h"
 #include "uikit/UITableView.h"
+#include "network/KpReply.h"
 
 void Kp_TaskInfo::viewDidLoad() {
   UIViewController::viewDidLoad();
@@ -69,7 +70,7 @@ void Kp_TaskInfo::loadData() {
   KpNetwork::GETWithURL("/Teacher/ClassTaskInfoList", Value{{"ClassId", clasId}, {"ClassTaskId", taskId}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"), self->imgView);
       return;
     }

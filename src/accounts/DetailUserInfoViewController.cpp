@@ -1,7 +1,7 @@
 #include "accounts/DetailUserInfoViewController.h"
 
 #include "accounts/DetailUserInfoTableViewCell.h"
-#include "accounts/KpUserRecord.h"
+#include "support/KpUserRecord.h"
 #include "accounts/RecommendController.h"
 #include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
@@ -25,6 +25,7 @@
 #include "uikit/UIStoryboard.h"
 #include "uikit/UITapGestureRecognizer.h"
 #include "uikit/UITextField.h"
+#include "network/KpReply.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ void DetailUserInfoViewController::upLoadUserInfoWithDict(const Value& dict, int
   KpNetwork::POSTWithURL(
       "/User/Update", dict,
       [weak, dict, type](const Value& reply) {
-        if (intValue(valueFor(reply, "success")) != 1) {
+        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
           const std::string message = stringValue(valueFor(reply, "message"));
           ProgressHUD_Toast::showError(message.empty() ? "修改失败" : message);
           return;

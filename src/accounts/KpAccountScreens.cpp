@@ -4,9 +4,12 @@
 #include "accounts/KpStudyPlanController.h"
 #include "accounts/Kp_BindViewController.h"
 #include "accounts/Kp_ForgetController.h"
+#include "accounts/Kp_LoginController.h"
 #include "accounts/Kp_PersonController.h"
 #include "accounts/Kp_RegistController.h"
 #include "accounts/Kp_SuggetViewController.h"
+#include "accounts/Kp_UIWebViewController.h"
+#include "accounts/Kp_identitySelectController.h"
 #include "support/KpScreenSlots.h"
 
 void KpAccountScreens::registerAll() {
@@ -24,4 +27,12 @@ void KpAccountScreens::registerAll() {
   KpScreenSlots::set("Kp_PersonController", [](const Value&) { return std::make_shared<Kp_PersonController>(); });
   KpScreenSlots::set("KpStudyPlanController",
                      [](const Value&) { return KpStudyPlanController::initWithNibName("KpStudyPlanController"); });
+  KpScreenSlots::set("Kp_LoginController", [](const Value&) { return std::make_shared<Kp_LoginController>(); });
+  KpScreenSlots::set("Kp_identitySelectController",
+                     [](const Value&) { return std::make_shared<Kp_identitySelectController>(); });
+  KpScreenSlots::set("Kp_UIWebViewController", [](const Value& args) {
+    auto web = Kp_UIWebViewController::initWithNibName("Kp_UIWebViewController");
+    web->url = stringValue(valueFor(args, "url"));
+    return web;
+  });
 }

@@ -1,15 +1,17 @@
 #include "accounts/Kp_AccountFormController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "accounts/Kp_TextField.h"
 #include "accounts/UIButton_CountDown.h"
+#include "classify/KpKeyboardScroller.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/NSNotificationCenter.h"
 #include "network/KpNetwork.h"
 #include "network/KpReply.h"
 #include "progresshud/ProgressHUD.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
@@ -73,7 +75,16 @@ int Kp_AccountFormController::keyboardLift(double fieldY, double viewHeight) {
 
 void Kp_AccountFormController::textFieldDidBeginEditing(UITextField& textField) {
   auto v = view();
-  const int offset = keyboardLift(textField.frame().origin.y, v->height());
+  int offset = keyboardLift(textField.frame().origin.y, v->height());
+  if (auto kept = keptAboveKeyboard(); kept && v->window()) {
+    const double lifted = v->y();
+    auto atRest = [&](UIView& w) { return CGRectOffset(w.convertRectToView(w.bounds(), nullptr), 0, -lifted); };
+    const CGRect field = atRest(textField), keep = atRest(*kept);
+    const double keyboardTop = UIKeyboard::shared()->frameInWindow().origin.y;
+    // Only a lift that shows both whole is worth it; on a short screen the form scrolls instead.
+    const double more = KpKeyboardScroller::scrollNeeded(field, keep, 20, keyboardTop, 0);
+    if (CGRectGetMaxY(keep) - more <= keyboardTop) offset = std::max(offset, static_cast<int>(std::ceil(more)));
+  }
   UIView::beginAnimations("ResizeForKeyboard");
   UIView::setAnimationDuration(0.5);
   if (offset >= 1) v->setFrame(CGRectMake(0, -offset, v->width(), v->height()));

@@ -31,7 +31,8 @@ class Kp_AccountFormController : public UIViewController, public UITextFieldDele
   void viewTapped(const std::shared_ptr<UIGestureRecognizer>& recognizer);
 
   // Keyboard lift: the view moves up by (field y + 70) - (view height - 216) when that is 1 or
-  // more ("ResizeForKeyboard", 0.5 s), and back to y 0 when editing ends.
+  // more, or further where `keptAboveKeyboard` needs it ("ResizeForKeyboard", 0.5 s), and back
+  // to y 0 when editing ends.
   void textFieldDidBeginEditing(UITextField& textField) override;
   void textFieldDidEndEditing(UITextField& textField) override;
   // The lift for a field at `fieldY` on a view `viewHeight` high (0 when it does not move).
@@ -68,6 +69,9 @@ class Kp_AccountFormController : public UIViewController, public UITextFieldDele
   virtual bool checkBeforeSendingCode() { return true; }
   virtual std::string voiceCodeType() const = 0;
   virtual std::string textCodeType() const = 0;
+  // What is lifted above the keyboard together with the field being edited (the form's button)
+  // where both then show, the field below the status bar; none by default.
+  virtual std::shared_ptr<UIView> keptAboveKeyboard() const { return nullptr; }
 
  private:
   // Lets the form scroll by as much of it as the keyboard covers (nothing when it is down).

@@ -1,16 +1,16 @@
 #include "accounts/Kp_BindViewController.h"
 
 #include "accounts/Kp_TextField.h"
-#include "app/AppDelegate.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
 #include "foundation/NSUserDefaults.h"
 #include "network/KpNetwork.h"
 #include "network/KpReply.h"
 #include "progresshud/ProgressHUD.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
+#include "support/KpShell.h"
 
 void Kp_BindViewController::viewDidLoad() {
   Kp_AccountFormController::viewDidLoad();
@@ -80,5 +80,5 @@ void Kp_BindViewController::sure(const std::shared_ptr<UIButton>&) {
 }
 
 void Kp_BindViewController::openMianController() {
-  if (auto app = AppDelegate::APP()) app->setRootViewController(AppDelegate::makeShellRoot());
+  if (auto shell = KpShell::shared()) shell->showShell();
 }

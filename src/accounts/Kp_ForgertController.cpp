@@ -83,7 +83,7 @@ void Kp_ForgertController::sendmessege(const std::shared_ptr<UIButton>& sender) 
   if (utf16Length(mobile) != 11) return ProgressHUD_Toast::showError("输入的手机号码无效");
   auto button = sender;
   KpNetwork::GETWithURL("/SMS/Send", Value{{"Mobile", mobile}, {"Type", "3"}}, [button](const Value& reply) {
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError("获取验证码失败:" + describe(valueFor(reply, "message")));
       return;
     }

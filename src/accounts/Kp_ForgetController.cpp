@@ -6,7 +6,7 @@
 #include "network/KpNetwork.h"
 #include "network/KpReply.h"
 #include "progresshud/ProgressHUD.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
 
@@ -53,6 +53,7 @@ void Kp_ForgetController::setUI() {
 }
 
 std::shared_ptr<UITextField> Kp_ForgetController::mobileField() const { return phoneText; }
+std::shared_ptr<UIView> Kp_ForgetController::keptAboveKeyboard() const { return sureBtn; }
 
 void Kp_ForgetController::sure(const std::shared_ptr<UIButton>&) {
   if (nameText->text().empty()) return ProgressHUD_Toast::showError("请输入用户名");

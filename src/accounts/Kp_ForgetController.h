@@ -23,4 +23,5 @@ class Kp_ForgetController : public Kp_AccountFormController {
   std::shared_ptr<UITextField> mobileField() const override;
   std::string voiceCodeType() const override { return "9"; }
   std::string textCodeType() const override { return "3"; }
+  std::shared_ptr<UIView> keptAboveKeyboard() const override;
 };

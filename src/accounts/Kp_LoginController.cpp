@@ -5,7 +5,6 @@
 
 #include "accounts/Kp_AccountFormController.h"
 #include "accounts/Kp_TextField.h"
-#include "app/AppDelegate.h"
 #include "Lib/audio/KpScreenSound.h"
 #include "classify/KpKeyboardScroller.h"
 #include "classify/KpUtil.h"
@@ -32,10 +31,12 @@
 #include "uikit/UIScrollView.h"
 #include "uikit/UISwipeGestureRecognizer.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "support/KpShell.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-double bottom(const std::shared_ptr<UIView>& v) { return v->y() + v->height(); }
+using KpLayout::bottom;
 double right(const std::shared_ptr<UIView>& v) { return v->x() + v->width(); }
 
 }  // namespace
@@ -252,7 +253,7 @@ void Kp_LoginController::enterBtnClick() {
 }
 
 void Kp_LoginController::openMianController() {
-  if (auto app = AppDelegate::APP()) app->setRootViewController(AppDelegate::makeShellRoot());
+  if (auto shell = KpShell::shared()) shell->showShell();
 }
 
 void Kp_LoginController::registerBtnClick() {
@@ -379,7 +380,7 @@ void Kp_LoginController::handlePlatformUser(int platformType, SocialResponseStat
 }
 
 void Kp_LoginController::handleOAuthReply(const Value& reply, const std::string& nickName) {
-  if (intValue(valueFor(reply, "success")) == 0) {
+  if (!KpReply::succeeded(reply)) {
     ProgressHUD::hideHUDForView(view(), true);
     ProgressHUD_Toast::showError(valueFor(reply, "message"));
     return;

@@ -1,7 +1,7 @@
 #include "accounts/Kp_PersonController.h"
 
 #include "accounts/DetailUserInfoViewController.h"
-#include "accounts/KpUserRecord.h"
+#include "support/KpUserRecord.h"
 #include "accounts/Kp_SuggetViewController.h"
 #include "accounts/Kp_UIWebViewController.h"
 #include "Lib/audio/KpScreenSound.h"
@@ -33,6 +33,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UISwitch.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "network/KpReply.h"
 
 namespace {
 
@@ -284,9 +285,9 @@ void Kp_PersonController::upLoadUserLogoWithImage(const std::shared_ptr<UIImage>
     NSLog("dic   success=" + describe(valueFor(reply, "success")));
     const Value& data = valueFor(reply, "data");
     // Only a reply that names the new picture changes the avatar.
-    if (intValue(valueFor(reply, "success")) != 1 || !data.is_string() || data.get<std::string>().empty()) {
+    if (!KpReply::succeeded(reply, KpReply::Reading::IsOne) || !data.is_string() || data.get<std::string>().empty()) {
       const Value& message = valueFor(reply, "message");
-      ProgressHUD_Toast::showError(intValue(valueFor(reply, "success")) == 1 ? Value("修改头像失败") : message);
+      ProgressHUD_Toast::showError(KpReply::succeeded(reply, KpReply::Reading::IsOne) ? Value("修改头像失败") : message);
       return;
     }
     // The server has the new picture now: the stored record follows it even when this screen

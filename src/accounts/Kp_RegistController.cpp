@@ -7,7 +7,7 @@
 #include "network/KpNetwork.h"
 #include "network/KpReply.h"
 #include "progresshud/ProgressHUD.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
 

@@ -2,6 +2,7 @@
 
 #include "Lib/QrCode/QrCodeScanViewController.h"
 #include "accounts/Kp_TextField.h"
+#include "classify/KpFitText.h"
 #include "classify/KpUtil.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
@@ -10,8 +11,9 @@
 #include "network/KpNetwork.h"
 #include "network/KpReply.h"
 #include "progresshud/ProgressHUD.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -138,6 +140,11 @@ void Kp_RegistController2::setUI() {
   scanButton->setHidden(hideScan);
   recommendedText->setRightView(scanButton);
   recommendedText->rightViewMode = UITextFieldViewMode::Always;
+  // The text ends before the scan button; where the room there is too short for the
+  // placeholder, the field's font gives way so that it shows whole.
+  const CGRect room = recommendedText->textRectForBounds(recommendedText->bounds());
+  auto font = recommendedText->font() ? recommendedText->font() : UIFont::systemFontOfSize(17);
+  recommendedText->setFont(font->fontWithSize(KpFitText::fontSize(recommendedText->placeholder(), font, room.size, 1, 10)));
 
   subBtn = UIButton::buttonWithType(UIButtonType::Custom);
   subBtn->setFrame(CGRectMake(20, recommendedText->y() + recommendedText->height() + 30, w, 45));

@@ -64,7 +64,7 @@ void RecommendController::getReMessage() {
       [weak](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
-        if (intValue(valueFor(reply, "success")) != 0) {
+        if (KpReply::succeeded(reply)) {
           const Value& data = valueFor(reply, "data");
           NSLog("77777===" + describe(data));
           const Value& id = valueFor(data, "Bindid");

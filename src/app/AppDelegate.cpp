@@ -1,7 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include "accounts/Kp_LoginController.h"
-#include "accounts/Kp_identitySelectController.h"
 #include "app/KpNavigationController.h"
 #include "app/Kp_SliderMainController.h"
 #include "errorbook/KpErrorBookScreens.h"
@@ -15,20 +13,49 @@
 #include "MyClass/KpClassScreens.h"
 #include "study/KpStudyScreens.h"
 #include "accounts/KpAccountScreens.h"
+#include "support/KpScreenSlots.h"
+#include "support/KpShell.h"
 #include "training/KpTrainingScreens.h"
 #include "video/KpVideoScreens.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
+#include "network/KpReply.h"
 
 std::shared_ptr<AppDelegate> AppDelegate::APP() {
   return std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication().delegate());
 }
 
+namespace {
+
+// The shell as the features reach it: the running application's delegate and the side-menu shell
+// its window shows.
+class AppShell : public KpShell {
+ public:
+  void showShell() override {
+    if (auto app = AppDelegate::APP()) app->setRootViewController(AppDelegate::makeShellRoot());
+  }
+  void showStudyTabs() override {
+    if (auto shell = slider()) shell->addMainViewController();
+  }
+  void showTextbookTabs() override {
+    if (auto shell = slider()) shell->addMainViewForHasNoData();
+  }
+
+ private:
+  static std::shared_ptr<Kp_SliderMainController> slider() {
+    auto app = AppDelegate::APP();
+    return app ? app->sliderMainController() : nullptr;
+  }
+};
+
+}  // namespace
+
 bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, const Value& options) {
   (void)app, (void)options;
   auto& defaults = NSUserDefaults::standardUserDefaults();
+  KpShell::setShared(std::make_shared<AppShell>());
   // Every feature folder's registry: its screens by class name, its nibs and scenes.
   KpAccountScreens::registerAll();
   KpStudyScreens::registerAll();
@@ -79,10 +106,10 @@ std::shared_ptr<UIViewController> AppDelegate::rootControllerForStoredLogin() {
   if (!userInfo.is_null()) {
     if (stringValue(defaults.objectForKey("ISOAuthLogin")) == "1") return makeShellRoot();
     if (!defaults.objectForKey("KploginInfo").is_null()) {
-      return UINavigationController::initWithRootViewController(std::make_shared<Kp_LoginController>());
+      return UINavigationController::initWithRootViewController(KpScreenSlots::make("Kp_LoginController"));
     }
   }
-  return UINavigationController::initWithRootViewController(std::make_shared<Kp_identitySelectController>());
+  return UINavigationController::initWithRootViewController(KpScreenSlots::make("Kp_identitySelectController"));
 }
 
 std::shared_ptr<UIViewController> AppDelegate::makeShellRoot() {
@@ -104,7 +131,7 @@ std::shared_ptr<Kp_SliderMainController> AppDelegate::sliderMainController() con
 }
 
 void AppDelegate::handleInitReply(const Value& reply) {
-  if (intValue(valueFor(reply, "success")) == 0) return;
+  if (!KpReply::succeeded(reply)) return;
   const Value& data = valueFor(reply, "data");
   const std::string text = describe(valueFor(data, "IsShowReferrer"));
   auto& defaults = NSUserDefaults::standardUserDefaults();

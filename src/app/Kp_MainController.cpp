@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "app/AppDelegate.h"
+#include "Lib/audio/KpPlaylist.h"
 #include "Lib/audio/KpScreenSound.h"
 #include "foundation/Log.h"
 #include "foundation/NSBundle.h"
@@ -24,17 +25,6 @@ int Kp_MainController::page = 0;
 
 namespace {
 
-std::string unescapeXML(std::string s) {
-  const std::pair<const char*, const char*> entities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-  for (const auto& [from, to] : entities) {
-    for (std::size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += std::strlen(to)) {
-      s.replace(pos, std::strlen(from), to);
-    }
-  }
-  return s;
-}
-
 // A tab whose screen is not available: an empty screen with the tab's title.
 std::shared_ptr<UIViewController> emptyTab() {
   auto vc = std::make_shared<UIViewController>();
@@ -43,21 +33,6 @@ std::shared_ptr<UIViewController> emptyTab() {
 }
 
 }  // namespace
-
-std::vector<std::string> Kp_MainController::readPlaylist(const std::string& name) {
-  std::vector<std::string> names;
-  auto path = NSBundle::mainBundle().pathForResource(name, "plist");
-  if (!path) return names;
-  auto contents = NSFileManager::defaultManager().contentsAtPath(*path);
-  if (!contents) return names;
-  // The playlist is a property list holding one array of strings.
-  static const std::regex entry(R"(<string>([^<]*)</string>)");
-  for (std::sregex_iterator it(contents->begin(), contents->end(), entry), end; it != end; ++it) {
-    std::string track = unescapeXML((*it)[1].str());
-    if (!track.empty()) names.push_back(track);
-  }
-  return names;
-}
 
 bool Kp_MainController::musicSwitchOn() {
   return intValue(NSUserDefaults::standardUserDefaults().objectForKey("switchs")) == 1;
@@ -200,7 +175,7 @@ void Kp_MainController::hideLefView(const std::shared_ptr<UIGestureRecognizer>&)
 // ---- Music
 
 void Kp_MainController::HuoQuWenJian() {
-  array = readPlaylist("music");
+  array = KpPlaylist::read("music");
   GaiBianShuZhi();
 }
 

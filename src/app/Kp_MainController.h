@@ -55,9 +55,6 @@ class Kp_MainController : public UITabBarController, public Kp_BottomViewDelegat
   // The playlist position, shared by every main tab screen of the process.
   static int page;
 
-  // The track names of a playlist file of the package ("music"); empty when missing or unreadable.
-  static std::vector<std::string> readPlaylist(const std::string& name);
-
  private:
   static bool musicSwitchOn();
   void addchildrenControllers();

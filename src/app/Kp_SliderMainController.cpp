@@ -1,7 +1,5 @@
 #include "app/Kp_SliderMainController.h"
 
-#include "accounts/Kp_UIWebViewController.h"
-#include "accounts/Kp_identitySelectController.h"
 #include "app/AppDelegate.h"
 #include "app/Kp_MainController.h"
 #include "foundation/Log.h"
@@ -192,12 +190,9 @@ void Kp_SliderMainController::sliderDidselected(const NSIndexPath& indexPath) {
     case 2:
       next = KpScreenSlots::make("Kp_ErrorBookController");
       break;
-    case 3: {
-      auto web = Kp_UIWebViewController::initWithNibName("Kp_UIWebViewController");
-      web->url = helpPageURL();
-      next = web;
+    case 3:
+      next = KpScreenSlots::make("Kp_UIWebViewController", Value{{"url", helpPageURL()}});
       break;
-    }
     case 4:
       next = KpScreenSlots::make("Kp_PersonController");
       break;
@@ -226,7 +221,7 @@ void Kp_SliderMainController::logOut() {
   auto alert = UIAlertController::alertControllerWithTitle("提示", "你确定要退出吗?", UIAlertControllerStyle::Alert);
   alert->addAction(UIAlertAction::actionWithTitle("确定", UIAlertActionStyle::Default, [](const std::shared_ptr<UIAlertAction>&) {
     clearStoredLogin();
-    auto root = UINavigationController::initWithRootViewController(std::make_shared<Kp_identitySelectController>());
+    auto root = UINavigationController::initWithRootViewController(KpScreenSlots::make("Kp_identitySelectController"));
     if (auto key = UIApplication::sharedApplication().keyWindow()) {
       key->setRootViewController(root);
     } else if (auto app = AppDelegate::APP()) {

@@ -1,6 +1,6 @@
 #include "app/Kp_SliderView.h"
 
-#include "accounts/KpUserRecord.h"
+#include "support/KpUserRecord.h"
 #include "app/Kp_SliderCell.h"
 #include "classify/UIColor_Hex.h"
 #include "foundation/Log.h"
@@ -15,6 +15,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ struct Row {
 const Row kRows[Kp_SliderView::kRowCount] = {{"2", "学习统计"},          {"3", "易错知识点"}, {"4", "我的错题库"},
                                              {"menu_help", "帮助中心"}, {"ic_menu_p", "个人中心"}, {"8", "退出登录"}};
 
-double bottom(const std::shared_ptr<UIView>& v) { return v->y() + v->height(); }
+using KpLayout::bottom;
 double right(const std::shared_ptr<UIView>& v) { return v->x() + v->width(); }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "classify/KpFitText.h"
 
 #include <algorithm>
-#include <sstream>
+#include <vector>
 
 #include "uikit/TextLayout.h"
 #include "uikit/UIFont.h"
@@ -9,11 +9,45 @@
 
 namespace {
 
-// Whether every space-separated word fits the width on a line of its own.
-bool wordsFitWidth(const std::string& text, const std::shared_ptr<UIFont>& font, double width) {
-  std::istringstream words(text);
+// Whether a character is one that lines may break before and after, as between two Chinese
+// characters: the CJK scripts, their punctuation and full-width forms.
+bool breaksAround(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+// The words a line may not be broken inside: runs between blanks, with each CJK character a
+// word of its own ("人教版PEP英语" is 人 教 版 PEP 英 语).
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> out;
   std::string word;
-  while (words >> word) {
+  const auto flush = [&] {
+    if (!word.empty()) out.push_back(word);
+    word.clear();
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? lead : lead & (0x7F >> n);
+    for (std::size_t k = 1; k < n && i + k < text.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    const std::string ch = text.substr(i, n);
+    i += n;
+    if (c == ' ' || c == '\t' || c == '\n') {
+      flush();
+    } else if (breaksAround(c)) {
+      flush();
+      out.push_back(ch);
+    } else {
+      word += ch;
+    }
+  }
+  flush();
+  return out;
+}
+
+// Whether every word fits the width on a line of its own.
+bool wordsFitWidth(const std::string& text, const std::shared_ptr<UIFont>& font, double width) {
+  for (const auto& word : words(text)) {
     if (TextLayout::measure(word, font, 0, 1).width > width + 0.01) return false;
   }
   return true;

@@ -1,7 +1,8 @@
 #pragma once
 // Fits a text into a fixed box without cutting it: the font shrinks in half-point steps until
 // the text, wrapped at word boundaries, takes no more than the box's height and no word is
-// wider than the box (a word is never split over two lines, nor cut). At the minimum size the
+// wider than the box (a word is never split over two lines, nor cut; each Chinese character is a
+// word of its own, as lines break between them). At the minimum size the
 // text is drawn as it then comes out.
 //
 // For labels of several lines, whose platform shrink only covers a single line.

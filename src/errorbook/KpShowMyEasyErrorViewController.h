@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "training/KpError.h"
+#include "exam/KpError.h"
 #include "uikit/UIViewController.h"
 
 class AVAudioPlayer;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "training/KpError.h"
+#include "exam/KpError.h"
 #include "uikit/UITableView.h"
 #include "uikit/UIViewController.h"
 

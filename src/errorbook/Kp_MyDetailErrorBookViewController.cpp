@@ -16,6 +16,7 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIStoryboard.h"
+#include "network/KpReply.h"
 
 void Kp_MyDetailErrorBookViewController::registerNib() {
   Kp_DetailErrorCellTableViewCell::registerNib();
@@ -86,7 +87,7 @@ void Kp_MyDetailErrorBookViewController::viewDidAppear(bool animated) {
         s->requestState = true;
         s->errortitlearray.clear();
         s->heights_.clear();
-        if (intValue(valueFor(reply, "success")) == 1) {
+        if (KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
           const Value& list = valueFor(valueFor(reply, "data"), "questionList");
           if (list.is_array()) {
             for (const auto& q : list) s->errortitlearray.push_back(ErrorTitle::initWithDict(q));

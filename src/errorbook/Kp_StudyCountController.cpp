@@ -13,6 +13,7 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIStoryboard.h"
+#include "network/KpReply.h"
 
 std::string Kp_StudyCountController::scoreText(const Value& score) {
   return std::to_string(static_cast<std::int32_t>(intValue(score)));
@@ -71,7 +72,7 @@ void Kp_StudyCountController::getData() {
 void Kp_StudyCountController::reply(const Value& reply) {
   requesting_ = false;
   // A transport failure (null) or a refusal leaves the months and charts as they were.
-  if (reply.is_null() || intValue(valueFor(reply, "success")) != 1) return;
+  if (reply.is_null() || !KpReply::succeeded(reply, KpReply::Reading::IsOne)) return;
   montharray.clear();
   alldata.clear();
   const Value& months = valueFor(valueFor(reply, "data"), "learningStatisticsMonthList");

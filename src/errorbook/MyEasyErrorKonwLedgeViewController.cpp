@@ -10,6 +10,7 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIStoryboard.h"
+#include "network/KpReply.h"
 
 void MyEasyErrorKonwLedgeViewController::registerNib() {
   MyEasyErrorTableViewCell::registerNib();
@@ -66,7 +67,7 @@ void MyEasyErrorKonwLedgeViewController::viewDidAppear(bool animated) {
     auto s = weak.lock();
     if (!s) return;
     s->requesting_ = false;
-    if (intValue(valueFor(reply, "success")) != 1) return;
+    if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) return;
     s->dataarray.clear();
     const Value& data = valueFor(reply, "data");
     if (data.is_array()) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "training/KpError.h"
+#include "exam/KpError.h"
 #include "uikit/UITableView.h"
 #include "uikit/UIViewController.h"
 

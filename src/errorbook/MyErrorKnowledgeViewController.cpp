@@ -16,6 +16,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UIStoryboard.h"
+#include "network/KpReply.h"
 
 void MyErrorKnowledgeViewController::registerNib() {
   if (UINib::hasNib("MyErrorKnowledgeViewController")) return;
@@ -98,7 +99,7 @@ void MyErrorKnowledgeViewController::viewDidAppear(bool animated) {
                            auto s = weak.lock();
                            if (!s) return;
                            s->requesting_ = false;
-                           if (intValue(valueFor(reply, "success")) != 1) return;
+                           if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) return;
                            s->datadict = valueFor(reply, "data");
                            if (!s->fill(s->datadict)) ProgressHUD_Toast::showError("当前没有解析");
                          });

@@ -8,12 +8,13 @@
 #include "foundation/NSUserDefaults.h"
 #include "media/AVAudioSession.h"
 #include "network/KpNetwork.h"
-#include "training/KpZGroupPager.h"
+#include "exam/KpZGroupPager.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UIImageView.h"
+#include "network/KpReply.h"
 
 int MyErrorListViewController::playlistIndex = 0;
 
@@ -98,7 +99,7 @@ void MyErrorListViewController::viewDidLoad() {
 void MyErrorListViewController::listReply(const Value& reply) {
   requestDone = true;
   CircleLoadingView::hideInView(view(), true);
-  if (intValue(valueFor(reply, "success")) != 0) {
+  if (KpReply::succeeded(reply)) {
     const Value& data = valueFor(reply, "data");
     pager_->currentPage = intValue(valueFor(data, "GroupIndex"));
     testTrain_ = KpZTestTrain::initWithDictionary(data.is_object() ? data : Value::object());

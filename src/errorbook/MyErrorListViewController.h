@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "training/KpZTestTrain.h"
+#include "exam/KpZTestTrain.h"
 #include "uikit/UIViewController.h"
 
 class KpZGroupPager;

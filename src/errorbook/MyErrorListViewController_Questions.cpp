@@ -5,14 +5,14 @@
 #include "classify/ProgressHUD_Toast.h"
 #include "errorbook/MyErrorListViewController.h"
 #include "foundation/Value.h"
-#include "study/modules/resultView.h"
-#include "training/KpZAnswerSender.h"
-#include "training/KpZGroupPager.h"
-#include "training/KpZJudging.h"
-#include "training/KpZQuestionViews.h"
-#include "training/KpZTrainYueDuView.h"
-#include "training/KpZBlanksButton.h"
-#include "training/QuestionDragButton.h"
+#include "questions/resultView.h"
+#include "exam/KpZAnswerSender.h"
+#include "exam/KpZGroupPager.h"
+#include "judging/KpZJudging.h"
+#include "questions/KpZQuestionViews.h"
+#include "questions/KpZTrainYueDuView.h"
+#include "questions/KpZBlanksButton.h"
+#include "questions/QuestionDragButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
@@ -21,13 +21,14 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITextField.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
 using V = KpZQuestionViews;
 
-double screenW() { return V::screenWidth(); }
-double screenH() { return V::screenHeight(); }
+using KpLayout::screenW;
+using KpLayout::screenH;
 
 // "未做" when the question holds no answer of the pupil's.
 std::shared_ptr<UILabel> markLabel(const KpZTestTrainQuestion& q) {

@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSUserDefaults.h"
+#include "network/KpReply.h"
 
 EnergyGet& EnergyGet::sharedInstance() {
   static EnergyGet* instance = new EnergyGet();
@@ -17,7 +18,7 @@ void EnergyGet::getEnergy() {
 
   KpNetwork::GETWeekWithURL("/User/GetPowerQuantity", [hadRecord, sentUserId](const Value& reply) {
     NSLog("intValu dic==============" + describe(reply));
-    if (intValue(valueFor(reply, "success")) != 1) {
+    if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
       NSLog("intValue===================1");
       return;
     }

@@ -7,7 +7,15 @@
 
 bool KpReply::succeeded(const Value& reply, Reading reading) {
   const Value& success = valueFor(reply, "success");
-  return reading == Reading::Boolean ? boolValue(success) : intValue(success) != 0;
+  switch (reading) {
+    case Reading::Boolean:
+      return boolValue(success);
+    case Reading::IsOne:
+      return intValue(success) == 1;
+    case Reading::Integer:
+      break;
+  }
+  return intValue(success) != 0;
 }
 
 bool KpReply::check(const Value& reply, Reading reading) {

@@ -5,8 +5,9 @@
 // that got no reply shows a fixed text. The spinner a screen put on its view while the request
 // ran is taken away first, and nothing runs once the screen has gone.
 //
-// A screen reads `success` as an integer (0 is a failure) unless its rule reads it as a
-// boolean ("false", "no" and 0 are failures alike).
+// A screen reads `success` as an integer (0 is a failure) unless its rule reads it as equal to 1
+// (any other value is a failure) or as a boolean ("false", "no" and 0 are failures alike); each
+// screen keeps its own reading.
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,7 +19,8 @@ class UIViewController;
 
 class KpReply {
  public:
-  enum class Reading { Integer, Boolean };
+  // Integer: `success` not 0; IsOne: `success` equal to 1; Boolean: `success` true.
+  enum class Reading { Integer, Boolean, IsOne };
 
   static bool succeeded(const Value& reply, Reading reading = Reading::Integer);
   // True for a successful reply; otherwise false, after the error toast with its `message`.

@@ -14,10 +14,11 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-double maxY(const CGRect& r) { return r.origin.y + r.size.height; }
+using KpLayout::maxY;
 
 // A play icon centred on the button, half its size.
 std::shared_ptr<UIImageView> playIcon(const std::shared_ptr<UIButton>& button) {

@@ -135,16 +135,3 @@ void KpStudyScreens::registerTaskItemPages() {
     return std::static_pointer_cast<UIViewController>(page);
   });
 }
-
-bool KpStudyScreens::pushSlot(UIViewController& opener, const std::string& className, const Value& args) {
-  auto screen = KpScreenSlots::make(className, args);
-  if (!screen) return false;
-  auto nav = opener.navigationController();
-  if (!nav) {
-    NSLog("no navigation controller to push " + className);
-    return false;
-  }
-  screen->hidesBottomBarWhenPushed = true;
-  nav->pushViewController(screen, true);
-  return true;
-}

@@ -17,10 +17,6 @@ class KpStudyScreens {
  public:
   static void registerAll();
 
-  // Makes a screen of another part of the app by its slot and pushes it (animated, bottom bar
-  // hidden) on the opener's navigation controller. An empty slot only logs; false then.
-  static bool pushSlot(UIViewController& opener, const std::string& className, const Value& args);
-
  private:
   static void registerSlots();
   // One factory per module code, each building its page the way the player expects it (record

@@ -23,6 +23,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIStoryboard.h"
 #include "uikit/UISwipeGestureRecognizer.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ namespace {
 std::string text(const Value& v) { return stringValue(v); }
 std::string text(const std::optional<std::string>& v) { return v.value_or(""); }
 
-CGSize screenSize() { return UIScreen::mainScreen().bounds().size; }
+using KpLayout::screenSize;
 
 }  // namespace
 

@@ -16,6 +16,9 @@ void KpTaskListCell::registerNib() {
     auto icon = UIImageView::create(CGRectMake(4, 8, 24, 24));
     icon->setImage(UIImage::imageNamed("task_icon"));
     auto num = UILabel::create(CGRectMake(30, 10, 24, 20));
+    // From 100 on a number takes a smaller font rather than losing its end.
+    num->adjustsFontSizeToFitWidth = true;
+    num->minimumScaleFactor = 0.5;
     auto name = UILabel::create(CGRectMake(56, 0, w - 130, 40));
     name->setFont(UIFont::systemFontOfSize(12));
     name->setNumberOfLines(0);

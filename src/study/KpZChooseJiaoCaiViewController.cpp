@@ -6,7 +6,7 @@
 #include "net/WebImage.h"
 #include "network/KpNetwork.h"
 #include "study/KpZSelectAreaViewController.h"
-#include "study/KpZSelectionModelController.h"
+#include "textbooks/KpZSelectionModelController.h"
 #include "study/Kp_ThereController.h"
 #include "circleloading/CircleLoadingView.h"
 #include "uikit/UIBarButtonItem.h"
@@ -22,6 +22,7 @@
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
 #include "quartz/CALayer.h"
+#include "network/KpReply.h"
 
 void KpZChooseJiaoCaiViewController::viewDidLoad() {
   UIViewController::viewDidLoad();
@@ -119,7 +120,7 @@ void KpZChooseJiaoCaiViewController::choose() {
 }
 
 void KpZChooseJiaoCaiViewController::handleCovers(const Value& reply) {
-  if (intValue(valueFor(reply, "success")) != 1) {
+  if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
     ProgressHUD_Toast::showError(valueFor(reply, "message"));
   } else {
     chooseBookarray.clear();

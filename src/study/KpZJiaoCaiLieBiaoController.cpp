@@ -17,6 +17,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIStoryboard.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "network/KpReply.h"
 
 KpZJiaoCaiLieBiaoController::~KpZJiaoCaiLieBiaoController() { NSNotificationCenter::defaultCenter().removeObserver(this); }
 
@@ -90,7 +91,7 @@ void KpZJiaoCaiLieBiaoController::tongzhi() {
         auto self = weak.lock();
         if (!self) return;
         CircleLoadingView::hideInView(self->view(), true);
-        if (intValue(valueFor(reply, "success")) == 0) {
+        if (!KpReply::succeeded(reply)) {
           ProgressHUD_Toast::showError("没有教材");
           return;
         }
@@ -129,12 +130,20 @@ std::shared_ptr<UITableViewCell> KpZJiaoCaiLieBiaoController::tableView_cellForR
   const long row = indexPath.row();
   if (row >= static_cast<long>(bookArray.size())) return cell;
   const KpZMyBook& book = bookArray[row];
+  const bool hidden = bianJIButton->tag() == kNotEditing || book.type != 2;
   if (auto name = cell->nameLabel.lock()) {
     name->setFont(UIFont::systemFontOfSize(13));
     name->setText(book.textBookName.value_or("") + " " + book.className.value_or(""));
+    // The name takes the row up to the delete button, or to the grip or the row's end while
+    // the button is hidden.
+    const auto mark = cell->errorImageView.lock();
+    const double rowWidth = cell->contentView()->width();
+    const double end = !hidden && mark ? mark->x()
+                       : bianJIButton->tag() == kNotEditing ? rowWidth
+                                                            : rowWidth - UITableViewCell::kReorderControlWidth;
+    name->setWidth(end - 2 * name->x());
     KpFitText::shrink(*name, 9);
   }
-  const bool hidden = bianJIButton->tag() == kNotEditing || book.type != 2;
   if (auto mark = cell->errorImageView.lock()) mark->setHidden(hidden);
   cell->deleteButton->setHidden(hidden);
   cell->deleteButton->addTarget(self(), &KpZJiaoCaiLieBiaoController::deleteItem,
@@ -187,7 +196,7 @@ void KpZJiaoCaiLieBiaoController::alertView_clickedButtonAtIndex(UIAlertView&, l
         auto self = weak.lock();
         if (!self) return;
         CircleLoadingView::hideInView(self->view(), true);
-        if (!boolValue(valueFor(reply, "success"))) {
+        if (!KpReply::succeeded(reply, KpReply::Reading::Boolean)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
           return;
         }
@@ -228,7 +237,7 @@ void KpZJiaoCaiLieBiaoController::tableView_moveRowAtIndexPath(const std::shared
         auto self = weak.lock();
         if (!self) return;
         self->tableView->setUserInteractionEnabled(true);
-        if (boolValue(valueFor(reply, "success"))) {
+        if (KpReply::succeeded(reply, KpReply::Reading::Boolean)) {
           self->bookArray = moved;
           return;
         }

@@ -2,7 +2,7 @@
 
 #include "classify/UIViewController_BackgroundImage.h"
 #include "network/KpNetwork.h"
-#include "study/KpStudyScreens.h"
+#include "support/KpScreenOpener.h"
 #include "study/KpZKnowCell.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
@@ -15,6 +15,7 @@
 #include "uikit/UIStoryboard.h"
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
+#include "network/KpReply.h"
 
 void KpZKnowledgeModuleList::viewWillAppear(bool) {
   // The base class's step is not run.
@@ -51,7 +52,7 @@ void KpZKnowledgeModuleList::loadData() {
   std::weak_ptr<KpZKnowledgeModuleList> weak = self();
   KpNetwork::GETWithURL("/TextBook/KnowledgeModuleList", Value{{"TextBookUnitId", unitId}}, [weak](const Value& reply) {
     auto self = weak.lock();
-    if (!self || intValue(valueFor(reply, "success")) == 0) return;
+    if (!self || !KpReply::succeeded(reply)) return;
     const Value& data = valueFor(reply, "data");
     self->KnowledgeArry = data.is_array() ? data : Value::array();
     // One icon per row, "model1.png" for the first.
@@ -91,7 +92,7 @@ void KpZKnowledgeModuleList::tableView_didSelectRowAtIndexPath(const std::shared
                                                               const NSIndexPath& indexPath) {
   const std::size_t row = static_cast<std::size_t>(indexPath.row());
   if (row >= KnowledgeArry.size()) return;
-  KpStudyScreens::pushSlot(*this, "KpTaskItemController",
+  KpScreenOpener::pushSlot(*this, "KpTaskItemController",
                            Value{{"bType", "3"},
                                  {"textBookUnitId", unitId},
                                  {"where", where},

@@ -1,7 +1,5 @@
 #include "study/Kp_PlanStudyController.h"
 
-#include "app/AppDelegate.h"
-#include "app/Kp_SliderMainController.h"
 #include "classify/KpFitText.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
@@ -12,7 +10,7 @@
 #include "network/EnergyGet.h"
 #include "network/KpNetwork.h"
 #include "study/KpZJiaoCaiLieBiaoController.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "study/KpZ_Webview.h"
 #include "study/Kp_TwoController.h"
 #include "study/KpellOne.h"
@@ -28,10 +26,13 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIStoryboard.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "support/KpShell.h"
+#include "network/KpReply.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-CGSize screenSize() { return UIScreen::mainScreen().bounds().size; }
+using KpLayout::screenSize;
 
 }  // namespace
 
@@ -122,9 +123,7 @@ void Kp_PlanStudyController::handlePlanReply(const Value& reply) {
 }
 
 void Kp_PlanStudyController::next() {
-  auto app = AppDelegate::APP();
-  auto shell = app ? app->sliderMainController() : nullptr;
-  if (shell) shell->addMainViewForHasNoData();
+  if (auto shell = KpShell::shared()) shell->showTextbookTabs();
 }
 
 void Kp_PlanStudyController::creatTitleView() {
@@ -209,7 +208,8 @@ std::shared_ptr<UIView> Kp_PlanStudyController::centerViewWithIndex(long index) 
 
   auto bookImage = UIImageView::create(CGRectMake(w / 5, CGRectGetMaxY(titleFrame), w * 0.6, 50));
   bookImage->setImage(UIImage::imageNamed("jiaocaiName"));
-  auto bookLabel = UILabel::create(CGRectMake(40, 0, w * 0.6 - 40, 50));
+  // Centred on the ribbon's plate, as far from its right fold as from its left one.
+  auto bookLabel = UILabel::create(CGRectMake(40, 0, w * 0.6 - 80, 50));
   bookLabel->setText(known ? stringValue(classArray[index].textBookName) : "");
   bookLabel->setTextAlignment(NSTextAlignment::Center);
   bookLabel->setFont(UIFont::systemFontOfSize(14));
@@ -328,7 +328,7 @@ void Kp_PlanStudyController::buttonClick(const std::shared_ptr<KpZ_Button>& send
         auto self = weak.lock();
         if (!self) return;
         ProgressHUD::hideHUDForView(self->view(), true);
-        if (intValue(valueFor(reply, "success")) != 1) {
+        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"), self->view());
           return;
         }
@@ -381,7 +381,7 @@ void Kp_PlanStudyController::alertView_clickedButtonAtIndex(UIAlertView& alertVi
   if (alertView.tag() == 50) {
     KpNetwork::GETWeekWithURL("/Sign/doSign", [weak](const Value& reply) {
       auto self = weak.lock();
-      if (!self || intValue(valueFor(reply, "success")) == 0) return;
+      if (!self || !KpReply::succeeded(reply)) return;
       EnergyGet::sharedInstance().getEnergy();
       ProgressHUD_Toast::showSuccess(intValue(valueFor(reply, "code")) == 1 ? valueFor(reply, "message_detail")
                                                                              : valueFor(reply, "message"));
@@ -397,7 +397,7 @@ void Kp_PlanStudyController::alertView_clickedButtonAtIndex(UIAlertView& alertVi
   KpNetwork::GETWithURL("/TextBook/TeachingTaskWeekUnlock", fields, [weak, list, ref](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
-    if (intValue(valueFor(reply, "success")) != 1) {
+    if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"), self->view());
       return;
     }

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/Kp_baseViewController.h"
+#include "study/Kp_baseViewController.h"
 #include "study/KpClass.h"
 #include "pagedflow/PagedFlowView.h"
 #include "uikit/UIAlertView.h"

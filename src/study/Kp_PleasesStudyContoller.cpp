@@ -15,6 +15,7 @@
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
+#include "network/KpReply.h"
 
 void Kp_PleasesStudyContoller::viewDidLoad() {
   // The base screen's background is not wanted here.
@@ -74,7 +75,7 @@ void Kp_PleasesStudyContoller::netWork() {
   KpNetwork::GETWithURL("/TextBook/GetTextBookListByRegion", Value{{"RegionId", region}}, [weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"));
       return;
     }

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/Kp_baseViewController.h"
-#include "study/KpPleaseStudy.h"
+#include "study/Kp_baseViewController.h"
+#include "textbooks/KpPleaseStudy.h"
 #include "pagedflow/PagedFlowView.h"
 
 class UIButton;

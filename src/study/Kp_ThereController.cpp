@@ -7,7 +7,7 @@
 #include "network/EnergyGet.h"
 #include "network/KpNetwork.h"
 #include "quartz/CALayer.h"
-#include "study/KpStudyScreens.h"
+#include "support/KpScreenOpener.h"
 #include "study/KpZKnowledgeModuleList.h"
 #include "progresshud/ProgressHUD.h"
 #include "uikit/UIBarButtonItem.h"
@@ -23,6 +23,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
+#include "network/KpReply.h"
 
 void Kp_ThereController::viewWillAppear(bool) {
   // The base class's step is not run.
@@ -54,7 +55,7 @@ void Kp_ThereController::loadDataUnit() {
     auto self = weak.lock();
     if (!self) return;
     auto v = self->view();
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"), v);
       return;
     }
@@ -131,7 +132,7 @@ void Kp_ThereController::unitBtnClick(const std::shared_ptr<UIButton>& sender) {
   const std::string unitId = stringValue(unitArray[sender->tag()].unitId);
   str = unitId;
   if (flag) {
-    KpStudyScreens::pushSlot(*this, "KpTaskChoose", Value{{"bookUnitId", unitId}, {"Type", challenge}});
+    KpScreenOpener::pushSlot(*this, "KpTaskChoose", Value{{"bookUnitId", unitId}, {"Type", challenge}});
     return;
   }
   auto v = view();
@@ -143,7 +144,7 @@ void Kp_ThereController::unitBtnClick(const std::shared_ptr<UIButton>& sender) {
         auto self = weak.lock();
         if (!self) return;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
-        if (intValue(valueFor(reply, "success")) == 1 && intValue(valueFor(reply, "code")) == 0) {
+        if (KpReply::succeeded(reply, KpReply::Reading::IsOne) && intValue(valueFor(reply, "code")) == 0) {
           self->pushModules(unitId, self->where);
           return;
         }
@@ -170,7 +171,7 @@ void Kp_ThereController::alertView_clickedButtonAtIndex(UIAlertView&, long butto
   KpNetwork::GETWithURL("/Freiarbeit/FreiarbeitUnLock", Value{{"TextBookUnitId", unitId}}, [weak, unitId](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
-    if (intValue(valueFor(reply, "success")) == 0) {
+    if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"));
       return;
     }

@@ -7,7 +7,7 @@
 #include "foundation/Log.h"
 #include "media/AVAudioPlayer.h"
 #include "network/KpNetwork.h"
-#include "study/KpStudyScreens.h"
+#include "support/KpScreenOpener.h"
 #include "study/KpTaskListCell.h"
 #include "circleloading/CircleLoadingView.h"
 #include "uikit/UIBarButtonItem.h"
@@ -24,6 +24,7 @@
 #include "uikit/UISlider.h"
 #include "uikit/UIStoryboard.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "network/KpReply.h"
 
 void Kp_TwoController::viewDidLoad() {
   UIViewController::viewDidLoad();
@@ -83,6 +84,12 @@ std::shared_ptr<UIView> Kp_TwoController::listView() {
   auto menuBack = UIImageView::create(menuView->bounds());
   menuBack->setImage(UIImage::imageNamed("menuxia"));
   menuView->addSubview(menuBack);
+  // Each line answers as a whole, its words and the room around them as well as its icon.
+  for (auto [y, action] : {std::pair{0.0, &Kp_TwoController::testClick}, std::pair{40.0, &Kp_TwoController::playClick}}) {
+    auto row = UIView::create(CGRectMake(0, y, menuView->width(), 40));
+    row->addGestureRecognizer(UITapGestureRecognizer::initWithTarget(self, action));
+    menuView->addSubview(row);
+  }
   auto test = UIButton::buttonWithType(UIButtonType::Custom);
   test->setFrame(CGRectMake(8, 6, 28, 28));
   test->setImage(UIImage::imageNamed("test"), UIControlStateNormal);
@@ -91,6 +98,8 @@ std::shared_ptr<UIView> Kp_TwoController::listView() {
   auto testLabel = UILabel::create(CGRectMake(42, 6, 64, 28));
   testLabel->setText("习题训练");
   testLabel->setFont(UIFont::systemFontOfSize(12));
+  testLabel->setUserInteractionEnabled(true);
+  testLabel->addGestureRecognizer(UITapGestureRecognizer::initWithTarget(self, &Kp_TwoController::testClick));
   menuView->addSubview(testLabel);
   auto line = UIView::create(CGRectMake(6, 39, 98, 1));
   line->setBackgroundColor(UIColor::grayColor());
@@ -103,6 +112,8 @@ std::shared_ptr<UIView> Kp_TwoController::listView() {
   auto playLabel = UILabel::create(CGRectMake(42, 46, 64, 28));
   playLabel->setText("讲解视频");
   playLabel->setFont(UIFont::systemFontOfSize(12));
+  playLabel->setUserInteractionEnabled(true);
+  playLabel->addGestureRecognizer(UITapGestureRecognizer::initWithTarget(self, &Kp_TwoController::playClick));
   menuView->addSubview(playLabel);
 
   auto menu = UIButton::buttonWithType(UIButtonType::Custom);
@@ -130,7 +141,7 @@ void Kp_TwoController::viewWillAppear(bool animated) {
       [weak](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
-        if (intValue(valueFor(reply, "success")) != 1) {
+        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
           self->videosWanted_ = false;
           CircleLoadingView::hideInView(self->view(), true);
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
@@ -233,7 +244,7 @@ void Kp_TwoController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<U
   const std::string owner = stringValue(task->ClassTextBookIdOrMyTextBookId);
   const std::string taskId = info.teachingTaskId.value_or("");
   if (info.type != 1) {
-    KpStudyScreens::pushSlot(*this, "KpTaskItemController",
+    KpScreenOpener::pushSlot(*this, "KpTaskItemController",
                              Value{{"task", taskData},
                                    {"where", "renwuliebiao"},
                                    {"teachingTaskId", taskId},
@@ -245,7 +256,7 @@ void Kp_TwoController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<U
   KpNetwork::GETWithURL("/TeachingTask/TeachingTaskItemFootPrint",
                         Value{{"TeachingTaskId", taskId}, {"Type", "1"}, {"ClassTextBookIdOrMyTextBookId", owner}},
                         [](const Value& reply) { NSLog("foot-print: " + reply.dump()); });
-  KpStudyScreens::pushSlot(*this, "KpZTrainingViewController",
+  KpScreenOpener::pushSlot(*this, "KpZTrainingViewController",
                            Value{{"type", "17"},
                                  {"teachingTaskId", taskId},
                                  {"ClassTextBookIdOrMyTextBookId", owner},
@@ -255,7 +266,7 @@ void Kp_TwoController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<U
 void Kp_TwoController::menuButtonClick() { menuView->setHidden(!menuView->isHidden()); }
 
 void Kp_TwoController::testClick() {
-  KpStudyScreens::pushSlot(*this, "KpZTrainingViewController",
+  KpScreenOpener::pushSlot(*this, "KpZTrainingViewController",
                            Value{{"type", "9"}, {"weekIndex", weekId}, {"where", "xitixunlian"}, {"teachingPlanId", teachingPlanId}});
 }
 
@@ -268,7 +279,7 @@ void Kp_TwoController::playClick() {
     return;
   }
   videosWanted_ = false;
-  KpStudyScreens::pushSlot(*this, "KpZVideoViewController", Value{{"textBookUnitId", unit}});
+  KpScreenOpener::pushSlot(*this, "KpZVideoViewController", Value{{"textBookUnitId", unit}});
 }
 
 void Kp_TwoController::creatTitleView() {

@@ -6,6 +6,12 @@
 // object) named like the screen's opening properties, as the registry's header tells. `make` calls
 // the name's builder with the args; `set` replaces it. A name nobody has registered makes nothing
 // (null; `has` is false): the opener then does nothing (or shows an empty tab).
+//
+// The rule the slots keep: a feature folder includes its own files, the shared folders (Lib,
+// network, classify, support, judging, and those holding what several features share: questions,
+// exam, buttons, textbooks) and the platform, never another feature; only app/ includes features,
+// and of each only its registry; no folders include each other in a cycle. Features reach the shell
+// through KpShell. tests/src/include-rules.txt states the rule for the include check (a ctest).
 #include <functional>
 #include <memory>
 #include <string>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "training/KpZResult.h"
+#include "exam/KpZResult.h"
 #include "uikit/UICollectionView.h"
 #include "uikit/UICollectionViewDataSource.h"
 #include "uikit/UICollectionViewDelegate.h"

@@ -14,6 +14,7 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UIStoryboard.h"
+#include "network/KpReply.h"
 
 void KpZMyWrongViewController::registerNib() {
   if (UINib::hasNib("KpZMyWrongViewController")) return;
@@ -58,7 +59,7 @@ void KpZMyWrongViewController::viewDidLoad() {
         auto s = weak.lock();
         if (!s) return;
         ProgressHUD_Toast::hideHUDForView(s->view());
-        if (intValue(valueFor(reply, "success")) != 1) {
+        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
           return;
         }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "training/KpZResult.h"
+#include "exam/KpZResult.h"
 #include "uikit/UIViewController.h"
 
 class UIControl;

@@ -7,7 +7,7 @@
 #include "Lib/audio/KpScreenSound.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "network/KpNetwork.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "training/KpZImproveCell.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UIColor.h"
@@ -19,15 +19,12 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UIStoryboard.h"
+#include "network/KpReply.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-std::shared_ptr<UILabel> label(CGRect frame, const std::string& text, double size) {
-  auto l = UILabel::create(frame);
-  l->setText(text);
-  l->setFont(UIFont::systemFontOfSize(size));
-  return l;
-}
+using KpLayout::label;
 
 std::shared_ptr<UIButton> retryButton(CGRect frame) {
   auto b = UIButton::buttonWithType(UIButtonType::Custom);
@@ -66,6 +63,10 @@ void KpZTrainResultViewController::registerNib() {
     auto leftButton = UIButton::buttonWithType(UIButtonType::Custom);
     leftButton->setFrame(CGRectMake(10, 22, 30, 30));
     leftButton->setBackgroundImage(UIImage::imageNamed("14"), UIControlStateNormal);
+    // The white arrow lies on the pale page, not on a title bar: a dark disc behind it gives it
+    // the contrast the bars give theirs.
+    leftButton->setBackgroundColor(UIColor::colorWithRed(0.2, 0.29, 0.37, 0.8));
+    leftButton->layer()->setCornerRadius(15);
     leftButton->accessibilityLabel = "返回";
     root->addSubview(leftButton);
     root->addSubview([&] {
@@ -154,8 +155,9 @@ void KpZTrainResultViewController::applyLayout() {
     p->viewWithTag(3)->setFrame(CGRectMake((panel.size.width - 120) / 2, panel.size.height - 50, 120, 40));
   }
   tableView->setFrame(CGRectMake(10, 36, panel.size.width - 20, panel.size.height - 96));
-  errorKuang->setFrame(CGRectMake(0, 36, W - 16, panel.size.height - 96));
-  errorList->setFrame(CGRectMake(0, 36, W - 16, panel.size.height - 96));
+  // As wide as the card that holds them, not wider.
+  errorKuang->setFrame(CGRectMake(0, 36, panel.size.width, panel.size.height - 96));
+  errorList->setFrame(CGRectMake(0, 36, panel.size.width, panel.size.height - 96));
 }
 
 std::shared_ptr<KpZTrainResultViewController> KpZTrainResultViewController::initWithNibName(const std::string& nibName) {
@@ -212,7 +214,7 @@ void KpZTrainResultViewController::netWork() {
         auto s = weak.lock();
         if (!s) return;
         ProgressHUD_Toast::hideHUDForView(s->view());
-        if (intValue(valueFor(reply, "success")) != 1) {
+        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
           return;
         }

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "training/KpZResult.h"
+#include "exam/KpZResult.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewDataSource.h"
 #include "uikit/UITableViewDelegate.h"

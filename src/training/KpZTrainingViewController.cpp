@@ -16,8 +16,8 @@
 #include "network/EnergyGet.h"
 #include "network/KpNetwork.h"
 #include "quartz/CAKeyframeAnimation.h"
-#include "training/KpZAnswerSender.h"
-#include "training/KpZGroupPager.h"
+#include "exam/KpZAnswerSender.h"
+#include "exam/KpZGroupPager.h"
 #include "progresshud/ProgressHUD.h"
 #include "uikit/UIAlertController.h"
 #include "uikit/UIBezierPath.h"
@@ -29,6 +29,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "network/KpReply.h"
 
 int KpZTrainingViewController::playlistIndex = 0;
 
@@ -134,7 +135,7 @@ void KpZTrainingViewController::viewDidLoad() {
 void KpZTrainingViewController::etReply(const Value& reply) {
   examRequestDone = true;
   ProgressHUD_Toast::hideHUDForView(view());
-  if (intValue(valueFor(reply, "success")) == 0) {
+  if (!KpReply::succeeded(reply)) {
     ProgressHUD_Toast::showError(valueFor(reply, "message"));
     buildPages();
     return;
@@ -328,7 +329,7 @@ void KpZTrainingViewController::submitConfirmed() {
         [weak, failed](const Value& reply) {
           auto s = weak.lock();
           if (!s) return;
-          if (intValue(valueFor(reply, "success")) != 1) return failed(valueFor(reply, "message"));
+          if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) return failed(valueFor(reply, "message"));
           ProgressHUD::hideAllHUDsForView(s->view(), true);
           ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
           auto nav = s->navigationController();

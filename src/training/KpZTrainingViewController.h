@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "training/KpZTestTrain.h"
+#include "exam/KpZTestTrain.h"
+#include "questions/KpZAnswerTarget.h"
 #include "uikit/UIViewController.h"
 
 class KpKeyboardScroller;
@@ -25,7 +26,7 @@ class UILabel;
 class UIView;
 class QuestionDragButton;
 
-class KpZTrainingViewController : public UIViewController {
+class KpZTrainingViewController : public UIViewController, public KpZAnswerTarget {
  public:
   KpZTrainingViewController();
   ~KpZTrainingViewController() override;
@@ -46,9 +47,9 @@ class KpZTrainingViewController : public UIViewController {
   Value examFields();
 
   // ---- Answer handlers (also wired by the reading-passage view).
-  void answerButtonClick(const std::shared_ptr<UIControl>& sender);
-  void okButtonClick(const std::shared_ptr<UIControl>& sender);
-  void move(const std::shared_ptr<UIGestureRecognizer>& pan);
+  void answerButtonClick(const std::shared_ptr<UIControl>& sender) override;
+  void okButtonClick(const std::shared_ptr<UIControl>& sender) override;
+  void move(const std::shared_ptr<UIGestureRecognizer>& pan) override;
   void bezierPathAnimitionWithRect(const std::shared_ptr<UIView>& control);
 
   // ---- Listen buttons and video.

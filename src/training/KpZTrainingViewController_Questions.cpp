@@ -5,14 +5,14 @@
 #include "Lib/audio/TloAVPlayer.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/NSUserDefaults.h"
-#include "training/KpZAnswerSender.h"
-#include "training/KpZGroupPager.h"
-#include "training/KpZJudging.h"
-#include "training/KpZQuestionViews.h"
-#include "training/KpZTrainYueDuView.h"
+#include "exam/KpZAnswerSender.h"
+#include "exam/KpZGroupPager.h"
+#include "judging/KpZJudging.h"
+#include "questions/KpZQuestionViews.h"
+#include "questions/KpZTrainYueDuView.h"
 #include "training/KpZTrainingViewController.h"
-#include "training/KpZBlanksButton.h"
-#include "training/QuestionDragButton.h"
+#include "questions/KpZBlanksButton.h"
+#include "questions/QuestionDragButton.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIAlertController.h"
 #include "uikit/UIColor.h"
@@ -25,13 +25,14 @@
 #include "uikit/UIPanGestureRecognizer.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITextField.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
 using V = KpZQuestionViews;
 
-double screenW() { return V::screenWidth(); }
-double screenH() { return V::screenHeight(); }
+using KpLayout::screenW;
+using KpLayout::screenH;
 
 KpZJudging::Box box(CGRect r) { return {r.origin.x, r.origin.y, r.size.width, r.size.height}; }
 

@@ -17,9 +17,10 @@
 #include "uikit/UIStoryboard.h"
 #include "uikit/UITableView.h"
 #include "video/KpZVideoCell.h"
+#include "classify/KpLayout.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+using KpLayout::kPi;
 constexpr const char* kConnectionFailed = "网络连接失败，请稍后重试";
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "QrCodeScanViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "capture/AVCaptureDevice.h"
@@ -52,8 +53,11 @@ void QrCodeScanViewController::viewDidLoad() {
   sanFrameView = UIView::create(CGRectMake(30, 124, W - 60, W - 60));
   root->addSubview(sanFrameView);
 
-  lightButton = UIButton::create(CGRectMake((W - 120) / 2, 124 + (W - 60), 120, 120));
-  lightButton->layer()->setCornerRadius(60);
+  // Below the scan frame, and smaller where a short screen leaves less room than its 120 points.
+  const double lightTop = 124 + (W - 60);
+  const double light = std::min(120.0, UIScreen::mainScreen().bounds().size.height - lightTop - 8);
+  lightButton = UIButton::create(CGRectMake((W - light) / 2, lightTop, light, light));
+  lightButton->layer()->setCornerRadius(light / 2);
   lightButton->layer()->setMasksToBounds(true);
   lightButton->setBackgroundColor(UIColor::orangeColor());
   lightButton->setTitle("打开照明", UIControlStateNormal);

@@ -25,10 +25,11 @@
 #include "uikit/UISlider.h"
 #include "uikit/UIView.h"
 #include "quartz/CALayer.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using KpLayout::kPi;
 
 // Whole seconds of a player time; NaN, infinite and negative times count as 0.
 long long wholeSeconds(double seconds) {

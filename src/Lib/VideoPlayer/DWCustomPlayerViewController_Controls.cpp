@@ -24,10 +24,11 @@
 #include "uikit/UISlider.h"
 #include "uikit/UITableViewCell.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using KpLayout::kPi;
 
 // Warm yellow: reads over the dark menu and over the picture of the selected row alike.
 std::shared_ptr<UIColor> markedColor() { return UIColor::colorWithRed(1, 0.84, 0.29, 1); }

@@ -11,9 +11,10 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "classify/KpLayout.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+using KpLayout::kPi;
 }
 
 void DetailVideoViewController::doForceScreenRotate() {

@@ -11,9 +11,10 @@
 #include "uikit/UIGraphics.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
+#include "classify/KpLayout.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+using KpLayout::kPi;
 
 // Tells the button when a spin ends without the animation holding the button itself.
 class SpinDelegate : public CAAnimationDelegate {

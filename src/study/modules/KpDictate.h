@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/Value.h"
-#include "training/KpZTestTrain.h"
+#include "exam/KpZTestTrain.h"
 
 struct KpDictate {
   std::optional<std::string> dictationResourcesId;

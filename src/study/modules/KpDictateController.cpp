@@ -11,7 +11,7 @@
 #include "study/modules/KpDictateResultController.h"
 #include "study/modules/KpExerciseLinks.h"
 #include "study/modules/questionCell.h"
-#include "training/KpZJudging.h"
+#include "judging/KpZJudging.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
@@ -21,13 +21,14 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UITapGestureRecognizer.h"
+#include "network/KpReply.h"
 
 namespace {
 
 constexpr const char* kRequestFailed = "请求失败";
 constexpr const char* kNoDictationResult = "暂无结果";
 
-bool succeeded(const Value& reply) { return intValue(valueFor(reply, "success")) == 1; }
+bool succeeded(const Value& reply) { return KpReply::succeeded(reply, KpReply::Reading::IsOne); }
 
 std::string messageOf(const Value& reply, const char* fallback) {
   const std::string m = stringValue(valueFor(reply, "message"));

@@ -10,8 +10,8 @@
 
 #include "foundation/ObjectClass.h"
 #include "study/modules/KpDictate.h"
-#include "training/KpZResult.h"
-#include "training/KpZTestTrain.h"
+#include "exam/KpZResult.h"
+#include "exam/KpZTestTrain.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITextField.h"
 #include "uikit/UIViewController.h"

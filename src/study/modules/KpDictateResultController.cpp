@@ -4,7 +4,7 @@
 
 #include "foundation/Value.h"
 #include "quartz/CALayer.h"
-#include "study/modules/resultView.h"
+#include "questions/resultView.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/ObjectClass.h"
-#include "training/KpZResult.h"
-#include "training/KpZTestTrain.h"
+#include "exam/KpZResult.h"
+#include "exam/KpZTestTrain.h"
 #include "uikit/UIViewController.h"
 
 class UIButton;

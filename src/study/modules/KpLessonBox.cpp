@@ -15,6 +15,8 @@
 namespace {
 // Room kept between the text and the rings.
 constexpr double kRingGap = 4;
+// Room kept between the text and the box's sides, as inside the other cards.
+constexpr double kTextInset = 10;
 }  // namespace
 
 std::shared_ptr<UIScrollView> KpLessonBox::innerScroll(CGRect box, const std::string& text, const std::string& audio,
@@ -35,9 +37,10 @@ std::shared_ptr<UIScrollView> KpLessonBox::innerScroll(CGRect box, const std::st
   label->setFont(UIFont::systemFontOfSize(15));
   label->setText(text);
   label->setNumberOfLines(0);
-  const CGSize need = UILabel_stringFrame::boundingRectWithSize(*label, CGSizeMake(innerW, 0));
+  const double textW = innerW - 2 * kTextInset;
+  const CGSize need = UILabel_stringFrame::boundingRectWithSize(*label, CGSizeMake(textW, 0));
   const double buttonH = listenButton->frame().size.height;
-  label->setFrame(CGRectMake(0, buttonH, need.width, need.height));
+  label->setFrame(CGRectMake(kTextInset, buttonH, need.width, need.height));
   inner->addSubview(label);
   inner->setContentSize(CGSizeMake(box.size.width - 20, need.height + buttonH + 60));
 
@@ -46,7 +49,7 @@ std::shared_ptr<UIScrollView> KpLessonBox::innerScroll(CGRect box, const std::st
   if (room > 0 && need.height > room) {
     // The height of the lines that fit whole into the room.
     TextLayoutOptions fit;
-    fit.width = innerW;
+    fit.width = textW;
     fit.height = room;
     fit.font = label->font();
     const double whole = TextLayout::measure(label->displayedText(), fit).height;

@@ -14,7 +14,8 @@ class KpLessonBox {
  public:
   // The scroll view inside the box of that frame (20 narrower, 60 lower, centred 10 below the
   // box's centre) holding the listen button (hidden without audio or when the server's switch
-  // hides listen buttons) and the text under it; `listenButton` gets the button.
+  // hides listen buttons) and the text under it, kept 10 in from the scroll view's sides;
+  // `listenButton` gets the button.
   // `ringsTop` is the y, in the box's superview, where the connector rings below the box begin:
   // the scroll view ends a little above it, and its text area shows whole lines only, so no line
   // is cut in half or lies under a ring while the text rests at its top.

@@ -15,9 +15,10 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
+#include "classify/KpLayout.h"
 
 namespace {
-double maxY(const CGRect& r) { return r.origin.y + r.size.height; }
+using KpLayout::maxY;
 }  // namespace
 
 void KpOtherController::viewDidLoad() {

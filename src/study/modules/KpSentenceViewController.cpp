@@ -17,10 +17,11 @@
 #include "uikit/UILabel.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-double maxY(const CGRect& r) { return r.origin.y + r.size.height; }
+using KpLayout::maxY;
 
 std::shared_ptr<UILabel> textLabel() {
   auto l = UILabel::create();

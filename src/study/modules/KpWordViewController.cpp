@@ -10,9 +10,10 @@
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScrollView.h"
+#include "classify/KpLayout.h"
 
 namespace {
-double maxY(const CGRect& r) { return r.origin.y + r.size.height; }
+using KpLayout::maxY;
 }  // namespace
 
 void KpWordViewController::viewDidLoad() {

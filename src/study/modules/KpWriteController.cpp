@@ -6,7 +6,7 @@
 #include "classify/UIViewController_BackgroundImage.h"
 #include "quartz/CALayer.h"
 #include "study/DragButton.h"
-#include "training/KpZJudging.h"
+#include "judging/KpZJudging.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
@@ -16,17 +16,13 @@
 #include "uikit/UIPanGestureRecognizer.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-double bottom(const std::shared_ptr<UIView>& v) { return v->y() + v->height(); }
+using KpLayout::bottom;
 
-std::shared_ptr<UILabel> label(CGRect frame, const std::string& text, double size) {
-  auto l = UILabel::create(frame);
-  l->setText(text);
-  l->setFont(UIFont::systemFontOfSize(size));
-  return l;
-}
+using KpLayout::label;
 
 std::shared_ptr<UIImageView> image(CGRect frame, const char* name) {
   auto v = UIImageView::create(frame);

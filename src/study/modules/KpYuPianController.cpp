@@ -17,8 +17,8 @@
 #include "quartz/CALayer.h"
 #include "study/modules/MyBtn.h"
 #include "support/KpScreenSlots.h"
-#include "training/KpZAnswerSender.h"
-#include "training/KpZJudging.h"
+#include "exam/KpZAnswerSender.h"
+#include "judging/KpZJudging.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIColor.h"
@@ -34,10 +34,12 @@
 #include "uikit/UIScrollView.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITextView.h"
+#include "network/KpReply.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-double bottom(const std::shared_ptr<UIView>& v) { return v->y() + v->height(); }
+using KpLayout::bottom;
 
 std::vector<std::string> split(const std::string& text, char sep) {
   std::vector<std::string> parts;
@@ -448,7 +450,7 @@ void KpYuPianController::sub(const std::shared_ptr<UIButton>&) {
         [weak, failed, examId](const Value& reply) {
           auto me = weak.lock();
           if (!me) return;
-          if (intValue(valueFor(reply, "success")) != 1) return failed(valueFor(reply, "message"));
+          if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) return failed(valueFor(reply, "message"));
           me->busy_ = false;
           me->top = "yupian";
           auto result = KpScreenSlots::make("KpZTrainResultViewController",

@@ -6,7 +6,7 @@
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
 #include "network/KpNetwork.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "study/modules/KpExerciseLinks.h"
 #include "support/KpScreenSlots.h"
 #include "uikit/NSAttributedString.h"
@@ -18,11 +18,13 @@
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIViewController.h"
+#include "network/KpReply.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
-double maxY(const CGRect& r) { return r.origin.y + r.size.height; }
-double maxX(const CGRect& r) { return r.origin.x + r.size.width; }
+using KpLayout::maxY;
+using KpLayout::maxX;
 
 // A syllable object's text value: "" for a JSON null or anything that is no text.
 std::string syllableText(const Value& syllable, const char* key) { return stringValue(valueFor(syllable, key)); }
@@ -182,7 +184,7 @@ void KpZWordView::GOGO(const std::shared_ptr<UIButton>& sender) {
       [weak, button](const Value& reply) {
         auto card = weak.lock();
         if (!card) return;
-        if (intValue(valueFor(reply, "success")) != 0) {
+        if (KpReply::succeeded(reply)) {
           if (intValue(valueFor(reply, "code")) == 1) {
             card->setAlertController(button);
           } else {
@@ -208,7 +210,7 @@ void KpZWordView::setAlertController(const std::shared_ptr<UIButton>& sender) {
         [weak, button](const Value& reply) {
           auto card = weak.lock();
           if (!card) return;
-          if (intValue(valueFor(reply, "success")) != 0) {
+          if (KpReply::succeeded(reply)) {
             card->playvideo(button);
           } else {
             ProgressHUD_Toast::showError(valueFor(reply, "message"));

@@ -199,6 +199,21 @@ key escape
   EXPECT_EQ(login->phone->text(), "139");
 }
 
+// A picture button shows its name only in its picture: wait and expect find it by its label,
+// as tap label does.
+TEST_F(ScriptRunnerTest, WaitAndExpectFindAPictureButtonByItsLabel) {
+  auto choice = UIButton::create(CGRectMake(20, 300, 150, 100));
+  choice->setBackgroundImage(UIImage::imageNamed("03"), UIControlStateNormal);
+  choice->accessibilityLabel = "学生";
+  window->addSubview(choice);
+  ScriptResult r = runner.run("wait \"学生\" 0.05\nexpect \"学生\"\ntap label \"学生\"\n");
+  EXPECT_TRUE(r.ok) << r.message;
+  choice->setHidden(true);
+  r = runner.run("expect-not \"学生\"\nwait \"学生\" 0.05\n");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.failedLine, 2) << r.message;
+}
+
 TEST_F(ScriptRunnerTest, FailedExpectationNamesTheLineAndStops) {
   ScriptResult r = runner.run(
       "tap \"手机号\"\n"

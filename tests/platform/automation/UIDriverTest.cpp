@@ -13,6 +13,7 @@
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
+#include "uikit/UITapGestureRecognizer.h"
 #include "uikit/UITextField.h"
 #include "uikit/UIWindow.h"
 
@@ -169,6 +170,52 @@ TEST_F(UIDriverTest, TapGoesThroughHitTestingToTheButton) {
   EXPECT_FALSE(driver.tap(UILocator::text("登录")));
 }
 
+// A card lays a full-size button over its label: a finger on the label's text presses what lies
+// over it there, and the driver taps the same. What takes no tap there keeps the text from it.
+TEST_F(UIDriverTest, ALabelsTextIsTappedThroughWhatLiesOverIt) {
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<UIView>(int& taps)> cover;
+    bool tapped;
+  };
+  const Case cases[] = {
+      {"button",
+       [](int& taps) {
+         auto b = UIButton::create(CGRectMake(0, 0, 280, 120));
+         b->addAction([&taps](const std::shared_ptr<UIControl>&) { ++taps; }, UIControlEventTouchUpInside);
+         return b;
+       },
+       true},
+      {"view with a tap recogniser",
+       [](int& taps) {
+         auto v = UIView::create(CGRectMake(0, 0, 280, 120));
+         v->addGestureRecognizer(UITapGestureRecognizer::withBlock([&taps](const auto&) { ++taps; }));
+         return v;
+       },
+       true},
+      {"plain view", [](int&) { return UIView::create(CGRectMake(0, 0, 280, 120)); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto card = UIView::create(CGRectMake(20, 20, 280, 120));
+    card->addSubview(label("第2周", CGRectMake(40, 10, 200, 20)));
+    int taps = 0;
+    auto cover = c.cover(taps);
+    card->addSubview(cover);
+    window->addSubview(card);
+
+    EXPECT_EQ(driver.tap(UILocator::text("第2周")), c.tapped);
+    EXPECT_EQ(taps, c.tapped ? 1 : 0);
+    EXPECT_EQ(driver.coverOf(driver.findText("第2周")), c.tapped ? nullptr : cover);
+    ScriptResult r = ScriptRunner(driver).run("tap \"第2周\"\n");
+    EXPECT_EQ(r.ok, c.tapped);
+    if (!c.tapped) {
+      EXPECT_NE(r.message.find("covered by " + cover->className()), std::string::npos) << r.message;
+    }
+    card->removeFromSuperview();
+  }
+}
+
 TEST_F(UIDriverTest, GesturesAreTouchSequencesInClockTime) {
   auto pad = std::make_shared<TouchPad>(CGRectMake(0, 0, 320, 480));
   window->addSubview(pad);
@@ -233,6 +280,31 @@ TEST_F(UIDriverTest, TypesKeyByKeyIntoTheFirstResponder) {
   EXPECT_EQ(field->text(), "");
   EXPECT_TRUE(driver.type("你好"));
   EXPECT_EQ(field->text(), "你好");
+}
+
+// Typing goes through the keys of the field's keyboard: a digit pad has no letters.
+TEST_F(UIDriverTest, TypingIntoADigitPadFieldKeepsWhatItsPadHas) {
+  struct Case {
+    UIKeyboardType type;
+    const char* typed;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {UIKeyboardType::NumberPad, "12ab3 4.5你", "12345"},
+      {UIKeyboardType::DecimalPad, "1.5x", "1.5"},
+      {UIKeyboardType::PhonePad, "+86 138#", "+86138#"},
+      {UIKeyboardType::Default, "ab12", "ab12"},
+  };
+  auto field = UITextField::create(CGRectMake(10, 10, 200, 40));
+  window->addSubview(field);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    field->keyboardType = c.type;
+    field->setText("");
+    EXPECT_TRUE(driver.type(c.typed));
+    EXPECT_EQ(field->text(), c.kept);
+  }
 }
 
 TEST_F(UIDriverTest, FillsATextFieldFoundByItsPlaceholder) {

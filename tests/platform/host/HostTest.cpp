@@ -414,4 +414,13 @@ TEST(AppLauncherTest, ParsesTheCommandLine) {
   EXPECT_EQ(host, "example.test:8443");
 }
 
+// --help says where a run keeps its log-in when no --data-dir is given, and names a script to
+// start from that is there.
+TEST(AppLauncherTest, HelpNamesTheDefaultDataFolderAndAScriptToStartFrom) {
+  const std::string usage = AppLauncher::usage("kp-app");
+  for (const char* part : {"$XDG_DATA_HOME/kp-app", "~/.local/share/kp-app", "docs/screens.script"})
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::string(KP_ROOT_DIR) + "/docs/screens.script"));
+}
+
 }  // namespace

@@ -656,6 +656,117 @@ TEST_F(RenderTest, APictureDrawnAtTheSameSizeAgainDrawsItsScaledCopy) {
   cairo_surface_destroy(copy);
 }
 
+// Pictures drawn the same way frame after frame are drawn from kept drawings: in nine pieces,
+// turned by a quarter, tiled as a pattern colour. A later frame is pixel for pixel what drawing the
+// picture afresh gives (a picture of its own, drawn once, keeps nothing), and after a change (size,
+// place, turn, scale, another picture) it is drawn anew, never from a drawing kept for before.
+TEST_F(RenderTest, KeptDrawingsOfPicturesMatchAFreshDrawingAndFollowChanges) {
+  auto bytes = [](cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    std::string out(reinterpret_cast<const char*>(cairo_image_surface_get_data(surface)),
+                    static_cast<std::size_t>(cairo_image_surface_get_stride(surface) * cairo_image_surface_get_height(surface)));
+    cairo_surface_destroy(surface);
+    return out;
+  };
+  // The largest difference of one colour component between two drawings of the same size. A kept
+  // drawing composited over the screen rounds translucent and edge pixels by a unit or two where
+  // drawing straight onto it does; a drawing kept for something else is off by far more.
+  auto largestDifference = [](const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return 256;
+    int most = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      most = std::max(most, std::abs(int(static_cast<unsigned char>(a[i])) - int(static_cast<unsigned char>(b[i]))));
+    return most;
+  };
+  constexpr int kRounding = 3;
+  // Stripes of varying colour (translucent ones unless opaque), shifted by `seed`.
+  auto stripes = [](int w, int h, bool opaque, int seed) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    for (int x = 0; x < w; ++x)
+      for (int y = 0; y < h; y += 2) {
+        const int k = (x * 7 + y * 3 + seed * 5) % 11;
+        cairo_set_source_rgba(cr, k / 11.0, 1 - k / 11.0, (x + seed) % 2 ? 0.9 : 0.2, opaque || k % 3 ? 1 : 0.5);
+        cairo_rectangle(cr, x, y, 1, 2);
+        cairo_fill(cr);
+      }
+    cairo_destroy(cr);
+    auto image = std::make_shared<UIImage>(s);
+    cairo_surface_destroy(s);
+    return image;
+  };
+  // The same picture with copies of its own (none kept yet).
+  auto fresh = [](const std::shared_ptr<UIImage>& image) {
+    auto twin = std::make_shared<UIImage>(image->surface());
+    return image->capInsets() ? twin->resizableImageWithCapInsets(*image->capInsets()) : twin;
+  };
+  auto view = UIView::create(CGRectZero);
+  window->addSubview(view);
+  double scale = 2;
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<UIImage>(int seed)> picture;
+    std::function<void(const std::shared_ptr<UIImage>&)> show;
+  };
+  const Case cases[] = {
+      {"nine pieces", [&](int seed) { return stripes(16, 12, false, seed)->resizableImageWithCapInsets({3, 5, 4, 6}); },
+       [&](const std::shared_ptr<UIImage>& p) { view->layer()->setContents(p); }},
+      {"turned picture", [&](int seed) { return stripes(40, 24, true, seed); },
+       [&](const std::shared_ptr<UIImage>& p) {
+         view->layer()->setContents(p);
+         view->layer()->setContentsGravity("resizeAspect");
+       }},
+      {"pattern colour", [&](int seed) { return stripes(5, 3 + seed, false, seed); },
+       [&](const std::shared_ptr<UIImage>& p) { view->setBackgroundColor(UIColor::colorWithPatternImage(p)); }},
+  };
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"resized", [&] { view->setBounds(CGRectMake(0, 0, 35, 21)); }},
+      {"moved a point and a half", [&] { view->setCenter(CGPointMake(31.5, 41.5)); }},
+      {"turned back upright", [&] { view->setTransform(CGAffineTransformIdentity); }},
+      {"at its own pixel size", [&] { view->setBounds(CGRectMake(0, 0, 20, 12)); }},
+      {"at scale 1", [&] { scale = 1; }},
+      {"turned by a quarter the other way", [&] { view->setTransform(CGAffineTransformMakeRotation(-M_PI / 2)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->layer()->setContents(nullptr);
+    view->layer()->setContentsGravity("resize");
+    view->setBackgroundColor(nullptr);
+    // Turned by a quarter (as the full-screen player stands), its corners on whole pixels.
+    view->setTransform(CGAffineTransformMakeRotation(M_PI / 2));
+    view->setBounds(CGRectMake(0, 0, 30, 18));
+    view->setCenter(CGPointMake(30, 40));
+    scale = 2;
+    auto picture = c.picture(0);
+    c.show(picture);
+    const std::string first = bytes(ViewRenderer::renderToSurface(window, scale));
+    for (int frame = 2; frame <= 3; ++frame) {
+      const std::string later = bytes(ViewRenderer::renderToSurface(window, scale));
+      EXPECT_LE(largestDifference(later, first), kRounding) << "frame " << frame;
+    }
+    EXPECT_EQ(picture->scaledCopies().kept(), 1u);
+    // Each change, then another picture in the same place.
+    std::vector<std::pair<std::string, std::function<void()>>> steps(std::begin(changes), std::end(changes));
+    steps.emplace_back("another picture, at scale 2", [&] {
+      scale = 2;
+      picture = c.picture(1);
+      c.show(picture);
+    });
+    for (const auto& [what, change] : steps) {
+      SCOPED_TRACE(what);
+      change();
+      const std::string drawn = bytes(ViewRenderer::renderToSurface(window, scale));
+      const std::string again = bytes(ViewRenderer::renderToSurface(window, scale));
+      c.show(fresh(picture));
+      const std::string afresh = bytes(ViewRenderer::renderToSurface(window, scale));
+      c.show(picture);
+      EXPECT_LE(largestDifference(drawn, afresh), kRounding);
+      EXPECT_LE(largestDifference(again, afresh), kRounding);
+    }
+    EXPECT_GE(picture->scaledCopies().kept(), 1u);
+  }
+}
+
 TEST_F(RenderTest, ScreenshotWritesAPNGOfTheWindow) {
   window->addSubview(box(CGRectMake(0, 0, 100, 150), kRed));
   std::string path = dataDir->file("shot.png");

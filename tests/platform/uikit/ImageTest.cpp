@@ -7,10 +7,9 @@
 #include <fstream>
 
 #include "UikitTest.h"
-#include "classify/KpUtil_Image.h"
-#include "classify/UIColor_Hex.h"
 #include "foundation/NSRunLoop.h"
 #include "uikit/PHPhotoLibrary.h"
+#include "uikit/UIGraphics.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIScreen.h"
@@ -92,8 +91,11 @@ TEST_F(ImageFolderTest, ANameResolvesOnceMissesIncluded) {
 }
 
 TEST_F(ImageTest, ResizeStretchesAndEncodingsRoundTrip) {
-  auto red = UIImage::imageWithColor(UIColor_Hex::colorWithHex("#FF0000"), {4, 2});
-  auto resized = KpUtil_Image::reSizeImage(red, {200, 200});
+  auto red = UIImage::imageWithColor(UIColor::colorWithRed(1, 0, 0, 1), {4, 2});
+  UIGraphicsBeginImageContextWithOptions({200, 200}, false, 1);
+  UIImageDrawInRect(red, CGRectMake(0, 0, 200, 200));
+  auto resized = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
   ASSERT_NE(resized, nullptr);
   EXPECT_EQ(resized->size(), CGSizeMake(200, 200));
   for (auto [x, y] : {std::pair{0, 0}, {199, 199}, {100, 3}}) {
@@ -111,10 +113,9 @@ TEST_F(ImageTest, ResizeStretchesAndEncodingsRoundTrip) {
   EXPECT_GT(fromJpeg->pixelAt(100, 100).r, 240);
   EXPECT_LT(fromJpeg->pixelAt(100, 100).g, 15);
 
-  auto dot = KpUtil_Image::createImageWithColor(UIColor::colorWithRed(0, 0, 1, 0.5));
+  auto dot = UIImage::imageWithColor(UIColor::colorWithRed(0, 0, 1, 0.5), {1, 1});
   EXPECT_EQ(dot->size(), CGSizeMake(1, 1));
   EXPECT_EQ(dot->pixelAt(0, 0).a, 128);
-  EXPECT_EQ(KpUtil_Image::reSizeImage(nullptr, {10, 10}), nullptr);
 }
 
 TEST_F(ImageTest, JpegWhoseHeaderClaimsASizeTooLargeToHoldIsNoImage) {
@@ -127,15 +128,7 @@ TEST_F(ImageTest, JpegWhoseHeaderClaimsASizeTooLargeToHoldIsNoImage) {
   EXPECT_EQ(UIImage::imageWithData(jpeg), nullptr);
 }
 
-TEST_F(ImageTest, HexColoursAndStretchableCaps) {
-  auto c = UIColor_Hex::colorWithHex("#538802");
-  EXPECT_DOUBLE_EQ(c->red(), 0x53 / 255.0);
-  EXPECT_DOUBLE_EQ(c->green(), 0x88 / 255.0);
-  EXPECT_DOUBLE_EQ(c->blue(), 0x02 / 255.0);
-  EXPECT_DOUBLE_EQ(c->alpha(), 1);
-  EXPECT_DOUBLE_EQ(UIColor_Hex::colorWithHex("#538802", 0.5)->alpha(), 0.5);
-  for (const char* bad : {"538802", "#53880", "#5388zz", ""}) EXPECT_DOUBLE_EQ(UIColor_Hex::colorWithHex(bad)->alpha(), 0) << bad;
-
+TEST_F(ImageTest, StretchableCaps) {
   auto base = UIImage::emptyImage({32, 20});
   auto stretch = base->stretchableImageWithLeftCapWidth(16, 10);
   ASSERT_TRUE(stretch->capInsets().has_value());

@@ -4,7 +4,6 @@
 #include <pango/pango.h>
 
 #include "UikitTest.h"
-#include "classify/UILabel_stringFrame.h"
 #include "uikit/NSAttributedString.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIColor.h"
@@ -46,24 +45,36 @@ TEST_F(TextTest, WrappedLabelGrowsWithItsTextAndStaysInsideItsWidth) {
   }
 }
 
+// The size a label's text needs within `size`, as the screens ask for it: lines from the origin,
+// the font's leading, the last visible line truncated.
+CGSize textBounds(const UILabel& label, CGSize size) {
+  NSTextAttributes attributes;
+  attributes.font = label.font();
+  return boundingRectWithSize(label.text(), size,
+                              NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingUsesFontLeading |
+                                  NSStringDrawingTruncatesLastVisibleLine,
+                              attributes)
+      .size;
+}
+
 TEST_F(TextTest, BoundingRectHeightZeroIsUnlimitedAndALimitCutsWholeLines) {
   auto label = UILabel::create();
   label->setFont(UIFont::systemFontOfSize(13));
   label->setText(repeat("Listen and repeat 听一听说一说 ", 12));
-  CGSize unlimited = UILabel_stringFrame::boundingRectWithSize(*label, {150, 0});
-  CGSize huge = UILabel_stringFrame::boundingRectWithSize(*label, {150, 3.4e38});
+  CGSize unlimited = textBounds(*label, {150, 0});
+  CGSize huge = textBounds(*label, {150, 3.4e38});
   EXPECT_EQ(unlimited, huge);
   EXPECT_LE(unlimited.width, 150);
-  double line = UILabel_stringFrame::boundingRectWithSize(*label, {10000, 0}).height;
+  double line = textBounds(*label, {10000, 0}).height;
   EXPECT_GT(unlimited.height, 5 * line);
 
-  CGSize limited = UILabel_stringFrame::boundingRectWithSize(*label, {150, 3.5 * line});
+  CGSize limited = textBounds(*label, {150, 3.5 * line});
   EXPECT_LE(limited.height, 3.5 * line);
   EXPECT_GE(limited.height, 2.5 * line);
   EXPECT_LE(limited.width, 150);
   // A limit smaller than one line still gives one (truncated) line.
-  EXPECT_NEAR(UILabel_stringFrame::boundingRectWithSize(*label, {150, 1}).height, line, 0.5);
-  EXPECT_EQ(UILabel_stringFrame::boundingRectWithSize(*UILabel::create(), {150, 0}), CGSizeMake(0, 0));
+  EXPECT_NEAR(textBounds(*label, {150, 1}).height, line, 0.5);
+  EXPECT_EQ(textBounds(*UILabel::create(), {150, 0}), CGSizeMake(0, 0));
   // A width too large to wrap at measures like no width at all.
   EXPECT_EQ(TextLayout::measure(label->text(), label->font(), 3.4e38, 0), TextLayout::measure(label->text(), label->font(), 0, 0));
 }

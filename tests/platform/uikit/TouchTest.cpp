@@ -4,7 +4,6 @@
 
 #include "UikitTest.h"
 #include "circleloading/CircleLoadingView.h"
-#include "classify/ProgressHUD_Toast.h"
 #include "progresshud/ProgressHUD.h"
 #include "uikit/UIButton.h"
 #include "uikit/UITapGestureRecognizer.h"
@@ -60,7 +59,9 @@ TEST_F(TouchTest, WhatKeepsATapFromAButton) {
          ProgressHUD::showHUDAddedTo(std::static_pointer_cast<UIView>(c.shared_from_this()), false);
        },
        0},
-      {"spinner message over the window", [](UIView&, UIButton&) { ProgressHUD_Toast::showMessage("正在登录"); }, 0},
+      {"progress view over the window",
+       [this](UIView&, UIButton&) { ProgressHUD::showHUDAddedTo(window, true)->dimBackground = true; },
+       0},
       // The circular loading view does not take touches: what is under it still works.
       {"loading view over the button",
        [](UIView&, UIButton& b) {

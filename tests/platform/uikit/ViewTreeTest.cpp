@@ -1,8 +1,7 @@
-// View geometry, the Extension accessors, tags and the shared view/layer z-order.
+// View geometry, the frame accessors, tags and the shared view/layer z-order.
 #include <gtest/gtest.h>
 
 #include "UikitTest.h"
-#include "classify/UIViewController_BackgroundImage.h"
 #include "quartz/CALayer.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIViewController.h"
@@ -128,29 +127,6 @@ TEST_F(ViewTreeTest, LayersNeverOwnTheirAncestorsAndOutliveTheirView) {
   view.reset();
   given->setFrame(CGRectMake(0, 0, 30, 30));
   EXPECT_EQ(given->bounds().size, CGSizeMake(30, 30));
-}
-
-TEST_F(ViewTreeTest, BackgroundImageLayerLiesAboveEarlierViewsAndBelowLaterOnes) {
-  auto vc = UIViewController::create();
-  auto early = UIView::create();
-  vc->view()->addSubview(early);
-  UIViewController_BackgroundImage::setBackgroundImage(*vc, "back_02");
-  auto late = UIView::create();
-  vc->view()->addSubview(late);
-  UIViewController_BackgroundImage::setBackgroundImage(*vc, "no such picture");
-
-  const auto& subs = vc->view()->layer()->sublayers();
-  ASSERT_EQ(subs.size(), 4u);
-  EXPECT_EQ(subs[0], early->layer());
-  EXPECT_EQ(subs[2], late->layer());
-  for (std::size_t i : {1u, 3u}) {
-    EXPECT_EQ(subs[i]->view(), nullptr);
-    EXPECT_EQ(subs[i]->frame(), vc->view()->bounds());
-    EXPECT_EQ(subs[i]->contentsGravity(), kCAGravityResizeAspectFill);
-  }
-  ASSERT_NE(subs[1]->contents(), nullptr);
-  EXPECT_EQ(subs[1]->contents()->name(), "back_02");
-  EXPECT_EQ(subs[3]->contents(), nullptr);  // a missing picture gives an empty layer
 }
 
 TEST_F(ViewTreeTest, ConvertRectThroughTransformsAndMovingBetweenParents) {

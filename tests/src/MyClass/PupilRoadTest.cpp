@@ -4,11 +4,18 @@
 #include "Lib/QrCode/QrCodeScanViewController.h"
 #include "MyClass/KpMyClassPage.h"
 #include "MyClass/KpStudentAddClass.h"
+#include "MyClass/KpStudentClassCell.h"
 #include "MyClass/KpTaskPage.h"
+#include "MyClass/KpZMemberViewController.h"
+#include "MyClass/KpZMyChallenge.h"
 #include "capture/AVCaptureDevice.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/Settings.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIFont.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITextField.h"
 
@@ -138,5 +145,46 @@ TEST_F(PupilRoadTest, AClassTaskOpensInTheTaskItemPlayer) {
   ASSERT_TRUE(runUntil([&] { return openedSlot("KpTaskItemController", &args); }, 5));
   EXPECT_EQ(args, (Value{{"teachingTaskId", "1111"}, {"bType", "1"}, {"isNull", "12"}, {"ClassTextBookIdOrMyTextBookId", "1"}}));
 }
+
+// A class name as long as the server takes shows whole on the pupil's card and above the
+// classmates, on both phone sizes: on a second line, then smaller.
+class LongClassNameTest : public ClassTest, public ::testing::WithParamInterface<CGSize> {
+ protected:
+  void SetUp() override {
+    UIScreen::mainScreen().setSize(GetParam());
+    ClassTest::SetUp();
+  }
+};
+
+TEST_P(LongClassNameTest, ShowsWholeOnTheCardAndAboveTheClassmates) {
+  const std::string name = "三年级一班英语拓展阅读兴趣小组春季学期周三下午第二课堂活动班";  // 30 characters
+  api->sql("UPDATE classes SET name = '" + name + "' WHERE id = 1");
+  asPupil();
+  auto card = std::dynamic_pointer_cast<KpStudentClassCell>(middleCard(0));
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->classNameLbl->text(), name);
+  EXPECT_TRUE(showsWholeText(*card->classNameLbl));
+  EXPECT_GE(card->classNameLbl->font()->pointSize(), 11);
+  shot("class-card-" + std::to_string(static_cast<int>(GetParam().width)));
+
+  ASSERT_TRUE(tapCardButton(name, "我的同学"));
+  ASSERT_TRUE(waitForTop<KpZMemberViewController>());
+  auto title = std::dynamic_pointer_cast<UILabel>(driver.find(UILocator::text(name)));
+  ASSERT_TRUE(title);
+  EXPECT_TRUE(showsWholeText(*title));
+  EXPECT_GE(title->font()->pointSize(), 11);
+  EXPECT_EQ(driver.visibleRect(title).size.width, title->width());
+  shot("classmates-" + std::to_string(static_cast<int>(GetParam().width)));
+
+  // The name leaves the bar with its screen: the challenges' bar does not show it.
+  tab()->navigationController()->popToRootViewControllerAnimated(false);
+  settle();
+  ASSERT_TRUE(tapCardButton(name, "我的挑战"));
+  ASSERT_TRUE(waitForTop<KpZMyChallenge>());
+  EXPECT_FALSE(driver.find(UILocator::text(name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, LongClassNameTest, ::testing::Values(CGSize{320, 480}, CGSize{375, 667}),
+                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.width)); });
 
 }  // namespace

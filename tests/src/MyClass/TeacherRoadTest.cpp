@@ -17,6 +17,7 @@
 #include "study/Kp_ThereController.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
 #include "uikit/UICollectionView.h"
 #include "uikit/UIImageView.h"
@@ -164,6 +165,29 @@ TEST_P(CreateFormTest, TheFormIsCentredAndTheNameStaysAboveTheKeyboard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, CreateFormTest, ::testing::Values(CGSize{320, 480}, CGSize{375, 667}),
+                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.width)); });
+
+// The textbook's name on the start-week button takes a second line before its font gives way.
+class StartWeekBookTest : public CreateFormTest {};
+
+TEST_P(StartWeekBookTest, TheTextbookNameWrapsBeforeItShrinks) {
+  asTeacher();
+  auto week = KpStartWeek::create();
+  week->clssId = "1";
+  tab()->navigationController()->pushViewController(week, false);
+  settle();
+  ASSERT_TRUE(driver.tap(UILocator::text("选择教材")));
+  ASSERT_TRUE(waitForTop<KpMaterialsSelection>());
+  ASSERT_TRUE(runUntil([&] { return driver.find(UILocator::label("人教版PEP英语三年级上册")) != nullptr; }, 15));
+  ASSERT_TRUE(driver.tap(UILocator::label("人教版PEP英语三年级上册")));
+  ASSERT_EQ(waitForTop<KpStartWeek>(), week);
+  EXPECT_EQ(week->lbl1->text(), "人教版PEP英语三年级上册");
+  EXPECT_TRUE(showsWholeText(*week->lbl1));
+  EXPECT_GE(week->lbl1->font()->pointSize(), 11);
+  shot("start-week-" + std::to_string(static_cast<int>(GetParam().width)));
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, StartWeekBookTest, ::testing::Values(CGSize{320, 480}, CGSize{375, 667}),
                          [](const auto& info) { return std::to_string(static_cast<int>(info.param.width)); });
 
 TEST_F(TeacherRoadTest, AWeekWithoutTasksTakesTheLeastHeight) {

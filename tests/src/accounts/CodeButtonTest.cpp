@@ -10,7 +10,7 @@
 #include "accounts/UIButton_CountDown.h"
 #include "foundation/NSRunLoop.h"
 #include "sdk/SharingSDK.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"

@@ -11,7 +11,11 @@
 #include "foundation/NSUserDefaults.h"
 #include "location/CLGeocoder.h"
 #include "location/CLLocationManager.h"
+#include "study/KpZ_Button.h"
+#include "uikit/TextLayout.h"
+#include "uikit/UIFont.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UITextField.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIView.h"
 
@@ -140,6 +144,34 @@ TEST_F(RegistrationTest, TheScanButtonFollowsIsShowReferrer) {
     if (!shown) { EXPECT_FALSE(driver.tap(UILocator::label("扫描二维码"))); }
     rootNav()->popToRootViewControllerAnimated(false);
     NSRunLoop::main().runUntilIdle();
+  }
+}
+
+// The referrer field's text ends before its scan button, and the placeholder shows whole
+// there (in a smaller font where it must), on both phone sizes.
+TEST_F(RegistrationTest, TheReferrerPlaceholderShowsWholeBeforeTheScanButton) {
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.width);
+    TearDown();
+    UIScreen::mainScreen().setSize(size);
+    SetUp();
+    NSUserDefaults::standardUserDefaults().setObject("0", "IsShowReferrer");
+    auto screen = std::make_shared<Kp_RegistController2>();
+    rootNav()->pushViewController(screen, false);
+    NSRunLoop::main().runUntilIdle();
+    auto field = screen->recommendedText;
+    field->layoutIfNeeded();
+    ASSERT_TRUE(driver.isVisible(screen->scanButton));
+    const CGRect text = field->textRectForBounds(field->bounds());
+    EXPECT_LE(CGRectGetMaxX(text), screen->scanButton->frame().origin.x);
+    // The placeholder as the field draws it: its own font, or else the field's.
+    auto font = field->attributedPlaceholder ? field->attributedPlaceholder->attributesAtIndex(0).font : nullptr;
+    if (!font) font = field->font() ? field->font() : UIFont::systemFontOfSize(17);
+    const std::string placeholder = field->attributedPlaceholder ? field->attributedPlaceholder->string() : field->placeholder();
+    EXPECT_EQ(placeholder, "  推荐人编号或扫描二维码(可选)");
+    EXPECT_LE(TextLayout::measure(placeholder, font, 0, 1).width, text.size.width);
+    EXPECT_GE(font->pointSize(), 12);
+    shot("referrer-" + std::to_string(static_cast<int>(size.width)));
   }
 }
 

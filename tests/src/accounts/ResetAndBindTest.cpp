@@ -6,6 +6,7 @@
 #include "accounts/Kp_TextField.h"
 #include "foundation/NSRunLoop.h"
 #include "sdk/SharingSDK.h"
+#include "uikit/UIButton.h"
 #include "uikit/UINavigationController.h"
 
 namespace {
@@ -42,6 +43,23 @@ TEST_F(ResetAndBindTest, ResetChecksInOrder) {
     EXPECT_TRUE(waitForToast(c.shown)) << c.shown;
   }
   EXPECT_TRUE(sentTo("/User/FindPwd").empty());
+}
+
+// Whatever field is being edited, "确定" shows whole above the keyboard with it, as log-in's
+// buttons do.
+TEST_F(ResetAndBindTest, TheResetButtonShowsAboveTheKeyboard) {
+  openReset();
+  auto screen = topAs<Kp_ForgetController>();
+  ASSERT_TRUE(screen);
+  for (const char* placeholder : {"  请输入用户名", "  请输入手机号", "  请输入验证码", "  请输入您的新密码"}) {
+    SCOPED_TRACE(placeholder);
+    auto field = driver.find(UILocator::placeholder(placeholder));
+    ASSERT_TRUE(driver.tap(field));
+    advance(0.6);
+    EXPECT_TRUE(wholeAboveKeyboard(field));
+    EXPECT_TRUE(wholeAboveKeyboard(screen->sureBtn));
+  }
+  shot("reset-keyboard");
 }
 
 TEST_F(ResetAndBindTest, ResetEndToEndAndTheNewPasswordLogsIn) {

@@ -185,6 +185,10 @@ TEST_F(AppTest, LogInChecksRunInOrderAndSendNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.toast);
     ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), c.mobile));
+    // The field's number pad types no letters: letters are put into the field directly.
+    auto mobile = std::dynamic_pointer_cast<UITextField>(driver.find(UILocator::placeholder("手机号")));
+    ASSERT_TRUE(mobile);
+    if (mobile->text() != c.mobile) mobile->setText(c.mobile);
     ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), c.user));
     ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), c.password));
     ASSERT_TRUE(driver.tap(UILocator::text("登录")));

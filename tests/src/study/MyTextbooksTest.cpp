@@ -6,6 +6,7 @@
 #include "study/KpZJiaoCaiLieBiaoController.h"
 #include "study/KpZMyBookListCell.h"
 #include "study/Kp_PlanStudyController.h"
+#include "uikit/UIFont.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
@@ -99,6 +100,36 @@ TEST_F(MyTextbooksTest, RowsShowTheWholeTextbookAndClassNameOnBothScreens) {
       EXPECT_TRUE(showsWholeText(*name)) << name->text();
     }
   }
+}
+
+// On the smallest screen a name takes the row's width while the delete button is hidden, and
+// keeps its size; in edit mode it ends before the delete button and the grip.
+TEST_F(MyTextbooksTest, NamesTakeTheRowWhileTheDeleteButtonIsHidden) {
+  TearDown();
+  UIScreen::mainScreen().setSize(CGSizeMake(320, 480));
+  SetUp();
+  const auto inWindow = [](const std::shared_ptr<UIView>& v) { return v->convertRectToView(v->bounds(), nullptr); };
+  for (long r = 0; r < 3; ++r) {
+    auto name = cell(r)->nameLabel.lock();
+    EXPECT_TRUE(showsWholeText(*name)) << name->text();
+    EXPECT_DOUBLE_EQ(name->font()->pointSize(), 13) << name->text();
+  }
+  shot("my-textbooks-320");
+  edit();
+  for (long r = 0; r < 3; ++r) {
+    auto c = cell(r);
+    auto name = c->nameLabel.lock();
+    EXPECT_TRUE(showsWholeText(*name)) << name->text();
+    EXPECT_GE(name->font()->pointSize(), 9) << name->text();
+    const double end = CGRectGetMaxX(inWindow(name));
+    if (!c->deleteButton->isHidden()) {
+      EXPECT_LE(end, inWindow(c->errorImageView.lock()).origin.x) << r;
+    }
+    if (c->reorderControl()) {
+      EXPECT_LE(end, inWindow(c->reorderControl()).origin.x) << r;
+    }
+  }
+  shot("my-textbooks-320-editing");
 }
 
 TEST_F(MyTextbooksTest, DraggedOrderIsSavedAtOnce) {

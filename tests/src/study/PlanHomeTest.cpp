@@ -4,7 +4,7 @@
 
 #include "StudyFixture.h"
 #include "foundation/NSNotificationCenter.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "study/Kp_PlanStudyController.h"
 #include "study/Kp_TwoController.h"
 #include "pagedflow/PagedFlowView.h"
@@ -106,6 +106,29 @@ TEST_F(PlanHomeTest, TheTextbookNameShowsWholeOnTheSmallestScreen) {
   const auto labels = labelsWith(plan()->view(), book);
   ASSERT_FALSE(labels.empty()) << book;
   for (const auto& label : labels) EXPECT_TRUE(showsWholeText(*label)) << book;
+}
+
+// On both phone sizes the textbook's name sits in the middle of its ribbon, as far from the
+// right fold as from the left one.
+TEST_F(PlanHomeTest, TheRibbonTextIsCentredBetweenItsFolds) {
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.width);
+    TearDown();
+    UIScreen::mainScreen().setSize(size);
+    SetUp();
+    const std::string book = stringValue(plan()->classArray[0].textBookName);
+    const auto labels = labelsWith(plan()->view(), book);
+    ASSERT_FALSE(labels.empty()) << book;
+    for (const auto& label : labels) {
+      auto ribbon = label->superview();
+      ASSERT_TRUE(ribbon);
+      const double left = label->x(), right = ribbon->width() - CGRectGetMaxX(label->frame());
+      EXPECT_NEAR(left, right, 0.5);
+      EXPECT_GE(left, ribbon->width() / 6);  // clear of the folds at the ribbon's ends
+      EXPECT_TRUE(showsWholeText(*label));
+    }
+    shot("plan-" + std::to_string(static_cast<int>(size.width)));
+  }
 }
 
 TEST_F(PlanHomeTest, TheClassBarShowsOnlyOverAClass) {

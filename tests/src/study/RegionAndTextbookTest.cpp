@@ -9,7 +9,7 @@
 #include "study/KpZChooseJiaoCaiViewController.h"
 #include "study/KpZSelectAreaViewController.h"
 #include "study/KpZSelectionAreaCell.h"
-#include "study/KpZSelectionModelController.h"
+#include "textbooks/KpZSelectionModelController.h"
 #include "study/Kp_PlanStudyController.h"
 #include "pagedflow/PagedFlowView.h"
 #include "uikit/UIButton.h"

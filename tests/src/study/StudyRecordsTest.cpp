@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "study/KpClass.h"
-#include "study/KpPleaseStudy.h"
+#include "textbooks/KpPleaseStudy.h"
 #include "study/KpTask.h"
 #include "study/KpTextBookUnit.h"
 #include "study/KpZAdress.h"

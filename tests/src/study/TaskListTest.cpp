@@ -165,6 +165,56 @@ TEST_F(TaskListTest, RowsAndMenuOpenTheirScreens) {
   EXPECT_EQ(opened[3].args, (Value{{"textBookUnitId", "101"}}));
 }
 
+// A row's number shows whole from 1 to three digits, on both phone sizes.
+TEST_F(TaskListTest, RowNumbersShowWhole) {
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.width);
+    TearDown();
+    UIScreen::mainScreen().setSize(size);
+    SetUp();
+    Value infos = Value::array();
+    for (int i = 0; i < 120; ++i) infos.push_back(Value{{"Name", "任务"}, {"Level", 1}});
+    list->taskData["TeachingTaskInfos"] = infos;
+    list->task = KpTask::initWithDictionary(list->taskData);
+    list->tableView->reloadData();
+    for (long r : {0L, 9L, 99L, 119L}) {
+      const auto ip = NSIndexPath::indexPathForRow(r, 0);
+      list->tableView->scrollToRowAtIndexPath(ip, UITableViewScrollPosition::Middle, false);
+      settle(0.1);
+      auto cell = row(r);
+      ASSERT_TRUE(cell);
+      auto num = cell->numLable.lock();
+      ASSERT_TRUE(num);
+      EXPECT_EQ(num->text(), std::to_string(r + 1) + ".");
+      EXPECT_TRUE(showsWholeText(*num)) << num->text();
+      EXPECT_TRUE(driver.isVisible(num));
+    }
+  }
+}
+
+// Each line of the menu answers as a whole, its words as well as its icon.
+TEST_F(TaskListTest, TheMenuAnswersOnItsWords) {
+  ASSERT_TRUE(driver.tap(UILocator::image("menu")));
+  ASSERT_TRUE(driver.tap(UILocator::text("习题训练")));
+  settle(0.1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].args["type"], "9");
+  list->navigationController()->popViewControllerAnimated(false);
+  settle();
+  ASSERT_TRUE(driver.tap(UILocator::text("讲解视频")));
+  settle(0.1);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1].className, "KpZVideoViewController");
+  list->navigationController()->popViewControllerAnimated(false);
+  settle();
+  // The first line's far corner, beside its words.
+  const CGRect menu = list->menuView->convertRectToView(list->menuView->bounds(), nullptr);
+  driver.tapAt({CGRectGetMaxX(menu) - 3, menu.origin.y + 3});
+  settle(0.1);
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[2].args["type"], "9");
+}
+
 // A reload that fails in transport or is refused says so and leaves the rows it had usable.
 TEST_F(TaskListTest, AFailedOrRefusedReloadSaysSoAndTheRowsStillOpen) {
   DroppingProxy proxy(server->port());

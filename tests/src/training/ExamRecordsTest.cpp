@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "training/KpError.h"
-#include "training/KpZResult.h"
-#include "training/KpZTestTrain.h"
+#include "exam/KpError.h"
+#include "exam/KpZResult.h"
+#include "exam/KpZTestTrain.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "training/KpZJudging.h"
+#include "judging/KpZJudging.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIFont.h"
 

@@ -3,8 +3,8 @@
 #include "TrainingFixture.h"
 
 #include "Lib/PvZoomPicture.h"
-#include "training/KpZGroupPager.h"
-#include "training/KpZTrainYueDuView.h"
+#include "exam/KpZGroupPager.h"
+#include "questions/KpZTrainYueDuView.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImage.h"

@@ -2,11 +2,15 @@
 // their wrong questions and videos, and a refused result.
 #include "TrainingFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
+#include <tuple>
 
 #include "support/KpScreenSlots.h"
+#include "support/Pixels.h"
 #include "study/Kp_TwoController.h"
 #include "MyClass/KpZMyChallenge.h"
 #include "foundation/NSRunLoop.h"
@@ -15,7 +19,9 @@
 #include "training/KpZTrainResultViewController.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIColor.h"
 #include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
@@ -267,6 +273,65 @@ TEST_F(ResultTest, ARefusedResultShowsTheMessageAndNoFalseScore) {
   EXPECT_FALSE(vc->result);
   EXPECT_EQ(vc->resultLabel->text(), "");
   EXPECT_EQ(vc->studentNameLabel->text(), "");
+}
+
+// The number grid and the frame behind it lie inside the "题号" card, on both phone sizes.
+TEST_F(ResultTest, TheNumberGridStaysInsideItsCard) {
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.width);
+    UIScreen::mainScreen().setSize(size);
+    const std::string id = submittedDirectExercise();
+    auto vc = openResult(Value{{"studentExaminationId", id}, {"where", "xitixunlian"}, {"directExercise", "17"}});
+    ASSERT_TRUE(vc->result);
+    const CGRect card = vc->error->bounds();
+    EXPECT_TRUE(CGRectContainsRect(card, vc->errorKuang->frame())) << vc->errorKuang->frame();
+    EXPECT_TRUE(CGRectContainsRect(card, vc->errorList->frame())) << vc->errorList->frame();
+    int numbers = 0;
+    for (const auto& v : vc->errorList->subviews()) {
+      if (!std::dynamic_pointer_cast<UIButton>(v)) continue;
+      ++numbers;
+      EXPECT_GE(v->x(), 0);
+      EXPECT_LE(CGRectGetMaxX(v->frame()), vc->errorList->width()) << v->frame();
+    }
+    EXPECT_EQ(numbers, 12);
+    shot("result-grid-" + std::to_string(static_cast<int>(size.width)));
+    nav()->popViewControllerAnimated(false);
+    finishAnimations();
+  }
+}
+
+// The white back arrow stands out from what lies behind it, as a title bar's arrow does.
+TEST_F(ResultTest, TheBackArrowStandsOutFromTheBackground) {
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.width);
+    UIScreen::mainScreen().setSize(size);
+    const std::string id = submittedDirectExercise();
+    auto vc = openResult(Value{{"studentExaminationId", id}, {"where", "xitixunlian"}, {"directExercise", "17"}});
+    finishAnimations();
+    const std::string path = dataDir->file("result.png");
+    ASSERT_TRUE(driver.screenshot(path));
+    const Picture picture = Picture::fromPNG(path);
+    ASSERT_TRUE(picture.ok());
+    // The arrow is the lightest colour inside the button; behind it is the button's commonest.
+    const CGRect r = vc->leftButton->convertRectToView(vc->leftButton->bounds(), nullptr);
+    std::map<std::tuple<int, int, int>, int> counts;
+    Rgb lightest;
+    for (int y = static_cast<int>(r.origin.y); y < static_cast<int>(CGRectGetMaxY(r)); ++y) {
+      for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(CGRectGetMaxX(r)); ++x) {
+        const Rgb c = picture.at(x, y);
+        ++counts[{c.r, c.g, c.b}];
+        if (c.r + c.g + c.b > lightest.r + lightest.g + lightest.b) lightest = c;
+      }
+    }
+    const auto behind = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+    const auto colour = [](int red, int green, int blue) { return UIColor::colorWithRed(red / 255.0, green / 255.0, blue / 255.0, 1); };
+    EXPECT_GE(contrastRatio(*colour(lightest.r, lightest.g, lightest.b),
+                            *colour(std::get<0>(behind), std::get<1>(behind), std::get<2>(behind))),
+              3)
+        << lightest;
+    nav()->popViewControllerAnimated(false);
+    finishAnimations();
+  }
 }
 
 // The small-screen layout pulls the panels 10 points up over the score area: the date line must

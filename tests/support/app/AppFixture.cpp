@@ -164,12 +164,25 @@ bool AppTest::showsWholeText(const UILabel& label) {
     };
     if (lineStarts(o) != lineStarts(byWord)) return false;
   }
-  std::istringstream words(text.string());
-  std::string word;
-  while (words >> word) {
-    if (TextLayout::measure(word, o.font, 0, 1).width > width + 0.5) return false;
-  }
-  return true;
+  // No word is split or sticks out: each line fits the width and every line after the first
+  // starts where a line may break (between words, or between two Chinese characters).
+  auto layout = TextLayout::makeLayout(text, byWord);
+  int count = 0;
+  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout.get(), &count);
+  const char* all = pango_layout_get_text(layout.get());
+  PangoLayoutIter* it = pango_layout_get_iter(layout.get());
+  bool whole = true;
+  bool first = true;
+  do {
+    PangoRectangle logical{};
+    pango_layout_iter_get_line_extents(it, nullptr, &logical);
+    if (static_cast<double>(logical.width) / PANGO_SCALE > width + 0.5) whole = false;
+    const long at = g_utf8_pointer_to_offset(all, all + pango_layout_iter_get_index(it));
+    if (!first && at < count && !attrs[at].is_line_break) whole = false;
+    first = false;
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  return whole;
 }
 
 double AppTest::contrastRatio(const UIColor& a, const UIColor& b) {

@@ -14,7 +14,9 @@
 #include "foundation/NSRunLoop.h"
 #include "support/TestEnv.h"
 #include "uikit/UIImage.h"
+#include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
 
 namespace {
@@ -160,6 +162,29 @@ TEST_F(QrCodeScanTest, TorchButtonSwitchesTheTorch) {
   ASSERT_TRUE(driver->tap(UILocator::text("关闭照明")));
   EXPECT_FALSE(device->isTorchActive());
   EXPECT_TRUE(driver->hasText("打开照明"));
+}
+
+// The torch button lies whole on the screen below the scan frame, on both phone sizes.
+TEST_F(QrCodeScanTest, TheTorchButtonShowsWholeOnBothPhoneSizes) {
+  for (const CGSize size : {CGSize{320, 480}, CGSize{375, 667}}) {
+    SCOPED_TRACE(size.width);
+    UIScreen::mainScreen().setSize(size);
+    window = UIWindow::create();
+    root = UIViewController::create();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    driver = std::make_unique<UIDriver>(window);
+    scanner = QrCodeScanViewController::init();
+    present();
+    auto button = scanner->lightButton;
+    ASSERT_TRUE(button);
+    const CGRect whole = button->convertRectToView(button->bounds(), nullptr);
+    EXPECT_EQ(driver->visibleRect(button), whole);
+    EXPECT_GE(whole.origin.y, CGRectGetMaxY(scanner->sanFrameView->convertRectToView(scanner->sanFrameView->bounds(), nullptr)));
+    EXPECT_TRUE(driver->tap(UILocator::text("打开照明")));
+    EXPECT_TRUE(driver->hasText("关闭照明"));
+  }
+  UIScreen::mainScreen().setSize(UIScreen::kDefaultSize);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "UikitTest.h"
 #include "study/modules/KpDictateResultController.h"
-#include "study/modules/resultView.h"
+#include "questions/resultView.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"

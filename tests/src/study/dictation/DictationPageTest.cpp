@@ -13,7 +13,7 @@
 #include "study/modules/KpDictateController.h"
 #include "study/modules/KpDictateResultController.h"
 #include "study/modules/questionCell.h"
-#include "study/modules/resultView.h"
+#include "questions/resultView.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"

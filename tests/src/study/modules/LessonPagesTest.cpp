@@ -169,6 +169,37 @@ TEST_F(LessonPagesTest, OtherPageWithAndWithoutVideo) {
   EXPECT_DOUBLE_EQ(bare->enterButton()->frame().origin.y, maxY(bare->container()->frame()) + 30);
 }
 
+// The rule text keeps the inner margin of its box from both sides, on both phone sizes.
+TEST_F(LessonPagesTest, RuleTextKeepsTheBoxsMargin) {
+  KpSpellWord spell = spellWith(1, "http://127.0.0.1:9/a.wav");
+  spell.analysis = "跟读单词 red，注意每个字母的发音，再把单词拼写出来。第一步：听录音，看清单词的每一个字母。";
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.width);
+    UIScreen::mainScreen().setSize(size);
+    auto spelling = push(KpSpellWordController::initWithSpell(spell));
+    auto inner = std::dynamic_pointer_cast<UIScrollView>(spelling->listenButton()->superview());
+    ASSERT_TRUE(inner);
+    std::shared_ptr<UILabel> text;
+    for (const auto& v : inner->subviews()) {
+      if (auto l = std::dynamic_pointer_cast<UILabel>(v)) text = l;
+    }
+    ASSERT_TRUE(text);
+    // The box: the smallest picture behind the scroll view that holds it.
+    std::shared_ptr<UIView> box;
+    for (const auto& v : inner->superview()->subviews()) {
+      if (!std::dynamic_pointer_cast<UIImageView>(v) || !CGRectContainsRect(v->frame(), inner->frame())) continue;
+      if (!box || v->frame().size.width < box->frame().size.width) box = v;
+    }
+    ASSERT_TRUE(box);
+    const CGRect t = text->convertRectToView(text->bounds(), nullptr), b = box->convertRectToView(box->bounds(), nullptr);
+    EXPECT_GE(t.origin.x - b.origin.x, 20);
+    EXPECT_GE(CGRectGetMaxX(b) - CGRectGetMaxX(t), 20);
+    appNav()->popViewControllerAnimated(false);
+    NSRunLoop::main().runUntilIdle();
+  }
+  UIScreen::mainScreen().setSize(UIScreen::kDefaultSize);
+}
+
 TEST_F(LessonPagesTest, RuleTextStaysClearOfTheRingsOnPhoneSizes) {
   // A rule far longer than its box: the box scrolls, shows whole lines only and its text ends
   // above the rings that join it to the picture box.

@@ -4,7 +4,7 @@
 
 #include "ExerciseFixture.h"
 #include "Lib/audio/AudioPlayer.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "study/modules/KpWordCell.h"
 #include "study/modules/KpWordViewController.h"
 #include "study/modules/KpZWordView.h"

@@ -1,4 +1,4 @@
-#include "study/modules/resultView.h"
+#include "questions/resultView.h"
 
 #include "uikit/TextLayout.h"
 #include "uikit/UIColor.h"

@@ -1,11 +1,11 @@
-#include "training/KpZQuestionViews.h"
+#include "questions/KpZQuestionViews.h"
 
 #include <algorithm>
 
 #include "net/WebImage.h"
 #include "support/KpScreenSlots.h"
-#include "training/KpZJudging.h"
-#include "training/QuestionDragButton.h"
+#include "judging/KpZJudging.h"
+#include "questions/QuestionDragButton.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"

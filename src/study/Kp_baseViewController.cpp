@@ -1,4 +1,4 @@
-#include "app/Kp_baseViewController.h"
+#include "study/Kp_baseViewController.h"
 
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "training/KpZTestTrain.h"
+#include "exam/KpZTestTrain.h"
+#include "questions/KpZAnswerTarget.h"
 #include "uikit/UIView.h"
 
-class KpZTrainingViewController;
 class PvZoomPicture;
 class UIButton;
 class UIGestureRecognizer;
@@ -38,7 +38,7 @@ class KpZTrainYueDuView : public UIView {
 
   KpZTestTrainGroup questionGroupList;
   bool isErrorList = false;
-  std::weak_ptr<KpZTrainingViewController> fromView;
+  std::weak_ptr<KpZAnswerTarget> fromView;
   std::string grammerAndFill;
   std::string tryagain;
   std::shared_ptr<PvZoomPicture> zoomPictureView;

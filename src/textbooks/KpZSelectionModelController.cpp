@@ -1,8 +1,6 @@
-#include "study/KpZSelectionModelController.h"
+#include "textbooks/KpZSelectionModelController.h"
 
-#include "app/AppDelegate.h"
 #include "Lib/audio/KpScreenSound.h"
-#include "app/Kp_SliderMainController.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/NSNotificationCenter.h"
 #include "network/KpNetwork.h"
@@ -15,6 +13,8 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
+#include "support/KpShell.h"
+#include "network/KpReply.h"
 
 void KpZSelectionModelController::viewDidLoad() {
   UIViewController::viewDidLoad();
@@ -114,14 +114,13 @@ void KpZSelectionModelController::choose(const std::string& mode, bool dismissAf
   KpNetwork::POSTWithURL("/TextBook/CreateMyTextBook", Value{{"TextBookId", textBookId}, {"LearningMode", mode}},
                          [self](const Value& reply) {
                            self->view()->setHidden(true);
-                           if (intValue(valueFor(reply, "success")) != 1) {
+                           if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
                              ProgressHUD_Toast::showError(valueFor(reply, "message"));
                              return;
                            }
                            ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
                            if (self->popFromMain) {
-                             auto app = AppDelegate::APP();
-                             if (auto shell = app ? app->sliderMainController() : nullptr) shell->addMainViewController();
+                             if (auto shell = KpShell::shared()) shell->showStudyTabs();
                            }
                            if (auto super = self->view()->superview()) super->setHidden(true);
                            NSNotificationCenter::defaultCenter().postNotificationName("netWork");

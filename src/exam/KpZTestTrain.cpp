@@ -1,4 +1,4 @@
-#include "training/KpZTestTrain.h"
+#include "exam/KpZTestTrain.h"
 
 namespace {
 

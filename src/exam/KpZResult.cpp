@@ -1,6 +1,6 @@
-#include "training/KpZResult.h"
+#include "exam/KpZResult.h"
 
-#include "training/KpZTestTrain.h"
+#include "exam/KpZTestTrain.h"
 
 namespace {
 

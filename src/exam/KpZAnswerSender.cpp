@@ -1,4 +1,4 @@
-#include "training/KpZAnswerSender.h"
+#include "exam/KpZAnswerSender.h"
 
 #include "foundation/Log.h"
 #include "foundation/NSUserDefaults.h"

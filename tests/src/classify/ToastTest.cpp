@@ -1,10 +1,11 @@
-// Toasts and progress messages as a reader of the screen sees them.
+// The app's toasts and progress messages as a reader of the screen sees them.
 #include <gtest/gtest.h>
 
 #include "UikitTest.h"
 #include "automation/UIDriver.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "progresshud/ProgressHUD.h"
+#include "uikit/UIButton.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIWindow.h"
 
@@ -51,27 +52,27 @@ TEST_F(ToastTest, MessagesThatAreNotTextShowAsEmptyText) {
   }
 }
 
-TEST_F(ToastTest, ToastOnAGivenViewAndSpinnerMessagesHiddenOneOrAll) {
+TEST_F(ToastTest, ToastOnAGivenViewAndASpinnerMessageThatKeepsTapsFromTheScreen) {
   auto screen = UIView::create(window->bounds());
   window->addSubview(screen);
   ProgressHUD_Toast::showError("没有教材", screen);
   EXPECT_EQ(ProgressHUD::allHUDsForView(screen).size(), 1u);
   EXPECT_TRUE(ProgressHUD::allHUDsForView(window).empty());
 
-  auto first = ProgressHUD::showHUDAddedTo(screen, true);
-  auto second = ProgressHUD::showHUDAddedTo(screen, true);
-  EXPECT_EQ(ProgressHUD::allHUDsForView(screen).size(), 3u);
-  EXPECT_TRUE(ProgressHUD::hideHUDForView(screen, true));  // the topmost
-  EXPECT_EQ(second->superview(), nullptr);
-  EXPECT_EQ(first->superview(), screen);
-  EXPECT_EQ(ProgressHUD::hideAllHUDsForView(screen, true), 2u);
-  EXPECT_FALSE(ProgressHUD::hideHUDForView(screen, true));
-
+  auto button = UIButton::buttonWithType(UIButtonType::Custom);
+  button->setFrame(CGRectMake(100, 100, 80, 40));
+  int taps = 0;
+  button->addAction([&](const std::shared_ptr<UIControl>&) { ++taps; }, UIControlEventTouchUpInside);
+  window->addSubview(button);
   auto message = ProgressHUD_Toast::showMessage("正在清除");
   EXPECT_EQ(message->superview(), window);
   EXPECT_EQ(message->labelText(), "正在清除");
+  window->tap({140, 120});
+  EXPECT_EQ(taps, 0);  // the spinner message covers the window
   ProgressHUD_Toast::hideHUD();
   EXPECT_EQ(message->superview(), nullptr);
+  window->tap({140, 120});
+  EXPECT_EQ(taps, 1);
 }
 
 }  // namespace

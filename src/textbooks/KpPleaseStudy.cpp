@@ -1,4 +1,4 @@
-#include "study/KpPleaseStudy.h"
+#include "textbooks/KpPleaseStudy.h"
 
 KpPleaseStudy KpPleaseStudy::initWithDictionary(const Value& dict) {
   KpPleaseStudy b;

@@ -6,7 +6,7 @@
 #include "app/KpNavigationController.h"
 #include "app/KpZNavController.h"
 #include "app/Kp_NavigationBar.h"
-#include "app/Kp_baseViewController.h"
+#include "study/Kp_baseViewController.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"

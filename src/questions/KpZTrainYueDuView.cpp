@@ -1,15 +1,14 @@
-#include "training/KpZTrainYueDuView.h"
+#include "questions/KpZTrainYueDuView.h"
 
 #include <regex>
 
 #include "Lib/PvZoomPicture.h"
 #include "foundation/Log.h"
 #include "net/WebImage.h"
-#include "study/KpZ_Button.h"
-#include "training/KpZJudging.h"
-#include "training/KpZTrainingViewController.h"
-#include "training/KpZBlanksButton.h"
-#include "training/QuestionDragButton.h"
+#include "buttons/KpZ_Button.h"
+#include "judging/KpZJudging.h"
+#include "questions/KpZBlanksButton.h"
+#include "questions/QuestionDragButton.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIColor.h"
@@ -24,6 +23,7 @@
 #include "uikit/UITextField.h"
 #include "uikit/UIWindow.h"
 #include "web/HTMLConverter.h"
+#include "classify/KpLayout.h"
 
 namespace {
 
@@ -31,12 +31,7 @@ double measureHeight(const std::string& text, double fontSize, double width) {
   return TextLayout::measure(text, UIFont::systemFontOfSize(fontSize), width).height;
 }
 
-std::shared_ptr<UILabel> label(CGRect frame, const std::string& text, double fontSize) {
-  auto l = UILabel::create(frame);
-  l->setText(text);
-  l->setFont(UIFont::systemFontOfSize(fontSize));
-  return l;
-}
+using KpLayout::label;
 
 std::shared_ptr<UIImageView> frameImage(CGRect frame) {
   auto v = UIImageView::withImage(UIImage::imageNamed("kuang"));
@@ -141,7 +136,7 @@ std::shared_ptr<UIButton> KpZTrainYueDuView::getButtonWithContent(const std::str
   button->setBackgroundImage(UIImage::imageNamed("chooseBg2"), UIControlStateSelected);
   button->setTag(KpZJudging::optionTag(questionIdx, answerIdx));
   if (auto from = fromView.lock()) {
-    button->addTarget(from, &KpZTrainingViewController::answerButtonClick, UIControlEventTouchUpInside);
+    button->addTarget(from, &KpZAnswerTarget::answerButtonClick, UIControlEventTouchUpInside);
   }
   return button;
 }
@@ -194,7 +189,7 @@ std::shared_ptr<UIView> KpZTrainYueDuView::daAnJiheViewWithQuestionList(const Kp
         chip->setBackgroundImage(UIImage::imageNamed("button2"), UIControlStateSelected);
         chip->setBackgroundImage(UIImage::imageNamed("button2"), UIControlStateDisabled);
         chip->setTitleColor(UIColor::redColor(), UIControlStateDisabled);
-        if (from) chip->addGestureRecognizer(UIPanGestureRecognizer::initWithTarget(from, &KpZTrainingViewController::move));
+        if (from) chip->addGestureRecognizer(UIPanGestureRecognizer::initWithTarget(from, &KpZAnswerTarget::move));
       }
       page->addSubview(chip);
     }
@@ -280,7 +275,7 @@ std::shared_ptr<UIView> KpZTrainYueDuView::daAnJiheViewWithQuestionList(const Kp
           ok->setTag(t + 100);
           ok->questionlist = &q;
           ok->accessibilityLabel = "ok";
-          if (from) ok->addTarget(from, &KpZTrainingViewController::okButtonClick, UIControlEventTouchUpInside);
+          if (from) ok->addTarget(from, &KpZAnswerTarget::okButtonClick, UIControlEventTouchUpInside);
           page->addSubview(ok);
         }
         lastFieldY = fy;

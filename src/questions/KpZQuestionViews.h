@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "quartz/CGGeometry.h"
-#include "training/KpZTestTrain.h"
+#include "exam/KpZTestTrain.h"
 
 class QuestionDragButton;
 class UIButton;

@@ -1,7 +1,7 @@
 #pragma once
 // The OK button of one fill-in row of a test page, carrying its question. The record lives in
 // the screen's test, which outlives its pages.
-#include "training/KpZTestTrain.h"
+#include "exam/KpZTestTrain.h"
 #include "uikit/UIButton.h"
 
 class KpZBlanksButton : public UIButton {

@@ -1,7 +1,7 @@
-#include "training/KpZGroupPager.h"
+#include "exam/KpZGroupPager.h"
 
 #include "Lib/audio/KpScreenSound.h"
-#include "app/Kp_MainController.h"
+#include "Lib/audio/KpPlaylist.h"
 #include "foundation/Log.h"
 #include "foundation/NSBundle.h"
 #include "uikit/UIButton.h"
@@ -186,7 +186,7 @@ void KpZGroupPager::slideToViewControllerAtIndex(int target) {
 void KpZGroupPager::playEffect(const std::string& name) { player = KpScreenSound::play(name); }
 
 void KpZGroupPager::startPlaylist() {
-  array = Kp_MainController::readPlaylist("music2");
+  array = KpPlaylist::read("music2");
   startTrack();
 }
 

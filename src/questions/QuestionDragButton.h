@@ -3,7 +3,7 @@
 // live in the screen's test, which outlives its pages.
 #include <memory>
 
-#include "training/KpZTestTrain.h"
+#include "exam/KpZTestTrain.h"
 #include "uikit/UIButton.h"
 
 class UILabel;

@@ -1,4 +1,4 @@
-#include "training/KpError.h"
+#include "exam/KpError.h"
 
 KpError KpError::initWithDictionary(const Value& d) {
   const Value& count = valueFor(d, "TotalQuestions");

@@ -1,4 +1,4 @@
-#include "accounts/KpUserRecord.h"
+#include "support/KpUserRecord.h"
 
 #include "foundation/NSUserDefaults.h"
 
