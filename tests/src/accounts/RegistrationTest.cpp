@@ -11,7 +11,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "location/CLGeocoder.h"
 #include "location/CLLocationManager.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIFont.h"
 #include "uikit/UINavigationController.h"
