@@ -1,8 +1,9 @@
 // The exam reply of a 40-group paper to all its pages built, in milliseconds of CPU per page,
 // beside decoding the reply's text into Value; target under 8 ms a page. Then papers of 25 and of
 // 400 groups (16 times the groups), built in turn several times each, in CPU time: the median cost
-// of the large one over the small one's, target at most 16 (pages built in linear time; a build
-// that grows with the square of the groups gives about 256). The paper is the demo server's weekly
+// of the large one over the small one's: about 16 for pages built in linear time, about 256 for a
+// build that grows with the square of the groups; the counter "reads_linear" is 1 below their
+// geometric middle, 64, so that noise of a shared machine cannot flip the reading either way. The paper is the demo server's weekly
 // test (every kind of group and question), its groups repeated. The training screen sits in a
 // 375 x 667 window; its own request goes to a closed port, so only the recorded reply builds pages.
 // CPU time of the process, so a busy machine slows neither size more than the other.
@@ -188,7 +189,9 @@ void BM_ExamPagesSixteenTimesTheGroups(benchmark::State& state) {
   state.counters["small_cpu_ms_max"] = smallMs.empty() ? 0 : *std::max_element(smallMs.begin(), smallMs.end());
   state.counters["large_cpu_ms_max"] = largeMs.empty() ? 0 : *std::max_element(largeMs.begin(), largeMs.end());
   state.counters["ratio"] = s > 0 ? l / s : 0;
-  state.counters["linear_bound"] = static_cast<double>(kLarge / kSmall);
+  const double linear = static_cast<double>(kLarge / kSmall);
+  state.counters["linear_bound"] = linear;
+  state.counters["reads_linear"] = s > 0 && l / s < linear * 4 ? 1 : 0;
 }
 BENCHMARK(BM_ExamPagesSixteenTimesTheGroups)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -63,6 +63,10 @@ void UINavigationBar::setItem(std::shared_ptr<UINavigationItem> item, bool shows
   if (right_) right_->removeFromSuperview();
   left_.reset();
   right_.reset();
+  // The bar holds only the shown item's title view: an earlier item's goes, unless it has since
+  // been put somewhere else.
+  if (shownTitleView_ && shownTitleView_->superview().get() == this) shownTitleView_->removeFromSuperview();
+  shownTitleView_ = item_ ? item_->titleView : nullptr;
   if (!titleLabel_) {
     titleLabel_ = UILabel::create();
     titleLabel_->setTextAlignment(NSTextAlignment::Center);
@@ -72,10 +76,7 @@ void UINavigationBar::setItem(std::shared_ptr<UINavigationItem> item, bool shows
     titleLabel_->setText("");
     return;
   }
-  if (item_->titleView) {
-    titleLabel_->setHidden(true);
-    left_ = nullptr;
-  }
+  if (item_->titleView) titleLabel_->setHidden(true);
   if (item_->leftBarButtonItem) {
     left_ = item_->leftBarButtonItem->barView();
   } else if (showsBack && !item_->hidesBackButton) {
@@ -97,7 +98,8 @@ void UINavigationBar::setItem(std::shared_ptr<UINavigationItem> item, bool shows
 }
 
 void UINavigationBar::refreshItem() {
-  if (item_ && (item_->leftBarButtonItem != shownLeft_ || item_->rightBarButtonItem != shownRight_))
+  if (item_ && (item_->leftBarButtonItem != shownLeft_ || item_->rightBarButtonItem != shownRight_ ||
+                item_->titleView != shownTitleView_))
     setItem(item_, showsBack_, back_);
   setNeedsLayout();
 }

@@ -38,7 +38,8 @@ class UINavigationBar : public UIView {
 
   // The item shown (the top screen's); the bar rebuilds its title and button subviews from it.
   void setItem(std::shared_ptr<UINavigationItem> item, bool showsBack, std::function<void()> back);
-  // Rebuilds the button views when the item's bar button items changed since setItem, and
+  // Rebuilds the button and title views when the item's bar button items or title view changed
+  // since setItem, and
   // marks the title for layout (the window calls it before drawing or hit testing).
   void refreshItem();
   std::shared_ptr<UINavigationItem> topItem() const { return item_; }
@@ -56,6 +57,7 @@ class UINavigationBar : public UIView {
   std::shared_ptr<UIView> right_;
   std::shared_ptr<UIBarButtonItem> shownLeft_;
   std::shared_ptr<UIBarButtonItem> shownRight_;
+  std::shared_ptr<UIView> shownTitleView_;
   bool showsBack_ = false;
   std::function<void()> back_;
 };

@@ -78,13 +78,6 @@ void KpZMemberViewController::viewWillAppear(bool animated) {
   player = KpScreenSound::play("ui_click_in");
 }
 
-void KpZMemberViewController::viewWillDisappear(bool animated) {
-  UIViewController::viewWillDisappear(animated);
-  // The bar keeps a title view it was once given under the next screen's title: this one goes
-  // with its screen and comes back with it.
-  if (titleLabel_) titleLabel_->removeFromSuperview();
-}
-
 void KpZMemberViewController::loadDataWithChallenge() {
   std::weak_ptr<KpZMemberViewController> weak = self();
   KpNetwork::GETWithURL("/Student/MyClassmates", Value{{"ClassId", classId}}, [weak](const Value& reply) {

@@ -28,7 +28,6 @@ class KpZMemberViewController : public UIViewController, public UITableViewDataS
   void loadView() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
-  void viewWillDisappear(bool animated) override;
   void loadDataWithChallenge();
   void doBack();
   static std::shared_ptr<UIImage> scaleToSize(const std::shared_ptr<UIImage>& image, CGSize size);

@@ -4,7 +4,10 @@
 
 #include "UikitTest.h"
 #include "foundation/Log.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationBar.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UINavigationItem.h"
 #include "uikit/UITabBar.h"
 #include "uikit/UITabBarController.h"
 #include "uikit/UIWindow.h"
@@ -168,6 +171,65 @@ TEST_F(LifecycleTest, LayoutCallsRunOnAppearanceWithoutLooping) {
   nav->popViewControllerAnimated(false);
   EXPECT_GT(screen->did, before);
   EXPECT_LT(screen->did, before + 5);
+}
+
+// A screen whose bar shows a view of its own in place of its title, given when it appears.
+class TitledScreen : public UIViewController {
+ public:
+  explicit TitledScreen(std::string name) : titleView(UIView::create(CGRectMake(0, 0, 120, 30))) {
+    titleView->accessibilityIdentifier = std::move(name);
+  }
+  void viewWillAppear(bool animated) override {
+    UIViewController::viewWillAppear(animated);
+    navigationItem()->titleView = titleView;
+  }
+  std::shared_ptr<UIView> titleView;
+};
+
+// What the bar shows as its title: the title views among its subviews, or its own label's text.
+std::string barTitle(const UINavigationBar& bar) {
+  std::string out;
+  for (const auto& v : bar.subviews())
+    if (!v->accessibilityIdentifier.empty()) out += "[" + v->accessibilityIdentifier + "]";
+  if (!bar.titleLabel()->isHidden()) out += bar.titleLabel()->text();
+  return out;
+}
+
+TEST_F(LifecycleTest, NavigationBarShowsOnlyTheTopItemsTitleView) {
+  auto window = UIWindow::create();
+  window->makeKeyAndVisible();
+  auto a = std::make_shared<TitledScreen>("A");
+  auto c = std::make_shared<TitledScreen>("C");
+  auto nav = UINavigationController::initWithRootViewController(a);
+  window->setRootViewController(nav);
+  auto plain = [](const std::string& title) {
+    auto vc = UIViewController::create();
+    vc->setTitle(title);
+    return vc;
+  };
+
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    const char* expected;
+  };
+  const Step steps[] = {
+      {"root", [] {}, "[A]"},
+      {"push a screen with a title", [&] { nav->pushViewController(plain("Second"), false); }, "Second"},
+      {"pop back", [&] { nav->popViewControllerAnimated(false); }, "[A]"},
+      {"push another title view", [&] { nav->pushViewController(c, false); }, "[C]"},
+      {"push over it", [&] { nav->pushViewController(plain("Third"), true); }, "Third"},
+      {"pop to a title view", [&] { nav->popToViewController(c, true); }, "[C]"},
+      {"pop to root", [&] { nav->popToRootViewControllerAnimated(false); }, "[A]"},
+      {"replace the stack", [&] { nav->setViewControllers({plain("Only")}); }, "Only"},
+      {"replace with title views", [&] { nav->setViewControllers({a, c}); }, "[C]"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    window->layoutTree();
+    EXPECT_EQ(barTitle(*nav->navigationBar()), step.expected);
+  }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "location/CLGeocoder.h"
 #include "location/CLLocationManager.h"
-#include "study/KpZ_Button.h"
+#include "buttons/KpZ_Button.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIFont.h"
 #include "uikit/UINavigationController.h"
@@ -141,7 +141,7 @@ TEST_F(RegistrationTest, TheScanButtonFollowsIsShowReferrer) {
     ASSERT_TRUE(driver.fill(UILocator::placeholder("推荐人编号"), "KP2001"));  // the field lays itself out
     hideKeyboard();
     EXPECT_EQ(driver.find(UILocator::label("扫描二维码")) != nullptr, shown);
-    if (!shown) EXPECT_FALSE(driver.tap(UILocator::label("扫描二维码")));
+    if (!shown) { EXPECT_FALSE(driver.tap(UILocator::label("扫描二维码"))); }
     rootNav()->popToRootViewControllerAnimated(false);
     NSRunLoop::main().runUntilIdle();
   }

@@ -88,7 +88,7 @@ TEST_F(StudyApiTest, WeekCheckAndUnlockChargeThreeBlocks) {
     }
     EXPECT_EQ(r["success"], true) << what;
     EXPECT_EQ(r["code"], c.code) << what;
-    if (c.code == 1) EXPECT_EQ(r["message"], "解锁本周需要消耗3个能量块") << what;
+    if (c.code == 1) { EXPECT_EQ(r["message"], "解锁本周需要消耗3个能量块") << what; }
   }
 
   ASSERT_EQ(pupil->energy(), 5);

@@ -136,7 +136,7 @@ TEST_F(ExamServerTest, HandsOutByKindAndChecksEveryId) {
   for (const auto& c : cases) {
     const Value reply = api("GET", "/Examination/ET", c.fields);
     EXPECT_EQ(reply["success"].get<bool>(), c.found) << c.fields.dump() << " -> " << reply.dump();
-    if (c.found) EXPECT_FALSE(reply["data"]["apiQuestionGroupList"].empty());
+    if (c.found) { EXPECT_FALSE(reply["data"]["apiQuestionGroupList"].empty()); }
   }
   // The direct exercise has twelve questions.
   const Value direct = api("GET", "/Examination/ET",

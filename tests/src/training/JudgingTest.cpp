@@ -55,8 +55,9 @@ TEST(Judging, ChoiceTagsDecodeWithinTheGroup) {
     bool valid;
     int question, option;
   };
-  for (const Case& c : {Case{10023, true, 1, 3}, Case{10010, true, 0, 0}, Case{10013, false}, Case{10024, false},
-                        Case{10030, false}, Case{10009, false}, Case{0, false}}) {
+  for (const Case& c : {Case{10023, true, 1, 3}, Case{10010, true, 0, 0}, Case{10013, false, -1, -1},
+                        Case{10024, false, -1, -1}, Case{10030, false, -1, -1}, Case{10009, false, -1, -1},
+                        Case{0, false, -1, -1}}) {
     const auto t = decodeOptionTag(c.tag, options);
     ASSERT_EQ(t.has_value(), c.valid) << c.tag;
     if (t) {

@@ -72,7 +72,7 @@ TEST_F(TrainingScreenTest, RequestFieldsFollowTheExamKind) {
     const std::string where = c.type == "1" ? "tiaozhan" : c.type == "3" ? "wobeitiaozhan" : "suiyixue";
     EXPECT_EQ(vc.where, where) << c.type;
     EXPECT_EQ(vc.directExercise, c.type == "17" ? "17" : "") << c.type;
-    if (c.type == "1") EXPECT_EQ(fields["ClassId"], "1");
+    if (c.type == "1") { EXPECT_EQ(fields["ClassId"], "1"); }
   }
 }
 
@@ -447,7 +447,7 @@ TEST_F(TrainingScreenTest, LeavingByTheEntryTag) {
     finishAnimations();
     EXPECT_EQ(stackSize(), c.left) << c.where;
     // The navigation bar comes back for the screen uncovered (the shell hides its own).
-    if (c.depthBelow > 0 && std::string(c.where) != "suiyixue") EXPECT_FALSE(nav()->isNavigationBarHidden()) << c.where;
+    if (c.depthBelow > 0 && std::string(c.where) != "suiyixue") { EXPECT_FALSE(nav()->isNavigationBarHidden()) << c.where; }
   }
 }
 

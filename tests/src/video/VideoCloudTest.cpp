@@ -199,7 +199,7 @@ TEST_F(VideoCloudTest, ASignedReplyWithAnErrorStatusStillReachesThePlayInfoBlock
 TEST_F(VideoCloudTest, AServedClipPlaysThroughGStreamer) {
   AudioBackend::setShared(nullptr);  // the real backend, into the null sink
   // Served over HTTP and from the file itself.
-  for (const std::string url : {server->baseUrl() + "/media/video/clip4-180.mkv",
+  for (const std::string& url : {server->baseUrl() + "/media/video/clip4-180.mkv",
                                 std::string(KP_DEMO_VIDEO_DIR) + "/clip4-180.mkv"}) {
     auto movie = MPMoviePlayerController::initWithContentURL(url);
     auto view = movie->view();

@@ -132,7 +132,7 @@ TEST_F(SentencePageTest, TheExampleShownFirst) {
     EXPECT_EQ(*page->sentence.sentenceBlank, c.blank);
     EXPECT_EQ(buttonTags(page), c.tags);
     EXPECT_EQ(page->lowerBox() != nullptr, c.lowerBox);
-    if (c.tags.empty()) EXPECT_EQ(page->showView->frame().size.height, 40);
+    if (c.tags.empty()) { EXPECT_EQ(page->showView->frame().size.height, 40); }
     appNav()->popViewControllerAnimated(false);
     NSRunLoop::main().runUntilIdle();
   }
@@ -212,7 +212,7 @@ TEST_F(SentencePageTest, SubstitutionWordsShowWhole) {
         const CGRect whole = pill->convertRectToView(pill->bounds(), nullptr);
         const CGRect seen = driver.visibleRect(pill);
         const bool shown = seen.size.height >= whole.size.height - 0.5 && seen.size.width >= whole.size.width - 0.5;
-        if (scrolled || c.allAtOnce) EXPECT_TRUE(shown);
+        if (scrolled || c.allAtOnce) { EXPECT_TRUE(shown); }
         else EXPECT_TRUE(shown || seen.size.height < 0.5) << "cut to " << seen.size.height;
       }
     }
