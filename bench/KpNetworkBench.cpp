@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "DemoApiProcess.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/Settings.h"
 #include "foundation/Log.h"
@@ -45,29 +46,9 @@ class DemoApi {
       host_ = given;
       return;
     }
-#ifdef KP_DEMO_API_PATH
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    std::string config = Settings::defaultPath();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(fds[1], STDOUT_FILENO);
-      ::close(fds[0]);
-      if (int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, STDERR_FILENO);  // per-request lines
-      ::execl(KP_DEMO_API_PATH, KP_DEMO_API_PATH, "--port", "0", "--config", config.c_str(), (char*)nullptr);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while (out.find('\n') == std::string::npos && (n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, n);
-    ::close(fds[0]);
-    auto colon = out.rfind(':', out.find('\n'));
-    auto at = out.find("listening on ");
-    if (at != std::string::npos && colon != std::string::npos)
-      host_ = "127.0.0.1:" + std::to_string(std::atoi(out.c_str() + colon + 1));
-#endif
+    auto [pid, host] = startDemoApiProcess();
+    pid_ = pid;
+    host_ = host;
   }
   int pid_ = -1;
   std::string host_;

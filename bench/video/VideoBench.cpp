@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "../DemoApiProcess.h"
 #include "../FrameCpu.h"
 #include "Lib/VideoPlayer/DWCustomPlayerViewController.h"
 #include "Lib/VideoPlayer/DWMediaSubtitle.h"
@@ -262,38 +263,6 @@ int movieMemoryChild(const std::string& url) {
   return 0;
 }
 
-// The demo server in a child process on a free port: its pid and "127.0.0.1:PORT", or pid -1.
-std::pair<pid_t, std::string> startDemoServer() {
-#ifdef KP_DEMO_API_PATH
-  int fds[2];
-  if (::pipe(fds) != 0) return {-1, {}};
-  const std::string config = Settings::defaultPath();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], STDOUT_FILENO);
-    ::close(fds[0]);
-    if (int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, STDERR_FILENO);
-    ::execl(KP_DEMO_API_PATH, KP_DEMO_API_PATH, "--port", "0", "--config", config.c_str(), (char*)nullptr);
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buf[256];
-  ssize_t n;
-  while (out.find('\n') == std::string::npos && (n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, std::size_t(n));
-  ::close(fds[0]);
-  const auto colon = out.rfind(':', out.find('\n'));
-  if (out.find("listening on ") == std::string::npos || colon == std::string::npos) {
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-    return {-1, {}};
-  }
-  return {pid, "127.0.0.1:" + std::to_string(std::atoi(out.c_str() + colon + 1))};
-#else
-  return {-1, {}};
-#endif
-}
-
 // Runs this program again as the fresh process and returns what it printed.
 std::string runChild(const std::string& url) {
   int fds[2];
@@ -318,7 +287,7 @@ std::string runChild(const std::string& url) {
 void BM_MovieMemoryOverFivePlays(benchmark::State& state) {
   // The demo server KP_BENCH_API names ("host:port"), else one of our own.
   const char* given = std::getenv("KP_BENCH_API");
-  const auto [server, host] = given && *given ? std::pair<pid_t, std::string>{0, given} : startDemoServer();
+  const auto [server, host] = given && *given ? std::pair<pid_t, std::string>{0, given} : startDemoApiProcess();
   if (server < 0) {
     state.SkipWithError("no demo server (build kp-demo-api or set KP_BENCH_API)");
     return;
