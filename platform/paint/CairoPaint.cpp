@@ -194,6 +194,20 @@ void blit(cairo_t* cr, cairo_surface_t* surface, double scale, double sx, double
 
 bool onWholePixel(double v) { return std::abs(v - std::round(v)) < 1e-3; }
 
+// The device extent of `area` (user space) under the matrix, when it is upright or turned by
+// quarters (else false).
+bool uprightExtent(const cairo_matrix_t& m, CGRect area, double& minX, double& minY, double& maxX, double& maxY) {
+  if (!(nearZero(m.xy) && nearZero(m.yx)) && !(nearZero(m.xx) && nearZero(m.yy))) return false;
+  minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  const double u0 = area.origin.x, v0 = area.origin.y;
+  for (auto [u, v] : {std::pair{u0, v0}, std::pair{u0 + area.size.width, v0}, std::pair{u0, v0 + area.size.height},
+                      std::pair{u0 + area.size.width, v0 + area.size.height}}) {
+    const double x = m.xx * u + m.xy * v + m.x0, y = m.yx * u + m.yy * v + m.y0;
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  }
+  return true;
+}
+
 // Where a drawing of `area` (user space) lands on the device: its device rectangle, when the
 // matrix is upright or turned by quarters and the rectangle's corners fall on whole pixels.
 struct DeviceArea {
@@ -201,14 +215,8 @@ struct DeviceArea {
   int width = 0, height = 0;
 };
 bool deviceArea(const cairo_matrix_t& m, CGRect area, DeviceArea& out) {
-  if (!(nearZero(m.xy) && nearZero(m.yx)) && !(nearZero(m.xx) && nearZero(m.yy))) return false;
-  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-  const double u0 = area.origin.x, v0 = area.origin.y;
-  for (auto [u, v] : {std::pair{u0, v0}, std::pair{u0 + area.size.width, v0}, std::pair{u0, v0 + area.size.height},
-                      std::pair{u0 + area.size.width, v0 + area.size.height}}) {
-    const double x = m.xx * u + m.xy * v + m.x0, y = m.yx * u + m.yy * v + m.y0;
-    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
-  }
+  double minX, minY, maxX, maxY;
+  if (!uprightExtent(m, area, minX, minY, maxX, maxY)) return false;
   if (!onWholePixel(minX) || !onWholePixel(minY) || !onWholePixel(maxX) || !onWholePixel(maxY)) return false;
   out.x = std::round(minX), out.y = std::round(minY);
   out.width = static_cast<int>(std::lround(maxX - minX)), out.height = static_cast<int>(std::lround(maxY - minY));
@@ -220,14 +228,8 @@ bool deviceArea(const cairo_matrix_t& m, CGRect area, DeviceArea& out) {
 // each axis): a drawing made under the matrix moved to `out`'s corner has the same pixels wherever
 // the same matrix, phase and area size come again.
 bool coveredDeviceArea(const cairo_matrix_t& m, CGRect area, DeviceArea& out, double phase[2]) {
-  if (!(nearZero(m.xy) && nearZero(m.yx)) && !(nearZero(m.xx) && nearZero(m.yy))) return false;
-  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-  const double u0 = area.origin.x, v0 = area.origin.y;
-  for (auto [u, v] : {std::pair{u0, v0}, std::pair{u0 + area.size.width, v0}, std::pair{u0, v0 + area.size.height},
-                      std::pair{u0 + area.size.width, v0 + area.size.height}}) {
-    const double x = m.xx * u + m.xy * v + m.x0, y = m.yx * u + m.yy * v + m.y0;
-    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
-  }
+  double minX, minY, maxX, maxY;
+  if (!uprightExtent(m, area, minX, minY, maxX, maxY)) return false;
   auto low = [](double v) { return onWholePixel(v) ? std::round(v) : std::floor(v); };
   auto high = [](double v) { return onWholePixel(v) ? std::round(v) : std::ceil(v); };
   out.x = low(minX), out.y = low(minY);

@@ -589,6 +589,23 @@ TEST_F(RenderTest, PaintValuesKeepTheirImagesAndAnEmptyShadowHidesTheHairline) {
   EXPECT_TRUE(p.at(20, 25).near(kRed)) << p.at(20, 25);
 }
 
+// A drawn surface's bytes (the surface released), and the largest difference of one colour
+// component between two drawings of the same size (256 when their sizes differ).
+std::string surfaceBytes(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  std::string out(reinterpret_cast<const char*>(cairo_image_surface_get_data(surface)),
+                  static_cast<std::size_t>(cairo_image_surface_get_stride(surface) * cairo_image_surface_get_height(surface)));
+  cairo_surface_destroy(surface);
+  return out;
+}
+int largestComponentDifference(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return 256;
+  int most = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    most = std::max(most, std::abs(int(static_cast<unsigned char>(a[i])) - int(static_cast<unsigned char>(b[i]))));
+  return most;
+}
+
 // A picture scaled to where it is drawn is scaled once: later frames draw the kept copy, pixel for
 // pixel what scaling gives, and the copy goes with the picture.
 TEST_F(RenderTest, APictureDrawnAtTheSameSizeAgainDrawsItsScaledCopy) {
@@ -606,13 +623,7 @@ TEST_F(RenderTest, APictureDrawnAtTheSameSizeAgainDrawsItsScaledCopy) {
   auto iv = UIImageView::create(CGRectMake(7, 5, 33, 17));
   iv->setImage(image);
   window->addSubview(iv);
-  auto bytes = [](cairo_surface_t* surface) {
-    cairo_surface_flush(surface);
-    std::string out(reinterpret_cast<const char*>(cairo_image_surface_get_data(surface)),
-                    static_cast<std::size_t>(cairo_image_surface_get_stride(surface) * cairo_image_surface_get_height(surface)));
-    cairo_surface_destroy(surface);
-    return out;
-  };
+  auto bytes = surfaceBytes;
   for (double scale : {1.0, 2.0}) {
     const std::string scaled = bytes(ViewRenderer::renderToSurface(window, scale));
     EXPECT_EQ(bytes(ViewRenderer::renderToSurface(window, scale)), scaled) << scale;
@@ -659,23 +670,11 @@ TEST_F(RenderTest, APictureDrawnAtTheSameSizeAgainDrawsItsScaledCopy) {
 // picture afresh gives (a picture of its own, drawn once, keeps nothing), and after a change (size,
 // place, turn, scale, another picture) it is drawn anew, never from a drawing kept for before.
 TEST_F(RenderTest, KeptDrawingsOfPicturesMatchAFreshDrawingAndFollowChanges) {
-  auto bytes = [](cairo_surface_t* surface) {
-    cairo_surface_flush(surface);
-    std::string out(reinterpret_cast<const char*>(cairo_image_surface_get_data(surface)),
-                    static_cast<std::size_t>(cairo_image_surface_get_stride(surface) * cairo_image_surface_get_height(surface)));
-    cairo_surface_destroy(surface);
-    return out;
-  };
+  auto bytes = surfaceBytes;
   // The largest difference of one colour component between two drawings of the same size. A kept
   // drawing composited over the screen rounds translucent and edge pixels by a unit or two where
   // drawing straight onto it does; a drawing kept for something else is off by far more.
-  auto largestDifference = [](const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return 256;
-    int most = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      most = std::max(most, std::abs(int(static_cast<unsigned char>(a[i])) - int(static_cast<unsigned char>(b[i]))));
-    return most;
-  };
+  auto largestDifference = largestComponentDifference;
   constexpr int kRounding = 3;
   // Stripes of varying colour (translucent ones unless opaque), shifted by `seed`.
   auto stripes = [](int w, int h, bool opaque, int seed) {
@@ -771,21 +770,9 @@ TEST_F(RenderTest, KeptDrawingsOfPicturesMatchAFreshDrawingAndFollowChanges) {
 // picture) a frame matches a fresh drawing, never the one kept for before. Wholly out of sight it
 // is neither drawn nor kept.
 TEST_F(RenderTest, PicturesBetweenPixelsDrawFromKeptDrawingsThatFollowChanges) {
-  auto bytes = [](cairo_surface_t* surface) {
-    cairo_surface_flush(surface);
-    std::string out(reinterpret_cast<const char*>(cairo_image_surface_get_data(surface)),
-                    static_cast<std::size_t>(cairo_image_surface_get_stride(surface) * cairo_image_surface_get_height(surface)));
-    cairo_surface_destroy(surface);
-    return out;
-  };
+  auto bytes = surfaceBytes;
   // A kept drawing composited over the screen rounds translucent and edge pixels by a unit or two.
-  auto largestDifference = [](const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return 256;
-    int most = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      most = std::max(most, std::abs(int(static_cast<unsigned char>(a[i])) - int(static_cast<unsigned char>(b[i]))));
-    return most;
-  };
+  auto largestDifference = largestComponentDifference;
   constexpr int kRounding = 3;
   // One-pixel stripes, some translucent: half a pixel off shows.
   auto stripes = [](int seed) {
