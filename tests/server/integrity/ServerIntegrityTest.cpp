@@ -118,6 +118,21 @@ class Integrity : public DemoApi {
     for (const auto& [k, v] : fields) form.push_back({k, v, "", ""});
     return envelope(client->Post("/api" + path, {{"access_token", token}}, form));
   }
+  // Asks "/Examination/ET" for a paper: handed out when `refusal` is null, else refused with that
+  // message, no paper and no attempt made.
+  void expectHandOut(const char* what, const httplib::Params& fields, const std::string& token, const char* refusal) {
+    const long long papers = db().number("SELECT COUNT(*) FROM exam_papers");
+    const long long attempts = db().number("SELECT COUNT(*) FROM exam_attempts");
+    const Value reply = get("/Examination/ET", fields, token);
+    if (!refusal) {
+      EXPECT_EQ(reply["success"], true) << what << ": " << reply.dump();
+      return;
+    }
+    expectRefused(reply, what);
+    EXPECT_EQ(reply["message"], refusal) << what;
+    EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_papers"), papers) << what;
+    EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_attempts"), attempts) << what;
+  }
   // The raw reply, for a request that is expected to fail inside the server.
   httplib::Result rawGet(const std::string& path, const httplib::Params& fields, const std::string& token) {
     return client->Get("/api" + path, fields, httplib::Headers{{"access_token", token}});
@@ -354,19 +369,7 @@ TEST_F(Integrity, AnItemPaperIsHandedOutOnlyForAnItemThePupilMayOpen) {
       {"an item of another task", item("1111", "11311", "1"), &pupil, "训练项不存在"},
       {"free-study item of a locked unit", item("", "103011", ""), &pupil, "训练项不存在"},
   };
-  for (const auto& c : cases) {
-    const long long papers = db().number("SELECT COUNT(*) FROM exam_papers");
-    const long long attempts = db().number("SELECT COUNT(*) FROM exam_attempts");
-    const Value reply = get("/Examination/ET", c.fields, *c.token);
-    if (!c.refusal) {
-      EXPECT_EQ(reply["success"], true) << c.what << ": " << reply.dump();
-      continue;
-    }
-    expectRefused(reply, c.what);
-    EXPECT_EQ(reply["message"], c.refusal) << c.what;
-    EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_papers"), papers) << c.what;
-    EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_attempts"), attempts) << c.what;
-  }
+  for (const auto& c : cases) expectHandOut(c.what, c.fields, *c.token, c.refusal);
 }
 
 
@@ -401,19 +404,7 @@ TEST_F(Integrity, ADirectExerciseAndAWeeklyTestAreHandedOutOnlyForWhatThePupilMa
       {"weekly test of a plan the pupil does not study", weekly("22", "1"), &pupil, "教学任务不存在"},
       {"weekly test for a pupil with no textbook", weekly("11", "1"), &hong, "教学任务不存在"},
   };
-  for (const auto& c : cases) {
-    const long long papers = db().number("SELECT COUNT(*) FROM exam_papers");
-    const long long attempts = db().number("SELECT COUNT(*) FROM exam_attempts");
-    const Value reply = get("/Examination/ET", c.fields, *c.token);
-    if (!c.refusal) {
-      EXPECT_EQ(reply["success"], true) << c.what << ": " << reply.dump();
-      continue;
-    }
-    expectRefused(reply, c.what);
-    EXPECT_EQ(reply["message"], c.refusal) << c.what;
-    EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_papers"), papers) << c.what;
-    EXPECT_EQ(db().number("SELECT COUNT(*) FROM exam_attempts"), attempts) << c.what;
-  }
+  for (const auto& c : cases) expectHandOut(c.what, c.fields, *c.token, c.refusal);
 }
 
 
