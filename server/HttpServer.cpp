@@ -95,7 +95,7 @@ class ConnectionStream : public httplib::Stream {
   ssize_t write(const char* ptr, size_t size) override {
     // The poller already asked for the body: the library's own "100 Continue" is not sent again
     // (written at once, or as its line and then the empty line).
-    const std::string_view data(ptr, size);
+    std::string_view data(ptr, size);
     if (skipContinue_) {
       skipContinue_ = false;
       if (data.substr(0, 13) == kContinue.substr(0, 13)) {
@@ -107,17 +107,13 @@ class ConnectionStream : public httplib::Stream {
       skippingBlank_ = false;
       if (data == "\r\n") return static_cast<ssize_t>(size);
     }
-    const auto deadline = SteadyClock::now() + std::chrono::seconds(HttpServer::kBodySeconds);
-    std::size_t done = 0;
-    while (done < size) {
-      const auto slice = std::min(deadline, SteadyClock::now() + std::chrono::seconds(HttpServer::kIoSeconds));
-      if (!waitFor(fd_, POLLOUT, slice, listening_)) return -1;
-      const ssize_t n = ::send(fd_, ptr + done, size - done, MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return -1;
-      done += static_cast<std::size_t>(n);
+    std::string head;
+    if (!headSeen_ && data.starts_with("HTTP/1.1 ") && !data.starts_with("HTTP/1.1 1")) {
+      headSeen_ = true;
+      if (announcesClose(data, head)) data = head;
     }
-    return static_cast<ssize_t>(done);
+    if (!send(data)) return -1;
+    return static_cast<ssize_t>(size);
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, true, ip, port); }
@@ -125,12 +121,42 @@ class ConnectionStream : public httplib::Stream {
   socket_t socket() const override { return fd_; }
 
  private:
+  // The library announces Keep-Alive unless it was told before reading the request that the
+  // connection ends; a request refused while it is read (its head unreadable, its body refused)
+  // ends the connection too, and its reply's head (written whole, in one piece) says so.
+  static bool announcesClose(std::string_view data, std::string& head) {
+    const HttpServer::RequestState& state = HttpServer::current();
+    if (state.headRead && !state.closeAfter) return false;
+    const std::size_t end = data.find("\r\n\r\n");
+    const std::size_t at = data.find("\r\nKeep-Alive: ");
+    if (end == std::string_view::npos || at == std::string_view::npos || at > end) return false;
+    const std::size_t lineEnd = data.find("\r\n", at + 2);
+    head.reserve(data.size());
+    head.append(data.substr(0, at)).append("\r\nConnection: close").append(data.substr(lineEnd));
+    return true;
+  }
+
+  bool send(std::string_view data) {
+    const auto deadline = SteadyClock::now() + std::chrono::seconds(HttpServer::kBodySeconds);
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const auto slice = std::min(deadline, SteadyClock::now() + std::chrono::seconds(HttpServer::kIoSeconds));
+      if (!waitFor(fd_, POLLOUT, slice, listening_)) return false;
+      const ssize_t n = ::send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
   int fd_;
   const std::atomic<socket_t>& listening_;
   std::string_view request_;
   std::size_t pos_ = 0;
   bool skipContinue_ = false;
   bool skippingBlank_ = false;
+  bool headSeen_ = false;
 };
 
 // Where a request head ends in what was received (the library ends it at an empty line, "\r\n"
@@ -154,6 +180,17 @@ std::string busyReply() { return refusalReply(503, "Service Unavailable", "服�
 // Methods whose body the library reads; any other method's body would be left on the wire.
 bool methodReadsBody(std::string_view method) {
   return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
+}
+
+// Why a body is refused before it is read (0: it is read): chunked (411), larger than the server
+// takes or a form larger than the library parses (413), or sent with a method whose body is
+// never read (400). Left unread, it would be taken for the next request: the connection closes.
+int bodyRefusal(std::string_view method, unsigned long long bytes, bool chunked, std::string_view contentType) {
+  if (chunked) return 411;
+  if (bytes > HttpServer::kMaxBodyBytes) return 413;
+  if (bytes > HttpServer::kMaxFormBytes && contentType.starts_with("application/x-www-form-urlencoded")) return 413;
+  if (bytes > 0 && !methodReadsBody(method)) return 400;
+  return 0;
 }
 
 bool sameLetters(std::string_view a, std::string_view b) {
@@ -189,11 +226,12 @@ Framing refused(std::string reply) {
 // Frames the next request as the library will read it: lines are measured with their line end,
 // header fields count only when they end in "\r\n", names are matched in any case. A body is
 // the Content-Length bytes after the head when the method's body is read and no refusal of the
-// head (chunked, too large) ends the connection first; else the request is its head alone.
+// head (bodyRefusal()) ends the connection first; else the request is its head alone.
 Framing frame(const std::string& received) {
   const std::size_t end = headEnd(received);
   const std::size_t scanned = end == std::string::npos ? received.size() : end;
-  std::string_view method;
+  std::string_view method, contentType;
+  bool typed = false;
   std::vector<std::string_view> lengths;
   bool chunked = false, expectsContinue = false;
   bool firstLine = true;
@@ -216,6 +254,7 @@ Framing frame(const std::string& received) {
         const std::string_view name = field.substr(0, colon), value = trimmed(field.substr(colon + 1));
         if (sameLetters(name, "Content-Length")) lengths.push_back(value);
         if (sameLetters(name, "Transfer-Encoding")) chunked = true;
+        if (sameLetters(name, "Content-Type") && !std::exchange(typed, true)) contentType = value;
         if (sameLetters(name, "Expect") && value == "100-continue") expectsContinue = true;
       }
     }
@@ -236,9 +275,7 @@ Framing frame(const std::string& received) {
     // Two lengths would leave the request's end to whichever one is read.
     if (!digits || lengths.size() > 1) return refused(refusalReply(400, "Bad Request", "请求格式不正确"));
     const unsigned long long bytes = std::stoull(std::string(length));
-    if (methodReadsBody(method) && !chunked && bytes <= HttpServer::kMaxBodyBytes) {
-      f.bodyBytes = static_cast<std::size_t>(bytes);
-    }
+    if (bodyRefusal(method, bytes, chunked, contentType) == 0) f.bodyBytes = static_cast<std::size_t>(bytes);
   }
   f.state = received.size() >= f.requestBytes() ? Framing::State::Whole : Framing::State::NeedBody;
   return f;
@@ -323,9 +360,10 @@ struct HttpServer::Connection {
   // Ending: the reply is sent and what still comes is dropped until the client closes.
   bool draining = false;
   SteadyClock::time_point drainEnd;
-  // Idle in the poller (between requests, nothing received) since when.
-  bool idle = false;
-  SteadyClock::time_point idleSince;
+  // Waiting in the poller for its next request (opened, or handed back after a reply) since
+  // when, and listed among the connections that may be closed to make room.
+  SteadyClock::time_point waitingSince;
+  bool listed = false;
 };
 
 // The task queue the library's listen loop hands accepted sockets to. It answers nothing itself:
@@ -415,11 +453,14 @@ class HttpServer::Hub : public httplib::TaskQueue {
     }
     const bool overCap = c->overCap;
     handOver(std::move(c));
-    // Past the cap, the next connection is accepted only once the poller has made room for this
-    // one: connections opened faster than that wait in the listen queue.
+    // Past the cap, connections are accepted only as fast as the poller makes room for them:
+    // those opened faster wait in the listen queue. A few are handed over at a time, so that
+    // one wake of the poller takes several and a client that keeps reopening its connections
+    // holds up the queue no more than need be.
     if (overCap) {
       std::unique_lock<std::mutex> lock(mutex_);
-      taken_.wait_for(lock, std::chrono::seconds(1), [this] { return overCapPending_ == 0 || stopping_; });
+      taken_.wait_for(lock, std::chrono::seconds(1),
+                      [this] { return overCapPending_ < kOverCapHandedOver || stopping_; });
     }
   }
 
@@ -538,14 +579,28 @@ class HttpServer::Hub : public httplib::TaskQueue {
     return answerable() ? Next::Serve : Next::Park;
   }
 
-  void forgetIdle(Connection& c) {
-    if (!c.idle) return;
-    idle_.erase({c.idleSince, c.fd});
-    c.idle = false;
+  void list(Connection& c) {
+    c.waitingSince = SteadyClock::now();
+    waiting_[c.address].insert({c.waitingSince, c.fd});
+    c.listed = true;
+  }
+
+  void unlist(Connection& c) {
+    if (!c.listed) return;
+    const auto it = waiting_.find(c.address);
+    it->second.erase({c.waitingSince, c.fd});
+    if (it->second.empty()) waiting_.erase(it);
+    c.listed = false;
+  }
+
+  // A refusal of a connection the poller holds.
+  void refuseWaiting(Connection& c, const std::string& reply) {
+    unlist(c);
+    refuse(c, reply);
   }
 
   void unpark(Connection& c) {
-    forgetIdle(c);
+    unlist(c);
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
     parked_.erase(c.fd);
   }
@@ -559,18 +614,11 @@ class HttpServer::Hub : public httplib::TaskQueue {
         --overCapPending_;
       }
       taken_.notify_all();
-      if (idle_.empty()) {
-        refuse(*c, busyReply());
+      if (const std::shared_ptr<Connection> victim = makingRoomFor(*c)) {
+        unpark(*victim);
+        close(*victim);
       } else {
-        // The connection idle the longest makes room.
-        const auto it = parked_.find(idle_.begin()->second);
-        if (it == parked_.end()) {
-          idle_.erase(idle_.begin());
-        } else {
-          const std::shared_ptr<Connection> oldest = it->second;
-          unpark(*oldest);
-          close(*oldest);
-        }
+        refuse(*c, busyReply());
       }
     }
     epoll_event e{};
@@ -582,8 +630,40 @@ class HttpServer::Hub : public httplib::TaskQueue {
     }
     const int fd = c->fd;
     parked_[fd] = c;
-    // What the client sent already is read now: a connection whose request has begun is not idle.
+    if (!c->draining) list(*c);
     receive(std::move(c));
+  }
+
+  // The connection that makes room for `newcomer` past the cap, or none. It is taken from the
+  // client address that holds the most connections (the newcomer's own among equals), never
+  // from one that holds fewer than the newcomer's: a few clients holding many connections
+  // cannot lock out the others. Of that address's connections waiting in the poller, the one
+  // waiting the longest goes whose request has begun or that has had one answered; a new
+  // connection that has sent nothing yet has not had its chance and goes last.
+  std::shared_ptr<Connection> makingRoomFor(const Connection& newcomer) {
+    const std::set<std::pair<SteadyClock::time_point, int>>* from = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto own = perAddress_.find(newcomer.address);
+      int most = own == perAddress_.end() ? 0 : own->second;
+      for (const auto& [address, waiting] : waiting_) {
+        const auto held = perAddress_.find(address);
+        const int count = held == perAddress_.end() ? 0 : held->second;
+        if (count > most || (count == most && (!from || address == newcomer.address))) {
+          most = count;
+          from = &waiting;
+        }
+      }
+    }
+    if (!from) return nullptr;
+    std::shared_ptr<Connection> silent;
+    for (const auto& [since, fd] : *from) {
+      const auto it = parked_.find(fd);
+      if (it == parked_.end()) continue;
+      if (it->second->served > 0 || !it->second->received.empty()) return it->second;
+      if (!silent) silent = it->second;
+    }
+    return silent;
   }
 
   void run() {
@@ -597,7 +677,7 @@ class HttpServer::Hub : public httplib::TaskQueue {
         if (stopping_) return;
         fresh.swap(incoming_);
       }
-      // What arrived first, so that a connection whose request has begun is not taken for idle.
+      // What arrived first, so that a connection whose request has begun is not taken for silent.
       for (int i = 0; i < n; ++i) {
         const int fd = events[i].data.fd;
         if (fd == wake_) {
@@ -649,13 +729,12 @@ class HttpServer::Hub : public httplib::TaskQueue {
         c->deadline = std::min(c->drainEnd, SteadyClock::now() + std::chrono::seconds(kDrainSeconds));
         continue;
       }
-      forgetIdle(*c);
       c->received.append(chunk, static_cast<std::size_t>(n));
       if (c->awaitingBody) {
         const std::size_t body = std::min(c->received.size(), c->requestBytes) - c->headBytes;
         heldBodyBytes_ += body - c->heldBytes;
         c->heldBytes = body;
-        if (heldBodyBytes_ > kMaxHeldBodyBytes) return refuse(*c, busyReply());
+        if (heldBodyBytes_ > kMaxHeldBodyBytes) return refuseWaiting(*c, busyReply());
         if (c->received.size() >= c->requestBytes) break;
       } else if (headEnd(c->received) != std::string::npos || c->received.size() > kMaxHeadBytes) {
         break;
@@ -671,11 +750,6 @@ class HttpServer::Hub : public httplib::TaskQueue {
     // length at which a line could break a limit.
     if (c->awaitingBody ? c->received.size() < c->requestBytes
                         : c->received.size() <= kMaxLineBytes && headEnd(c->received) == std::string::npos) {
-      if (c->received.empty() && !c->idle) {
-        c->idle = true;
-        c->idleSince = SteadyClock::now();
-        idle_.insert({c->idleSince, c->fd});
-      }
       return;
     }
     const Framing f = frame(c->received);
@@ -683,7 +757,7 @@ class HttpServer::Hub : public httplib::TaskQueue {
       case Framing::State::NeedHead:
         return;
       case Framing::State::Refused:
-        return refuse(*c, f.refusal);
+        return refuseWaiting(*c, f.refusal);
       case Framing::State::Whole:
         c->awaitingBody = false;
         unpark(*c);
@@ -718,15 +792,16 @@ class HttpServer::Hub : public httplib::TaskQueue {
   long open_ = 0;
   std::map<std::string, int> perAddress_;
   // Connections past the cap handed to the poller and not yet taken; taken_ tells of each taken.
+  static constexpr int kOverCapHandedOver = 16;
   int overCapPending_ = 0;
   std::condition_variable taken_;
   bool stopping_ = false;
   // Body bytes held by connections, from the poller's read until the request is answered.
   std::atomic<std::size_t> heldBodyBytes_{0};
-  // The poller thread's own: connections waiting for a request, by socket, and the idle ones
-  // from the longest idle.
+  // The poller thread's own: connections waiting for a request, by socket, and those that may
+  // make room by client address, from the longest waiting.
   std::unordered_map<int, std::shared_ptr<Connection>> parked_;
-  std::set<std::pair<SteadyClock::time_point, int>> idle_;
+  std::unordered_map<std::string, std::set<std::pair<SteadyClock::time_point, int>>> waiting_;
 };
 
 long HttpServer::connectionCap(long openFiles) {
@@ -751,17 +826,17 @@ HttpServer::HttpServer() {
   set_keep_alive_timeout(kHeadSeconds);
   set_payload_max_length(kMaxBodyBytes);
   set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    if (req.has_header("Transfer-Encoding")) return refuseBody(res, 411);
+    unsigned long long bytes = 0;
     if (req.has_header("Content-Length")) {
       const std::string length = req.get_header_value("Content-Length");
       if (length.empty() || length.size() > 12 || length.find_first_not_of("0123456789") != std::string::npos) {
         return refuseBody(res, 400);
       }
-      const unsigned long long bytes = std::stoull(length);
-      if (bytes > kMaxBodyBytes) return refuseBody(res, 413);
-      if (bytes > 0 && !methodReadsBody(req.method)) return refuseBody(res, 400);
+      bytes = std::stoull(length);
     }
-    return HandlerResponse::Unhandled;
+    const int status =
+        bodyRefusal(req.method, bytes, req.has_header("Transfer-Encoding"), req.get_header_value("Content-Type"));
+    return status == 0 ? HandlerResponse::Unhandled : refuseBody(res, status);
   });
 }
 

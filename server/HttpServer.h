@@ -17,11 +17,17 @@
 //     answered 503 at once;
 //   - the soft open-file limit is raised to the hard one at start, and the connections open in
 //     all are kept below it (connectionCap()), leaving kFilesKept files and kFilesPerWorker for
-//     each worker: a connection past the cap closes the connection idle the longest (open,
-//     between requests, nothing received), and is answered 503 only when none is idle;
-//   - a body is refused before it is read when it is larger than kMaxBodyBytes, chunked, or
-//     sent with a method whose body would not be read (a GET with a body): left unread it would
-//     be taken for the next request on the connection, which is then closed instead;
+//     each worker: a connection past the cap makes room by closing one of the client address
+//     that holds the most connections (never of one that holds fewer than its own): the one
+//     of that address waiting the longest for its request to arrive, whether the request has
+//     begun or the connection is kept alive between requests, and a new connection that has
+//     sent nothing yet only when it has no other; it is answered 503 only when no address
+//     holding as many as its own has a connection waiting;
+//   - a body is refused before it is read when it is larger than kMaxBodyBytes, a url-encoded
+//     form larger than kMaxFormBytes, chunked, or sent with a method whose body would not be
+//     read (a GET with a body): left unread it would be taken for the next request on the
+//     connection, which is then closed instead;
+//   - every reply after which the server ends the connection says "Connection: close";
 //   - a connection the server ends after a reply (its last request, a refusal) stops being
 //     read, has its write side shut and what the client still sends dropped until the client
 //     closes (kDrainSeconds without a byte, kHeadSeconds at most), so that every reply sent
@@ -44,6 +50,8 @@ class HttpServer : public httplib::Server {
   // The library's own cap on the request line and on each header field, line end included.
   static constexpr std::size_t kMaxLineBytes = 8 * 1024;
   static constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
+  // The library's own cap on a url-encoded form.
+  static constexpr std::size_t kMaxFormBytes = CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH;
   static constexpr std::size_t kMaxHeldBodyBytes = 256 * 1024 * 1024;
   static constexpr int kHeadSeconds = 5;
   static constexpr int kBodySeconds = 60;

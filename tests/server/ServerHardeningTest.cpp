@@ -255,20 +255,20 @@ TEST_F(Hardening, IdleConnectionsMakeRoomUnderALowOpenFileLimit) {
     EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << i << ": " << reply.substr(0, 100);
   }
   idle.clear();
-  // With no connection idle (each has begun its request), one past the cap is refused.
+  // With every connection's request begun, one past the cap is not refused either: the
+  // connection waiting the longest of an address holding the most makes room.
   std::vector<std::unique_ptr<RawConnection>> busy;
   for (int i = 0; i < 300; ++i) {
     const std::string source = "127.0.0." + std::to_string(51 + i % 4);
     busy.push_back(std::make_unique<RawConnection>(server->port(), source.c_str()));
     ASSERT_TRUE(busy.back()->send("GET /api/App/Init HTTP/1.1\r\nHo"));
   }
-  // (Those let in are closed once their heads are late.)
-  std::string refusal;
+  // (Those kept are closed once their heads are late.)
   for (auto& c : busy) {
     const std::string reply = c->receive();
-    if (reply.rfind("HTTP/1.1 503", 0) == 0) refusal = reply;
+    EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), std::string::npos) << reply.substr(0, 100);
+    EXPECT_TRUE(c->closedByServer());
   }
-  EXPECT_TRUE(refusedWithEnvelope(refusal)) << refusal;
 }
 
 TEST_F(Hardening, PipelinedRequestsPastThePerConnectionCapGetEveryReplySent) {
