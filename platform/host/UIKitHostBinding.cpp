@@ -71,14 +71,6 @@ void key(DesktopHost::Key k) {
   }
 }
 
-bool layerAnimating(const CALayer& layer) {
-  if (layer.isHidden()) return false;
-  if (!layer.animationKeys().empty()) return true;
-  for (const auto& sub : layer.sublayers())
-    if (layerAnimating(*sub)) return true;
-  return false;
-}
-
 // The wheel scrolls the innermost scroll view under the pointer that can move that way; a paging
 // one turns one page per notch. The turn (dx, dy on the screen) is taken in each scroll view's
 // own directions, so one that stands turned on the screen scrolls the way it is seen.
@@ -130,7 +122,7 @@ void UIKitHostBinding::bind(DesktopHost& host) {
   host.onKey = [](DesktopHost::Key k) { key(k); };
   host.animating = [] {
     for (const auto& w : visibleWindows())
-      if (layerAnimating(*w->layer())) return true;
+      if (w->layer()->showsAnimation()) return true;
     return false;
   };
   // The app turns a screen to landscape by turning its views and telling the status bar.

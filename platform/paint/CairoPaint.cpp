@@ -26,8 +26,8 @@ cairo_pattern_t* tilePattern(const PaintImage& image) {
 
 // The pattern as the drawing's matrix shows it, from a tile kept in the picture's copies: the
 // tile drawn once in device pixels, where it repeats every whole number of pixels, and repeated
-// unscaled after. Null where the matrix is skewed or turned other than by quarters, where a tile
-// does not span whole pixels, or the first time (the caller tiles the picture itself).
+// unscaled after. Null where the matrix is skewed or turned other than by quarters, or where a tile
+// does not span whole pixels (the caller tiles the picture itself).
 cairo_pattern_t* tileFromCopy(cairo_t* cr, const PaintImage& image) {
   if (!image.copies) return nullptr;
   cairo_matrix_t m;
@@ -260,9 +260,9 @@ void paintKept(cairo_t* cr, cairo_surface_t* kept, const DeviceArea& at, double 
 }
 
 // Draws the picture in nine pieces into `rect` from a drawing of them kept in its copies (made
-// the second time the same pieces are drawn, by `pieces` under the device's matrix moved to the
+// the first time the same pieces are drawn, by `pieces` under the device's matrix moved to the
 // kept drawing's corner): the pieces are not scaled again every frame. False where the matrix is
-// skewed or turned other than by quarters, `rect` does not fall on whole pixels, or the first time.
+// skewed or turned other than by quarters, or `rect` does not fall on whole pixels.
 bool ninePiecesFromCopy(cairo_t* cr, const PaintImage& image, CGRect rect, double alpha,
                         const std::function<void(cairo_t*, double)>& pieces) {
   if (!image.copies) return false;
@@ -291,8 +291,8 @@ bool ninePiecesFromCopy(cairo_t* cr, const PaintImage& image, CGRect rect, doubl
 // device's matrix moved to the whole pixels `placed` covers: for a picture turned by a quarter, or
 // one whose edges fall between pixels (an aspect-fitted height, a card scaled down), so a later
 // frame copies the first frame's pixels instead of scaling the picture again. A picture wholly
-// outside the clip is not drawn (nor kept). False the first time, or where the drawing is too large
-// to keep: the caller blits.
+// outside the clip is not drawn (nor kept). False where the drawing is too large to keep: the
+// caller blits.
 bool keptBlit(cairo_t* cr, const PaintImage& image, CGRect placed, double alpha, const cairo_matrix_t& m) {
   DeviceArea at;
   double phase[2];
@@ -321,7 +321,9 @@ bool keptBlit(cairo_t* cr, const PaintImage& image, CGRect placed, double alpha,
 // drawing is not skewed, is unrotated or turned by a quarter (the full-screen player stands turned),
 // and `placed` falls on whole pixels: the same pixels the scaling blit gives, without scaling the
 // picture again every frame. Turned, or between pixels, a drawing of the blit is kept instead.
-// False where it does not apply (or the size has not been drawn before): the caller blits.
+// The first frame that draws a size makes the copy and paints from it, so the picture is scaled
+// once. A picture wholly outside the clip is not drawn (nor copied). False where it does not
+// apply: the caller blits.
 // `unclipped`: no clip of the picture's own edges is in force but the blit's (a clip of an edge
 // between pixels would cut a kept drawing's edge pixels twice).
 bool blitScaledCopy(cairo_t* cr, const PaintImage& image, CGRect placed, double alpha, bool unclipped) {
@@ -346,9 +348,11 @@ bool blitScaledCopy(cairo_t* cr, const PaintImage& image, CGRect placed, double 
       ph == cairo_image_surface_get_height(image.surface))
     return false;
   if (upright) {
+    const DeviceArea at{std::round(x), std::round(y), pw, ph};
+    if (outsideClip(cr, at)) return true;
     cairo_surface_t* copy = image.copies->copy(image.surface, pw, ph);
     if (!copy) return false;
-    paintKept(cr, copy, DeviceArea{std::round(x), std::round(y), pw, ph}, alpha);
+    paintKept(cr, copy, at, alpha);
     return true;
   }
   // Kept turned as the device shows it, so a later frame only copies its pixels.

@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 
-
 ScaledCopies::~ScaledCopies() {
   for (auto& e : entries_)
     if (e.surface) cairo_surface_destroy(e.surface);
@@ -46,27 +45,29 @@ cairo_surface_t* ScaledCopies::drawing(const Key& key, const std::function<void(
     if (!(entries_[i].key == key)) continue;
     Entry e = entries_[i];
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
-    if (!e.surface) {
-      e.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height);
-      cairo_t* cr = cairo_create(e.surface);
-      draw(cr);
-      cairo_destroy(cr);
-      cairo_surface_flush(e.surface);
-    }
     entries_.insert(entries_.begin(), e);
     return e.surface;
   }
-  entries_.insert(entries_.begin(), Entry{key, nullptr});
+  Entry e{key, cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height)};
+  cairo_t* cr = cairo_create(e.surface);
+  draw(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(e.surface);
+  ++made_;
+  entries_.insert(entries_.begin(), e);
   if (entries_.size() > kSizes) {
-    if (entries_.back().surface) cairo_surface_destroy(entries_.back().surface);
+    cairo_surface_destroy(entries_.back().surface);
     entries_.pop_back();
   }
-  return nullptr;
+  return e.surface;
 }
 
 std::size_t ScaledCopies::kept() const {
   std::lock_guard lock(mutex_);
-  std::size_t n = 0;
-  for (auto& e : entries_) n += e.surface != nullptr;
-  return n;
+  return entries_.size();
+}
+
+std::size_t ScaledCopies::made() const {
+  std::lock_guard lock(mutex_);
+  return made_;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Copies of one picture scaled to the pixel sizes it is drawn at, so that a picture drawn at the
-// same size frame after frame is scaled once. A size gets its copy the second time it is asked for
-// (a video frame or a picture drawn once is never copied), and only the last few sizes are kept.
+// same size frame after frame is scaled once: the first frame that draws a size makes its copy and
+// paints from it, and every later frame only paints the copy. Only the last few sizes are kept.
 // The owner (the picture) drops its copies with it.
 // Besides plain scaled copies it keeps drawings of the picture the painter makes the same way
 // frame after frame (drawn turned, in nine pieces, tiled as a pattern), each under a key that
@@ -35,13 +35,15 @@ class ScaledCopies {
   ScaledCopies& operator=(const ScaledCopies&) = delete;
 
   // `source` drawn at width x height pixels (bilinear, edges padded, as the paint blit draws it),
-  // or null while the size has been asked for only once. The copy stays valid while the owner
-  // holds it: until kSizes other sizes have been asked for since, or the owner goes.
+  // or null for a size too large to keep. The copy stays valid while the owner holds it: until
+  // kSizes other sizes have been asked for since, or the owner goes.
   cairo_surface_t* copy(cairo_surface_t* source, int width, int height);
-  // The drawing `key` names: made the second time the key is asked for, by `draw` into a new
-  // transparent surface of the key's size; null the first time. Kept as copy() keeps its copies,
-  // in the same few places.
+  // The drawing `key` names: made the first time the key is asked for, by `draw` into a new
+  // transparent surface of the key's size, and handed out again after; null for a size too large
+  // to keep. Kept as copy() keeps its copies, in the same few places.
   cairo_surface_t* drawing(const Key& key, const std::function<void(cairo_t*)>& draw);
+  // Drawings made so far (each scaling or drawing of the picture that was kept).
+  std::size_t made() const;
   // Copies made so far that are still kept.
   std::size_t kept() const;
 
@@ -51,8 +53,9 @@ class ScaledCopies {
  private:
   struct Entry {
     Key key;
-    cairo_surface_t* surface;  // null: asked for once
+    cairo_surface_t* surface;
   };
   mutable std::mutex mutex_;
   std::vector<Entry> entries_;  // most recently asked first
+  std::size_t made_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "foundation/NSRunLoop.h"
 #include "quartz/CAAnimation.h"
@@ -36,9 +37,114 @@ CATransform3D CATransform3DMakeAffineTransform(CGAffineTransform a) {
 
 CGAffineTransform CATransform3DGetAffineTransform(CATransform3D t) { return {t.m11, t.m12, t.m21, t.m22, t.m41, t.m42}; }
 
+namespace {
+
+// Layers are used on the main thread only.
+std::unordered_set<const CALayer*>& layersWithAnimations() {
+  static std::unordered_set<const CALayer*> layers;
+  return layers;
+}
+
+unsigned long long gShowsAnimationVisits = 0;
+
+}  // namespace
+
 CALayer::~CALayer() {
+  layersWithAnimations().erase(this);
   for (auto& [key, running] : animations_)
     if (running.timer) NSRunLoop::main().cancelTimer(running.timer);
+}
+
+void CALayer::extentChanged() {
+  // Known extents above an unknown one do not exist, so the walk stops at the first unknown.
+  for (CALayer* layer = this; layer && layer->extentKnown_; layer = layer->superlayer_.lock().get())
+    layer->extentKnown_ = false;
+}
+
+std::optional<CGRect> CALayer::drawnExtent() const {
+  if (extentKnown_) return extent_;
+  extentKnown_ = true;
+  extent_.reset();
+  // Unbounded is known without asking the layers below: it holds until the animation ends, and
+  // its end is told upwards through the layers that said so.
+  if (!animations_.empty()) return extent_;
+  // Edges as numbers: a layer of no width or height still counts where it stands.
+  const CGRect b = CGRectStandardize(bounds_);
+  const double border = std::max(0.0, borderWidth_);
+  double x0 = b.origin.x - border, y0 = b.origin.y - border;
+  double x1 = b.origin.x + b.size.width + border, y1 = b.origin.y + b.size.height + border;
+  auto grow = [&](CGRect r) {
+    r = CGRectStandardize(r);
+    x0 = std::min(x0, r.origin.x), y0 = std::min(y0, r.origin.y);
+    x1 = std::max(x1, r.origin.x + r.size.width), y1 = std::max(y1, r.origin.y + r.size.height);
+  };
+  if (shadowOpacity_ > 0 && shadowColor_) {
+    const double blur = std::max(0.0, shadowRadius_);
+    grow(CGRectInset(CGRectOffset(b, shadowOffset_.width, shadowOffset_.height), -blur, -blur));
+  }
+  if (!masksToBounds_) {
+    for (const auto& sub : sublayers_) {
+      auto inner = sub->drawnExtent();
+      if (!inner) return extent_;
+      grow(CGRectApplyAffineTransform(*inner, sub->transformToSuperlayer()));
+    }
+  }
+  extent_ = CGRectMake(x0, y0, x1 - x0, y1 - y0);
+  return extent_;
+}
+
+void CALayer::animationsChanged() {
+  if (animations_.empty()) layersWithAnimations().erase(this);
+  else layersWithAnimations().insert(this);
+  extentChanged();
+}
+
+bool CALayer::showsAnimation() const {
+  for (const CALayer* animating : layersWithAnimations()) {
+    for (const CALayer* layer = animating; layer; layer = layer->superlayer_.lock().get()) {
+      ++gShowsAnimationVisits;
+      if (layer->hidden_) break;
+      if (layer == this) return true;
+    }
+  }
+  return false;
+}
+
+unsigned long long CALayer::showsAnimationVisits() { return gShowsAnimationVisits; }
+
+void CALayer::setMasksToBounds(bool m) {
+  if (m == masksToBounds_) return;
+  masksToBounds_ = m;
+  extentChanged();
+}
+
+void CALayer::setBorderWidth(CGFloat w) {
+  if (w == borderWidth_) return;
+  borderWidth_ = w;
+  extentChanged();
+}
+
+void CALayer::setShadowColor(std::shared_ptr<UIColor> c) {
+  shadowColor_ = std::move(c);
+  extentChanged();
+}
+
+void CALayer::setShadowOffset(CGSize s) {
+  if (s == shadowOffset_) return;
+  shadowOffset_ = s;
+  extentChanged();
+}
+
+void CALayer::setShadowOpacity(double o) {
+  if (o == shadowOpacity_) return;
+  shadowOpacity_ = o;
+  extentChanged();
+}
+
+void CALayer::setShadowRadius(CGFloat r) {
+  if (r == shadowRadius_) return;
+  shadowRadius_ = r;
+  extentChanged();
 }
 
 CGAffineTransform CALayer::transformToSuperlayer() const {
@@ -64,30 +170,36 @@ void CALayer::setFrame(CGRect f) {
       size = bounds_.size;
   }
   bool sizeChanged = size != bounds_.size;
+  const CGPoint oldPosition = position_;
   bounds_.size = size;
   CGRect now = frame();
   position_.x += f.origin.x - now.origin.x;
   position_.y += f.origin.y - now.origin.y;
+  if (sizeChanged || position_ != oldPosition) extentChanged();
   geometryChanged(sizeChanged);
 }
 
 void CALayer::setBounds(CGRect b) {
   bool sizeChanged = b.size != bounds_.size;
+  if (b != bounds_) extentChanged();
   bounds_ = b;
   geometryChanged(sizeChanged);
 }
 
 void CALayer::setPosition(CGPoint p) {
+  if (p != position_) extentChanged();
   position_ = p;
   geometryChanged(false);
 }
 
 void CALayer::setAnchorPoint(CGPoint p) {
+  if (p != anchorPoint_) extentChanged();
   anchorPoint_ = p;
   geometryChanged(false);
 }
 
 void CALayer::setAffineTransform(CGAffineTransform t) {
+  if (t != transform_) extentChanged();
   transform_ = t;
   geometryChanged(false);
 }
@@ -111,10 +223,12 @@ void CALayer::insertSublayer(std::shared_ptr<CALayer> layer, std::size_t index) 
       if (old.get() == this && static_cast<std::size_t>(it - v.begin()) < index && index > 0) --index;
       v.erase(it);
     }
+    old->extentChanged();
   }
   index = std::min(index, sublayers_.size());
   sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
   keep->superlayer_ = weak_from_this();
+  extentChanged();
 }
 
 void CALayer::insertSublayerBelow(std::shared_ptr<CALayer> layer, const std::shared_ptr<CALayer>& sibling) {
@@ -136,6 +250,7 @@ void CALayer::removeFromSuperlayer() {
   auto& v = super->sublayers_;
   v.erase(std::remove(v.begin(), v.end(), keep), v.end());
   superlayer_.reset();
+  super->extentChanged();
 }
 
 void CALayer::addAnimation(std::shared_ptr<CAAnimation> animation, const std::string& givenKey) {
@@ -155,6 +270,7 @@ void CALayer::addAnimation(std::shared_ptr<CAAnimation> animation, const std::st
     });
   }
   animations_[key] = running;
+  animationsChanged();
   if (animation->delegate) animation->delegate->animationDidStart(*animation);
 }
 
@@ -212,7 +328,10 @@ void CALayer::animationEnded(const std::string& key, std::uint64_t serial) {
   if (it == animations_.end() || it->second.serial != serial) return;
   auto animation = it->second.animation;
   it->second.timer = 0;
-  if (animation->removedOnCompletion) animations_.erase(it);
+  if (animation->removedOnCompletion) {
+    animations_.erase(it);
+    animationsChanged();
+  }
   if (animation->delegate) animation->delegate->animationDidStop(*animation, true);
 }
 
@@ -232,6 +351,7 @@ void CALayer::removeAnimationForKey(const std::string& key) {
   if (it == animations_.end()) return;
   auto running = it->second;
   animations_.erase(it);
+  animationsChanged();
   if (running.timer) {
     NSRunLoop::main().cancelTimer(running.timer);
     // Only an animation that had not reached its end is told it did not finish.

@@ -64,19 +64,19 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   CGFloat cornerRadius() const { return cornerRadius_; }
   void setCornerRadius(CGFloat r) { cornerRadius_ = r; }
   bool masksToBounds() const { return masksToBounds_; }
-  void setMasksToBounds(bool m) { masksToBounds_ = m; }
+  void setMasksToBounds(bool m);
   CGFloat borderWidth() const { return borderWidth_; }
-  void setBorderWidth(CGFloat w) { borderWidth_ = w; }
+  void setBorderWidth(CGFloat w);
   std::shared_ptr<UIColor> borderColor() const { return borderColor_; }
   void setBorderColor(std::shared_ptr<UIColor> c) { borderColor_ = std::move(c); }
   std::shared_ptr<UIColor> shadowColor() const { return shadowColor_; }
-  void setShadowColor(std::shared_ptr<UIColor> c) { shadowColor_ = std::move(c); }
+  void setShadowColor(std::shared_ptr<UIColor> c);
   CGSize shadowOffset() const { return shadowOffset_; }
-  void setShadowOffset(CGSize s) { shadowOffset_ = s; }
+  void setShadowOffset(CGSize s);
   double shadowOpacity() const { return shadowOpacity_; }
-  void setShadowOpacity(double o) { shadowOpacity_ = o; }
+  void setShadowOpacity(double o);
   CGFloat shadowRadius() const { return shadowRadius_; }
-  void setShadowRadius(CGFloat r) { shadowRadius_ = r; }
+  void setShadowRadius(CGFloat r);
   double opacity() const { return opacity_; }
   void setOpacity(double o) { opacity_ = o; }
   bool isHidden() const { return hidden_; }
@@ -111,6 +111,19 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   void removeAllAnimations();
   // The run-loop time at which the animation under `key` was added (nullopt when none is).
   std::optional<double> animationBeginTime(const std::string& key) const;
+  // Whether this layer or one below it, with no hidden layer between them (this one included),
+  // has animations: what a window asks while at rest. Found from the few layers that have
+  // animations, upwards, so a large tree at rest costs nothing to ask.
+  bool showsAnimation() const;
+  // Layers looked at by showsAnimation since the process started (what asking costs, for tests).
+  static unsigned long long showsAnimationVisits();
+
+  // The area this layer and the layers below it may draw on, in its bounds space: its bounds
+  // with its border and shadow, grown by each sublayer's area unless it clips to its bounds.
+  // What a view paints of its own counts as inside its bounds. Nullopt while an animation runs
+  // anywhere in the subtree (what it shows then is not its model). Kept until something in the
+  // subtree changes, so a renderer can pass by whole subtrees out of sight cheaply.
+  std::optional<CGRect> drawnExtent() const;
 
   // Presentation values for the renderer. The model value of a key path, as an animation of it
   // sees it: numbers, or arrays of numbers for points, sizes and rects ("position" [x, y],
@@ -136,6 +149,10 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
  private:
   friend class UIView;
   void animationEnded(const std::string& key, std::uint64_t serial);
+  // The subtree's drawn extent is no longer known here nor above.
+  void extentChanged();
+  // Keeps the set of layers with animations in step with animations_.
+  void animationsChanged();
 
   CGRect bounds_{};
   CGPoint position_{};
@@ -166,4 +183,8 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   };
   std::map<std::string, Running> animations_;
   std::uint64_t nextSerial_ = 1;
+  // drawnExtent's answer, while extentKnown_; a layer whose extent is not known has no ancestor
+  // whose extent is.
+  mutable bool extentKnown_ = false;
+  mutable std::optional<CGRect> extent_;
 };

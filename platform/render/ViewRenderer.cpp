@@ -118,6 +118,16 @@ Shown shownValues(const CALayer& layer) {
   return out;
 }
 
+// Whether all that `sub` and its subtree draw lies outside the shown area (x1, y1)-(x2, y2) of its
+// superlayer's space, whether or not it clips itself: nothing of it would show (the off-screen
+// pages of a pager, the far rows of a long list). A subtree with a running animation is drawn.
+bool outsideShown(const CALayer& sub, double x1, double y1, double x2, double y2) {
+  const auto extent = sub.drawnExtent();
+  if (!extent) return false;
+  const CGRect r = CGRectApplyAffineTransform(*extent, sub.transformToSuperlayer());
+  return r.origin.x >= x2 || r.origin.x + r.size.width <= x1 || r.origin.y >= y2 || r.origin.y + r.size.height <= y1;
+}
+
 void drawLayerInOwnSpace(cairo_t* cr, CALayer& layer, const Shown& look) {
   CGRect bounds = layer.bounds();
   const double radius = look.cornerRadius;
@@ -147,7 +157,14 @@ void drawLayerInOwnSpace(cairo_t* cr, CALayer& layer, const Shown& look) {
     cairo_restore(cr);
   }
   // Copy: drawing may run app code (drawRect) that must not invalidate the iteration.
-  std::vector<std::shared_ptr<CALayer>> subs = layer.sublayers();
+  std::vector<std::shared_ptr<CALayer>> subs;
+  if (!layer.sublayers().empty()) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    subs.reserve(layer.sublayers().size());
+    for (const auto& sub : layer.sublayers())
+      if (!sub->isHidden() && !outsideShown(*sub, x1, y1, x2, y2)) subs.push_back(sub);
+  }
   for (const auto& sub : subs) ViewRenderer::drawLayer(cr, sub);
   cairo_restore(cr);
 
@@ -164,18 +181,6 @@ void drawLayerWith(cairo_t* cr, CALayer& layer, const CGAffineTransform* toParen
   if (std::fabs(t.a * t.d - t.b * t.c) < 1e-12) return;
   cairo_save(cr);
   CairoPaint::concat(cr, t);
-  // A layer that clips to its bounds and casts no shadow shows nothing outside them: when its
-  // bounds lie wholly outside the clip, its whole subtree is skipped (the off-screen pages of a
-  // pager, the far rows of a long list).
-  if (layer.masksToBounds() && !(layer.shadowOpacity() > 0 && layer.shadowColor())) {
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-    const CGRect b = layer.bounds();
-    if (b.origin.x >= x2 || b.origin.x + b.size.width <= x1 || b.origin.y >= y2 || b.origin.y + b.size.height <= y1) {
-      cairo_restore(cr);
-      return;
-    }
-  }
   if (opacity < 0.999) cairo_push_group(cr);
   drawLayerInOwnSpace(cr, layer, look);
   if (opacity < 0.999) {

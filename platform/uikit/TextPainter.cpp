@@ -19,55 +19,109 @@ NSAttributedString TextPainter::recoloured(const NSAttributedString& text, const
   return copy;
 }
 
-CGSize TextPainter::drawText(cairo_t* cr, const NSAttributedString& text, const TextLayoutOptions& options, CGRect rect,
-                              bool centreVertically) {
-  if (text.length() == 0) return {};
-  TextLayoutOptions opts = options;
+namespace {
+
+unsigned long long gLayoutsMade = 0;
+
+}  // namespace
+
+unsigned long long TextPainter::layoutsMade() { return gLayoutsMade; }
+
+void TextPainter::Laid::FontOptionsDeleter::operator()(cairo_font_options_t* options) const {
+  cairo_font_options_destroy(options);
+}
+
+std::unique_ptr<TextPainter::Laid> TextPainter::layOut(cairo_t* cr, const NSAttributedString& text,
+                                                       const TextLayoutOptions& options, CGRect rect,
+                                                       bool centreVertically) {
+  auto laid = std::make_unique<Laid>();
+  laid->text_ = text;
+  laid->options_ = options;
+  laid->rect_ = rect;
+  laid->centreVertically_ = centreVertically;
+  if (text.length() == 0) return laid;
+  TextLayoutOptions& opts = laid->options_;
   if (opts.width <= 0 && opts.alignment != NSTextAlignment::Left && opts.alignment != NSTextAlignment::Natural) {
     opts.width = rect.size.width;
   }
-  TextLayoutPtr layout = TextLayout::makeLayout(text, opts, cr);
-  if (!layout) return {};
+  ++gLayoutsMade;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  laid->linear_[0] = m.xx, laid->linear_[1] = m.yx, laid->linear_[2] = m.xy, laid->linear_[3] = m.yy;
+  laid->surfaceOptions_.reset(cairo_font_options_create());
+  cairo_surface_get_font_options(cairo_get_target(cr), laid->surfaceOptions_.get());
+  laid->layout_ = TextLayout::makeLayout(text, opts, cr);
+  if (!laid->layout_) return laid;
+  PangoLayout* layout = laid->layout_.get();
   PangoRectangle logical;
-  pango_layout_get_extents(layout.get(), nullptr, &logical);
+  pango_layout_get_extents(layout, nullptr, &logical);
   double w = static_cast<double>(logical.width) / PANGO_SCALE;
   double h = static_cast<double>(logical.height) / PANGO_SCALE;
   double x = rect.origin.x;
-  if (pango_layout_get_width(layout.get()) < 0) {
+  if (pango_layout_get_width(layout) < 0) {
     // An unwrapped layout: place it by the alignment ourselves.
     if (opts.alignment == NSTextAlignment::Center) x += (rect.size.width - w) / 2;
     else if (opts.alignment == NSTextAlignment::Right) x += rect.size.width - w;
   }
   double y = rect.origin.y;
   if (centreVertically) y += (rect.size.height - h) / 2;
+  laid->at_ = {x, y};
+  laid->size_ = {w, h};
 
   NSTextAttributes first = text.attributesAtIndex(0);
   if (first.shadow) {
     const auto& s = *first.shadow;
     auto colour = s.shadowColor ? s.shadowColor : UIColor::colorWithRed(0, 0, 0, 1.0 / 3);
-    TextLayoutPtr shadow = TextLayout::makeLayout(recoloured(text, colour), opts, cr);
-    if (shadow) {
-      cairo_save(cr);
-      cairo_move_to(cr, x + s.shadowOffset.width, y + s.shadowOffset.height);
-      pango_cairo_show_layout(cr, shadow.get());
-      cairo_restore(cr);
-    }
+    laid->shadow_ = TextLayout::makeLayout(recoloured(text, colour), opts, cr);
+  }
+  return laid;
+}
+
+CGSize TextPainter::draw(cairo_t* cr, Laid& laid) {
+  if (!laid.layout_) return {};
+  // Layouts are made for a context (its fonts are sized for the device): under another scale or
+  // turn, or on a surface of other font settings, the text is laid out again. (Handing the layout
+  // the new context instead would lay it out again every frame: the context counts as changed
+  // whenever its matrix is set.)
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_surface_get_font_options(cairo_get_target(cr), options);
+  const bool same = m.xx == laid.linear_[0] && m.yx == laid.linear_[1] && m.xy == laid.linear_[2] &&
+                    m.yy == laid.linear_[3] && cairo_font_options_equal(options, laid.surfaceOptions_.get());
+  cairo_font_options_destroy(options);
+  if (!same) laid = std::move(*layOut(cr, laid.text_, laid.options_, laid.rect_, laid.centreVertically_));
+  if (!laid.layout_) return {};
+  const NSTextAttributes first = laid.text_.attributesAtIndex(0);
+  const double x = laid.at_.x, y = laid.at_.y;
+  if (first.shadow && laid.shadow_) {
+    cairo_save(cr);
+    cairo_move_to(cr, x + first.shadow->shadowOffset.width, y + first.shadow->shadowOffset.height);
+    pango_cairo_show_layout(cr, laid.shadow_.get());
+    cairo_restore(cr);
   }
   bool fill = !first.strokeWidth || *first.strokeWidth <= 0;
   cairo_save(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_move_to(cr, x, y);
-  if (fill) pango_cairo_show_layout(cr, layout.get());
+  if (fill) pango_cairo_show_layout(cr, laid.layout_.get());
   if (first.strokeWidth && *first.strokeWidth != 0) {
-    double size = first.font ? first.font->pointSize() : (opts.font ? opts.font->pointSize() : 12);
+    const auto& font = laid.options_.font;
+    double size = first.font ? first.font->pointSize() : (font ? font->pointSize() : 12);
     auto colour = first.strokeColor ? first.strokeColor : (first.foregroundColor ? first.foregroundColor
                                                                                   : UIColor::blackColor());
     cairo_move_to(cr, x, y);
-    pango_cairo_layout_path(cr, layout.get());
+    pango_cairo_layout_path(cr, laid.layout_.get());
     CairoPaint::setSource(cr, colour);
     cairo_set_line_width(cr, std::fabs(*first.strokeWidth) * size / 100.0);
     cairo_stroke(cr);
   }
   cairo_restore(cr);
-  return {w, h};
+  return laid.size_;
+}
+
+CGSize TextPainter::drawText(cairo_t* cr, const NSAttributedString& text, const TextLayoutOptions& options, CGRect rect,
+                              bool centreVertically) {
+  if (text.length() == 0) return {};
+  return draw(cr, *layOut(cr, text, options, rect, centreVertically));
 }

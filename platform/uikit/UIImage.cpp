@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <fstream>
+#include <list>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -21,7 +22,19 @@
 namespace {
 
 std::mutex gCacheMutex;
+// Every package picture still alive, by file.
 std::map<std::string, std::weak_ptr<UIImage>> gCache;
+// The pictures the cache holds itself, most recently asked first, and their pixel bytes.
+struct HeldPicture {
+  std::string path;
+  std::shared_ptr<UIImage> image;
+  std::size_t bytes;
+};
+std::list<HeldPicture> gHeld;
+std::map<std::string, std::list<HeldPicture>::iterator> gHeldByPath;
+std::size_t gHeldBytes = 0;
+std::size_t gHeldLimit = 32u << 20;
+unsigned long long gNamedDecodes = 0;
 std::vector<std::string> gExtraPaths;
 // Look-up order, package folder and name -> the file the name resolved to, empty for none.
 std::map<std::string, std::string> gResolved;
@@ -161,10 +174,68 @@ void UIImage::removeSearchPath(const std::string& folder) {
   gResolved.clear();
 }
 
+namespace {
+
+// Lets go of the pictures asked for longest ago until the held ones fit the limit. Called with
+// the cache locked; the images go after the lock is released (their owners may lock it again).
+std::vector<std::shared_ptr<UIImage>> trimHeldPictures() {
+  std::vector<std::shared_ptr<UIImage>> gone;
+  while (gHeldBytes > gHeldLimit && !gHeld.empty()) {
+    gHeldBytes -= gHeld.back().bytes;
+    gHeldByPath.erase(gHeld.back().path);
+    gone.push_back(std::move(gHeld.back().image));
+    gHeld.pop_back();
+  }
+  return gone;
+}
+
+// Puts the picture first among the held ones.
+std::vector<std::shared_ptr<UIImage>> holdPicture(const std::string& path, const std::shared_ptr<UIImage>& image) {
+  if (auto it = gHeldByPath.find(path); it != gHeldByPath.end()) {
+    if (it->second->image == image) {
+      gHeld.splice(gHeld.begin(), gHeld, it->second);
+      return {};
+    }
+    gHeldBytes -= it->second->bytes;
+    gHeld.erase(it->second);
+    gHeldByPath.erase(it);
+  }
+  cairo_surface_t* s = image->surface();
+  const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(s)) *
+                            static_cast<std::size_t>(cairo_image_surface_get_height(s));
+  gHeld.push_front(HeldPicture{path, image, bytes});
+  gHeldByPath[path] = gHeld.begin();
+  gHeldBytes += bytes;
+  return trimHeldPictures();
+}
+
+}  // namespace
+
 void UIImage::clearCache() {
+  std::list<HeldPicture> gone;
   std::lock_guard lock(gCacheMutex);
   gCache.clear();
   gResolved.clear();
+  gone.swap(gHeld);
+  gHeldByPath.clear();
+  gHeldBytes = 0;
+}
+
+std::size_t UIImage::cacheLimit() {
+  std::lock_guard lock(gCacheMutex);
+  return gHeldLimit;
+}
+
+void UIImage::setCacheLimit(std::size_t bytes) {
+  std::vector<std::shared_ptr<UIImage>> gone;
+  std::lock_guard lock(gCacheMutex);
+  gHeldLimit = bytes;
+  gone = trimHeldPictures();
+}
+
+unsigned long long UIImage::namedDecodes() {
+  std::lock_guard lock(gCacheMutex);
+  return gNamedDecodes;
 }
 
 namespace {
@@ -177,6 +248,10 @@ std::shared_ptr<UIImage> loadNamed(const std::string& path, const std::string& n
   if (!readFile(path, bytes)) return nullptr;
   cairo_surface_t* s = decode(bytes);
   if (!s) return nullptr;
+  {
+    std::lock_guard lock(gCacheMutex);
+    ++gNamedDecodes;
+  }
   // The image keeps the name it was asked for, without the ".png".
   std::string shown = name;
   if (shown.size() > 4 && shown.compare(shown.size() - 4, 4, ".png") == 0) shown.resize(shown.size() - 4);
@@ -194,14 +269,20 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
   const std::string key = (twoXFirst ? "2:" : "1:") + package + "\n" + name;
   std::string path;
   bool resolved = false;
+  // Pictures the cache lets go of, released after its lock (declared first, destroyed last).
+  std::vector<std::shared_ptr<UIImage>> gone;
   {
     std::lock_guard lock(gCacheMutex);
     if (auto it = gResolved.find(key); it != gResolved.end()) {
       if (it->second.empty()) return nullptr;
       path = it->second;
       resolved = true;
-      if (auto c = gCache.find(path); c != gCache.end())
-        if (auto img = c->second.lock()) return img;
+      if (auto c = gCache.find(path); c != gCache.end()) {
+        if (auto img = c->second.lock()) {
+          gone = holdPicture(path, img);
+          return img;
+        }
+      }
     }
   }
   std::shared_ptr<UIImage> img;
@@ -249,6 +330,7 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
   if (isTwoX(path)) img->scale_ = 2;
   std::lock_guard lock(gCacheMutex);
   gCache[path] = img;
+  gone = holdPicture(path, img);
   return img;
 }
 

@@ -26,7 +26,10 @@ class UIImage : public std::enable_shared_from_this<UIImage> {
   // then its @2x form) in the app package; on a screen of two pixels a point or more the @2x file
   // comes first. Null when missing or unreadable. Which file a name resolves to is remembered,
   // a miss too (the package does not change while the app runs): a later look-up opens no file that
-  // is not there, and only re-reads the found one once its image has been released.
+  // is not there. The decoded pictures most recently asked for stay in a cache of cacheLimit()
+  // bytes of pixels even when nothing else holds them (with the copies drawn from them), so the
+  // next screen that shows them neither reads nor decodes nor scales them again; a picture still
+  // held elsewhere is found however many have been asked for since.
   static std::shared_ptr<UIImage> imageNamed(const std::string& name);
   static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
   static std::shared_ptr<UIImage> imageWithData(const std::string& bytes);
@@ -35,6 +38,13 @@ class UIImage : public std::enable_shared_from_this<UIImage> {
   static void removeSearchPath(const std::string& folder);
   // Forgets loaded images and resolved names.
   static void clearCache();
+  // The bytes of pixels the cache of imageNamed keeps; a smaller limit lets go of the pictures
+  // asked for longest ago at once.
+  static std::size_t cacheLimit();
+  static void setCacheLimit(std::size_t bytes);
+  // Pictures imageNamed has read and decoded since the process started (what a screen costs,
+  // for tests).
+  static unsigned long long namedDecodes();
 
   // A transparent image of the size (an empty image has size 0 x 0).
   static std::shared_ptr<UIImage> emptyImage(CGSize size = {});

@@ -81,12 +81,19 @@ CGSize UILabel::sizeThatFits(CGSize size) const {
 
 void UILabel::drawRect(CGRect rect) {
   (void)rect;
-  NSAttributedString text = displayedText();
-  if (text.length() == 0) return;
-  if (!isEnabled) {
-    text = TextPainter::recoloured(text, UIColor::colorWithPaint(StylePainter::disabledTextColor()));
-  } else if (highlighted && highlightedTextColor) {
-    text = TextPainter::recoloured(text, highlightedTextColor);
+  if (text_.empty() && !attributedText_) return;
+  const LaidFor now{displayGeneration(), bounds(), isEnabled, highlighted, adjustsFontSizeToFitWidth, minimumScaleFactor,
+                    highlightedTextColor.get()};
+  cairo_t* cr = UIGraphicsGetCurrentContext();
+  if (!laid_ || !(laidFor_ == now)) {
+    NSAttributedString text = displayedText();
+    if (!isEnabled) {
+      text = TextPainter::recoloured(text, UIColor::colorWithPaint(StylePainter::disabledTextColor()));
+    } else if (highlighted && highlightedTextColor) {
+      text = TextPainter::recoloured(text, highlightedTextColor);
+    }
+    laid_ = TextPainter::layOut(cr, text, layoutOptions(), bounds(), true);
+    laidFor_ = now;
   }
-  TextPainter::drawText(UIGraphicsGetCurrentContext(), text, layoutOptions(), bounds(), true);
+  TextPainter::draw(cr, *laid_);
 }

@@ -1,7 +1,11 @@
 #pragma once
-// Text in one style or attributed, wrapped within the bounds by the text service.
+// Text in one style or attributed, wrapped within the bounds by the text service. The text is laid
+// out for drawing once per change (of the text, its look or the bounds), not every frame.
+#include <memory>
+
 #include "uikit/NSAttributedString.h"
 #include "uikit/TextLayout.h"
+#include "uikit/TextPainter.h"
 #include "uikit/UIView.h"
 
 class UIFont;
@@ -54,4 +58,15 @@ class UILabel : public UIView {
   NSTextAlignment alignment_ = NSTextAlignment::Left;
   int numberOfLines_ = 1;
   NSLineBreakMode lineBreakMode_ = NSLineBreakMode::ByTruncatingTail;
+  // What the kept layout was made for: everything the drawn text depends on.
+  struct LaidFor {
+    unsigned generation = 0;
+    CGRect bounds{};
+    bool enabled = true, highlighted = false, adjusts = false;
+    double minimumScaleFactor = 0;
+    const UIColor* highlightedTextColor = nullptr;
+    bool operator==(const LaidFor&) const = default;
+  };
+  LaidFor laidFor_;
+  std::unique_ptr<TextPainter::Laid> laid_;
 };

@@ -81,6 +81,9 @@ class UITableView : public UIScrollView {
 
   // ---- Data.
   void reloadData();
+  // Sections placed by the tables' re-stacking since the process started (what measuring
+  // costs, for tests).
+  static unsigned long long sectionsStacked();
   // Asks the data source again for the cells (and heights) of these rows.
   void reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation);
   void reloadSections(const std::vector<long>& sections, UITableViewRowAnimation animation);
@@ -189,6 +192,9 @@ class UITableView : public UIScrollView {
   // Asks the delegate for the height of a row still at the estimate; true when the height
   // changed (the geometry follows).
   bool measureRow(const NSIndexPath& ip);
+  // The same, moving only the rows after it in its own section: the caller restacks the
+  // sections after it.
+  bool measureRowInSection(const NSIndexPath& ip);
   // The rows between top and bottom, in the sections [first, last) of that stretch.
   std::set<NSIndexPath> rowsBetween(double top, double bottom, long first, long last) const;
   // The sections from the one holding y = top to the last that starts above bottom: [first, last).

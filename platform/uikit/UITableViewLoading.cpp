@@ -16,6 +16,7 @@
 namespace {
 
 constexpr double kPlainHeaderHeight = 22;
+unsigned long long gSectionsStacked = 0;
 constexpr double kGroupedSpacing = 18;
 // The table's own views for section titles wait under this identifier.
 const char* const kTitleViewIdentifier = "UITableView.sectionTitle";
@@ -148,6 +149,7 @@ void UITableView::restack(std::size_t from) {
       y += f.size.height;
     }
   }
+  gSectionsStacked += sections_.size() - from;
   for (std::size_t s = from; s < sections_.size(); ++s) {
     Section& sec = sections_[s];
     sec.top = y;
@@ -162,7 +164,15 @@ void UITableView::restack(std::size_t from) {
   setContentSize({width, y});
 }
 
+unsigned long long UITableView::sectionsStacked() { return gSectionsStacked; }
+
 bool UITableView::measureRow(const NSIndexPath& ip) {
+  if (!measureRowInSection(ip)) return false;
+  restack(static_cast<std::size_t>(ip.section()) + 1);
+  return true;
+}
+
+bool UITableView::measureRowInSection(const NSIndexPath& ip) {
   if (!validIndexPath(ip)) return false;
   const auto s = static_cast<std::size_t>(ip.section());
   const auto r = static_cast<std::size_t>(ip.row());
@@ -177,7 +187,6 @@ bool UITableView::measureRow(const NSIndexPath& ip) {
   if (h == sec.heights[r]) return false;
   sec.heights[r] = h;
   for (std::size_t i = r; i < static_cast<std::size_t>(sec.rows); ++i) sec.tops[i + 1] = sec.tops[i] + sec.heights[i];
-  restack(s + 1);
   return true;
 }
 
@@ -233,12 +242,19 @@ void UITableView::layoutCells() {
   long firstSection = 0, lastSection = 0;
   std::set<NSIndexPath> want;
   // Rows at the estimate are measured as they come on screen; a new height moves the rows after
-  // it, so the rows on screen are found again until all of them are measured.
+  // it, so the rows on screen are found again until all of them are measured. The sections
+  // after the first that changed are placed again once a pass, not once a row.
   for (bool measured = true; measured;) {
     std::tie(firstSection, lastSection) = sectionsBetween(top, bottom);
     want = rowsBetween(top, bottom, firstSection, lastSection);
     measured = false;
-    for (const auto& ip : want) measured = measureRow(ip) || measured;
+    std::size_t firstChanged = sections_.size();
+    for (const auto& ip : want) {
+      if (!measureRowInSection(ip)) continue;
+      measured = true;
+      firstChanged = std::min(firstChanged, static_cast<std::size_t>(ip.section()));
+    }
+    if (measured) restack(firstChanged + 1);
   }
   for (auto it = visible_.begin(); it != visible_.end();) {
     if (!want.count(it->first) && !(reorder_.active && it->second == reorder_.cell)) {

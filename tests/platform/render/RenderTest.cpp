@@ -15,6 +15,7 @@
 #include "uikit/UIApplication.h"
 #include "quartz/CABasicAnimation.h"
 #include "uikit/NSShadow.h"
+#include "uikit/TextPainter.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
@@ -847,6 +848,206 @@ TEST_F(RenderTest, PicturesBetweenPixelsDrawFromKeptDrawingsThatFollowChanges) {
   EXPECT_EQ(picture->scaledCopies().kept(), 0u);
   iv->removeFromSuperview();
   EXPECT_EQ(bytes(ViewRenderer::renderToSurface(window, scale)), hidden);
+}
+
+// The first frame that draws a picture at a size makes the copy the later frames draw: the picture
+// is scaled once, and the second frame is the first's pixels, whichever way it is drawn.
+TEST_F(RenderTest, APictureIsScaledOnceForItsFirstTwoFrames) {
+  auto bytes = surfaceBytes;
+  auto stripes = [] {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 24);
+    cairo_t* cr = cairo_create(s);
+    for (int x = 0; x < 40; ++x) {
+      cairo_set_source_rgba(cr, x / 40.0, 1 - x / 40.0, x % 2 ? 0.9 : 0.1, x % 3 ? 1 : 0.5);
+      cairo_rectangle(cr, x, 0, 1, 24);
+      cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    auto image = std::make_shared<UIImage>(s);
+    cairo_surface_destroy(s);
+    return image;
+  };
+  const struct {
+    const char* how;
+    CGRect frame;
+    CGAffineTransform transform;
+    bool pieces;
+  } rows[] = {
+      {"upright, scaled", CGRectMake(7, 5, 33, 17), CGAffineTransformIdentity, false},
+      {"turned by a quarter", CGRectMake(30, 20, 30, 18), CGAffineTransformMakeRotation(M_PI / 2), false},
+      {"between pixels", CGRectMake(5.25, 7.5, 71.3, 40.6), CGAffineTransformIdentity, false},
+      {"in nine pieces", CGRectMake(10, 10, 90, 50), CGAffineTransformIdentity, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.how);
+    freshWindow();
+    auto picture = stripes();
+    auto view = UIImageView::create(row.frame);
+    view->setImage(row.pieces ? picture->resizableImageWithCapInsets({3, 5, 4, 6}) : picture);
+    view->setTransform(row.transform);
+    window->addSubview(view);
+    const ScaledCopies& copies = view->image()->scaledCopies();
+    const std::string first = bytes(ViewRenderer::renderToSurface(window, 2));
+    EXPECT_EQ(copies.kept(), 1u);
+    EXPECT_EQ(copies.made(), 1u);
+    EXPECT_EQ(bytes(ViewRenderer::renderToSurface(window, 2)), first);
+    EXPECT_EQ(bytes(ViewRenderer::renderToSurface(window, 2)), first);
+    EXPECT_EQ(copies.made(), 1u);
+  }
+}
+
+// A label lays its text out when it changes (text, look, bounds, state) and draws the same layout
+// frame after frame otherwise, pixel for pixel as laid out afresh.
+TEST_F(RenderTest, ALabelLaysItsTextOutOncePerChange) {
+  auto label = UILabel::create(CGRectMake(10, 10, 180, 60));
+  label->setText("登录 Log in, then read on");
+  label->setNumberOfLines(0);
+  window->addSubview(label);
+  auto bytes = surfaceBytes;
+  auto layouts = [&](int frames, double scale = 2) {
+    const auto before = TextPainter::layoutsMade();
+    std::string last;
+    for (int i = 0; i < frames; ++i) last = bytes(ViewRenderer::renderToSurface(window, scale));
+    return std::pair{TextPainter::layoutsMade() - before, last};
+  };
+  const std::string first = layouts(1).second;
+  const auto [again, later] = layouts(3);
+  EXPECT_EQ(again, 0u);
+  EXPECT_EQ(later, first);
+
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"text", [&] { label->setText("Another text"); }},
+      {"font", [&] { label->setFont(UIFont::boldSystemFontOfSize(20)); }},
+      {"colour", [&] { label->setTextColor(UIColor::redColor()); }},
+      {"width", [&] { label->setFrame(CGRectMake(10, 10, 60, 60)); }},
+      {"disabled", [&] { label->isEnabled = false; }},
+      {"highlighted", [&] {
+         label->isEnabled = true;
+         label->highlightedTextColor = UIColor::greenColor();
+         label->highlighted = true;
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change();
+    const auto [made, shown] = layouts(3);
+    EXPECT_EQ(made, 1u);
+    // What a label of the same state laid out for the first time shows.
+    auto twin = UILabel::create(label->frame());
+    twin->setText(label->text());
+    twin->setFont(label->font());
+    twin->setTextColor(label->textColor());
+    twin->setNumberOfLines(0);
+    twin->isEnabled = label->isEnabled;
+    twin->highlighted = label->highlighted;
+    twin->highlightedTextColor = label->highlightedTextColor;
+    label->removeFromSuperview();
+    window->addSubview(twin);
+    EXPECT_EQ(bytes(ViewRenderer::renderToSurface(window, 2)), shown);
+    twin->removeFromSuperview();
+    window->addSubview(label);
+  }
+  // Another scale lays the text out for it.
+  EXPECT_EQ(layouts(2, 1).first, 1u);
+}
+
+// A pager's pages that do not clip: only the pages in sight are drawn, and a page out of sight
+// still is wherever something of it reaches into sight (a child, its shadow, a running animation,
+// a move made after a frame).
+class CountedPage : public UIView {
+ public:
+  using UIView::UIView;
+  void drawRect(CGRect) override { ++calls; }
+  int calls = 0;
+};
+
+TEST_F(RenderTest, OffScreenPagesAreNotDrawnUnlessSomethingOfThemShows) {
+  constexpr int kPages = 40;
+  struct Pager {
+    std::shared_ptr<UIView> view;
+    std::vector<std::shared_ptr<CountedPage>> pages;
+  };
+  // 100-point pages side by side, scrolled to the fourth; the window shows x from 300 to 410.
+  auto build = [&] {
+    freshWindow();
+    Pager p;
+    p.view = UIView::create(CGRectMake(10, 10, 110, 100));
+    p.view->setClipsToBounds(true);
+    for (int i = 0; i < kPages; ++i) {
+      auto page = std::make_shared<CountedPage>(CGRectMake(100.0 * i, 0, 100, 100));
+      page->addSubview(box(CGRectMake(10, 10, 20, 20), kGreen));
+      p.view->addSubview(page);
+      p.pages.push_back(page);
+    }
+    p.view->setBounds(CGRectMake(300, 0, 110, 100));
+    window->addSubview(p.view);
+    return p;
+  };
+  auto drawnPages = [](const Pager& p) {
+    std::vector<int> drawn;
+    for (int i = 0; i < kPages; ++i)
+      if (p.pages[static_cast<std::size_t>(i)]->calls > 0) drawn.push_back(i);
+    return drawn;
+  };
+  {
+    Pager p = build();
+    Picture shown = render();
+    EXPECT_EQ(drawnPages(p), (std::vector<int>{3, 4}));
+    EXPECT_TRUE(shown.at(25, 25).near(kGreen)) << shown.at(25, 25);
+  }
+  const struct {
+    const char* what;
+    std::function<void(Pager&)> change;
+    int page;
+    bool firstFrameToo;  // the change is made before the first frame
+    int x, y;            // a window point the page shows
+    Rgb shows;
+  } rows[] = {
+      {"a child reaching into sight", [](Pager& p) { p.pages[1]->addSubview(box(CGRectMake(215, 50, 30, 30), kRed)); },
+       1, true, 35, 70, kRed},
+      {"a shadow falling into sight", [](Pager& p) {
+         auto page = p.pages[2];
+         page->setBackgroundColor(rgb(kRed.r, kRed.g, kRed.b));
+         page->layer()->setShadowColor(rgb(kRed.r, kRed.g, kRed.b));
+         page->layer()->setShadowOpacity(1);
+         page->layer()->setShadowRadius(0);
+         page->layer()->setShadowOffset(CGSizeMake(12, 0));
+       }, 2, true, 15, 60, kRed},
+      {"moved into sight after a frame", [](Pager& p) { p.pages[30]->setFrame(CGRectMake(330, 40, 100, 100)); },
+       30, false, 55, 65, kGreen},
+      {"a child moved into sight after a frame", [](Pager& p) {
+         p.pages[20]->subviews().front()->setFrame(CGRectMake(-1700, 40, 20, 20));
+       }, 20, false, 15, 55, kGreen},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Pager p = build();
+    if (row.firstFrameToo) row.change(p);
+    render();
+    if (!row.firstFrameToo) {
+      EXPECT_EQ(drawnPages(p), (std::vector<int>{3, 4}));
+      row.change(p);
+    }
+    Picture shown = render();
+    EXPECT_GT(p.pages[static_cast<std::size_t>(row.page)]->calls, 0);
+    std::vector<int> drawn = drawnPages(p);
+    EXPECT_EQ(drawn.size(), 3u);
+    EXPECT_TRUE(shown.at(row.x, row.y).near(row.shows)) << shown.at(row.x, row.y);
+  }
+  // A page that moves while an animation runs is drawn for as long as it runs.
+  Pager p = build();
+  auto animation = CABasicAnimation::animationWithKeyPath("position.x");
+  animation->fromValue = 350.0;
+  animation->toValue = 350.0;
+  animation->duration = 2;
+  p.pages[9]->layer()->addAnimation(animation, "slide");
+  Picture shown = render();
+  EXPECT_GT(p.pages[9]->calls, 0);
+  EXPECT_TRUE(shown.at(25, 25).near(kGreen)) << shown.at(25, 25);
+  advance(3);
+  p.pages[9]->calls = 0;
+  render();
+  EXPECT_EQ(p.pages[9]->calls, 0);
 }
 
 TEST_F(RenderTest, ScreenshotWritesAPNGOfTheWindow) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "UikitTest.h"
 #include "foundation/NSRunLoop.h"
@@ -88,6 +89,38 @@ TEST_F(ImageFolderTest, ANameResolvesOnceMissesIncluded) {
   auto again = UIImage::imageNamed("kp-found");
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->scale(), 1);
+}
+
+// A picture no view holds any more stays decoded for the next screen that asks for it, within the
+// cache's limit: past it, the pictures asked for longest ago are read again, unless still held.
+TEST_F(ImageFolderTest, NamedPicturesStayDecodedWithinTheCachesLimit) {
+  const std::size_t limit = UIImage::cacheLimit();
+  // 100 x 100 pixels: 40,000 bytes each.
+  for (const char* name : {"kp-a.png", "kp-b.png", "kp-c.png", "kp-d.png"}) write(name, {100, 100});
+  auto decodesOf = [](const std::function<void()>& ask) {
+    const auto before = UIImage::namedDecodes();
+    ask();
+    return UIImage::namedDecodes() - before;
+  };
+  EXPECT_EQ(decodesOf([] { UIImage::imageNamed("kp-a"); }), 1u);
+  // Nothing holds it now: asked again, it is not read again.
+  EXPECT_EQ(decodesOf([] { EXPECT_NE(UIImage::imageNamed("kp-a"), nullptr); }), 0u);
+
+  UIImage::setCacheLimit(100000);  // room for two
+  std::shared_ptr<UIImage> held;
+  EXPECT_EQ(decodesOf([&] {
+              held = UIImage::imageNamed("kp-b");
+              UIImage::imageNamed("kp-c");
+              UIImage::imageNamed("kp-d");
+            }),
+            3u);
+  const struct {
+    const char* name;
+    unsigned long long decodes;
+  } rows[] = {{"kp-d", 0}, {"kp-c", 0}, {"kp-b", 0}, {"kp-a", 1}};  // b is still held; a was let go
+  for (const auto& row : rows)
+    EXPECT_EQ(decodesOf([&] { UIImage::imageNamed(row.name); }), row.decodes) << row.name;
+  UIImage::setCacheLimit(limit);
 }
 
 TEST_F(ImageTest, ResizeStretchesAndEncodingsRoundTrip) {

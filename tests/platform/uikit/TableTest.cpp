@@ -315,6 +315,26 @@ TEST_F(TableTest, WithAnEstimateRowsAreAskedForTheirHeightAsTheyComeOnScreenAndS
   exact->removeFromSuperview();
 }
 
+TEST_F(TableTest, RowsMeasuredComingOnScreenPlaceTheLaterSectionsOnceAPass) {
+  // Every row is taller than the estimate, so each row measured moves all the sections after it.
+  auto days = std::make_shared<TallDays>(4000);
+  table = UITableView::create(CGRectMake(0, 0, 320, 480));
+  table->estimatedRowHeight = 10;
+  table->setDataSource(days);
+  table->setDelegate(days);
+  window->addSubview(table);
+  window->layoutTree();
+  for (double y : {20000.0, 45000.0}) {
+    const int asked = days->heightsAsked;
+    const auto before = UITableView::sectionsStacked();
+    table->setContentOffset({0, y});
+    table->layoutIfNeeded();
+    ASSERT_GT(days->heightsAsked - asked, 10) << y;
+    // One pass measures the rows on screen, then the sections after the first are placed once.
+    EXPECT_LE(UITableView::sectionsStacked() - before, 4000u) << y;
+  }
+}
+
 TEST_F(TableTest, ReusedCellsKeepTheirOldSubviews) {
   makeTable(100);
   auto first = table->cellForRowAtIndexPath(NSIndexPath(0, 0));
