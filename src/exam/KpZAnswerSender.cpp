@@ -51,16 +51,22 @@ KpZAnswerSender& KpZAnswerSender::shared() {
 
 std::size_t KpZAnswerSender::pendingCount() const { return pendingOf(loggedInUser()).size(); }
 
-bool KpZAnswerSender::keeps(const std::string& questionId) const {
-  if (questionId.empty()) return false;
+bool KpZAnswerSender::keeps(const std::string& questionId) const { return !kept(questionId).empty(); }
+
+std::vector<std::string> KpZAnswerSender::kept(const std::string& questionId) const {
+  std::vector<std::string> answers;
+  if (questionId.empty()) return answers;
   for (const auto& fields : pendingOf(loggedInUser())) {
     if (!fields.is_object()) continue;
     // The id goes under the name its screen gave it; the answer is the one other field.
     for (const auto& [key, value] : fields.items()) {
-      if (key != "questionSubmitAnswerStr" && value.is_string() && value.get<std::string>() == questionId) return true;
+      if (key != "questionSubmitAnswerStr" && value.is_string() && value.get<std::string>() == questionId) {
+        answers.push_back(stringValue(valueFor(fields, "questionSubmitAnswerStr")));
+        break;
+      }
     }
   }
-  return false;
+  return answers;
 }
 
 void KpZAnswerSender::send(const std::string& questionId, const std::string& answer, const std::string& idField) {

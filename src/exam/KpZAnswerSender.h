@@ -25,6 +25,8 @@ class KpZAnswerSender {
   std::size_t pendingCount() const;
   // Whether the logged-in pupil has an answer to this question kept (or on its way).
   bool keeps(const std::string& studentExaminationQuestionId) const;
+  // The answers to this question the logged-in pupil has kept, oldest first, as they go out.
+  std::vector<std::string> kept(const std::string& studentExaminationQuestionId) const;
   bool isSending() const { return sending_; }
 
  private:

@@ -197,7 +197,10 @@ void KpZJiaoCaiLieBiaoController::alertView_clickedButtonAtIndex(UIAlertView&, l
         if (!self) return;
         CircleLoadingView::hideInView(self->view(), true);
         if (!KpReply::succeeded(reply, KpReply::Reading::Boolean)) {
+          // Refused as gone ("教材不存在") it may be this delete's own earlier one: the list is
+          // read again, so what shows is what the server holds.
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
+          self->tongzhi();
           return;
         }
         std::erase_if(self->bookArray, [&](const KpZMyBook& b) { return b.textBookItemId.value_or("") == itemId; });
@@ -208,7 +211,8 @@ void KpZJiaoCaiLieBiaoController::alertView_clickedButtonAtIndex(UIAlertView&, l
         if (!self) return;
         CircleLoadingView::hideInView(self->view(), true);
         ProgressHUD_Toast::showError("删除失败");
-        self->tableView->reloadData();
+        // The server may have deleted it before its reply was lost.
+        self->tongzhi();
       });
 }
 

@@ -2,8 +2,9 @@
 #include "foundation/ObjectClass.h"
 // My textbooks ("我的教材列表"): a panel over the whole navigation stack listing the pupil's
 // textbooks. In edit mode rows can be dragged into a new order (each move is saved at once) and
-// own textbooks deleted; "添加" opens the textbook choice. A tap beside the panel closes it and
-// posts "load", on which the study plan reloads.
+// own textbooks deleted (a failed or refused delete reads the list again); "添加" opens the
+// textbook choice. A tap beside the panel closes it and posts "load", on which the study plan
+// reloads.
 #include <memory>
 #include <vector>
 

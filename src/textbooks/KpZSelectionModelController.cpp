@@ -111,18 +111,40 @@ void KpZSelectionModelController::choose(const std::string& mode, bool dismissAf
   }
   // Held by its own request: the unshown controller lives until the reply has been handled.
   auto self = this->self();
-  KpNetwork::POSTWithURL("/TextBook/CreateMyTextBook", Value{{"TextBookId", textBookId}, {"LearningMode", mode}},
-                         [self](const Value& reply) {
-                           self->view()->setHidden(true);
-                           if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
-                             ProgressHUD_Toast::showError(valueFor(reply, "message"));
-                             return;
-                           }
-                           ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
-                           if (self->popFromMain) {
-                             if (auto shell = KpShell::shared()) shell->showStudyTabs();
-                           }
-                           if (auto super = self->view()->superview()) super->setHidden(true);
-                           NSNotificationCenter::defaultCenter().postNotificationName("netWork");
-                         });
+  KpNetwork::POSTWithURL(
+      "/TextBook/CreateMyTextBook", Value{{"TextBookId", textBookId}, {"LearningMode", mode}},
+      [self](const Value& reply) {
+        self->view()->setHidden(true);
+        if (KpReply::succeeded(reply, KpReply::Reading::IsOne)) return self->added(valueFor(reply, "message"));
+        // "Already in the list" may be this pupil's own earlier add whose reply was lost.
+        self->lookForTheBook(valueFor(reply, "message"));
+      },
+      [self](const Value&, const std::string&) { self->lookForTheBook(nullptr); });
+}
+
+void KpZSelectionModelController::lookForTheBook(const Value& refusal) {
+  auto self = this->self();
+  const Value shown = refusal.is_null() ? Value("请求失败") : refusal;
+  KpNetwork::GETWithURL(
+      "/TextBook/MyTextBookList", Value::object(),
+      [self, refusal, shown](const Value& reply) {
+        const Value& books = valueFor(reply, "data");
+        if (KpReply::succeeded(reply) && books.is_array()) {
+          for (const auto& b : books) {
+            const Value& id = valueFor(b, "TextBookId");
+            if (!id.is_null() && describe(id) == self->textBookId) return self->added(refusal);
+          }
+        }
+        ProgressHUD_Toast::showError(shown);
+      },
+      [shown](const Value&, const std::string&) { ProgressHUD_Toast::showError(shown); });
+}
+
+void KpZSelectionModelController::added(const Value& message) {
+  ProgressHUD_Toast::showSuccess(message);
+  if (popFromMain) {
+    if (auto shell = KpShell::shared()) shell->showStudyTabs();
+  }
+  if (auto super = view()->superview()) super->setHidden(true);
+  NSNotificationCenter::defaultCenter().postNotificationName("netWork");
 }

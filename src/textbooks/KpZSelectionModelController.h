@@ -4,11 +4,14 @@
 // joystick tap cycles the mode picture 1, 2, 3 and "确定" reports the mode to the delegate.
 // Used unshown by the textbook choice (`flag` NO): `selectionRightButtonClicks` adds the
 // textbook to the pupil's own with mode "1"; the controller keeps itself alive until that reply.
+// An add whose reply was lost, or refused as already made, counts as made when the pupil's
+// textbooks hold the book.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/Value.h"
 #include "media/AVAudioPlayer.h"
 #include "uikit/UIViewController.h"
 
@@ -53,4 +56,10 @@ class KpZSelectionModelController : public UIViewController, public AVAudioPlaye
 
  private:
   void choose(const std::string& mode, bool dismissAfterReport);
+  // After an add without a reply (`refusal` null) or a refused one: the pupil's textbooks are
+  // looked at, and a book that is there counts as added; otherwise the refusal (or "请求失败")
+  // shows.
+  void lookForTheBook(const Value& refusal);
+  // What follows an add: the toast, the study tabs when the chooser was the first tab, "netWork".
+  void added(const Value& message);
 };

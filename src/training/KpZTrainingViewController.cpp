@@ -175,6 +175,7 @@ void KpZTrainingViewController::buildPages() {
     return s ? s->erJiScrollerViewwithInteger(i) : nullptr;
   });
   for (std::size_t i = 0; i < pager_->viewControllers.size(); ++i) pageOfView_[pager_->viewControllers[i]->view().get()] = i;
+  showKeptAnswers();
   // A page's scroller is taller than the part of the pager the screen shows: the rest of its
   // content is let scroll up into sight.
   for (const auto& page : pager_->viewControllers) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "exam/KpZTestTrain.h"
+#include "judging/KpZJudging.h"
+#include "questions/KpZQuestionViews.h"
 #include "questions/KpZAnswerTarget.h"
 #include "uikit/UIViewController.h"
 
@@ -25,6 +27,8 @@ class UIGestureRecognizer;
 class UILabel;
 class UIView;
 class QuestionDragButton;
+class KpZBlanksButton;
+class UITextField;
 
 class KpZTrainingViewController : public UIViewController, public KpZAnswerTarget {
  public:
@@ -96,6 +100,18 @@ class KpZTrainingViewController : public UIViewController, public KpZAnswerTarge
   std::shared_ptr<UIButton> listenButton(std::size_t page, const std::string& url);
   // The group a control was built on: its page's group, found from the control's place in the pager.
   const KpZTestTrainGroup* groupOf(const std::shared_ptr<UIView>& control) const;
+  // What an answer shows on its controls, whether given now or kept from before: a choice's
+  // marks and its closed question, a blank's verdict and its closed row (true when right), a
+  // chip on the blank it was dropped on.
+  void showChoice(const std::shared_ptr<UIButton>& button, const KpZQuestionViews::Chosen& chosen);
+  bool showBlank(const std::shared_ptr<KpZBlanksButton>& ok, const std::shared_ptr<UITextField>& field);
+  void placeChip(QuestionDragButton& chip, UILabel& text, const KpZJudging::DragDrop& drop);
+  // The field of an OK button's row, when the row holds everything a blank needs.
+  std::shared_ptr<UITextField> blankField(const std::shared_ptr<KpZBlanksButton>& ok) const;
+  // Answers kept on the device (given while the server was away) show on their questions, as if
+  // just given, until they have gone out: the paper the server hands back does not hold them.
+  void showKeptAnswers();
+  void showKeptAnswersIn(const std::shared_ptr<UIView>& parent);
   // Lowers the count of unanswered questions once per question (by its id) and never below 0.
   void countAnswered(const KpZTestTrainQuestion& q);
   // A resumed attempt's count leaves out what the pupil answered before: those are counted. An

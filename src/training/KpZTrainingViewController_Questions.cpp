@@ -1,5 +1,6 @@
 // The pages of the training screen and the handlers of every answer given on them.
 #include <algorithm>
+#include <cstdlib>
 
 #include "Lib/audio/AudioPlayer.h"
 #include "Lib/audio/TloAVPlayer.h"
@@ -275,64 +276,151 @@ void KpZTrainingViewController::answerButtonClick(const std::shared_ptr<UIContro
   const auto& q = *chosen->question;
   const auto& option = *chosen->option;
   countAnswered(q);
-  button->setSelected(!button->isSelected());
-  auto questionView = button->superview();
-  if (questionView) questionView->setUserInteractionEnabled(false);
+  showChoice(button, *chosen);
   if (option.isCorrect == 1) {
     bezierPathAnimitionWithRect(button);
-    button->setImage(UIImage::imageNamed("dui"), UIControlStateNormal);
-    button->setImage(UIImage::imageNamed("dui"), UIControlStateSelected);
     pager_->playEffect("ui_yes");
   } else {
-    button->setImage(UIImage::imageNamed("error"), UIControlStateNormal);
-    button->setImage(UIImage::imageNamed("error"), UIControlStateSelected);
-    for (std::size_t a = 0; a < q.questionAnswerListArray.size() && questionView; ++a) {
-      if (q.questionAnswerListArray[a].isCorrect != 1) continue;
-      auto sibling = std::dynamic_pointer_cast<UIButton>(
-          questionView->viewWithTag(KpZJudging::optionTag(chosen->questionIndex, static_cast<int>(a))));
-      if (sibling) sibling->setImage(UIImage::imageNamed("dui"), UIControlStateNormal);
-    }
     pager_->playEffect("ui_no");
   }
   KpZAnswerSender::shared().send(q.studentExaminationQuestionId, KpZJudging::choiceAnswer(option.questionAnswerId));
 }
 
+void KpZTrainingViewController::showChoice(const std::shared_ptr<UIButton>& button, const KpZQuestionViews::Chosen& chosen) {
+  const auto& q = *chosen.question;
+  button->setSelected(!button->isSelected());
+  auto questionView = button->superview();
+  if (questionView) questionView->setUserInteractionEnabled(false);
+  if (chosen.option->isCorrect == 1) {
+    button->setImage(UIImage::imageNamed("dui"), UIControlStateNormal);
+    button->setImage(UIImage::imageNamed("dui"), UIControlStateSelected);
+    return;
+  }
+  button->setImage(UIImage::imageNamed("error"), UIControlStateNormal);
+  button->setImage(UIImage::imageNamed("error"), UIControlStateSelected);
+  for (std::size_t a = 0; a < q.questionAnswerListArray.size() && questionView; ++a) {
+    if (q.questionAnswerListArray[a].isCorrect != 1) continue;
+    auto sibling = std::dynamic_pointer_cast<UIButton>(
+        questionView->viewWithTag(KpZJudging::optionTag(chosen.questionIndex, static_cast<int>(a))));
+    if (sibling) sibling->setImage(UIImage::imageNamed("dui"), UIControlStateNormal);
+  }
+}
+
 void KpZTrainingViewController::okButtonClick(const std::shared_ptr<UIControl>& sender) {
   auto ok = std::dynamic_pointer_cast<KpZBlanksButton>(sender);
-  auto row = sender ? sender->superview() : nullptr;
-  if (!ok || !row || !ok->questionlist) return;
-  const int t = ok->tag();
-  auto field = std::dynamic_pointer_cast<UITextField>(row->viewWithTag(t));
-  auto rightLabel = row->viewWithTag(t + 100);
-  auto accepted = std::dynamic_pointer_cast<UILabel>(row->viewWithTag(t + 200));
-  if (!field || !rightLabel || !accepted) return;
+  auto field = blankField(ok);
+  if (!field) return;
   const auto& q = *ok->questionlist;
-  const std::size_t index = static_cast<std::size_t>(t - 100);
-  if (index >= q.questionAnswerListArray.size()) return;
+  const std::size_t index = static_cast<std::size_t>(ok->tag() - 100);
   if (field->text().empty()) {
     ProgressHUD_Toast::showError("请输入答案");
     return;
   }
+  countAnswered(q);
+  if (showBlank(ok, field)) {
+    bezierPathAnimitionWithRect(ok);
+    pager_->playEffect("ui_yes");
+  } else {
+    pager_->playEffect("ui_no");
+  }
+  KpZAnswerSender::shared().send(q.studentExaminationQuestionId,
+                                 KpZJudging::fillInAnswer(q.questionAnswerListArray[index].questionAnswerId, field->text()));
+}
+
+std::shared_ptr<UITextField> KpZTrainingViewController::blankField(const std::shared_ptr<KpZBlanksButton>& ok) const {
+  auto row = ok ? ok->superview() : nullptr;
+  if (!row || !ok->questionlist) return nullptr;
+  const int t = ok->tag();
+  auto field = std::dynamic_pointer_cast<UITextField>(row->viewWithTag(t));
+  if (!field || !row->viewWithTag(t + 100) || !std::dynamic_pointer_cast<UILabel>(row->viewWithTag(t + 200))) return nullptr;
+  const std::size_t index = static_cast<std::size_t>(t - 100);
+  return index < ok->questionlist->questionAnswerListArray.size() ? field : nullptr;
+}
+
+bool KpZTrainingViewController::showBlank(const std::shared_ptr<KpZBlanksButton>& ok, const std::shared_ptr<UITextField>& field) {
+  auto row = ok->superview();
+  const int t = ok->tag();
+  auto rightLabel = row->viewWithTag(t + 100);
+  auto accepted = std::dynamic_pointer_cast<UILabel>(row->viewWithTag(t + 200));
   ok->setSelected(!ok->isSelected());
   rightLabel->setHidden(false);
   accepted->setHidden(false);
   field->setUserInteractionEnabled(false);
   ok->setUserInteractionEnabled(false);
   field->resignFirstResponder();
-  countAnswered(q);
-  if (KpZJudging::isFillInRight(accepted->text(), field->text())) {
-    accepted->setTextColor(UIColor::greenColor());
-    bezierPathAnimitionWithRect(ok);
-    ok->setBackgroundImage(UIImage::imageNamed("dui"), UIControlStateNormal);
-    ok->setBackgroundImage(UIImage::imageNamed("dui"), UIControlStateSelected);
-    pager_->playEffect("ui_yes");
+  const bool right = KpZJudging::isFillInRight(accepted->text(), field->text());
+  if (right) accepted->setTextColor(UIColor::greenColor());
+  const char* mark = right ? "dui" : "error";
+  ok->setBackgroundImage(UIImage::imageNamed(mark), UIControlStateNormal);
+  ok->setBackgroundImage(UIImage::imageNamed(mark), UIControlStateSelected);
+  return right;
+}
+
+void KpZTrainingViewController::placeChip(QuestionDragButton& chip, UILabel& text, const KpZJudging::DragDrop& drop) {
+  if (drop.right) {
+    chip.setSelected(true);
   } else {
-    ok->setBackgroundImage(UIImage::imageNamed("error"), UIControlStateNormal);
-    ok->setBackgroundImage(UIImage::imageNamed("error"), UIControlStateSelected);
-    pager_->playEffect("ui_no");
+    chip.setEnabled(false);
   }
-  KpZAnswerSender::shared().send(q.studentExaminationQuestionId,
-                                 KpZJudging::fillInAnswer(q.questionAnswerListArray[index].questionAnswerId, field->text()));
+  text.setText(KpZJudging::fillMarker(text.text(), drop.markerNumber, chip.answer->content));
+}
+
+// ---- Answers kept on the device
+
+void KpZTrainingViewController::showKeptAnswers() {
+  if (KpZAnswerSender::shared().pendingCount() == 0) return;
+  for (const auto& page : pager_->viewControllers) showKeptAnswersIn(page->view());
+}
+
+void KpZTrainingViewController::showKeptAnswersIn(const std::shared_ptr<UIView>& parent) {
+  const auto& sender = KpZAnswerSender::shared();
+  for (const auto& v : std::vector<std::shared_ptr<UIView>>(parent->subviews())) {
+    if (auto ok = std::dynamic_pointer_cast<KpZBlanksButton>(v)) {
+      auto field = blankField(ok);
+      if (!field || !ok->isUserInteractionEnabled()) continue;
+      const auto& q = *ok->questionlist;
+      const auto& option = q.questionAnswerListArray[static_cast<std::size_t>(ok->tag() - 100)];
+      for (const auto& answer : sender.kept(q.studentExaminationQuestionId)) {
+        const auto [answerId, typed] = KpZJudging::splitAnswer(answer);
+        if (answerId != option.questionAnswerId) continue;
+        field->setText(typed);
+        showBlank(ok, field);
+        break;
+      }
+      continue;
+    }
+    if (auto chip = std::dynamic_pointer_cast<QuestionDragButton>(v)) {
+      auto text = chip->destinarylabel.lock();
+      if (!text || !chip->question || !chip->answer || chip->isSelected() || !chip->isEnabled()) continue;
+      const auto& q = *chip->question;
+      for (const auto& answer : sender.kept(q.studentExaminationQuestionId)) {
+        const auto [answerId, blank] = KpZJudging::splitAnswer(answer);
+        if (answerId != chip->answer->questionAnswerId) continue;
+        // The chip lands where it landed before: the one blank, or the blank its answer names.
+        const long long marker = q.questionType == 1 ? 1 : std::strtoll(blank.c_str(), nullptr, 10) + 1;
+        const auto drop = KpZJudging::judgeDrop(q.questionType, answerId, chip->answer->blankIndex, chip->answer->isCorrect,
+                                                chip->anserlistarray ? chip->anserlistarray->size() : 0, text->text(),
+                                                [marker](long long n) { return n == marker; });
+        if (drop.kind != KpZJudging::DragDrop::Kind::Placed || drop.answer != answer) continue;
+        placeChip(*chip, *text, drop);
+        break;
+      }
+      continue;
+    }
+    if (auto button = std::dynamic_pointer_cast<UIButton>(v)) {
+      const KpZTestTrainGroup* group = groupOf(button);
+      const auto chosen = group ? V::chosenOption(*group, button->tag()) : std::nullopt;
+      auto questionView = button->superview();
+      if (chosen && questionView && questionView->isUserInteractionEnabled() &&
+          questionView->viewWithTag(button->tag()) == button) {
+        const std::string given = KpZJudging::choiceAnswer(chosen->option->questionAnswerId);
+        const auto answers = sender.kept(chosen->question->studentExaminationQuestionId);
+        if (std::find(answers.begin(), answers.end(), given) != answers.end()) showChoice(button, *chosen);
+      }
+      continue;
+    }
+    showKeptAnswersIn(v);
+  }
 }
 
 void KpZTrainingViewController::move(const std::shared_ptr<UIGestureRecognizer>& g) {
@@ -393,12 +481,7 @@ void KpZTrainingViewController::move(const std::shared_ptr<UIGestureRecognizer>&
   }
   if (drop.kind != KpZJudging::DragDrop::Kind::Placed) return;
   countAnswered(q);
-  if (drop.right) {
-    chip->setSelected(true);
-  } else {
-    chip->setEnabled(false);
-  }
-  text->setText(KpZJudging::fillMarker(labelText, drop.markerNumber, option.content));
+  placeChip(*chip, *text, drop);
   KpZAnswerSender::shared().send(q.studentExaminationQuestionId, drop.answer);
 }
 

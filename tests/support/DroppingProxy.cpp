@@ -31,6 +31,14 @@ bool writeAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// A path part matches anywhere in the URL; one ending in "$" only at the end of its path.
+bool proxyPathMatches(const std::string& target, const std::string& part) {
+  if (part.empty() || part.back() != '$') return target.find(part) != std::string::npos;
+  const std::string path = target.substr(0, target.find('?'));
+  const std::size_t n = part.size() - 1;
+  return path.size() >= n && path.compare(path.size() - n, n, part, 0, n) == 0;
+}
+
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   return s;
@@ -79,7 +87,7 @@ void DroppingProxy::setRule(const std::string& pathPart, Rule rule) {
 
 DroppingProxy::Rule DroppingProxy::ruleFor(const std::string& target) const {
   for (const auto& [part, rule] : rules_) {
-    if (target.find(part) != std::string::npos) return rule;
+    if (proxyPathMatches(target, part)) return rule;
   }
   return Rule::Forward;
 }
@@ -88,7 +96,7 @@ bool DroppingProxy::release(const std::string& pathPart) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = std::find_if(held_.begin(), held_.end(),
-                           [&](const Held& h) { return h.target.find(pathPart) != std::string::npos; });
+                           [&](const Held& h) { return proxyPathMatches(h.target, pathPart); });
     if (it == held_.end()) return false;
     held_.erase(it);
   }
@@ -99,14 +107,14 @@ bool DroppingProxy::release(const std::string& pathPart) {
 std::size_t DroppingProxy::answered(const std::string& pathPart) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return static_cast<std::size_t>(std::count_if(answered_.begin(), answered_.end(), [&](const std::string& t) {
-    return t.find(pathPart) != std::string::npos;
+    return proxyPathMatches(t, pathPart);
   }));
 }
 
 std::size_t DroppingProxy::holding(const std::string& pathPart) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return static_cast<std::size_t>(std::count_if(held_.begin(), held_.end(), [&](const Held& h) {
-    return h.target.find(pathPart) != std::string::npos;
+    return proxyPathMatches(h.target, pathPart);
   }));
 }
 

@@ -6,7 +6,8 @@
 //           app's connection closed: the reply lost after the server acted;
 //   hold:   the reply is kept back until release() lets it go (or the proxy ends);
 //   refuse: the request never reaches the server; the app's connection is closed at once.
-// A rule stays until forward() lifts it. Only plain HTTP/1.1 with a Content-Length body is spoken.
+// A path part ending in "$" matches only where the URL's path ends ("/Exam/Submit$" is not
+// "/Exam/SubmitQuestion"). A rule stays until forward() lifts it. Only plain HTTP/1.1 with a Content-Length body is spoken.
 #include <condition_variable>
 #include <cstddef>
 #include <map>

@@ -233,8 +233,13 @@ void KpDictateController::submitAnswers(const std::string& value) {
         NSLog("听写答案: " + stringValue(valueFor(reply, "message")));
         auto me = weak.lock();
         if (!me) return;
-        // A refused answer sheet must not be followed by a score that counts it as wrong.
-        if (!succeeded(reply)) return me->stopChain(messageOf(reply, "提交失败"));
+        // A refused answer sheet is never followed by a submit that would score it as wrong. It
+        // may be refused because the attempt is already scored (a submit whose reply was lost):
+        // then that attempt's result is what the pupil is owed.
+        if (!succeeded(reply)) {
+          const std::string examId = me->dictate.studentExaminationId.value_or("");
+          return me->fetchScore(examId, messageOf(reply, "提交失败"));
+        }
         me->submitExam();
       },
       [weak](const Value&, const std::string&) {
@@ -264,14 +269,16 @@ void KpDictateController::submitExam() {
       });
 }
 
-void KpDictateController::fetchScore(const std::string& examId) {
+void KpDictateController::fetchScore(const std::string& examId, const std::string& refusal) {
   std::weak_ptr<KpDictateController> weak = self();
   KpNetwork::POSTWithURL(
       "/Examination/ShowSubmitStudentExamination", Value{{"studentExaminationId", examId}},
-      [weak, examId](const Value& reply) {
+      [weak, examId, refusal](const Value& reply) {
         auto me = weak.lock();
         if (!me) return;
-        if (!succeeded(reply)) return me->stopChain(messageOf(reply, kRequestFailed));
+        ProgressHUD::hideAllHUDsForView(me->view(), true);
+        // No score for an attempt whose answers were refused: the refusal is the reason.
+        if (!succeeded(reply)) return me->stopChain(refusal.empty() ? messageOf(reply, kRequestFailed) : refusal);
         // Without a score there is no result to show: the pupil stays on the words.
         if (!valueFor(reply, "data").is_object()) return me->stopChain(messageOf(reply, kNoDictationResult));
         me->result = KpZResult::initWithDictionary(valueFor(reply, "data"));

@@ -2,8 +2,9 @@
 // The dictation page (module code 8): one row per word with its number, a button that plays the
 // word and a field to write it in, and the red "提交" button. The submit sends every answer in
 // one value, closes the attempt, fetches the score and the judged words and pushes the result
-// screen. The page itself shows no verdict. What is typed in each row is kept per row on the
-// page, so a row scrolled out of view (or never built) still sends its text.
+// screen; answers refused because their attempt is already scored (a submit whose reply was lost)
+// lead to that attempt's result. The page itself shows no verdict. What is typed in each row is
+// kept per row on the page, so a row scrolled out of view (or never built) still sends its text.
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +64,8 @@ class KpDictateController : public UIViewController,
  private:
   void submitAnswers(const std::string& value);
   void submitExam();
-  void fetchScore(const std::string& examId);
+  // `refusal`, when given, is why the answers were refused; it is shown when no score is found.
+  void fetchScore(const std::string& examId, const std::string& refusal = "");
   void fetchWords(const std::string& examId);
   // Ends the chain: the overlay goes, a toast says why, "提交" works again.
   void stopChain(const std::string& toast);

@@ -25,10 +25,13 @@ void questionCell::makeView() {
   auto content = contentView();
 
   auto correct = UILabel::create(CGRectMake(3, 3, W, 30));
-  auto index = UILabel::create(CGRectMake(3, 33, 30, ch));
+  // The number and the speaker stand beside the field and end with the row: a row's full height
+  // from y 33 would reach into the next row and, on the last row, past the list's end.
+  const double below = std::max(0.0, ch - 33);
+  auto index = UILabel::create(CGRectMake(3, 33, 30, below));
   index->setTextAlignment(NSTextAlignment::Center);
   auto sound = UIButton::buttonWithType(UIButtonType::Custom);
-  sound->setFrame(CGRectMake(33, 33, 30, ch));
+  sound->setFrame(CGRectMake(33, 33, 30, below));
   auto field = UITextField::create(CGRectMake(63, 33, std::max(0.0, cw - 63 - 10), 33));
   auto underline = UIView::create(CGRectMake(0, field->height() - 5, field->width(), 1));
   underline->setBackgroundColor(UIColor::blackColor());

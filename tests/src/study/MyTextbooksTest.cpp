@@ -1,8 +1,13 @@
-// My textbooks through the driver: the edit states, deleting an own textbook, re-ordering by
+// My textbooks through the driver: the edit states, deleting an own textbook (also when the
+// delete's reply was lost or it was refused as already gone), re-ordering by
 // dragging a row with the order saved at once (and restored when the save fails), closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "StudyFixture.h"
+#include "support/DroppingProxy.h"
 #include "study/KpZJiaoCaiLieBiaoController.h"
 #include "study/KpZMyBookListCell.h"
 #include "study/Kp_PlanStudyController.h"
@@ -87,6 +92,47 @@ TEST_F(MyTextbooksTest, EditStatesAndDeletingAnOwnTextbook) {
   settle(0.1);
   EXPECT_EQ(books->bianJIButton->tag(), KpZJiaoCaiLieBiaoController::kNotEditing);
   EXPECT_FALSE(books->tableView->isEditing());
+}
+
+// A delete the server carried out although its reply was lost ("删除失败"), and one refused
+// because the book is already gone ("教材不存在"): either way the row goes, as the list is read
+// again.
+TEST_F(MyTextbooksTest, AFailedOrRefusedDeleteShowsWhatTheServerHolds) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  struct Case {
+    const char* item;
+    std::function<void()> spoil;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"2", [&] { proxy.drop("/TextBook/DeleteMyTextBook"); }, "删除失败"},
+      {"3",
+       [&] {
+         proxy.forward("/TextBook/DeleteMyTextBook");
+         api->sql("DELETE FROM my_textbooks WHERE id = 3");
+       },
+       "教材不存在"},
+  };
+  edit();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const auto ids = itemIds();
+    const auto at = std::find(ids.begin(), ids.end(), c.item);
+    ASSERT_NE(at, ids.end());
+    c.spoil();
+    const auto lists = countSentTo("/TextBook/MyTextBookList");
+    ASSERT_TRUE(driver.tap(cell(at - ids.begin())->deleteButton));
+    ASSERT_TRUE(waitForAlert("您确定要删除这本教材吗？"));
+    ASSERT_TRUE(driver.pressAlertButton("确定"));
+    EXPECT_TRUE(waitForToast(c.says));
+    ASSERT_TRUE(waitForRequests("/TextBook/MyTextBookList", lists + 1));
+    settle();
+    auto left = ids;
+    left.erase(std::find(left.begin(), left.end(), c.item));
+    EXPECT_EQ(itemIds(), left);
+    EXPECT_EQ(books->tableView->numberOfRowsInSection(0), static_cast<long>(left.size()));
+  }
 }
 
 TEST_F(MyTextbooksTest, RowsShowTheWholeTextbookAndClassNameOnBothScreens) {

@@ -1,6 +1,6 @@
 // The region choice, the textbook choice and the learning-mode choice through the driver: the
 // second pupil's road from no textbook to a plan, the region tree's levels and back stack, the
-// learning mode reported to a delegate, and the carousel's page sound.
+// learning mode reported to a delegate, an add whose reply was lost, and the carousel's page sound.
 #include <gtest/gtest.h>
 
 #include "StudyFixture.h"
@@ -12,6 +12,7 @@
 #include "textbooks/KpZSelectionModelController.h"
 #include "study/Kp_PlanStudyController.h"
 #include "pagedflow/PagedFlowView.h"
+#include "support/DroppingProxy.h"
 #include "uikit/UIButton.h"
 
 namespace {
@@ -44,6 +45,37 @@ class RegionAndTextbookTest : public StudyTest {
     std::vector<std::string> out;
     for (const auto& r : regions->regionArray) out.push_back(r.name.value_or(""));
     return out;
+  }
+  // A pupil without a textbook taps a cover; the book is added either by this tap with its reply
+  // lost, or already (so the tap is refused as "该教材已在我的教材列表中"). Either way the plan home
+  // opens with that book, and the pupil has it once.
+  void addTheBookAndSeeThePlan(bool loseTheReply) {
+    DroppingProxy proxy(server->port());
+    logIn("13800000002", "xiaohong");
+    ASSERT_TRUE(runUntil([this] { return std::dynamic_pointer_cast<KpZChooseJiaoCaiViewController>(firstTab()) != nullptr; }, 20));
+    auto chooser = std::dynamic_pointer_cast<KpZChooseJiaoCaiViewController>(firstTab());
+    ASSERT_TRUE(runUntil([&] { return chooser->chooseBookarray.size() == 3; }, 15));
+    settle();
+    proxy.pointAppAtIt();
+    if (loseTheReply) {
+      proxy.drop("/TextBook/CreateMyTextBook");
+    } else {
+      ASSERT_EQ(api->post("/api/TextBook/CreateMyTextBook", {{"TextBookId", "2"}, {"LearningMode", "1"}})["success"], true);
+    }
+    auto carousel = std::dynamic_pointer_cast<PagedFlowView>(chooser->view()->viewWithTag(KpZChooseJiaoCaiViewController::kCarouselTag));
+    ASSERT_TRUE(carousel);
+    long page = 0;
+    while (page < 3 && chooser->chooseBookarray[page].textBookId != "2") ++page;
+    ASSERT_LT(page, 3);
+    carousel->scrollToPage(page, false);
+    settle(0.1);
+    ASSERT_TRUE(driver.tap(UILocator::label("人教版PEP英语三年级下册")));
+    ASSERT_TRUE(waitForRequests("/TextBook/CreateMyTextBook", 1));
+    EXPECT_EQ(proxy.answered("/TextBook/CreateMyTextBook"), 1u);
+    ASSERT_TRUE(runUntil([this] { return plan() && !plan()->classArray.empty(); }, 20));
+    settle();
+    EXPECT_TRUE(driver.hasText("人教版PEP英语三年级下册"));
+    EXPECT_EQ(api->get("/api/TextBook/MyTextBookList")["data"].size(), 1u);
   }
   void waitForLevel(const std::shared_ptr<KpZSelectAreaViewController>& regions, int level) {
     ASSERT_TRUE(runUntil([&] { return regions->type == level; }, 10)) << "level " << level;
@@ -99,6 +131,9 @@ TEST_F(RegionAndTextbookTest, SecondPupilPicksRegionAndTextbookAndGetsAPlan) {
   EXPECT_TRUE(driver.hasText("单词："));
   shot("plan-after-first-textbook");
 }
+
+TEST_F(RegionAndTextbookTest, AnAddWhoseReplyWasLostOpensThePlan) { addTheBookAndSeeThePlan(true); }
+TEST_F(RegionAndTextbookTest, AnAddRefusedAsAlreadyMadeOpensThePlan) { addTheBookAndSeeThePlan(false); }
 
 TEST_F(RegionAndTextbookTest, RegionTreeLevelsAndBackStack) {
   logIn();

@@ -352,11 +352,12 @@ TEST_F(TrainingScreenTest, AKeptAnswerCountsAsAnsweredAfterARestart) {
   ASSERT_TRUE(again->testTrain());
   EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 1u);
   EXPECT_EQ(again->totalQuestions(), total - 1);
-  // Answered again, it is still one question.
+  // It shows as given, so its question takes no second answer.
   ASSERT_TRUE(reveal("In the park."));
-  ASSERT_TRUE(driver.tap(UILocator::text("In the park.")));
-  ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
-  EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 0u);
+  auto chosen = std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text("In the park.")));
+  ASSERT_TRUE(chosen);
+  EXPECT_TRUE(chosen->isSelected());
+  EXPECT_FALSE(chosen->superview()->isUserInteractionEnabled());
   EXPECT_EQ(again->totalQuestions(), total - 1);
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
   finishAnimations();

@@ -1,10 +1,12 @@
 // A weekly test from end to end: every kind of question answered through the window, the
-// marks, sounds and requests on the spot, the submit and the server's result.
+// marks, sounds and requests on the spot, the submit and the server's result; answers kept on
+// the device shown on their questions after a restart.
 #include "TrainingFixture.h"
 
 #include <cstdio>
 
 #include "foundation/NSRunLoop.h"
+#include "foundation/Settings.h"
 #include "Lib/PvZoomPicture.h"
 #include "exam/KpZAnswerSender.h"
 #include "exam/KpZGroupPager.h"
@@ -22,6 +24,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITableView.h"
+#include "uikit/UITextField.h"
 
 class WeeklyTestTest : public TrainingTest {
  protected:
@@ -231,6 +234,63 @@ TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
   EXPECT_TRUE(driver.hasText("介词"));  // the wrong listening question's knowledge point
   EXPECT_FALSE(result->knowledgeView->isHidden());
   EXPECT_TRUE(result->error->isHidden());
+}
+
+// Answers given while the server is away are kept on the device. After a restart the reopened
+// test shows them on their questions, as given: the choice chosen, the blank filled and judged,
+// the chips on their blanks; each question closed as after its answer, nothing sent twice.
+TEST_F(WeeklyTestTest, KeptAnswersShowOnTheirQuestionsAfterARestart) {
+  auto vc = openWeeklyTest();
+  ASSERT_TRUE(vc->testTrain());
+  const long long total = vc->totalQuestions();
+  Settings::shared().set("api.host", "127.0.0.1:9");  // nobody listens there
+  ASSERT_TRUE(driver.tap(buttonTitled("In the park.")));
+  nextPage();
+  auto field = vc->view()->viewWithTag(100);
+  ASSERT_TRUE(revealView(field, 100));
+  ASSERT_TRUE(driver.tap(field));
+  ASSERT_TRUE(driver.type("apples"));
+  ASSERT_TRUE(driver.tap(UILocator::label("ok", 0)));
+  nextPage();
+  dragChip("apple", 1);
+  dragChip("has", 1);
+  dragChip("goes", 3);
+  ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
+  ASSERT_EQ(KpZAnswerSender::shared().pendingCount(), 5u);
+  vc.reset();
+  Settings::shared().set("api.host", server->hostPort());
+  restart();
+  ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
+  const std::size_t sentBefore = sentTo("/Examination/SubmitStudentExaminationQuestion").size();
+
+  auto again = openWeeklyTest();
+  ASSERT_TRUE(again->testTrain());
+  EXPECT_EQ(again->totalQuestions(), total - 4);
+  auto choice = buttonTitled("In the park.");
+  ASSERT_TRUE(choice);
+  EXPECT_TRUE(choice->isSelected());
+  EXPECT_EQ(imageOf(choice), "dui");
+  EXPECT_FALSE(choice->superview()->isUserInteractionEnabled());
+  shot("training-kept-choice");
+  nextPage();
+  auto blank = std::dynamic_pointer_cast<UITextField>(again->view()->viewWithTag(100));
+  ASSERT_TRUE(blank);
+  EXPECT_EQ(blank->text(), "apples");
+  EXPECT_FALSE(blank->isUserInteractionEnabled());
+  auto ok = std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::label("ok", 0)));
+  EXPECT_EQ(backgroundOf(ok), "dui");
+  EXPECT_TRUE(driver.hasText("apple,apples"));
+  EXPECT_EQ(std::dynamic_pointer_cast<UITextField>(again->view()->viewWithTag(101))->text(), "");
+  nextPage();
+  EXPECT_TRUE(driver.hasText("I have an apple in my bag."));
+  EXPECT_TRUE(std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text("apple")))->isSelected());
+  EXPECT_TRUE(driver.hasText("He has up at six, ⑵ breakfast and goes to school."));
+  EXPECT_FALSE(std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text("has")))->isEnabled());
+  EXPECT_TRUE(std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text("goes")))->isSelected());
+  shot("training-kept-drag");
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 5u);
+  EXPECT_EQ(sentTo("/Examination/SubmitStudentExaminationQuestion").size(), sentBefore);
 }
 
 // The blank being typed into, with its OK, shows above the keyboard on both phone sizes: on

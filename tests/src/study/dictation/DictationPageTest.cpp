@@ -1,6 +1,7 @@
 // The dictation page in the player against the demo server: what the submit sends (every row,
 // also one scrolled out of view, exactly as typed), the chain's order and its result screen with
-// the server's marks, refusals, a second "提交" while one runs, and the keyboard lift.
+// the server's marks, refusals, a submit whose reply was lost, a second "提交" while one runs, and
+// the keyboard lift.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,10 +11,12 @@
 #include "foundation/Settings.h"
 #include "foundation/NSRunLoop.h"
 #include "progresshud/ProgressHUD.h"
+#include "support/DroppingProxy.h"
 #include "study/modules/KpDictateController.h"
 #include "study/modules/KpDictateResultController.h"
 #include "study/modules/questionCell.h"
 #include "questions/resultView.h"
+#include "uikit/UIButton.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -73,6 +76,39 @@ class DictationPageTest : public PagesTest {
     }
     EXPECT_GT(rows, 0);
   }
+  // Scrolled to the end, every row in view shows its number and its speaker whole: none reaches
+  // past its own row, and the last is not cut by the table's edge.
+  void expectEveryRowWhole(const std::string& name) {
+    auto p = openDictation();
+    ASSERT_TRUE(p);
+    auto table = p->questionTable.lock();
+    const long rows = table->numberOfRowsInSection(0);
+    ASSERT_GT(rows * KpDictateController::kRowHeight, table->height()) << "the list must scroll";
+    scrollTo(p, table->contentSize().height - table->height());
+    finish();
+    shot("dictation-end-" + name);
+    auto last = std::dynamic_pointer_cast<questionCell>(table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(rows - 1, 0)));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->indexLable.lock()->text(), std::to_string(rows) + ".");
+    int seen = 0;
+    for (const auto& c : table->visibleCells()) {
+      auto row = std::dynamic_pointer_cast<questionCell>(c);
+      if (!row) continue;
+      const CGRect cellRect = row->convertRectToView(row->bounds(), nullptr);
+      for (std::shared_ptr<UIView> v : {std::static_pointer_cast<UIView>(row->indexLable.lock()),
+                                        std::static_pointer_cast<UIView>(row->soundBtn.lock())}) {
+        const CGRect whole = v->convertRectToView(v->bounds(), nullptr);
+        EXPECT_TRUE(CGRectContainsRect(cellRect, whole)) << row->indexLable.lock()->text();
+        if (row != last) continue;
+        const CGRect shown = driver.visibleRect(v);
+        EXPECT_NEAR(shown.size.height, whole.size.height, 0.01) << "last row cut";
+        EXPECT_NEAR(shown.size.width, whole.size.width, 0.01);
+      }
+      EXPECT_TRUE(showsWholeText(*row->indexLable.lock()));
+      ++seen;
+    }
+    EXPECT_GT(seen, 1);
+  }
   std::shared_ptr<KpTaskItemController> player;
 };
 
@@ -83,6 +119,8 @@ class DictationSmallScreenTest : public DictationPageTest {
 
 TEST_F(DictationPageTest, AnswerLinesEndInsideTheTable) { expectLinesInsideTheTable(); }
 TEST_F(DictationSmallScreenTest, AnswerLinesEndInsideTheTable) { expectLinesInsideTheTable(); }
+TEST_F(DictationPageTest, EveryRowShowsWholeScrolledToTheEnd) { expectEveryRowWhole("375x667"); }
+TEST_F(DictationSmallScreenTest, EveryRowShowsWholeScrolledToTheEnd) { expectEveryRowWhole("320x480"); }
 
 TEST_F(DictationPageTest, SubmitSendsEveryRowAsTypedAndShowsTheServersResult) {
   auto p = openDictation();
@@ -175,6 +213,41 @@ TEST_F(DictationPageTest, RefusalsEndTheChain) {
   EXPECT_TRUE(toastShows("没有找到这道题"));
   EXPECT_EQ(sentExactly(kChain[1]).size(), before) << "no scoring after a refused answer sheet";
   EXPECT_EQ(nav->topViewController(), stray);
+}
+
+// The server scores the attempt but the submit's reply is lost: "请求失败". The next "提交" sends
+// the answers again, which the closed attempt refuses; the page then finds the scored attempt
+// and shows its result, without scoring anything a second time.
+TEST_F(DictationPageTest, ASubmitWhoseReplyWasLostShowsItsResultOnTheNextSubmit) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  auto p = openDictation();
+  ASSERT_TRUE(p);
+  const auto& words = p->dictate.questionListArray;
+  ASSERT_EQ(words.size(), 8u);
+  ASSERT_TRUE(driver.fill(UILocator::label("答案1"), words[0].answerList[0].content));
+  p->view()->endEditing(true);
+  finish();
+
+  const std::string submit = std::string(kChain[1]) + "$";
+  proxy.drop(submit);
+  ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+  ASSERT_TRUE(settle([&] { return !p->isSubmitting(); }));
+  EXPECT_TRUE(toastShows("请求失败"));
+  ASSERT_EQ(proxy.answered(submit), 1u);
+  EXPECT_EQ(nav()->topViewController(), player);
+  finish();
+
+  proxy.forward(submit);
+  ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+  auto nav = this->nav();
+  ASSERT_TRUE(settle([&] { return std::dynamic_pointer_cast<KpDictateResultController>(nav->topViewController()) != nullptr; }));
+  finish();
+  auto result = std::dynamic_pointer_cast<KpDictateResultController>(nav->topViewController());
+  EXPECT_EQ(result->scoreLabel()->text(), "12.5");
+  EXPECT_EQ(proxy.answered(submit), 1u);
+  EXPECT_FALSE(ProgressHUD::HUDForView(p->view()));
+  EXPECT_FALSE(p->isSubmitting());
 }
 
 TEST_F(DictationPageTest, SecondSubmitWhileOneRunsDoesNothing) {
