@@ -245,7 +245,10 @@ std::shared_ptr<UICollectionViewCell> KpMyClassPage::collectionView_cellForItemA
     auto cell = std::dynamic_pointer_cast<KpTeacherClassCell>(cv->dequeueReusableCellWithReuseIdentifier("KpTeacherClassCellID", ip));
     if (!cell || i >= teacherClasses.size()) return cell;
     const KpAllClass& c = teacherClasses[i];
+    // A long name takes the card's second line, then a smaller font, rather than losing its end.
+    cell->classNameLabel->setFont(UIFont::boldSystemFontOfSize(17));
     cell->classNameLabel->setText(stringValue(c.Name));
+    KpFitText::shrink(*cell->classNameLabel, 9);
     cell->classid = stringValue(c.ClassId);
     WebImage::setImageWithURL(cell->imgQRCode, stringValue(c.QrCode), UIImage::imageNamed("qrcode"));
     cell->imgQRCode->setUserInteractionEnabled(true);
@@ -411,11 +414,7 @@ void KpMyClassPage::formAction(int code) {
   auto form = addClsView.lock();
   auto cv = collectionView.lock();
   if (!form || !cv) return;
-  if (code != 2000) {
-    form->setHidden(true);
-    cv->setAlpha(1.0);
-    return;
-  }
+  if (code != 2000) return hideForm();
   Value fields{{"Name", form->classNameField->text()}, {"TeacherName", form->teacherName->text()}};
   const std::string mobile = form->teacherMobile->text();
   if (utf16Length(mobile) != 11) {
@@ -445,8 +444,7 @@ void KpMyClassPage::sendCreate(const Value& fields) {
         auto self = weak.lock();
         if (!self) return;
         self->loadDataTeacher();
-        if (auto f = self->addClsView.lock()) f->setHidden(true);
-        if (auto c = self->collectionView.lock()) c->setAlpha(1.0);
+        self->hideForm();
         ProgressHUD::hideAllHUDsForView(self->view(), true);
         if (!KpReply::succeeded(reply)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
@@ -471,9 +469,17 @@ void KpMyClassPage::sendCreate(const Value& fields) {
       });
 }
 
-void KpMyClassPage::openStartWeek(const std::string& classId) {
-  if (auto f = addClsView.lock()) f->setHidden(true);
+void KpMyClassPage::hideForm() {
+  if (auto form = addClsView.lock()) {
+    // A field still editing would leave its keyboard up over the cards and the tab bar.
+    form->endEditing(true);
+    form->setHidden(true);
+  }
   if (auto c = collectionView.lock()) c->setAlpha(1.0);
+}
+
+void KpMyClassPage::openStartWeek(const std::string& classId) {
+  hideForm();
   auto week = KpStartWeek::create();
   week->clssId = classId;
   ProgressHUD_Toast::showSuccess("班级创建成功", week->view());

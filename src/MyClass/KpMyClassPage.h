@@ -73,6 +73,8 @@ class KpMyClassPage : public UIViewController,
   void teacherCard(int code, std::size_t index);
   void pupilCard(int code, std::size_t index);
   void formAction(int code);
+  // Hides the create form together with its keyboard.
+  void hideForm();
   void removeAfterReply(const std::string& classId, const Value& reply);
   void reloadCards();
   // Asks for the user's classes again, keeping the cards until the reply.

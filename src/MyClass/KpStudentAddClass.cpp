@@ -171,26 +171,56 @@ void KpStudentAddClass::join(const std::string& classId, const std::shared_ptr<U
   if (button) button->setEnabled(false);
   std::weak_ptr<KpStudentAddClass> weak = self();
   std::weak_ptr<UIButton> weakButton = button;
-  KpNetwork::POSTWithURL("/Student/StudentJoinClass", Value{{"ClassId", classId}}, [weak, classId, weakButton](const Value& reply) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (auto b = weakButton.lock()) b->setEnabled(true);
-    if (!KpReply::succeeded(reply)) {
-      ProgressHUD_Toast::showError(valueFor(reply, "message"));
-      return;
-    }
-    ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
-    // The hit is found by its id: a new search may have replaced the hits meanwhile.
-    for (auto it = self->clsArry.begin(); it != self->clsArry.end(); ++it) {
-      if (stringValue(it->classId) == classId) {
-        self->clsArry.erase(it);
-        break;
-      }
-    }
-    if (self->tableView) self->tableView->reloadData();
-  }, [weak, weakButton](const Value&, const std::string&) {
+  KpNetwork::POSTWithURL(
+      "/Student/StudentJoinClass", Value{{"ClassId", classId}},
+      [weak, classId, weakButton](const Value& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        const std::string message = stringValue(valueFor(reply, "message"));
+        if (KpReply::succeeded(reply)) return self->joined(classId, message);
+        // A refusal may only say that the pupil is in the class already (an earlier join whose
+        // reply was lost): the pupil's classes tell.
+        self->lookForJoin(classId, weakButton.lock(), message, message);
+      },
+      [weak, classId, weakButton](const Value&, const std::string&) {
+        // The server may have added the pupil with only its reply lost.
+        if (auto self = weak.lock()) self->lookForJoin(classId, weakButton.lock(), "加入班级成功", "加入班级请求失败");
+      });
+}
+
+void KpStudentAddClass::lookForJoin(const std::string& classId, const std::shared_ptr<UIButton>& button,
+                                    const std::string& joinedText, const std::string& failedText) {
+  std::weak_ptr<KpStudentAddClass> weak = self();
+  std::weak_ptr<UIButton> weakButton = button;
+  auto notJoined = [weak, weakButton, failedText] {
     if (!weak.lock()) return;
     if (auto b = weakButton.lock()) b->setEnabled(true);
-    ProgressHUD_Toast::showError("加入班级请求失败");
-  });
+    ProgressHUD_Toast::showError(failedText);
+  };
+  KpNetwork::GETWithURL(
+      "/Student/MyClass", Value::object(),
+      [weak, classId, joinedText, notJoined](const Value& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        const Value& data = valueFor(reply, "data");
+        if (KpReply::succeeded(reply) && data.is_array()) {
+          for (const auto& c : data) {
+            if (stringValue(KpZAllClass::initWithDictionary(c).classId) == classId) return self->joined(classId, joinedText);
+          }
+        }
+        notJoined();
+      },
+      [notJoined](const Value&, const std::string&) { notJoined(); });
+}
+
+void KpStudentAddClass::joined(const std::string& classId, const std::string& message) {
+  ProgressHUD_Toast::showSuccess(message);
+  // The hit is found by its id: a new search may have replaced the hits meanwhile.
+  for (auto it = clsArry.begin(); it != clsArry.end(); ++it) {
+    if (stringValue(it->classId) == classId) {
+      clsArry.erase(it);
+      break;
+    }
+  }
+  if (tableView) tableView->reloadData();
 }

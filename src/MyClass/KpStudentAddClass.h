@@ -2,7 +2,8 @@
 // The join screen ("加入班级"): a pupil finds classes by a part of the name, a teacher's mobile
 // or the class's number (typed, or read from the class's QR code with the scanner, which only
 // fills the field) and joins one. The table of hits appears with the first successful search
-// and goes again on an empty or refused search.
+// and goes again on an empty or refused search. A join whose reply was lost, or that the server
+// refuses, is checked against the pupil's classes: a class the pupil is in counts as joined.
 #include <memory>
 #include <vector>
 
@@ -45,5 +46,10 @@ class KpStudentAddClass : public UIViewController,
 
  private:
   void join(const std::string& classId, const std::shared_ptr<UIButton>& button);
+  // After a join that failed or was refused: when the class is among the pupil's own, the join
+  // is taken as done (`joinedText`), otherwise `failedText` shows and the button answers again.
+  void lookForJoin(const std::string& classId, const std::shared_ptr<UIButton>& button,
+                   const std::string& joinedText, const std::string& failedText);
+  void joined(const std::string& classId, const std::string& message);
   void removeTable();
 };

@@ -22,7 +22,8 @@ void KpTeacherClassCell::registerNib() {
   UINib::registerNib("KpTeacherClassCell", [](const std::shared_ptr<void>&) {
     auto cell = KpTeacherClassCell::create(CGRectMake(0, 0, 200, 291));
     auto content = KpClassLook::card(cell);
-    cell->classNameLabel = KpClassLook::title(CGRectMake(10, 12, 180, 30));
+    cell->classNameLabel = KpClassLook::title(CGRectMake(10, 6, 180, 40));
+    cell->classNameLabel->setNumberOfLines(2);
     content->addSubview(cell->classNameLabel);
     cell->imgQRCode = UIImageView::create(CGRectMake(45, 48, 110, 110));
     cell->imgQRCode->setImage(UIImage::imageNamed("qrcode"));

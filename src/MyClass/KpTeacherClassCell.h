@@ -1,7 +1,7 @@
 #pragma once
 // A teacher's class card (nib "KpTeacherClassCell", reuse id "KpTeacherClassCellID", 200 x 291):
-// the class name, its QR picture and three buttons, which report 1000 (members), 1001 (tasks)
-// and 1002 (dissolve) to `block`.
+// the class name (up to two lines), its QR picture and three buttons, which report 1000
+// (members), 1001 (tasks) and 1002 (dissolve) to `block`.
 #include <functional>
 #include <memory>
 #include <string>

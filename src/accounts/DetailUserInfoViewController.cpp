@@ -329,23 +329,59 @@ void DetailUserInfoViewController::upLoadUserInfoWithDict(const Value& dict, int
         NSLog("修改成功");
         // The record as stored now, with only the edited key changed: keys that changed
         // elsewhere while this screen was open (the avatar, the energy) are kept.
-        Value record = KpUserRecord::stored();
         const char* key = type == 1 ? "NickName" : "Mobile";
-        record[key] = valueFor(dict, key);
-        auto& defaults = NSUserDefaults::standardUserDefaults();
-        defaults.setObject(record, "KpuserInfo");
-        defaults.synchronize();
+        storeEdited(Value{{key, valueFor(dict, key)}}, weak.lock());
         ProgressHUD_Toast::showSuccess(type == 1 ? "修改昵称成功" : "修改手机号成功");
-        auto self = weak.lock();
-        if (self) {
-          self->datadict = record;
-          if (self->username) self->username->setText(KpUserRecord::displayName(record));
+      },
+      [weak, dict, type](const Value&, const std::string&) {
+        // The server may have made the change with only its reply lost: what it holds now is
+        // what every screen should show.
+        reloadEdited(dict, type, weak.lock());
+      });
+}
+
+void DetailUserInfoViewController::reloadEdited(const Value& dict, int type,
+                                                const std::shared_ptr<DetailUserInfoViewController>& screen) {
+  std::weak_ptr<DetailUserInfoViewController> weak = screen;
+  // No field to change: the server changes nothing and answers with the record it holds.
+  KpNetwork::POSTWithURL(
+      "/User/Update", Value::object(),
+      [weak, dict, type](const Value& reply) {
+        const Value& held = valueFor(reply, "data");
+        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne) || !held.is_object()) {
+          ProgressHUD_Toast::showError("修改失败");
+          return;
         }
-        auto& center = NSNotificationCenter::defaultCenter();
-        center.postNotificationName("NicknameChanged");
-        center.postNotificationName("NicknameChangeds");
-        defaults.synchronize();
-        if (self && self->maintable) self->maintable->reloadData();
+        Value edited = Value::object();
+        for (const char* key : {"NickName", "Mobile"}) {
+          if (held.contains(key)) edited[key] = held[key];
+        }
+        storeEdited(edited, weak.lock());
+        const char* key = type == 1 ? "NickName" : "Mobile";
+        if (stringValue(valueFor(held, key)) == stringValue(valueFor(dict, key))) {
+          NSLog("修改成功");
+          ProgressHUD_Toast::showSuccess(type == 1 ? "修改昵称成功" : "修改手机号成功");
+        } else {
+          ProgressHUD_Toast::showError("修改失败");
+        }
       },
       [](const Value&, const std::string&) { ProgressHUD_Toast::showError("修改失败"); });
+}
+
+void DetailUserInfoViewController::storeEdited(const Value& edited,
+                                               const std::shared_ptr<DetailUserInfoViewController>& screen) {
+  Value record = KpUserRecord::stored();
+  for (const auto& [key, value] : edited.items()) record[key] = value;
+  auto& defaults = NSUserDefaults::standardUserDefaults();
+  defaults.setObject(record, "KpuserInfo");
+  defaults.synchronize();
+  if (screen) {
+    screen->datadict = record;
+    if (screen->username) screen->username->setText(KpUserRecord::displayName(record));
+  }
+  auto& center = NSNotificationCenter::defaultCenter();
+  center.postNotificationName("NicknameChanged");
+  center.postNotificationName("NicknameChangeds");
+  defaults.synchronize();
+  if (screen && screen->maintable) screen->maintable->reloadData();
 }

@@ -318,21 +318,35 @@ void Kp_RegistController2::sub() {
       [self](const Value& reply) {
         NSLog(describe(valueFor(reply, "message")));
         ProgressHUD::hideAllHUDsForView(self->view(), true);
-        if (!KpReply::check(reply)) return;
-        ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
-        auto nav = self->navigationController();
-        if (!nav) return;
-        const auto& stack = nav->viewControllers();
-        for (std::size_t i = 0; i < stack.size(); ++i) {
-          if (stack[i] == self && i >= 2) {
-            nav->popToViewController(stack[i - 2], true);
-            return;
-          }
+        if (KpReply::succeeded(reply)) {
+          ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
+          return self->backToLogIn();
         }
-        nav->popViewControllerAnimated(true);
+        // After an attempt of this screen that got no reply, the number being registered means
+        // that attempt made the account.
+        if (self->lostRegistration_ && stringValue(valueFor(reply, "message")) == "该手机号已注册") {
+          ProgressHUD_Toast::showSuccess("注册成功");
+          return self->backToLogIn();
+        }
+        ProgressHUD_Toast::showError(valueFor(reply, "message"));
       },
       [self](const Value&, const std::string&) {
+        self->lostRegistration_ = true;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
         ProgressHUD_Toast::showError("注册失败");
       });
+}
+
+void Kp_RegistController2::backToLogIn() {
+  auto nav = navigationController();
+  if (!nav) return;
+  // The log-in screen lies under both registration steps.
+  const auto& stack = nav->viewControllers();
+  for (std::size_t i = 0; i < stack.size(); ++i) {
+    if (stack[i] == self() && i >= 2) {
+      nav->popToViewController(stack[i - 2], true);
+      return;
+    }
+  }
+  nav->popViewControllerAnimated(true);
 }

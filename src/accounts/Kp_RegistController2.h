@@ -1,7 +1,8 @@
 #pragma once
 // Registration, step 2: name, province (from the fold-out list of "/Region/List" or preset from
 // the device's location) and an optional referrer (typed or scanned); "提交" registers the
-// account and returns to the log-in screen.
+// account and returns to the log-in screen. When an attempt got no reply, a repeat refused because
+// the number is registered counts as made.
 #include <string>
 #include <vector>
 
@@ -61,5 +62,8 @@ class Kp_RegistController2 : public Kp_AccountFormController,
 
  private:
   void applyPlacemarkProvince(const std::string& province);
+  void backToLogIn();
+  // An attempt to register got no reply: the server may have made the account.
+  bool lostRegistration_ = false;
   bool provincePicked_ = false;
 };

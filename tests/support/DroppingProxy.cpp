@@ -185,6 +185,13 @@ void DroppingProxy::serve(int client) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     rule = ruleFor(target);
+    if (rule == Rule::DropOnce) {
+      rule = Rule::Drop;
+      const auto once = std::find_if(rules_.begin(), rules_.end(), [&](const auto& r) {
+        return proxyPathMatches(target, r.first);
+      });
+      if (once != rules_.end()) rules_.erase(once);
+    }
   }
   if (rule == Rule::Refuse) {
     ::close(client);

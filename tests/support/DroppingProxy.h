@@ -7,7 +7,8 @@
 //   hold:   the reply is kept back until release() lets it go (or the proxy ends);
 //   refuse: the request never reaches the server; the app's connection is closed at once.
 // A path part ending in "$" matches only where the URL's path ends ("/Exam/Submit$" is not
-// "/Exam/SubmitQuestion"). A rule stays until forward() lifts it. Only plain HTTP/1.1 with a Content-Length body is spoken.
+// "/Exam/SubmitQuestion"). A rule stays until forward() lifts it, except dropOnce(), which drops the
+// next reply only. Only plain HTTP/1.1 with a Content-Length body is spoken.
 #include <condition_variable>
 #include <cstddef>
 #include <map>
@@ -24,9 +25,12 @@ class DroppingProxy {
   DroppingProxy(const DroppingProxy&) = delete;
   DroppingProxy& operator=(const DroppingProxy&) = delete;
 
-  enum class Rule { Forward, Drop, Hold, Refuse };
+  enum class Rule { Forward, Drop, DropOnce, Hold, Refuse };
   // The rule for requests whose URL contains `pathPart` (the first matching rule wins).
   void drop(const std::string& pathPart) { setRule(pathPart, Rule::Drop); }
+  // Drops the reply of the next request only; later ones are forwarded (a screen that asks the
+  // same path again after the loss gets its answer).
+  void dropOnce(const std::string& pathPart) { setRule(pathPart, Rule::DropOnce); }
   void hold(const std::string& pathPart) { setRule(pathPart, Rule::Hold); }
   void refuse(const std::string& pathPart) { setRule(pathPart, Rule::Refuse); }
   void forward(const std::string& pathPart) { setRule(pathPart, Rule::Forward); }

@@ -13,7 +13,9 @@
 #include "MyClass/KpTaskPage.h"
 #include "MyClass/KpZChallengeCell.h"
 #include "MyClass/KpZMyChallenge.h"
+#include "MyClass/KpZSearchClassCell.h"
 #include "support/DroppingProxy.h"
+#include "uikit/UIButton.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -77,6 +79,31 @@ class LostReplyTest : public ClassTest {
     for (const auto& c : reply["data"]) {
       if (stringValue(c["Name"]) == name) ids.push_back(stringValue(c["ClassId"]));
     }
+    return ids;
+  }
+
+  // The names of the join screen's hits, in order.
+  static std::vector<std::string> hitNames(const std::shared_ptr<KpStudentAddClass>& join) {
+    std::vector<std::string> out;
+    if (!join->tableView) return out;
+    for (long i = 0; i < join->tableView->numberOfRowsInSection(0); ++i) {
+      auto cell = std::dynamic_pointer_cast<KpZSearchClassCell>(join->tableView->cellForRowAtIndexPath(NSIndexPath(0, i)));
+      out.push_back(cell ? cell->classNameLbl->text() : "?");
+    }
+    return out;
+  }
+  static std::shared_ptr<UIButton> joinButton(const std::shared_ptr<KpStudentAddClass>& join, const std::string& name) {
+    if (!join->tableView) return nullptr;
+    for (long i = 0; i < join->tableView->numberOfRowsInSection(0); ++i) {
+      auto cell = std::dynamic_pointer_cast<KpZSearchClassCell>(join->tableView->cellForRowAtIndexPath(NSIndexPath(0, i)));
+      if (cell && cell->classNameLbl->text() == name) return cell->joinBtn;
+    }
+    return nullptr;
+  }
+  std::vector<std::string> pupilClassIds() {
+    std::vector<std::string> ids;
+    const Value reply = api->get("/api/Student/MyClass");
+    for (const auto& c : reply["data"]) ids.push_back(stringValue(c["ClassId"]));
     return ids;
   }
 
@@ -157,6 +184,45 @@ TEST_F(LostReplyTest, ACreateWhoseReplyWasLostIsTakenAsMade) {
   ASSERT_TRUE(week);
   EXPECT_EQ(proxy->answered("/Teacher/CreateClass"), 3u);
   EXPECT_EQ(serverClassIds("六年级三班"), std::vector<std::string>{week->clssId});
+}
+
+// A join that never reached the server says so and may be pressed again; one whose reply was
+// lost after the server added the pupil, and one the server refuses because the pupil is already
+// in the class, end as a join: the hit goes and the class is the pupil's.
+TEST_F(LostReplyTest, AJoinTheServerHoldsReadsAsJoined) {
+  asPupil();
+  throughProxy();
+  ASSERT_TRUE(driver.tap(UILocator::label("add")));
+  auto join = waitForTop<KpStudentAddClass>();
+  ASSERT_TRUE(join);
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("搜索班级名称/教师手机号加入班级"), "三年级"));
+  ASSERT_TRUE(driver.tap(UILocator::label("searchClass")));
+  ASSERT_TRUE(runUntil([&] { return hitNames(join).size() == 2; }, 15));
+  settle();
+
+  proxy->refuse("/Student/StudentJoinClass");
+  auto button = joinButton(join, "三年级二班");
+  ASSERT_TRUE(button);
+  ASSERT_TRUE(driver.tap(button));
+  EXPECT_TRUE(waitForToast("加入班级请求失败"));
+  EXPECT_EQ(hitNames(join), (std::vector<std::string>{"三年级一班", "三年级二班"}));
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_EQ(pupilClassIds(), std::vector<std::string>{"1"});
+
+  proxy->drop("/Student/StudentJoinClass");
+  ASSERT_TRUE(driver.tap(button));
+  EXPECT_TRUE(waitForToast("加入班级成功"));
+  EXPECT_EQ(hitNames(join), std::vector<std::string>{"三年级一班"});
+  EXPECT_EQ(pupilClassIds(), (std::vector<std::string>{"1", "2"}));
+
+  proxy->forward("/Student/StudentJoinClass");
+  ASSERT_TRUE(driver.tap(joinButton(join, "三年级一班")));
+  EXPECT_TRUE(waitForToast("你已经加入了该班级"));
+  EXPECT_TRUE(hitNames(join).empty());
+  EXPECT_EQ(proxy->answered("/Student/StudentJoinClass"), 2u);
+
+  join->doBack();
+  ASSERT_TRUE(runUntil([&] { return cardNames() == std::vector<std::string>{"三年级一班", "三年级二班"}; }, 15));
 }
 
 // A dissolve whose reply was lost, or that the server refuses for a class it no longer has,

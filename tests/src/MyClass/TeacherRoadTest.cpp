@@ -11,6 +11,7 @@
 #include "MyClass/KpTaskChooseCell.h"
 #include "MyClass/KpTaskInfoCell.h"
 #include "MyClass/KpTaskPage.h"
+#include "MyClass/KpTeacherClassCell.h"
 #include "MyClass/KpZDeleteAlertView.h"
 #include "MyClass/Kp_TaskInfo.h"
 #include "app/Kp_SliderMainController.h"
@@ -164,6 +165,25 @@ TEST_P(CreateFormTest, TheFormIsCentredAndTheNameStaysAboveTheKeyboard) {
   expectSent("/Teacher/CreateClass", {{"Name", "三年级五班"}, {"TeacherMobile", "13900000001"}});
 }
 
+// A refused create takes the form and its keyboard away together: nothing stays up over the
+// cards and the tab bar.
+TEST_P(CreateFormTest, ARefusedCreatePutsTheKeyboardAwayWithTheForm) {
+  asTeacher();
+  ASSERT_TRUE(driver.tap(UILocator::label("add")));
+  auto form = tab()->addClsView.lock();
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(driver.tap(form->classNameField));
+  advance(0.6);
+  auto keyboard = UIKeyboard::shared();
+  ASSERT_TRUE(keyboard->isVisible());
+  ASSERT_TRUE(driver.tap(form->okBtn));  // an empty name, which the server refuses
+  EXPECT_TRUE(waitForToast("班级名称不能为空"));
+  advance(0.6);
+  EXPECT_TRUE(form->isHidden());
+  EXPECT_FALSE(keyboard->isVisible());
+  EXPECT_EQ(tab()->view()->frame().origin.y, 0.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, CreateFormTest, ::testing::Values(CGSize{320, 480}, CGSize{375, 667}),
                          [](const auto& info) { return std::to_string(static_cast<int>(info.param.width)); });
 
@@ -188,6 +208,47 @@ TEST_P(StartWeekBookTest, TheTextbookNameWrapsBeforeItShrinks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, StartWeekBookTest, ::testing::Values(CGSize{320, 480}, CGSize{375, 667}),
+                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.width)); });
+
+// A class name as long as the server takes shows whole on the teacher's card, above its QR
+// picture, on both phone sizes: on a second line, then smaller. Two names that differ only at
+// their end read apart.
+class TeacherCardNameTest : public CreateFormTest {};
+
+TEST_P(TeacherCardNameTest, ALongNameShowsWholeAboveTheQrPicture) {
+  const std::string names[] = {"实验小学三年级二班英语拓展阅读兴趣小组春季学期第一组",
+                               "实验小学三年级二班英语拓展阅读兴趣小组春季学期第二组"};  // 30 characters
+  api->sql("UPDATE classes SET name = '" + names[0] + "' WHERE id = 1");
+  api->sql("UPDATE classes SET name = '" + names[1] + "' WHERE id = 2");
+  asTeacher();
+  for (long i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    auto card = std::dynamic_pointer_cast<KpTeacherClassCell>(middleCard(i));
+    ASSERT_TRUE(card);
+    const auto& label = card->classNameLabel;
+    EXPECT_EQ(label->text(), names[i]);
+    EXPECT_TRUE(showsWholeText(*label));
+    EXPECT_GE(label->font()->pointSize(), 11);
+    EXPECT_LE(CGRectGetMaxY(label->frame()), card->imgQRCode->frame().origin.y);
+    EXPECT_GE(label->frame().origin.y, 0);
+    shot("teacher-card-" + std::to_string(static_cast<int>(GetParam().width)) + "-" + std::to_string(i));
+  }
+  // A short name keeps the card's full size on one line.
+  api->sql("UPDATE classes SET name = '三年级一班' WHERE id = 1");
+  auto nav = tab()->navigationController();
+  ASSERT_TRUE(nav);
+  const auto lists = countSentTo("/Teacher/ClassList");
+  nav->pushViewController(std::make_shared<UIViewController>(), false);
+  settle();
+  nav->popViewControllerAnimated(false);
+  ASSERT_TRUE(waitForRequests("/Teacher/ClassList", lists + 1));
+  auto card = std::dynamic_pointer_cast<KpTeacherClassCell>(middleCard(0));
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->classNameLabel->text(), "三年级一班");
+  EXPECT_EQ(card->classNameLabel->font()->pointSize(), 17);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, TeacherCardNameTest, ::testing::Values(CGSize{320, 480}, CGSize{375, 667}),
                          [](const auto& info) { return std::to_string(static_cast<int>(info.param.width)); });
 
 TEST_F(TeacherRoadTest, AWeekWithoutTasksTakesTheLeastHeight) {

@@ -7,6 +7,7 @@
 #include "accounts/Kp_SuggetViewController.h"
 #include "accounts/Kp_UIWebViewController.h"
 #include "accounts/RecommendController.h"
+#include "app/Kp_SliderView.h"
 #include "capture/AVCaptureDevice.h"
 #include "capture/UIImagePickerController.h"
 #include "support/DroppingProxy.h"
@@ -271,6 +272,40 @@ TEST_F(PersonCentreTest, ARefusedChangeSaysWhyAndAShortMobileKeepsThePanel) {
   EXPECT_TRUE(waitForToast("请输入正确的手机号"));
   EXPECT_FALSE(info->inputView->isHidden());
   EXPECT_EQ(sentTo("/User/Update").size(), 1u);
+}
+
+// A change whose reply was lost ends where the server left it: not made when the request never
+// reached the server, made (on this screen, in the centre and in the menu) when it did.
+TEST_F(PersonCentreTest, ANicknameChangeWhoseReplyWasLostShowsWhatTheServerHolds) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  openRow("账号信息完善");
+  auto info = topAs<DetailUserInfoViewController>();
+  ASSERT_TRUE(info);
+  auto change = [&](const std::string& name) {
+    openRow("用户昵称");
+    ASSERT_TRUE(driver.tap(info->input));
+    driver.clearText();
+    ASSERT_TRUE(driver.type(name));
+    ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  };
+  auto shownNames = [&] {
+    auto menu = Kp_SliderView::current();
+    return std::vector<std::string>{stringValue(defaults("KpuserInfo")["NickName"]), info->username->text(),
+                                    person->nameLable->text(), menu ? menu->leftLable->text() : "<no menu>"};
+  };
+
+  proxy.refuse("/User/Update");
+  ASSERT_NO_FATAL_FAILURE(change("明明"));
+  EXPECT_TRUE(waitForToast("修改失败"));
+  EXPECT_EQ(shownNames(), std::vector<std::string>(4, "小明"));
+
+  proxy.dropOnce("/User/Update");
+  ASSERT_NO_FATAL_FAILURE(change("明明"));
+  EXPECT_TRUE(waitForToast("修改昵称成功"));
+  EXPECT_EQ(shownNames(), std::vector<std::string>(4, "明明"));
+  EXPECT_EQ(defaults("KpuserInfo")["Mobile"], "13800000001");
+  EXPECT_EQ(proxy.answered("/User/Update"), 2u);
 }
 
 class EditPanelTest : public PersonCentreTest, public ::testing::WithParamInterface<CGSize> {

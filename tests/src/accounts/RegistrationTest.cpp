@@ -2,6 +2,7 @@
 // province list and the location preset, the name check, the new account logging in; the
 // keyboard lift of the form screens on a small screen.
 #include "AccountsFixture.h"
+#include "../study/StudyApi.h"
 #include "accounts/Kp_AccountFormController.h"
 #include "accounts/Kp_LoginController.h"
 #include "accounts/Kp_RegistController.h"
@@ -11,6 +12,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "location/CLGeocoder.h"
 #include "location/CLLocationManager.h"
+#include "support/DroppingProxy.h"
 #include "buttons/KpZ_Button.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIFont.h"
@@ -127,6 +129,42 @@ TEST_F(RegistrationTest, EndToEndWithTheProvinceListAndTheLocationPreset) {
   ASSERT_TRUE(driver.tap(UILocator::text("登录")));
   ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
   EXPECT_EQ(defaults("KpuserInfo")["RegionName"], "江苏省");
+}
+
+// A registration whose reply was lost after the server made the account: the repeat is refused
+// because the number is registered, which after this screen's own lost attempt means the account
+// is there. Without such an attempt the refusal stays a refusal.
+TEST_F(RegistrationTest, ARegistrationWhoseReplyWasLostReturnsToTheLogIn) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  ASSERT_NO_FATAL_FAILURE(throughStep1("13700000031", "abcdef"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入姓名(必填)"), "小青"));
+  proxy.drop("/Account/Register");
+  ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+  EXPECT_TRUE(waitForToast("注册失败"));
+  EXPECT_TRUE(step2());
+  proxy.forward("/Account/Register");
+  ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+  ASSERT_TRUE(runUntil([this] { return topAs<Kp_LoginController>() != nullptr; }, 15));
+  EXPECT_TRUE(waitForToast("注册成功"));
+  EXPECT_EQ(proxy.answered("/Account/Register"), 2u);
+
+  ASSERT_NO_FATAL_FAILURE(throughStep1("13700000032", "abcdef"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入姓名(必填)"), "小紫"));
+  // Another device has taken the number meanwhile.
+  StudyApi(*server).sql("UPDATE users SET mobile = '13700000032' WHERE id = 1004");
+  ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+  EXPECT_TRUE(waitForToast("该手机号已注册"));
+  EXPECT_TRUE(step2());
+
+  // The account made by the lost attempt logs in.
+  rootNav()->popToViewController(login, false);
+  NSRunLoop::main().runUntilIdle();
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13700000031"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "小青"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "abcdef"));
+  ASSERT_TRUE(driver.tap(UILocator::text("登录")));
+  ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
 }
 
 // Needs text fields that keep a hidden right view hidden when they lay themselves out.
