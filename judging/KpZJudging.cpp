@@ -1,4 +1,4 @@
-#include "judging/KpZJudging.h"
+#include "KpZJudging.h"
 
 #include <algorithm>
 #include <cmath>

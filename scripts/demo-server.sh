@@ -1,4 +1,12 @@
-# Sourced by scripts/run: starts the demo server on loopback and waits until it listens.
+# Sourced by scripts/run: holds the run's data folder, starts the demo server on loopback and waits
+# until it listens.
+#
+#   hold_run_data DATA
+#
+# Takes DATA for this run, or stops with a message when another run holds it: two servers on one
+# folder would cut each other's log and share one database. The hold is a lock on DATA/run.lock
+# through a file this shell keeps open; the server and the app inherit it, so the folder stays
+# held while any of them runs, and the lock ends with the last of them.
 #
 #   start_demo_server BINARY CONFIG DATA [DEFAULT_PORT]
 #
@@ -6,6 +14,17 @@
 # instead of leaving the app to talk to someone else's server. Without KP_PORT it is DEFAULT_PORT
 # (8780), or any free port when that one is taken. Sets demo_pid and demo_port; the server's output
 # goes to DATA/demo-server.log.
+
+hold_run_data() {
+  local data=$1
+  exec {run_data_lock}>>"$data/run.lock"
+  if ! flock -n "$run_data_lock"; then
+    echo "The data folder $data is in use by another scripts/run (its demo server or app still runs)." >&2
+    echo "Stop that run, or give this one a folder of its own, e.g. KP_RUN_DATA=/tmp/kp-run-2 scripts/run" >&2
+    exec {run_data_lock}>&-
+    return 1
+  fi
+}
 
 port_taken() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "Examination.h"
-#include "judging/KpZJudging.h"
+#include "KpZJudging.h"
 
 namespace Examination {
 

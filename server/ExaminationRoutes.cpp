@@ -11,7 +11,7 @@
 #include "Routes.h"
 #include "TextBookCourse.h"
 #include "TextBookTaskItems.h"
-#include "judging/KpZJudging.h"
+#include "KpZJudging.h"
 
 namespace {
 

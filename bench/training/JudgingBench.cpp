@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "judging/KpZJudging.h"
+#include "KpZJudging.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIFont.h"
 

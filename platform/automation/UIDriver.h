@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueFwd.h"
 #include "quartz/CGGeometry.h"
 #include "uikit/UIHardwareKeyboard.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Value.h"
+#include "ValueFwd.h"
 
 class NSBundle {
  public:

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/Random.h"
+#include "foundation/Value.h"
 
 namespace {
 bool isUnreserved(unsigned char c) {

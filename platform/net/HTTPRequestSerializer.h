@@ -5,7 +5,7 @@
 #include <string>
 
 #include "HTTPRequest.h"
-#include "foundation/Value.h"
+#include "foundation/ValueFwd.h"
 
 class HTTPRequestSerializer {
  public:

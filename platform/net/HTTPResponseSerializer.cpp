@@ -1,6 +1,7 @@
 #include "HTTPResponseSerializer.h"
 
 #include "foundation/JSONDepth.h"
+#include "foundation/Value.h"
 
 namespace {
 HTTPError replyError(HTTPError::Kind kind, const HTTPResponse& response, std::string text) {

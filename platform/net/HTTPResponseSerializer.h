@@ -8,7 +8,7 @@
 
 #include "HTTPError.h"
 #include "HTTPResponse.h"
-#include "foundation/Value.h"
+#include "foundation/ValueFwd.h"
 
 class HTTPResponseSerializer {
  public:

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "foundation/ObjectClass.h"
-#include "foundation/Value.h"
 
 class CAAnimation;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/Value.h"
 #include "quartz/CAAnimation.h"
 
 class CABasicAnimation : public CAPropertyAnimation {

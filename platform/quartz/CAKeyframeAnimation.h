@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "foundation/Value.h"
 #include "quartz/CAAnimation.h"
 #include "quartz/CGPath.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/ObjectClass.h"
-#include "foundation/Value.h"
+#include "foundation/ValueFwd.h"
 #include "quartz/CGGeometry.h"
 
 class UIColor;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/NSRunLoop.h"
+#include "foundation/Value.h"
 #include "quartz/CAAnimation.h"
 #include "paint/CairoPaint.h"
 #include "render/ScreenSurface.h"

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/Value.h"
+#include "foundation/ValueFwd.h"
 #include "media/MPMoviePlayerController.h"
 
 class NSTimer;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "foundation/ValueFwd.h"
 #include "uikit/UITextField.h"
 #include "uikit/UIView.h"
 

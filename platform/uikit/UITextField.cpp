@@ -7,6 +7,7 @@
 #include "foundation/Value.h"
 #include "paint/CairoPaint.h"
 #include "paint/StylePainter.h"
+#include "uikit/TextLayout.h"
 #include "uikit/TextPainter.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
@@ -171,7 +172,9 @@ void UITextField::drawRect(CGRect rect) {
   options.alignment = textAlignment;
   options.font = shownFont;
   std::string shown = displayedText();
-  CGSize drawn{};
+  // The caret stands after the text, one point clear of it.
+  const double caretGap = 1, caretWidth = 2;
+  double caretX = 0;
   cairo_save(cr);
   cairo_rectangle(cr, textRect.origin.x, textRect.origin.y, textRect.size.width, textRect.size.height);
   cairo_clip(cr);
@@ -179,27 +182,46 @@ void UITextField::drawRect(CGRect rect) {
     NSTextAttributes attrs;
     attrs.font = shownFont;
     attrs.foregroundColor = textColor ? textColor : UIColor::blackColor();
-    drawn = TextPainter::drawText(cr, NSAttributedString(shown, attrs), options, textRect, true);
-  } else if (attributedPlaceholder || !placeholder_.empty()) {
-    NSAttributedString shownPlaceholder;
-    if (attributedPlaceholder) {
-      shownPlaceholder = *attributedPlaceholder;
+    NSAttributedString text(shown, attrs);
+    TextLayoutOptions oneLine = options;
+    oneLine.width = 0;
+    double width = TextLayout::measure(text, oneLine).width;
+    // Text wider than the field shows its start, whatever its alignment; while it is edited it
+    // scrolls instead, so that its end and the caret stand at the right edge with as much of the
+    // text before them as fits. Shorter again, it stands where its alignment puts it.
+    if (width > textRect.size.width) options.alignment = NSTextAlignment::Left;
+    if (editing_ && width + caretGap + caretWidth > textRect.size.width) {
+      oneLine.alignment = NSTextAlignment::Left;
+      double right = CGRectGetMaxX(textRect) - caretGap - caretWidth;
+      TextPainter::drawText(cr, text, oneLine, CGRectMake(right - width, textRect.origin.y, width, textRect.size.height), true);
+      caretX = right + caretGap;
     } else {
-      NSTextAttributes attrs;
-      attrs.font = shownFont;
-      attrs.foregroundColor = UIColor::colorWithPaint(StylePainter::placeholderColor());
-      shownPlaceholder = NSAttributedString(placeholder_, attrs);
+      CGSize drawn = TextPainter::drawText(cr, text, options, textRect, true);
+      caretX = textRect.origin.x + std::min(drawn.width, textRect.size.width) + caretGap;
+      if (options.alignment == NSTextAlignment::Center) caretX = CGRectGetMidX(textRect) + drawn.width / 2 + caretGap;
+      if (options.alignment == NSTextAlignment::Right) caretX = CGRectGetMaxX(textRect) - caretGap;
     }
-    TextPainter::drawText(cr, shownPlaceholder, options, textRect, true);
+  } else {
+    caretX = textRect.origin.x + caretGap;
+    if (options.alignment == NSTextAlignment::Center) caretX = CGRectGetMidX(textRect) + caretGap;
+    if (options.alignment == NSTextAlignment::Right) caretX = CGRectGetMaxX(textRect) - caretGap;
+    if (attributedPlaceholder || !placeholder_.empty()) {
+      NSAttributedString shownPlaceholder;
+      if (attributedPlaceholder) {
+        shownPlaceholder = *attributedPlaceholder;
+      } else {
+        NSTextAttributes attrs;
+        attrs.font = shownFont;
+        attrs.foregroundColor = UIColor::colorWithPaint(StylePainter::placeholderColor());
+        shownPlaceholder = NSAttributedString(placeholder_, attrs);
+      }
+      TextPainter::drawText(cr, shownPlaceholder, options, textRect, true);
+    }
   }
   cairo_restore(cr);
   if (editing_) {
-    // The caret after the text.
-    double x = textRect.origin.x + std::min(drawn.width, textRect.size.width) + 1;
-    if (options.alignment == NSTextAlignment::Center) x = CGRectGetMidX(textRect) + drawn.width / 2 + 1;
-    if (options.alignment == NSTextAlignment::Right) x = CGRectGetMaxX(textRect) - 1;
     double h = shownFont->lineHeight();
     double y = CGRectGetMidY(textRect) - h / 2;
-    CairoPaint::fillRect(cr, CGRectMake(x, y, 2, h), tintColor());
+    CairoPaint::fillRect(cr, CGRectMake(caretX, y, caretWidth, h), tintColor());
   }
 }

@@ -4,7 +4,7 @@
 
 #include "net/WebImage.h"
 #include "support/KpScreenSlots.h"
-#include "judging/KpZJudging.h"
+#include "KpZJudging.h"
 #include "questions/QuestionDragButton.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIButton.h"

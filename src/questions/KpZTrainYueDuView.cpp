@@ -6,7 +6,7 @@
 #include "foundation/Log.h"
 #include "net/WebImage.h"
 #include "buttons/KpZ_Button.h"
-#include "judging/KpZJudging.h"
+#include "KpZJudging.h"
 #include "questions/KpZBlanksButton.h"
 #include "questions/QuestionDragButton.h"
 #include "uikit/TextLayout.h"

@@ -8,7 +8,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "exam/KpZAnswerSender.h"
 #include "exam/KpZGroupPager.h"
-#include "judging/KpZJudging.h"
+#include "KpZJudging.h"
 #include "questions/KpZQuestionViews.h"
 #include "questions/KpZTrainYueDuView.h"
 #include "training/KpZTrainingViewController.h"

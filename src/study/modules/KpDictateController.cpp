@@ -11,7 +11,7 @@
 #include "study/modules/KpDictateResultController.h"
 #include "study/modules/KpExerciseLinks.h"
 #include "study/modules/questionCell.h"
-#include "judging/KpZJudging.h"
+#include "KpZJudging.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"

@@ -6,7 +6,7 @@
 #include "classify/UIViewController_BackgroundImage.h"
 #include "quartz/CALayer.h"
 #include "study/DragButton.h"
-#include "judging/KpZJudging.h"
+#include "KpZJudging.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"

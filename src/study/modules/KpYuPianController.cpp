@@ -18,7 +18,7 @@
 #include "study/modules/MyBtn.h"
 #include "support/KpScreenSlots.h"
 #include "exam/KpZAnswerSender.h"
-#include "judging/KpZJudging.h"
+#include "KpZJudging.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIColor.h"

@@ -2,6 +2,7 @@
 #include "foundation/Device.h"
 #include "foundation/NSBundle.h"
 #include "foundation/NSFileManager.h"
+#include "foundation/Value.h"
 #include "support/TestEnv.h"
 
 namespace {

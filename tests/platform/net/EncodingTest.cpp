@@ -1,6 +1,7 @@
 // URL parsing and field encoding: pure functions, checked as tables.
 #include <gtest/gtest.h>
 
+#include "foundation/Value.h"
 #include "net/HTTPRequestSerializer.h"
 #include "net/NSURL.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "judging/KpZJudging.h"
+#include "KpZJudging.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIFont.h"
 

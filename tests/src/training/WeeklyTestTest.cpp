@@ -10,7 +10,7 @@
 #include "Lib/PvZoomPicture.h"
 #include "exam/KpZAnswerSender.h"
 #include "exam/KpZGroupPager.h"
-#include "judging/KpZJudging.h"
+#include "KpZJudging.h"
 #include "training/KpZTrainResultViewController.h"
 #include "training/KpZTrainingViewController.h"
 #include "questions/QuestionDragButton.h"
