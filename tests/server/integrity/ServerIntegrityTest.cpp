@@ -10,8 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <functional>
@@ -205,27 +207,38 @@ class Integrity : public DemoApi {
 };
 
 // A phone resends a submit whose reply is slow in coming. While the first submit is still
-// settling its challenge (made slow here by a trigger that counts), fifteen repeats arrive: each
-// answers as the first, and there is one challenge.
+// settling its challenge (held by the server's test hook just before its commit), fifteen repeats
+// arrive and read the attempt as still open: each answers as the first, and there is one challenge.
 TEST_F(Integrity, RepeatedSubmitsOfAChallengeMakeOneChallenge) {
   const std::string attempt = stringValue(challengeTest()["StudentExaminationId"]);
   const long long before = db().number("SELECT COUNT(*) FROM challenges");
-  db().exec(
-      "CREATE TRIGGER slow_challenges AFTER INSERT ON challenges BEGIN SELECT COUNT(*) FROM exam_options a,"
-      " exam_options b, exam_options c, (SELECT 1 UNION ALL SELECT 2); END;");
   auto submit = [&](httplib::Client& c) {
     httplib::MultipartFormDataItems form{{"studentExaminationId", attempt, "", ""}};
     return c.Post("/api/Examination/SubmitStudentExamination", {{"access_token", pupil}}, form);
   };
-  std::vector<Value> first;
+  auto held = [&] { return get("/Test/HeldSubmit", {}, "")["data"]; };
+  // Polled at most 30 s each (a bound, not a measure).
+  auto waitFor = [&](const std::function<bool(const Value&)>& done) {
+    for (int i = 0; i < 3000; ++i) {
+      if (done(held())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  ASSERT_EQ(get("/Test/HoldSubmit", {}, "")["success"], true);
+  std::vector<Value> first, replies;
   std::thread firstSubmit([&] { first = atOnce(1, submit, false); });
-  // The repeats go out once the attempt reads as submitted, or after a while.
-  for (int i = 0; i < 500 && db().number("SELECT submitted FROM exam_attempts WHERE id = " + attempt) == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  auto replies = atOnce(15, submit, false);
+  const bool firstHeld = waitFor([](const Value& h) { return h["Held"] == true; });
+  EXPECT_TRUE(firstHeld) << "the first submit never reached its commit";
+  EXPECT_EQ(db().number("SELECT submitted FROM exam_attempts WHERE id = " + attempt), 0) << "committed too early";
+  std::thread repeats([&] { replies = atOnce(15, submit, false); });
+  EXPECT_TRUE(waitFor([](const Value& h) { return h["WritersWaiting"].get<long long>() >= 15; }))
+      << "the repeats never reached the write";
+  get("/Test/ReleaseSubmit", {}, "");
+  repeats.join();
   firstSubmit.join();
   replies.insert(replies.end(), first.begin(), first.end());
+  ASSERT_EQ(replies.size(), 16u);
   for (const auto& r : replies) {
     EXPECT_EQ(r["success"], true) << r.dump();
     EXPECT_EQ(r["message"], "提交成功");
@@ -468,6 +481,51 @@ TEST_F(Integrity, FootPrintsKeepOneRowPerKey) {
   EXPECT_EQ(db().number(mine), 3);
 }
 
+// A pupil's app renewing foot-prints without a pause: the write-ahead log stays within its bound
+// while the writes go on and is emptied once they stop.
+TEST_F(Integrity, TheWriteAheadLogStaysBoundedUnderSteadyWritesAndEmptiesAfter) {
+  const std::string log = server->dbPath() + "-wal";
+  auto size = [&] {
+    std::error_code none;
+    const auto bytes = std::filesystem::file_size(log, none);
+    return none ? 0LL : static_cast<long long>(bytes);
+  };
+  // The server's bound: 16 MB, and a writer's own pages past it.
+  const long long bound = 17LL << 20;
+  std::atomic<bool> writing{true};
+  std::atomic<long long> largest{0};
+  std::thread watch([&] {
+    while (writing) {
+      largest = std::max(largest.load(), size());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  // Enough writes for some 40 MB of log were none of it copied back.
+  std::atomic<int> failed{0};
+  std::vector<std::thread> pupils;
+  for (int t = 0; t < 4; ++t) {
+    pupils.emplace_back([&] {
+      httplib::Client own("127.0.0.1", server->port());
+      own.set_keep_alive(true);
+      const httplib::Params item{{"TeachingTaskId", "1111"}, {"TeachingTaskItemId", "11111"},
+                                 {"ClassTextBookIdOrMyTextBookId", "1"}};
+      for (int i = 0; i < 1200; ++i) {
+        auto res = own.Get("/api/TeachingTask/TeachingTaskItemFootPrint", item, {{"access_token", pupil}});
+        if (!res || parseJSON(res->body).value_or(Value())["success"] != true) ++failed;
+      }
+    });
+  }
+  for (auto& p : pupils) p.join();
+  writing = false;
+  watch.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_LE(std::max(largest.load(), size()), bound);
+  // Emptied once the writes stop: waited for at most 30 s (a bound, not a measure).
+  for (int i = 0; i < 300 && size() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(size(), 0);
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM footprints WHERE user_id = 1001"), 1);
+}
+
 // Token requests and code sends are limited per client address and hour, exam attempts per pupil
 // and day; past a limit the request is refused with the envelope and writes nothing, while
 // another address (or what needs no new attempt) goes on.
@@ -561,12 +619,40 @@ TEST_F(Integrity, ClassesPerTeacherAndFeedbackPerDayAreBounded) {
       " ELSE strftime('%s', 'now') - 2 * 86400 END FROM n;");
   const httplib::Params feedback{{"Content", "按钮太小了"}, {"UIOptimize", "1"}, {"IsBug", "0"}, {"ContentError", "0"}};
   EXPECT_EQ(post("/Feedback/SubmitFeedback", feedback, pupil)["success"], true);
-  const Value tooMany = post("/Feedback/SubmitFeedback", feedback, pupil);
+  httplib::Params another = feedback;
+  another.find("Content")->second = "字太小了";
+  const Value tooMany = post("/Feedback/SubmitFeedback", another, pupil);
   expectRefused(tooMany, "21st feedback of the day");
   EXPECT_EQ(tooMany["message"], "今天的反馈已经很多了，请明天再提交");
   EXPECT_EQ(db().number("SELECT COUNT(*) FROM feedback WHERE user_id = 1001"), 41);
   // Another user's day is their own.
   EXPECT_EQ(post("/Feedback/SubmitFeedback", feedback, teacher)["success"], true);
+}
+
+// A feedback whose reply was lost, sent again from the same screen: stored once, and the repeat
+// answered as the first was. Another text, other kinds, another user or a later day's repeat is a
+// feedback of its own.
+TEST_F(Integrity, TheSameFeedbackSentAgainSoonIsStoredOnce) {
+  const httplib::Params feedback{{"Content", "按钮太小了\n第二行"}, {"UIOptimize", "1"}, {"IsBug", "0"}, {"ContentError", "0"}};
+  const std::string count = "SELECT COUNT(*) FROM feedback WHERE user_id = 1001";
+  const long long before = db().number(count);
+  const Value first = post("/Feedback/SubmitFeedback", feedback, pupil);
+  ASSERT_EQ(first["success"], true) << first.dump();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(post("/Feedback/SubmitFeedback", feedback, pupil), first) << i;
+  EXPECT_EQ(db().number(count), before + 1);
+
+  httplib::Params otherText = feedback, otherKind = feedback;
+  otherText.find("Content")->second = "按钮太小了";
+  otherKind.find("IsBug")->second = "1";
+  EXPECT_EQ(post("/Feedback/SubmitFeedback", otherText, pupil)["success"], true);
+  EXPECT_EQ(post("/Feedback/SubmitFeedback", otherKind, pupil)["success"], true);
+  EXPECT_EQ(db().number(count), before + 3);
+  EXPECT_EQ(post("/Feedback/SubmitFeedback", feedback, loggedInToken(kTeacher))["success"], true);
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM feedback WHERE user_id = 2001"), 1);
+  // Sent again long after the first: a second one.
+  db().exec("UPDATE feedback SET created_at = created_at - 3600 WHERE user_id = 1001;");
+  EXPECT_EQ(post("/Feedback/SubmitFeedback", feedback, pupil), first);
+  EXPECT_EQ(db().number(count), before + 4);
 }
 
 }  // namespace
