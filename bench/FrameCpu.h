@@ -1,7 +1,8 @@
 #pragma once
-// CPU time of drawing a view tree into one surface: its first frame beside the mean of the frames
-// after it (the same tree drawn again, as the window does at rest or while a timer ticks). Process
-// CPU time, so work a frame hands to other threads counts too.
+// CPU time of drawing a view tree into one surface: its first frame, its second and the mean of
+// the frames after them (the same tree drawn again, as the window does at rest or while a timer
+// ticks), each apart: a screen's second frame may still do work its first put off. Process CPU
+// time, so work a frame hands to other threads counts too.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <time.h>
@@ -15,6 +16,7 @@ class UIView;
 
 struct FrameCpu {
   double firstMs = 0;
+  double secondMs = 0;
   double laterMs = 0;
 
   static double nowMs() {
@@ -23,11 +25,19 @@ struct FrameCpu {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
   }
 
-  // Called with the benchmark's timing paused; leaves it paused.
+  // Draws the first, the second and `later` more frames. Called with the benchmark's timing
+  // paused; leaves it paused.
   static FrameCpu measure(benchmark::State& state, const std::shared_ptr<UIView>& root, CGSize points,
                           double scale, int later) {
     cairo_surface_t* surface = cairo_image_surface_create(
         CAIRO_FORMAT_ARGB32, static_cast<int>(points.width * scale), static_cast<int>(points.height * scale));
+    // The window's surface is there before the screen comes: its memory is in use already, so the
+    // first frame does not pay for touching it.
+    {
+      cairo_t* cr = cairo_create(surface);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+    }
     auto frame = [&] {
       cairo_t* cr = cairo_create(surface);
       cairo_scale(cr, scale, scale);
@@ -41,6 +51,9 @@ struct FrameCpu {
     frame();
     out.firstMs = nowMs() - t0;
     t0 = nowMs();
+    frame();
+    out.secondMs = nowMs() - t0;
+    t0 = nowMs();
     for (int i = 0; i < later; ++i) frame();
     out.laterMs = (nowMs() - t0) / later;
     state.PauseTiming();
@@ -48,10 +61,26 @@ struct FrameCpu {
     return out;
   }
 
-  // Averages over the benchmark's runs, as its counters.
-  static void report(benchmark::State& state, double firstMs, double laterMs, long runs) {
-    state.counters["first_frame_cpu_ms"] = firstMs / static_cast<double>(runs);
-    state.counters["later_frame_cpu_ms"] = laterMs / static_cast<double>(runs);
-    state.counters["ratio"] = firstMs > 0 ? laterMs / firstMs : 0;
-  }
+  // Sums over a benchmark's runs; the first run's first frame is kept apart (nothing the process
+  // keeps between screens is there for it yet).
+  struct Runs {
+    double firstMs = 0, secondMs = 0, laterMs = 0, firstRunFirstMs = 0;
+    long runs = 0;
+    void add(const FrameCpu& f) {
+      if (runs == 0) firstRunFirstMs = f.firstMs;
+      firstMs += f.firstMs;
+      secondMs += f.secondMs;
+      laterMs += f.laterMs;
+      ++runs;
+    }
+    // The means over the runs, as the benchmark's counters.
+    void report(benchmark::State& state) const {
+      const double n = runs > 0 ? static_cast<double>(runs) : 1;
+      state.counters["frame1_cpu_ms"] = firstMs / n;
+      state.counters["frame2_cpu_ms"] = secondMs / n;
+      state.counters["later_frame_cpu_ms"] = laterMs / n;
+      state.counters["run1_frame1_cpu_ms"] = firstRunFirstMs;
+      state.counters["frame2_over_later"] = laterMs > 0 ? secondMs / laterMs : 0;
+    }
+  };
 };

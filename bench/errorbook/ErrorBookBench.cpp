@@ -5,7 +5,8 @@
 //   the same list (same cells and footers) in fixed 40-point rows (floor): ms per step, worst
 //   step (target under 8 ms).
 // - The day list at 1,000 and at 10,000 questions in one run: ms per 100-point step over the
-//   same distance (the large list from its middle) and their ratio (target at most 1.5); and
+//   same distance (the large list from its middle) and their ratio (target at most 1.5), the first
+//   pass (its rows measured as they come on screen) apart from the passes after it; and
 //   the reload with its first frame (layout and drawing) at both sizes (target under 300 ms at
 //   10,000).
 // - The statistics charts: a 31-day line chart and a 5-week bar chart drawn per frame (target
@@ -252,15 +253,21 @@ void BM_DayListScrollStep1000vs10000(benchmark::State& state) {
   many->maintable->reloadData();
   few->maintable->layoutIfNeeded();
   many->maintable->layoutIfNeeded();
-  // The whole small list, and as many steps through the middle of the large one.
+  // The whole small list, and as many steps through the middle of the large one. The first pass
+  // measures the rows as they come on screen; the passes after it walk rows already measured.
   const int steps = static_cast<int>((few->maintable->contentSize().height - few->maintable->height()) / 100);
   const double middle = many->maintable->contentSize().height / 2;
+  const double fewFirstMs = stepsFrom(few->maintable, 0, steps);
+  const double manyFirstMs = stepsFrom(many->maintable, middle, steps);
   double fewMs = 0, manyMs = 0;
   for (auto _ : state) {
     fewMs += stepsFrom(few->maintable, 0, steps);
     manyMs += stepsFrom(many->maintable, middle, steps);
   }
   const auto n = static_cast<double>(std::max<long>(state.iterations(), 1));
+  state.counters["first_pass_ms_per_step_1000"] = fewFirstMs;
+  state.counters["first_pass_ms_per_step_10000"] = manyFirstMs;
+  state.counters["first_pass_ratio"] = fewFirstMs > 0 ? manyFirstMs / fewFirstMs : 0;
   state.counters["ms_per_step_1000"] = fewMs / n;
   state.counters["ms_per_step_10000"] = manyMs / n;
   state.counters["ratio"] = fewMs > 0 ? manyMs / fewMs : 0;

@@ -4,9 +4,11 @@
 // - one owner's week carousel scrolled across its 30 cards in 10-point steps: ms per step (the
 //   offset set and the window laid out, then also drawn), the worst step and the cards built on
 //   the way, beside the same steps over a 1,000-row table.
-// - one frame of the shown plan home at scale 1 and 2: the first beside the later ones (CPU time).
+// - one frame of the shown plan home at scale 1 and 2: the first, the second and the later ones
+//   apart (CPU time).
 // Targets: the carousel step within 2x of the table step and inside 16.7 ms; only the cards on
-// screen built; a later frame under 2 ms of CPU. Run by hand: build/bench/study/bench_plan_home
+// screen built; a later frame under 2 ms of CPU; the first frame under 16.7 ms and the second
+// within 1.5x of a later one. Run by hand: build/bench/study/bench_plan_home
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -172,29 +174,26 @@ void BM_PlanHomeReplyToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_PlanHomeReplyToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // CPU time of one frame of the plan home with its reply shown (10 owners x 30 weeks), drawn into
-// one surface at scale 1 and at scale 2: the first frame after the screen is built beside the
-// mean of the frames after it (the same screen drawn again, as the window does at rest or while
-// a timer ticks). Target: a later frame under 2 ms of CPU.
-void BM_PlanHomeFrameFirstBesideLater(benchmark::State& state) {
+// one surface at scale 1 and at scale 2: the first and the second frame after the screen is built
+// and the mean of the frames after them (the same screen drawn again, as the window does at rest
+// or while a timer ticks), each screen built afresh. Targets: the first frame under 16.7 ms, the
+// second within 1.5x of a later one, a later one under 2 ms of CPU.
+void BM_PlanHomeFrames(benchmark::State& state) {
   const double scale = static_cast<double>(state.range(0));
   const int later = 50;
-  double firstMs = 0, laterMs = 0;
-  long runs = 0;
+  FrameCpu::Runs runs;
   for (auto _ : state) {
     state.PauseTiming();
     Scene scene;
     scene.home->handlePlanReply(parseJSON(recordedPlanReply()).value_or(Value()));
     NSRunLoop::main().advance(1);
     scene.window->layoutTree();
-    const FrameCpu f = FrameCpu::measure(state, scene.window, CGSizeMake(375, 667), scale, later);
-    firstMs += f.firstMs;
-    laterMs += f.laterMs;
-    ++runs;
+    runs.add(FrameCpu::measure(state, scene.window, CGSizeMake(375, 667), scale, later));
     state.ResumeTiming();
   }
-  FrameCpu::report(state, firstMs, laterMs, runs);
+  runs.report(state);
 }
-BENCHMARK(BM_PlanHomeFrameFirstBesideLater)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlanHomeFrames)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 struct Steps {
   std::vector<double> layoutMs;  // offset set and window laid out

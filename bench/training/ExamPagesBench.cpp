@@ -7,6 +7,10 @@
 // test (every kind of group and question), its groups repeated. The training screen sits in a
 // 375 x 667 window; its own request goes to a closed port, so only the recorded reply builds pages.
 // CPU time of the process, so a busy machine slows neither size more than the other.
+// Then the shown paper of 25 and of 1,600 groups (every page kept in the tree) drawn at scale 2:
+// the first frame, the second and a later one apart, and the window's idle check (does anything
+// on it animate?) that runs whenever nothing is to be drawn; target: a later frame and the idle
+// check at 1,600 groups within 1.5x of 25.
 // Run by hand: build/bench/training/bench_exam_pages
 #include <benchmark/benchmark.h>
 
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "../DemoServerSession.h"
+#include "../FrameCpu.h"
 #include "foundation/Clock.h"
 #include "exam/KpZGroupPager.h"
 #include "training/KpZTrainingViewController.h"
@@ -194,6 +199,73 @@ void BM_ExamPagesSixteenTimesTheGroups(benchmark::State& state) {
   state.counters["reads_linear"] = s > 0 && l / s < linear * 4 ? 1 : 0;
 }
 BENCHMARK(BM_ExamPagesSixteenTimesTheGroups)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The paper shown (its reply handled, the window laid out and settled), drawn at scale 2, then its
+// idle check asked `checks` times.
+struct ShownPaper {
+  FrameCpu frames;
+  double idleCheckUs = 0;
+};
+ShownPaper drawShownPaper(benchmark::State& state, const std::string& paper) {
+  constexpr int kLater = 30, kChecks = 200;
+  auto [window, training] = openTraining();
+  training->etReply(*parseJSON(paper));
+  window->layoutTree();
+  NSRunLoop::main().advance(1);
+  window->layoutTree();
+  ShownPaper out;
+  state.PauseTiming();
+  out.frames = FrameCpu::measure(state, window, CGSizeMake(375, 667), 2, kLater);
+  state.ResumeTiming();
+  bool animating = false;
+  const double t0 = cpuMs();
+  for (int i = 0; i < kChecks; ++i) animating = window->layer()->showsAnimation() || animating;
+  out.idleCheckUs = msSince(t0) * 1e3 / kChecks;
+  benchmark::DoNotOptimize(animating);
+  window.reset();
+  NSRunLoop::main().advance(1);
+  return out;
+}
+
+// 25 groups beside 1,600, shown in turn kSamples times each: medians of each frame and of the
+// idle check, and the large paper's over the small one's.
+void BM_ExamFramesAndIdleCheck25vs1600(benchmark::State& state) {
+  constexpr std::size_t kSmall = 25, kLarge = 1600;
+  constexpr int kSamples = 3;
+  Settings::shared().set("api.host", "127.0.0.1:9");
+  UIScreen::mainScreen().setSize({375, 667});
+  NSRunLoop::main().setClock(std::make_shared<VirtualClock>(1.7e9));
+  const std::string small = paperOf(kSmall), large = paperOf(kLarge);
+  if (small.empty() || large.empty()) {
+    NSRunLoop::main().setClock(nullptr);
+    state.SkipWithError("no paper from the demo server (build kp-demo-api or set KP_BENCH_API)");
+    return;
+  }
+  std::vector<double> first[2], second[2], later[2], idle[2];
+  for (auto _ : state) {
+    for (int i = 0; i < kSamples; ++i) {
+      for (int size = 0; size < 2; ++size) {
+        const ShownPaper shown = drawShownPaper(state, size == 0 ? small : large);
+        first[size].push_back(shown.frames.firstMs);
+        second[size].push_back(shown.frames.secondMs);
+        later[size].push_back(shown.frames.laterMs);
+        idle[size].push_back(shown.idleCheckUs);
+      }
+    }
+  }
+  NSRunLoop::main().setClock(nullptr);
+  const char* names[2] = {"25", "1600"};
+  for (int size = 0; size < 2; ++size) {
+    state.counters[std::string("frame1_cpu_ms_") + names[size]] = median(first[size]);
+    state.counters[std::string("frame2_cpu_ms_") + names[size]] = median(second[size]);
+    state.counters[std::string("later_frame_cpu_ms_") + names[size]] = median(later[size]);
+    state.counters[std::string("idle_check_us_") + names[size]] = median(idle[size]);
+  }
+  const double laterSmall = median(later[0]), idleSmall = median(idle[0]);
+  state.counters["later_frame_ratio"] = laterSmall > 0 ? median(later[1]) / laterSmall : 0;
+  state.counters["idle_check_ratio"] = idleSmall > 0 ? median(idle[1]) / idleSmall : 0;
+}
+BENCHMARK(BM_ExamFramesAndIdleCheck25vs1600)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // Subtitles: parsing a generated 2 MB SRT beside a floor that only splits cues on CR LF CR LF and
 // reads their times with from_chars (no markup pass, no map); looking up 10,000 cues beside
 // std::lower_bound over their starts. Drawing: the player screen over a 640 x 360 picture (also its
-// first frame beside the later ones, in CPU time), and the conversion of one decoded picture beside
+// first, second and later frames apart, in CPU time), and the conversion of one decoded picture beside
 // a memcpy of the same bytes. Memory and threads lesson videos leave once their players are gone.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -180,31 +180,28 @@ void BM_DrawPlayerScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPlayerScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// CPU time of one frame of the player screen (320 x 568) at scale 1 and 2 with the picture still:
-// the first frame beside the mean of the 50 after it. Target: a later frame under 2 ms.
-void BM_PlayerFrameFirstBesideLater(benchmark::State& state) {
+// CPU time of one frame of the player screen (320 x 568) at scale 1 and 2 with the picture still,
+// each screen built afresh: the first frame, the second and the mean of the 50 after them. Targets:
+// the first frame under 16.7 ms, the second within 1.5x of a later one, a later one under 2 ms.
+void BM_PlayerFrames(benchmark::State& state) {
   const double scale = static_cast<double>(state.range(0));
   AudioBackend::setShared(std::make_shared<RecordingAudioBackend>());
   UIScreen::mainScreen().setSize(CGSizeMake(320, 568));
   Settings::shared().set("videoCloud.baseUrl", "");
   const int later = 50;
-  double firstMs = 0, laterMs = 0;
-  long runs = 0;
+  FrameCpu::Runs runs;
   for (auto _ : state) {
     state.PauseTiming();
     auto player = DWCustomPlayerViewController::create();
     player->setVideoId("KPV0001");
     auto root = player->view();
     player->player->view()->layer()->setContents(MPMoviePlayerController::imageFromFrame(pictureFrame()));
-    const FrameCpu f = FrameCpu::measure(state, root, CGSizeMake(320, 568), scale, later);
-    firstMs += f.firstMs;
-    laterMs += f.laterMs;
-    ++runs;
+    runs.add(FrameCpu::measure(state, root, CGSizeMake(320, 568), scale, later));
     state.ResumeTiming();
   }
-  FrameCpu::report(state, firstMs, laterMs, runs);
+  runs.report(state);
 }
-BENCHMARK(BM_PlayerFrameFirstBesideLater)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlayerFrames)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // What lesson videos leave behind, as the app plays them: a fresh process (the media framework not
 // yet started) streams the demo server's four-second 640 x 360 Matroska clip over HTTP five times
