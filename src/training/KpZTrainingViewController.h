@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "exam/KpZTestTrain.h"
-#include "judging/KpZJudging.h"
+#include "KpZJudging.h"
 #include "questions/KpZQuestionViews.h"
 #include "questions/KpZAnswerTarget.h"
 #include "uikit/UIViewController.h"
