@@ -122,6 +122,10 @@ bool isFillInRight(const std::string& acceptedLabelText, const std::string& type
 
 bool isStoredBlankRight(const std::string& myAnswer, const std::string& content) { return myAnswer == content; }
 
+bool isDictationWordRight(const std::string& content, const std::string& typed) {
+  return trimmedView(typed) == content;
+}
+
 std::string choiceAnswer(const std::string& answerId) { return answerId; }
 std::string fillInAnswer(const std::string& answerId, const std::string& typed) {
   const std::string_view text = trimmedView(typed);

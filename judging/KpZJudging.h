@@ -22,6 +22,12 @@ bool isFillInRight(const std::string& acceptedLabelText, const std::string& type
 // A read-only page compares the stored answer with the accepted text character for character.
 bool isStoredBlankRight(const std::string& myAnswer, const std::string& content);
 
+// ---- Dictation words.
+// Right when the typed text, without blanks and line breaks at its ends (as `trimmed`), is the
+// accepted word: exact and case-sensitive. The page's own verdict and the server's score both
+// judge by it.
+bool isDictationWordRight(const std::string& content, const std::string& typed);
+
 // ---- What is posted as "questionSubmitAnswerStr".
 std::string choiceAnswer(const std::string& answerId);
 std::string fillInAnswer(const std::string& answerId, const std::string& typed);  // "id|" + trimmed text

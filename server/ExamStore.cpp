@@ -64,7 +64,7 @@ bool blankRight(Judging judging, const std::string& content, const std::string& 
       }
       return true;
     }
-    case Judging::Dictation: return typed == content;
+    case Judging::Dictation: return KpZJudging::isDictationWordRight(content, typed);
   }
   return false;
 }

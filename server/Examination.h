@@ -2,8 +2,8 @@
 // The exam store: papers (one per exam kind and key), their question groups, questions and
 // options, the knowledge points behind the questions and their videos, and each pupil's
 // attempts with the answers stored per blank or chip. Attempts are scored on submit with the
-// same judging rules the app uses for its feedback (tests), the passage page's rule (passages)
-// or the typed text (dictation).
+// same judging rules the app uses for its feedback (tests and dictations) or the passage page's
+// rule (passages).
 #include <optional>
 #include <stdexcept>
 #include <string>

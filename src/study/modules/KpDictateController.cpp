@@ -213,7 +213,7 @@ void KpDictateController::sub(const std::shared_ptr<UIButton>&) {
     auto cell = i < cells_.size() ? cells_[i].lock() : nullptr;
     if (!cell) continue;
     // The verdict is set on the row but never shown: the result screen shows the server's.
-    const bool same = KpZJudging::trimmed(typedText(i)) == firstAnswer(dictate.questionListArray[i]).content;
+    const bool same = KpZJudging::isDictationWordRight(firstAnswer(dictate.questionListArray[i]).content, typedText(i));
     auto judge = cell->judge.lock();
     judge->setImage(UIImage::imageNamed(same ? "dui" : "error"));
     judge->setHidden(true);

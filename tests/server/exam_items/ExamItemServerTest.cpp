@@ -61,9 +61,10 @@ TEST_F(ExamItemServerTest, DictationStoresAnswersAsTypedAndScores) {
   };
   auto right = [&](std::size_t i) { return text(words[i]["AnswerList"][0]["Content"]); };
   // Typed texts holding "," and "|" (also one that looks like an answer key of no question here),
-  // a word right, one with blanks, one empty, and the rest right.
-  const std::vector<std::string> typed = {right(0),       "a,b|c",        " " + right(2), "",
-                                          "9_9|x,y",      right(5) + ",", right(6),      right(7)};
+  // a word right, one with blanks at its ends (right, as the app judges it: stored as typed), one
+  // empty, and the rest right.
+  const std::vector<std::string> typed = {right(0), "a,b|c",        "\xE3\x80\x80 " + right(2) + "\t", "",
+                                          "9_9|x,y", right(5) + ",", right(6),                            right(7)};
   std::string value;
   for (std::size_t i = 0; i < typed.size(); ++i) value += (i ? "," : "") + key(i) + typed[i];
   Value stored = post("/Examination/SubmitStudentExaminationQuestion", pupil,
@@ -75,7 +76,7 @@ TEST_F(ExamItemServerTest, DictationStoresAnswersAsTypedAndScores) {
   ASSERT_EQ(submitted["success"], true);
   EXPECT_EQ(text(submitted["data"]), attempt);
   Value score = post("/Examination/ShowSubmitStudentExamination", pupil, {{"studentExaminationId", attempt}});
-  EXPECT_DOUBLE_EQ(score["data"]["Score"].get<double>(), 37.5);  // 3 of 8
+  EXPECT_DOUBLE_EQ(score["data"]["Score"].get<double>(), 50);  // 4 of 8
 
   Value list = post("/Examination/ShowStudentExaminationQuestionList", pupil,
                     {{"Type", "1"}, {"StudentExaminationId", attempt}});
@@ -93,7 +94,7 @@ TEST_F(ExamItemServerTest, DictationStoresAnswersAsTypedAndScores) {
   // A resubmit answers the same id and leaves the score; the closed attempt takes no answers.
   Value again = post("/Examination/SubmitStudentExamination", pupil, {{"StudentExaminationId", attempt}});
   EXPECT_EQ(text(again["data"]), attempt);
-  EXPECT_DOUBLE_EQ(post("/Examination/ShowSubmitStudentExamination", pupil, {{"studentExaminationId", attempt}})["data"]["Score"].get<double>(), 37.5);
+  EXPECT_DOUBLE_EQ(post("/Examination/ShowSubmitStudentExamination", pupil, {{"studentExaminationId", attempt}})["data"]["Score"].get<double>(), 50);
   expectRefused(post("/Examination/SubmitStudentExaminationQuestion", pupil,
                      {{"StudentExaminationQuestionId", text(words[0]["StudentExaminationQuestionId"])},
                       {"questionSubmitAnswerStr", key(1) + right(1)}}),
