@@ -4,6 +4,8 @@
 #include <iostream>
 #include <regex>
 
+#include "TextRule.h"
+
 namespace {
 
 std::string escapeRegex(const std::string& literal) {
@@ -31,8 +33,8 @@ Api::Api(httplib::Server& server, ServerContext& context) : server_(server), con
 
 void Api::sendEnvelope(httplib::Response& res, const Reply& reply, int status) {
   res.status = status;
-  // Text that came in as bytes that are no UTF-8 (a nickname, say) goes out with U+FFFD in their
-  // place: a strict dump would throw on every later reply that carries it.
+  // Text is refused unless it is UTF-8, but a database from an older build may still hold such
+  // bytes (a nickname, say): they go out as U+FFFD rather than fail every reply that carries them.
   res.set_content(reply.toJSON().dump(-1, ' ', false, Value::error_handler_t::replace), "application/json");
 }
 
@@ -60,6 +62,13 @@ httplib::Server::Handler Api::wrap(Access access, Handler handler) {
           return;
         }
         request.userId = *user;
+      }
+      // Every field is text of some kind; a file part (with a file name) is not a field.
+      for (const auto& [name, value] : request.fields.all()) {
+        if (!TextRule::acceptable(value, TextRule::Lines::Allowed)) {
+          sendEnvelope(res, Reply::fail(TextRule::kBadText));
+          return;
+        }
       }
       sendEnvelope(res, handler(request));
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Api.h"
+#include "TextRule.h"
 
 class UserRecord {
  public:
@@ -17,6 +18,7 @@ class UserRecord {
   static constexpr std::size_t kMinPassword = 6;
   static constexpr std::size_t kMaxUserName = 20;
   static constexpr std::size_t kMaxNickName = 20;
+  static constexpr const char* kNickNameOnOneLine = "昵称不能包含换行或制表符";
 
   // Adds an account with its referral id; returns its id. Hash the password first, outside any
   // transaction (the form with the password hashes it here).

@@ -200,14 +200,77 @@ TEST_F(DemoApi, UserPathsAnswerOnlyTheTokensUser) {
   }
 }
 
-TEST_F(DemoApi, BytesThatAreNoUtf8StillGiveAReplyAndALaterLogin) {
-  const std::string token = loggedInToken(kPupil);
-  httplib::MultipartFormDataItems form = {{"NickName", "xiao\xC3(ming", "", ""}, {"Mobile", kPupil.mobile, "", ""}};
-  Value update = envelope(client->Post("/api/User/Update", {{"access_token", token}}, form));
-  EXPECT_EQ(update["success"], true) << update.dump();
-  EXPECT_EQ(update["data"]["NickName"], "xiao\uFFFD(ming");
+// Text that is no UTF-8 or holds control characters is refused with the envelope and stores
+// nothing; tab and line breaks are text only where a text may have lines (a feedback).
+TEST_F(DemoApi, BadTextIsRefusedAndNothingIsStored) {
+  const std::string pupil = loggedInToken(kPupil), teacher = loggedInToken(kTeacher);
+  auto number = [&](const std::string& sql) {
+    sqlite3* db = nullptr;
+    long long n = -1;
+    EXPECT_EQ(sqlite3_open_v2(server->dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+      n = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return n;
+  };
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(server->dbPath().c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE users SET nick_name = '小明' WHERE id = 1001", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const char* const badText = "内容含有无法识别的字符或控制字符，请修改后重试";
+  struct Case {
+    const char* what;
+    const char* path;
+    const std::string* token;
+    std::string field, text;
+    const char* refusal;  // none: taken
+  };
+  const std::string nul(1, '\0');
+  const Case cases[] = {
+      {"class name of a lone NUL", "/api/Teacher/CreateClass", &teacher, "Name", nul, badText},
+      {"class name with a tab", "/api/Teacher/CreateClass", &teacher, "Name", "三年级\t二班", "班级名称不能包含换行或制表符"},
+      {"class name on two lines", "/api/Teacher/CreateClass", &teacher, "Name", "三年级\n二班", "班级名称不能包含换行或制表符"},
+      {"nickname of bytes that are no UTF-8", "/api/User/Update", &pupil, "NickName", "xiao\xFF\xFE\xC3", badText},
+      {"nickname with a lone surrogate", "/api/User/Update", &pupil, "NickName", "xiao\xED\xA0\x80", badText},
+      {"nickname of an overlong slash", "/api/User/Update", &pupil, "NickName", "xiao\xC0\xAF", badText},
+      {"nickname cut in a character", "/api/User/Update", &pupil, "NickName", "小\xE6\x98", badText},
+      {"nickname with DEL", "/api/User/Update", &pupil, "NickName", "xiao\x7Fming", badText},
+      {"nickname with a C1 control", "/api/User/Update", &pupil, "NickName", "xiao\xC2\x85ming", badText},
+      {"nickname on two lines", "/api/User/Update", &pupil, "NickName", "小\r\n明", "昵称不能包含换行或制表符"},
+      {"feedback with a control character", "/api/Feedback/SubmitFeedback", &pupil, "Content", "按钮\x01太小", badText},
+      {"feedback with an escape", "/api/Feedback/SubmitFeedback", &pupil, "Content", "按钮\x1B[31m", badText},
+      {"feedback of lines and a tab", "/api/Feedback/SubmitFeedback", &pupil, "Content", "按钮太小\r\n\t字也小\n", nullptr},
+      {"nickname with a four-byte character", "/api/User/Update", &pupil, "NickName", "小明\xF0\x9F\x98\x80", nullptr},
+  };
+  const std::string stored =
+      "SELECT (SELECT COUNT(*) FROM classes) * 1000000 + (SELECT COUNT(*) FROM feedback) * 1000"
+      " + (SELECT COUNT(*) FROM users WHERE nick_name <> '小明' AND id = 1001)";
+  for (const auto& c : cases) {
+    const long long before = number(stored);
+    httplib::MultipartFormDataItems form = {{c.field, c.text, "", ""}};
+    if (std::string(c.path) == "/api/Feedback/SubmitFeedback") {
+      form.push_back({"UIOptimize", "1", "", ""});
+    }
+    const Value reply = envelope(client->Post(c.path, {{"access_token", *c.token}}, form));
+    if (!c.refusal) {
+      EXPECT_EQ(reply["success"], true) << c.what << ": " << reply.dump();
+      continue;
+    }
+    expectRefused(reply, c.what);
+    EXPECT_EQ(reply["message"], c.refusal) << c.what;
+    EXPECT_EQ(number(stored), before) << c.what;
+  }
+  // The same bytes in a query are refused alike.
+  expectRefused(userGet("/api/Student/ClassSearch", pupil, {{"ClassKey", "30\xFF"}}), "a search key");
   Value again = login(kPupil, freshToken());
   EXPECT_EQ(again["success"], true) << again.dump();
+  EXPECT_EQ(again["data"]["NickName"], "小明\xF0\x9F\x98\x80");
 }
 
 TEST_F(DemoApi, FootPrintIsRecordedForTheTokensUser) {

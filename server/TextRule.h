@@ -1,0 +1,17 @@
+#pragma once
+// What the server takes as text: valid UTF-8 (no overlong forms, no surrogates, nothing past
+// U+10FFFF) without control characters. Tab and line breaks are text where a text may have lines
+// (a feedback); a name or nickname is one line. Bytes that break this would be stored as they
+// came and shown to others as replacement marks or invisible characters, so they are refused.
+#include <string_view>
+
+namespace TextRule {
+
+enum class Lines { Allowed, None };
+
+bool acceptable(std::string_view text, Lines lines);
+
+// The refusal of a field that is not acceptable even where lines are.
+inline constexpr const char* kBadText = "内容含有无法识别的字符或控制字符，请修改后重试";
+
+}  // namespace TextRule
