@@ -1,4 +1,5 @@
 // "/Feedback/SubmitFeedback": the user's feedback, with three kind flags; a bounded number a day.
+// The same feedback sent again soon after (its reply lost on the way) is stored once.
 #include <ctime>
 
 #include "Routes.h"
@@ -8,6 +9,9 @@ namespace {
 constexpr std::size_t kMaxFeedback = 2000;
 // Far more than anyone writes in a day; it bounds what one account can store.
 constexpr long long kMaxFeedbackPerDay = 20;
+// How long an identical feedback counts as the one sent before, sent again.
+constexpr long long kRepeatSeconds = 5 * 60;
+const char* const kThanks = "感谢您的反馈";
 
 // The start of the local day that holds `now`.
 long long startOfDay(long long now) {
@@ -39,6 +43,11 @@ Reply submitFeedback(Api& api, ApiRequest& req) {
   auto& db = ctx.db();
   const long long now = ctx.now();
   return inTransaction(db, [&] {
+    if (db.queryOne("SELECT 1 FROM feedback WHERE user_id = ? AND created_at >= ? AND content = ? AND ui_optimize = ?"
+                    " AND is_bug = ? AND content_error = ? LIMIT 1",
+                    {req.userId, now - kRepeatSeconds, content, *ui, *bug, *contentError})) {
+      return Reply::ok(nullptr, kThanks);
+    }
     auto today = db.queryOne("SELECT COUNT(*) AS n FROM feedback WHERE user_id = ? AND created_at >= ?",
                              {req.userId, startOfDay(now)});
     if (longLongValue(valueFor(*today, "n")) >= kMaxFeedbackPerDay) {
@@ -48,7 +57,7 @@ Reply submitFeedback(Api& api, ApiRequest& req) {
         "INSERT INTO feedback (user_id, ui_optimize, is_bug, content_error, content, created_at)"
         " VALUES (?, ?, ?, ?, ?, ?)",
         {req.userId, *ui, *bug, *contentError, content, now});
-    return Reply::ok(nullptr, "感谢您的反馈");
+    return Reply::ok(nullptr, kThanks);
   });
 }
 

@@ -561,12 +561,40 @@ TEST_F(Integrity, ClassesPerTeacherAndFeedbackPerDayAreBounded) {
       " ELSE strftime('%s', 'now') - 2 * 86400 END FROM n;");
   const httplib::Params feedback{{"Content", "按钮太小了"}, {"UIOptimize", "1"}, {"IsBug", "0"}, {"ContentError", "0"}};
   EXPECT_EQ(post("/Feedback/SubmitFeedback", feedback, pupil)["success"], true);
-  const Value tooMany = post("/Feedback/SubmitFeedback", feedback, pupil);
+  httplib::Params another = feedback;
+  another.find("Content")->second = "字太小了";
+  const Value tooMany = post("/Feedback/SubmitFeedback", another, pupil);
   expectRefused(tooMany, "21st feedback of the day");
   EXPECT_EQ(tooMany["message"], "今天的反馈已经很多了，请明天再提交");
   EXPECT_EQ(db().number("SELECT COUNT(*) FROM feedback WHERE user_id = 1001"), 41);
   // Another user's day is their own.
   EXPECT_EQ(post("/Feedback/SubmitFeedback", feedback, teacher)["success"], true);
+}
+
+// A feedback whose reply was lost, sent again from the same screen: stored once, and the repeat
+// answered as the first was. Another text, other kinds, another user or a later day's repeat is a
+// feedback of its own.
+TEST_F(Integrity, TheSameFeedbackSentAgainSoonIsStoredOnce) {
+  const httplib::Params feedback{{"Content", "按钮太小了\n第二行"}, {"UIOptimize", "1"}, {"IsBug", "0"}, {"ContentError", "0"}};
+  const std::string count = "SELECT COUNT(*) FROM feedback WHERE user_id = 1001";
+  const long long before = db().number(count);
+  const Value first = post("/Feedback/SubmitFeedback", feedback, pupil);
+  ASSERT_EQ(first["success"], true) << first.dump();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(post("/Feedback/SubmitFeedback", feedback, pupil), first) << i;
+  EXPECT_EQ(db().number(count), before + 1);
+
+  httplib::Params otherText = feedback, otherKind = feedback;
+  otherText.find("Content")->second = "按钮太小了";
+  otherKind.find("IsBug")->second = "1";
+  EXPECT_EQ(post("/Feedback/SubmitFeedback", otherText, pupil)["success"], true);
+  EXPECT_EQ(post("/Feedback/SubmitFeedback", otherKind, pupil)["success"], true);
+  EXPECT_EQ(db().number(count), before + 3);
+  EXPECT_EQ(post("/Feedback/SubmitFeedback", feedback, loggedInToken(kTeacher))["success"], true);
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM feedback WHERE user_id = 2001"), 1);
+  // Sent again long after the first: a second one.
+  db().exec("UPDATE feedback SET created_at = created_at - 3600 WHERE user_id = 1001;");
+  EXPECT_EQ(post("/Feedback/SubmitFeedback", feedback, pupil), first);
+  EXPECT_EQ(db().number(count), before + 4);
 }
 
 }  // namespace
