@@ -36,14 +36,8 @@ const char* const kNotYours = "没有找到这个班级";
 // Far more classes than any teacher keeps; it bounds what one account can make.
 constexpr long long kMaxClassesPerTeacher = 200;
 
-// The state of a pupil's work on a task, by the task items the pupil opened.
-std::string taskState(Database& db, long long userId, long long taskId) {
-  auto items = db.queryOne("SELECT COUNT(*) AS n FROM teaching_task_items WHERE teaching_task_id = ?", {taskId});
-  auto seen = db.queryOne(
-      "SELECT COUNT(DISTINCT f.teaching_task_item_id) AS n FROM footprints f JOIN teaching_task_items i"
-      " ON CAST(i.id AS TEXT) = f.teaching_task_item_id WHERE f.user_id = ? AND i.teaching_task_id = ?",
-      {userId, taskId});
-  const long long total = items ? num(*items, "n") : 0, opened = seen ? num(*seen, "n") : 0;
+// The state of a pupil's work on a task, by how many of its `total` items the pupil opened.
+std::string taskState(long long opened, long long total) {
   if (opened == 0) return "";
   return opened >= total ? "已完成" : "进行中";
 }
@@ -241,17 +235,24 @@ void registerTeacherRoutes(Api& api) {
                          {*id, *cls})
                    : std::nullopt;
     if (!task) return Reply::fail("没有找到这个任务");
+    const long long taskId = num(*task, "id");
+    const long long total = num(*db.queryOne("SELECT COUNT(*) AS n FROM teaching_task_items WHERE teaching_task_id = ?",
+                                             {taskId}), "n");
+    // Per pupil, one look-up of the key of each of the task's items (foot-prints keep ids as the
+    // app sent them, as text), so the cost is the class times the task, whatever else they opened.
     Value pupils = Value::array();
     for (const auto& r : db.query(
              "SELECT u.id, u.nick_name, u.user_name, u.avatar, m.joined_at,"
-             " (SELECT MAX(f.created_at) FROM footprints f WHERE f.user_id = u.id AND f.teaching_task_id = ?) AS seen"
+             " (SELECT MAX(f.created_at) FROM footprints f WHERE f.user_id = u.id AND f.teaching_task_id = ?) AS seen,"
+             " (SELECT COUNT(*) FROM teaching_task_items i WHERE i.teaching_task_id = ? AND EXISTS (SELECT 1 FROM"
+             "   footprints f WHERE f.user_id = u.id AND f.teaching_task_item_id = CAST(i.id AS TEXT))) AS opened"
              " FROM class_members m JOIN users u ON u.id = m.user_id WHERE m.class_id = ? ORDER BY m.joined_at, u.id",
-             {std::to_string(num(*task, "id")), *cls})) {
+             {std::to_string(taskId), taskId, *cls})) {
       const long long when = r["seen"].is_null() ? num(r, "joined_at") : num(r, "seen");
       pupils.push_back(Value{{"StudentName", ClassStore::displayName(r)},
                              {"CreatedDateTime", ClassStore::dateText(when)},
                              {"Avatar", ClassStore::avatarUrl(req, r["avatar"])},
-                             {"TaskStateName", taskState(db, num(r, "id"), num(*task, "id"))}});
+                             {"TaskStateName", taskState(num(r, "opened"), total)}});
     }
     return Reply::ok(
         Value{{"Title", stringValue((*task)["week"]) + " " + stringValue((*task)["name"])}, {"StudentList", pupils}});

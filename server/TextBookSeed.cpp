@@ -142,6 +142,9 @@ CREATE TABLE IF NOT EXISTS my_textbooks (
   CHECK ((type = 1 AND class_id IS NOT NULL AND textbook_id IS NULL) OR
          (type = 2 AND class_id IS NULL AND textbook_id IS NOT NULL AND learning_mode IS NOT NULL))
 );
+-- A week's tasks and a task's items, for the week's share of opened items and a class's progress.
+CREATE INDEX IF NOT EXISTS teaching_tasks_week ON teaching_tasks (plan_id, week_index);
+CREATE INDEX IF NOT EXISTS teaching_task_items_task ON teaching_task_items (teaching_task_id);
 CREATE UNIQUE INDEX IF NOT EXISTS my_textbooks_class ON my_textbooks (user_id, class_id) WHERE type = 1;
 CREATE UNIQUE INDEX IF NOT EXISTS my_textbooks_own ON my_textbooks (user_id, textbook_id) WHERE type = 2;
 CREATE TABLE IF NOT EXISTS week_unlocks (

@@ -293,6 +293,26 @@ TEST_F(ClassRoutes, ResultsFollowThePupilsFootprints) {
   EXPECT_EQ(members[0]["Avatar"], server->baseUrl() + "/media/avatar/a3.png");
 }
 
+// A class's progress and a week's share of opened items find the task's items, the week's tasks
+// and a pupil's foot-print of an item by index: they cost what the class and the week hold, not
+// what the course or the pupils' history holds.
+TEST_F(ClassRoutes, ProgressFindsItemsTasksAndFootPrintsByIndex) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(server->dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  for (const char* lookUp : {"SELECT id FROM teaching_task_items WHERE teaching_task_id = 1111",
+                             "SELECT id FROM teaching_tasks WHERE plan_id = 11 AND week_index = 1",
+                             "SELECT 1 FROM footprints WHERE user_id = 1003 AND teaching_task_item_id = '11111'"}) {
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + lookUp).c_str(), -1, &st, nullptr), SQLITE_OK);
+    std::string plan;
+    while (sqlite3_step(st) == SQLITE_ROW) plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string(";");
+    sqlite3_finalize(st);
+    EXPECT_EQ(plan.find("SCAN"), std::string::npos) << lookUp << ": " << plan;
+    EXPECT_NE(plan.find("INDEX"), std::string::npos) << lookUp << ": " << plan;
+  }
+  sqlite3_close(db);
+}
+
 TEST_F(ClassRoutes, PlansAndStartWeek) {
   const std::string wang = loggedInToken(kTeacher);
   Value plan = get("/Teacher/WeekTeachingPlanList", wang, {{"TextBookId", "1"}, {"LearningMode", "1"}});
