@@ -147,6 +147,12 @@ void WriteLock::unlock() {
   turns_[(now + 1) % turns_.size()].notify_all();
 }
 
+unsigned long long WriteLock::waiting() {
+  std::lock_guard<std::mutex> hold(lock_);
+  const unsigned long long inLine = next_ - serving_.load();
+  return inLine > 0 ? inLine - 1 : 0;
+}
+
 std::unique_lock<WriteLock> Database::takeWriteLock() {
   if (!writeLock_) return {};
   return std::unique_lock<WriteLock>(*writeLock_);

@@ -49,6 +49,8 @@ class WriteLock {
  public:
   void lock();
   void unlock();
+  // How many writers wait in line behind the one holding the lock.
+  unsigned long long waiting();
 
  private:
   std::mutex lock_;

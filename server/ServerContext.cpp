@@ -19,6 +19,9 @@ struct CachedConnection {
 };
 thread_local CachedConnection tConnection;
 
+// A log that starts again on its own (all of it copied back, no reader on it) is cut to this.
+const std::string kLogSizeLimit = "PRAGMA journal_size_limit = " + std::to_string(ServerContext::kLogEmptiedPast) + ";";
+
 }  // namespace
 
 ServerContext::ServerContext(ServerOptions options)
@@ -40,6 +43,7 @@ ServerContext::ServerContext(ServerOptions options)
     dbFile_ = tempDir_ + "/demo.sqlite";
   }
   Seed::run(db());
+  if (auto page = db().queryOne("PRAGMA page_size")) frameBytes_ = longLongValue((*page)["page_size"]) + 24;
   checkpointer_ = std::thread([this] { checkpointLoop(); });
   auth_ = std::make_unique<Auth>([this]() -> Database& { return db(); }, options_.tokenSecret,
                                  options_.passwordCipherKey);
@@ -68,22 +72,64 @@ Database& ServerContext::db() {
   auto& slot = connections_[std::this_thread::get_id()];
   if (!slot) {
     slot = std::make_unique<Database>(dbFile_);
-    sqlite3_wal_autocheckpoint(slot->handle(), 0);  // the checkpoint thread does it
+    // The checkpoint thread copies the log back; a log started again is cut back to the bound.
+    sqlite3_wal_hook(slot->handle(), &ServerContext::afterCommit, this);
+    slot->script(kLogSizeLimit.c_str());
     slot->shareWriteLock(&writeLock_);
   }
   tConnection = {id_, slot.get()};
   return *slot;
 }
 
+// Runs on the committing thread, which still holds the write lock.
+int ServerContext::afterCommit(void* self, sqlite3* db, const char*, int frames) {
+  auto* context = static_cast<ServerContext*>(self);
+  context->commits_.fetch_add(1, std::memory_order_relaxed);
+  const long long bytes = frames * context->frameBytes_;
+  if (bytes >= kLogMost) {
+    // The checkpoint thread has not had its turn: no later writer goes on before the log is empty.
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  } else if (bytes >= kLogEmptiedPast) {
+    std::lock_guard<std::mutex> hold(context->stopLock_);
+    if (!context->logLong_) {
+      context->logLong_ = true;
+      context->stopSignal_.notify_all();
+    }
+  }
+  return SQLITE_OK;
+}
+
 void ServerContext::checkpointLoop() {
   Database db(dbFile_);
+  // Emptying the log waits for the reads still on it; past this the next round tries again
+  // rather than keep the writers waiting.
+  sqlite3_busy_timeout(db.handle(), 2000);
+  db.script(kLogSizeLimit.c_str());
+  const std::string log = dbFile_ + "-wal";
+  auto empty = [&] {
+    std::lock_guard<WriteLock> writing(writeLock_);
+    sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  };
+  unsigned long long seen = commits_.load();
   std::unique_lock<std::mutex> hold(stopLock_);
-  while (!stopSignal_.wait_for(hold, std::chrono::seconds(1), [this] { return stopping_; })) {
+  for (;;) {
+    stopSignal_.wait_for(hold, std::chrono::seconds(1), [this] { return stopping_ || logLong_; });
+    if (stopping_) break;
+    const bool longLog = logLong_;
+    logLong_ = false;
     hold.unlock();
-    sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    int frames = 0;
+    sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
+    const unsigned long long now = commits_.load();
+    const bool paused = now == seen;
+    seen = now;
+    std::error_code noFile;
+    const auto size = std::filesystem::file_size(log, noFile);
+    if (longLog || frames * frameBytes_ >= kLogEmptiedPast || (paused && !noFile && size > 0)) empty();
     hold.lock();
   }
-  sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  hold.unlock();
+  empty();
 }
 
 std::string ServerContext::today() const {

@@ -18,6 +18,7 @@
 #include "Auth.h"
 #include "Database.h"
 #include "LoginThrottle.h"
+#include "TestHold.h"
 
 struct ServerOptions {
   std::string dbPath = ":memory:";
@@ -63,9 +64,20 @@ class ServerContext {
   // The start of today (local time) in seconds since 1970.
   long long dayStart() const;
 
+  // Test hooks: a closing submit held inside its transaction (with the write lock), and how many
+  // writers wait in line for that lock.
+  TestHold& submitHold() { return submitHold_; }
+  unsigned long long writersWaiting() { return writeLock_.waiting(); }
+
   // For the rare handler that must run alone (no route takes it; the database's own locking
   // covers the routes).
   std::recursive_mutex& lock() { return lock_; }
+
+  // The write-ahead log's bounds. Past the first, the checkpoint thread empties the log at the
+  // next turn of the write lock; past the second, the writer that took it there empties it before
+  // it lets go of the lock, so the log never holds much more than that whatever the load.
+  static constexpr long long kLogEmptiedPast = 4LL << 20;
+  static constexpr long long kLogMost = 16LL << 20;
 
  private:
   ServerOptions options_;
@@ -81,11 +93,18 @@ class ServerContext {
   AddressRate tokenRate_;
   AddressRate codeSendRate_;
   // Copies the write-ahead log back into the database once a second, so that no request
-  // waits for that (and its flush to disk).
+  // waits for that (and its flush to disk). A passive copy alone never lets the log start again
+  // while writes keep coming, so past kLogEmptiedPast, or once the writes have paused, it takes
+  // the write lock and empties the log.
   void checkpointLoop();
+  static int afterCommit(void* self, sqlite3* db, const char* name, int frames);
   std::thread checkpointer_;
   std::mutex stopLock_;
   std::condition_variable stopSignal_;
   bool stopping_ = false;
+  bool logLong_ = false;                     // under stopLock_: a writer found the log past the bound
+  std::atomic<unsigned long long> commits_{0};
+  long long frameBytes_ = 4096 + 24;         // a page and its frame header in the log
   std::recursive_mutex lock_;
+  TestHold submitHold_;
 };

@@ -15,16 +15,23 @@
 // Before the phases it times two lists that read foot-prints, a pupil's week task list and a
 // teacher's class task progress, with the sample's foot-prints only and again after 200,000
 // foot-prints of other pupils are written into the database, and prints the ratio of the two.
+// Then one pupil (--wal-clients) records foot-prints without a pause for a minute (--wal-seconds)
+// and it prints the size of the write-ahead log at its largest, at the end of the minute and a few
+// seconds after the writes stopped.
+// After the phases it fills the sample class to 30 pupils who have opened every item of the course
+// and times both lists again, at the sample course and once the course holds nine times its items
+// (copies of its weeks, tasks and items, opened by the same pupils), and prints their ratio.
 //
 // The server runs with settings of its own: the sample's settings with the per-address and
 // per-pupil limits raised far above what the bench makes.
 //
 //   kp-bench-server-load [--server PATH] [--clients 1,8,32,128] [--seconds S] [--budget N]
-//                        [--footprints N] [--server-args "ARGS"]
+//                        [--footprints N] [--wal-seconds S] [--wal-clients N] [--server-args "ARGS"]
 #include <fcntl.h>
 #include <httplib.h>
 #include <sqlite3.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +66,8 @@ struct Options {
   double seconds = 4.0;
   int budget = 400;  // requests per client and phase at most
   int footPrints = 200000;  // foot-prints of other pupils added before the lists are timed again
+  double walSeconds = 60;   // steady foot-print writes before the log's size is taken; 0: none
+  int walClients = 1;
   std::vector<std::string> serverArgs;
 };
 
@@ -331,16 +340,19 @@ class FootPrintLists {
  public:
   explicit FootPrintLists(int port) : client_("127.0.0.1", port) {
     client_.set_keep_alive(true);
-    client_.set_read_timeout(60, 0);
+    client_.set_read_timeout(600, 0);
     pupil_ = logIn("13800000001", "xiaoming", "Student-");
     teacher_ = logIn("13900000001", "laoshi", "Teacher-");
   }
   bool ready() const { return !pupil_.empty() && !teacher_.empty(); }
 
   // The median of `rounds` requests of each list, in milliseconds; a failed request counts as -1.
-  std::pair<double, double> time(int rounds) {
+  // Stops early once `seconds` have gone by (a slow list is still timed once).
+  std::pair<double, double> time(int rounds, double seconds = 1e9) {
     std::vector<double> tasks, progress;
+    const auto start = Clock::now();
     for (int i = 0; i < rounds; ++i) {
+      if (i >= 1 && std::chrono::duration<double>(Clock::now() - start).count() > seconds) break;
       tasks.push_back(timed(pupil_, "/api/TextBook/TeachingTaskList",
                             {{"ClassTextBookIdOrMyTextBookId", "1"}, {"TeachingPlanId", "11"}, {"WeekIndex", "1"}}));
       progress.push_back(timed(teacher_, "/api/Teacher/ClassTaskInfoList", {{"ClassId", "1"}, {"ClassTaskId", "1"}}));
@@ -429,6 +441,162 @@ bool footPrintRatio(const ServerProcess& server, int added) {
               tasksAfter / tasksBefore, progressAfter / progressBefore);
   std::fflush(stdout);
   return tasksBefore > 0 && progressBefore > 0 && tasksAfter > 0 && progressAfter > 0;
+}
+
+
+// SQL on the server's database from outside, in one transaction; false on any failure.
+bool execAll(const std::string& dbPath, const std::vector<std::pair<std::string, std::vector<long long>>>& statements) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
+  sqlite3_busy_timeout(db, 60000);
+  bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  for (const auto& [sql, params] : statements) {
+    if (!ok) break;
+    sqlite3_stmt* st = nullptr;
+    ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
+    for (std::size_t i = 0; ok && i < params.size(); ++i) ok = sqlite3_bind_int64(st, static_cast<int>(i) + 1, params[i]) == SQLITE_OK;
+    if (ok) ok = sqlite3_step(st) == SQLITE_DONE;
+    if (!ok) std::fprintf(stderr, "kp-bench-server-load: %s\n  %s\n", sqlite3_errmsg(db), sql.c_str());
+    sqlite3_finalize(st);
+  }
+  ok = sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+  sqlite3_close(db);
+  return ok;
+}
+
+// Every pupil of class 1 opens every item of the course that has none of theirs yet.
+const char* const kOpenEveryItem =
+    "INSERT OR IGNORE INTO footprints (user_id, teaching_task_id, teaching_task_item_id,"
+    " class_textbook_or_my_textbook, type, created_at)"
+    " SELECT m.user_id, COALESCE(CAST(i.teaching_task_id AS TEXT), ''), CAST(i.id AS TEXT),"
+    "   CASE WHEN i.teaching_task_id IS NULL THEN '' ELSE '1' END, '', strftime('%s', 'now')"
+    " FROM class_members m, teaching_task_items i WHERE m.class_id = 1";
+
+// Class 1 filled up to 30 pupils with the bench's own, each having opened every item.
+bool fillTheClass(const std::string& dbPath, const std::vector<Account>& accounts) {
+  std::vector<std::pair<std::string, std::vector<long long>>> statements;
+  statements.push_back({"INSERT OR IGNORE INTO class_members (class_id, user_id, joined_at)"
+                        " SELECT 1, u.id, strftime('%s', 'now') FROM users u WHERE u.user_name LIKE 'bench%'"
+                        " AND u.id NOT IN (SELECT user_id FROM class_members WHERE class_id = 1)"
+                        " ORDER BY u.id LIMIT MAX(0, 30 - (SELECT COUNT(*) FROM class_members WHERE class_id = 1))",
+                        {}});
+  statements.push_back({kOpenEveryItem, {}});
+  return !accounts.empty() && execAll(dbPath, statements);
+}
+
+// Eight more copies of every week, task and item of the course (ids and week numbers moved out of
+// the way of the originals), each opened by the pupils of class 1.
+bool nineTimesTheItems(const std::string& dbPath) {
+  std::vector<std::pair<std::string, std::vector<long long>>> statements;
+  for (long long k = 1; k <= 8; ++k) {
+    statements.push_back({"INSERT INTO plan_weeks (plan_id, week_index, name, teaching_content, teaching_result,"
+                          " textbook_unit_id) SELECT plan_id, week_index + 100 * ?, name, teaching_content,"
+                          " teaching_result, textbook_unit_id FROM plan_weeks WHERE week_index < 100",
+                          {k}});
+    statements.push_back({"INSERT INTO teaching_tasks (id, plan_id, week_index, sort, name, level, type, textbook_unit_id)"
+                          " SELECT id + 100000 * ?, plan_id, week_index + 100 * ?, sort, name, level, type,"
+                          " textbook_unit_id FROM teaching_tasks WHERE id < 100000",
+                          {k, k}});
+    statements.push_back({"INSERT INTO teaching_task_items (id, teaching_task_id, textbook_unit_id, knowledge_module,"
+                          " sort, name, content) SELECT id + 10000000 * ?, teaching_task_id + 100000 * ?,"
+                          " textbook_unit_id, knowledge_module, sort, name, content FROM teaching_task_items"
+                          " WHERE id < 10000000",
+                          {k, k}});
+  }
+  statements.push_back({kOpenEveryItem, {}});
+  return execAll(dbPath, statements);
+}
+
+long long countOf(const std::string& dbPath, const char* sql) {
+  sqlite3* db = nullptr;
+  long long n = -1;
+  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+      n = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return n;
+}
+
+// The two lists for a class of 30 who opened every item, at the sample course and at nine times
+// its items: medians and their ratio (goal: each under 50 ms, ratio under 2).
+bool classOfThirty(const ServerProcess& server, const std::vector<Account>& accounts) {
+  if (!fillTheClass(server.dbPath(), accounts)) return false;
+  FootPrintLists lists(server.port());
+  if (!lists.ready()) return false;
+  const long long pupils = countOf(server.dbPath(), "SELECT COUNT(*) FROM class_members WHERE class_id = 1");
+  const long long items = countOf(server.dbPath(), "SELECT COUNT(*) FROM teaching_task_items");
+  lists.time(3, 5);
+  const auto [tasksBefore, progressBefore] = lists.time(50, 20);
+  std::printf("class of %lld, every item of %lld opened: task list %.3f ms, class progress %.3f ms (median)\n", pupils,
+              items, tasksBefore, progressBefore);
+  std::fflush(stdout);
+  if (!nineTimesTheItems(server.dbPath())) return false;
+  const long long more = countOf(server.dbPath(), "SELECT COUNT(*) FROM teaching_task_items");
+  const long long prints = countOf(server.dbPath(), "SELECT COUNT(*) FROM footprints");
+  lists.time(3, 5);
+  const auto [tasksAfter, progressAfter] = lists.time(50, 20);
+  std::printf("class of %lld, every item opened (%lld foot-prints at the end)\n", pupils, prints);
+  std::printf("course items %-14s %10s %10s %7s\n", "list (median ms)", ("at " + std::to_string(items)).c_str(),
+              ("at " + std::to_string(more)).c_str(), "ratio");
+  std::printf("course items %-14s %10.3f %10.3f %7.2f\n", "task list", tasksBefore, tasksAfter, tasksAfter / tasksBefore);
+  std::printf("course items %-14s %10.3f %10.3f %7.2f\n", "class progress", progressBefore, progressAfter,
+              progressAfter / progressBefore);
+  std::fflush(stdout);
+  return tasksBefore > 0 && progressBefore > 0 && tasksAfter > 0 && progressAfter > 0;
+}
+
+long long fileSize(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
+
+// Foot-prints written without a pause by `o.walClients` pupils for `o.walSeconds`: the log's size
+// at its largest (sampled every 50 ms), at the end, and 1, 2 and 5 seconds after.
+void walUnderSteadyWrites(const ServerProcess& server, const Options& o, const std::vector<Account>& accounts) {
+  const std::string wal = server.dbPath() + "-wal";
+  const long long before = fileSize(wal);
+  std::atomic<bool> stop{false};
+  std::atomic<long> writes{0}, failures{0};
+  std::vector<std::thread> writers;
+  for (int i = 0; i < o.walClients && i < static_cast<int>(accounts.size()); ++i) {
+    writers.emplace_back([&, i] {
+      BenchClient c(server.port(), i, accounts[static_cast<std::size_t>(i)]);
+      Samples s;
+      c.token(s);
+      c.login(s);
+      while (!stop) {
+        if (!c.write1(s)) ++failures;
+        ++writes;
+      }
+    });
+  }
+  long long largest = 0;
+  const auto start = Clock::now();
+  while (std::chrono::duration<double>(Clock::now() - start).count() < o.walSeconds) {
+    largest = std::max(largest, fileSize(wal));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  stop = true;
+  for (auto& t : writers) t.join();
+  const long long atEnd = fileSize(wal);
+  largest = std::max(largest, atEnd);
+  long long after[3];
+  const int waits[3] = {1, 2, 5};
+  const auto stopped = Clock::now();
+  for (int k = 0; k < 3; ++k) {
+    std::this_thread::sleep_until(stopped + std::chrono::seconds(waits[k]));
+    after[k] = fileSize(wal);
+  }
+  const double mb = 1024.0 * 1024.0;
+  std::printf("write-ahead log: %.1f MB before %.0f s of foot-prints by %d pupil(s) (%ld writes, %ld failed);"
+              " largest %.1f MB, at the end %.1f MB, 1 s later %.1f MB, 2 s later %.1f MB, 5 s later %.1f MB\n",
+              before / mb, o.walSeconds, o.walClients, writes.load(), failures.load(), largest / mb, atEnd / mb,
+              after[0] / mb, after[1] / mb, after[2] / mb);
+  std::fflush(stdout);
 }
 
 enum class Phase { Rounds, Reads, Writes, Mix };
@@ -556,6 +724,10 @@ int main(int argc, char** argv) {
       o.budget = std::clamp(std::atoi(argv[++i]), 6, 100000);
     } else if (arg == "--footprints" && hasValue) {
       o.footPrints = std::clamp(std::atoi(argv[++i]), 0, 10000000);
+    } else if (arg == "--wal-seconds" && hasValue) {
+      o.walSeconds = std::clamp(std::atof(argv[++i]), 0.0, 600.0);
+    } else if (arg == "--wal-clients" && hasValue) {
+      o.walClients = std::clamp(std::atoi(argv[++i]), 1, 64);
     } else if (arg == "--server-args" && hasValue) {
       std::stringstream in(argv[++i]);
       std::string word;
@@ -563,7 +735,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: kp-bench-server-load [--server PATH] [--clients 1,8,32,128] [--seconds S] "
-                   "[--budget N] [--footprints N] [--server-args \"ARGS\"]\n");
+                   "[--budget N] [--footprints N] [--wal-seconds S] [--wal-clients N] [--server-args \"ARGS\"]\n");
       return 2;
     }
   }
@@ -584,8 +756,8 @@ int main(int argc, char** argv) {
               o.server.c_str(), server.port(), std::thread::hardware_concurrency(), o.seconds, o.budget);
   std::printf("%7s  %-6s  %-15s %7s %9s %8s %8s %7s\n", "clients", "phase", "kind", "n", "req/s", "p50 ms",
               "p99 ms", "failed");
-  // One pupil per client, registered a few at a time.
-  const int most = *std::max_element(o.clients.begin(), o.clients.end());
+  // One pupil per client (and enough to fill a class of 30), registered a few at a time.
+  const int most = std::max({*std::max_element(o.clients.begin(), o.clients.end()), 30, o.walClients});
   std::vector<Account> accounts(static_cast<std::size_t>(most));
   std::atomic<int> next{0}, registered{0};
   std::vector<std::thread> registering;
@@ -611,11 +783,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kp-bench-server-load: the foot-print lists could not be timed\n");
     return 1;
   }
+  if (o.walSeconds > 0) walUnderSteadyWrites(server, o, accounts);
   for (int clients : o.clients) {
     runPhase(server.port(), clients, Phase::Rounds, o, accounts);
     runPhase(server.port(), clients, Phase::Reads, o, accounts);
     runPhase(server.port(), clients, Phase::Writes, o, accounts);
     runPhase(server.port(), clients, Phase::Mix, o, accounts);
+  }
+  // Last, as it makes the course nine times as large.
+  if (!classOfThirty(server, accounts)) {
+    std::fprintf(stderr, "kp-bench-server-load: the lists of a class of 30 could not be timed\n");
+    return 1;
   }
   for (const auto& [clients, p99] : gMixP99) std::printf("mix p99 at %d clients: %.1f ms\n", clients, p99);
   std::printf("writes failed: %ld of %ld\n", gWriteFailures, gWrites);

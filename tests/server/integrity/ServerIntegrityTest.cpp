@@ -10,8 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <functional>
@@ -466,6 +468,51 @@ TEST_F(Integrity, FootPrintsKeepOneRowPerKey) {
   EXPECT_EQ(db().number("SELECT COUNT(*) FROM footprints WHERE type NOT IN ('', '1')"), 0);
   ASSERT_EQ(get("/TeachingTask/TeachingTaskItemFootPrint", item, pupil)["success"], true);
   EXPECT_EQ(db().number(mine), 3);
+}
+
+// A pupil's app renewing foot-prints without a pause: the write-ahead log stays within its bound
+// while the writes go on and is emptied once they stop.
+TEST_F(Integrity, TheWriteAheadLogStaysBoundedUnderSteadyWritesAndEmptiesAfter) {
+  const std::string log = server->dbPath() + "-wal";
+  auto size = [&] {
+    std::error_code none;
+    const auto bytes = std::filesystem::file_size(log, none);
+    return none ? 0LL : static_cast<long long>(bytes);
+  };
+  // The server's bound: 16 MB, and a writer's own pages past it.
+  const long long bound = 17LL << 20;
+  std::atomic<bool> writing{true};
+  std::atomic<long long> largest{0};
+  std::thread watch([&] {
+    while (writing) {
+      largest = std::max(largest.load(), size());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  // Enough writes for some 40 MB of log were none of it copied back.
+  std::atomic<int> failed{0};
+  std::vector<std::thread> pupils;
+  for (int t = 0; t < 4; ++t) {
+    pupils.emplace_back([&] {
+      httplib::Client own("127.0.0.1", server->port());
+      own.set_keep_alive(true);
+      const httplib::Params item{{"TeachingTaskId", "1111"}, {"TeachingTaskItemId", "11111"},
+                                 {"ClassTextBookIdOrMyTextBookId", "1"}};
+      for (int i = 0; i < 1200; ++i) {
+        auto res = own.Get("/api/TeachingTask/TeachingTaskItemFootPrint", item, {{"access_token", pupil}});
+        if (!res || parseJSON(res->body).value_or(Value())["success"] != true) ++failed;
+      }
+    });
+  }
+  for (auto& p : pupils) p.join();
+  writing = false;
+  watch.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_LE(std::max(largest.load(), size()), bound);
+  // Emptied once the writes stop: waited for at most 30 s (a bound, not a measure).
+  for (int i = 0; i < 300 && size() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(size(), 0);
+  EXPECT_EQ(db().number("SELECT COUNT(*) FROM footprints WHERE user_id = 1001"), 1);
 }
 
 // Token requests and code sends are limited per client address and hour, exam attempts per pupil
