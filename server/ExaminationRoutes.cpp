@@ -347,7 +347,9 @@ void registerExaminationRoutes(Api& api) {
     // the submit that closes the attempt scores it and settles its challenge, all in one commit.
     const long long id = num(*attempt, "id"), now = api.context().now();
     db.transaction([&] {
-      if (Examination::submit(db, id, now)) ClassStore::challengeAttemptSubmitted(db, id, now);
+      if (!Examination::submit(db, id, now)) return;
+      ClassStore::challengeAttemptSubmitted(db, id, now);
+      api.context().submitHold().pauseHere();
     });
     return Reply::ok(std::to_string(id), "提交成功");
   });

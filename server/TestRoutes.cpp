@@ -1,6 +1,9 @@
 // "/Test/...", only with --test-hooks: what a test needs that a phone would receive elsewhere.
 // "/Test/LastSmsCode" tells the last code sent to a number; "/Test/ResetLoginThrottle" forgets
 // the failed log-ins counted so far (every test logs in from the loopback address).
+// "/Test/HoldSubmit" holds the next submit that closes an attempt just before its commit, until
+// "/Test/ReleaseSubmit"; "/Test/HeldSubmit" tells whether one is held and how many writers wait
+// behind it.
 #include "Routes.h"
 #include "SmsCodes.h"
 
@@ -13,6 +16,19 @@ void registerTestRoutes(Api& api) {
   });
   api.get("/Test/ResetLoginThrottle", Access::Public, [&api](ApiRequest&) {
     api.context().loginThrottle().reset();
+    return Reply::ok();
+  });
+  api.get("/Test/HoldSubmit", Access::Public, [&api](ApiRequest&) {
+    api.context().submitHold().arm();
+    return Reply::ok();
+  });
+  api.get("/Test/HeldSubmit", Access::Public, [&api](ApiRequest&) {
+    auto& ctx = api.context();
+    return Reply::ok(Value{{"Held", ctx.submitHold().holding()},
+                           {"WritersWaiting", static_cast<long long>(ctx.writersWaiting())}});
+  });
+  api.get("/Test/ReleaseSubmit", Access::Public, [&api](ApiRequest&) {
+    api.context().submitHold().release();
     return Reply::ok();
   });
 }

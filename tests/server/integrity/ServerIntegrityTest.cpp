@@ -207,27 +207,38 @@ class Integrity : public DemoApi {
 };
 
 // A phone resends a submit whose reply is slow in coming. While the first submit is still
-// settling its challenge (made slow here by a trigger that counts), fifteen repeats arrive: each
-// answers as the first, and there is one challenge.
+// settling its challenge (held by the server's test hook just before its commit), fifteen repeats
+// arrive and read the attempt as still open: each answers as the first, and there is one challenge.
 TEST_F(Integrity, RepeatedSubmitsOfAChallengeMakeOneChallenge) {
   const std::string attempt = stringValue(challengeTest()["StudentExaminationId"]);
   const long long before = db().number("SELECT COUNT(*) FROM challenges");
-  db().exec(
-      "CREATE TRIGGER slow_challenges AFTER INSERT ON challenges BEGIN SELECT COUNT(*) FROM exam_options a,"
-      " exam_options b, exam_options c, (SELECT 1 UNION ALL SELECT 2); END;");
   auto submit = [&](httplib::Client& c) {
     httplib::MultipartFormDataItems form{{"studentExaminationId", attempt, "", ""}};
     return c.Post("/api/Examination/SubmitStudentExamination", {{"access_token", pupil}}, form);
   };
-  std::vector<Value> first;
+  auto held = [&] { return get("/Test/HeldSubmit", {}, "")["data"]; };
+  // Polled at most 30 s each (a bound, not a measure).
+  auto waitFor = [&](const std::function<bool(const Value&)>& done) {
+    for (int i = 0; i < 3000; ++i) {
+      if (done(held())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  ASSERT_EQ(get("/Test/HoldSubmit", {}, "")["success"], true);
+  std::vector<Value> first, replies;
   std::thread firstSubmit([&] { first = atOnce(1, submit, false); });
-  // The repeats go out once the attempt reads as submitted, or after a while.
-  for (int i = 0; i < 500 && db().number("SELECT submitted FROM exam_attempts WHERE id = " + attempt) == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  auto replies = atOnce(15, submit, false);
+  const bool firstHeld = waitFor([](const Value& h) { return h["Held"] == true; });
+  EXPECT_TRUE(firstHeld) << "the first submit never reached its commit";
+  EXPECT_EQ(db().number("SELECT submitted FROM exam_attempts WHERE id = " + attempt), 0) << "committed too early";
+  std::thread repeats([&] { replies = atOnce(15, submit, false); });
+  EXPECT_TRUE(waitFor([](const Value& h) { return h["WritersWaiting"].get<long long>() >= 15; }))
+      << "the repeats never reached the write";
+  get("/Test/ReleaseSubmit", {}, "");
+  repeats.join();
   firstSubmit.join();
   replies.insert(replies.end(), first.begin(), first.end());
+  ASSERT_EQ(replies.size(), 16u);
   for (const auto& r : replies) {
     EXPECT_EQ(r["success"], true) << r.dump();
     EXPECT_EQ(r["message"], "提交成功");
