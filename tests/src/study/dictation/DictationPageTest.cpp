@@ -163,10 +163,10 @@ TEST_F(DictationPageTest, SubmitSendsEveryRowAsTypedAndShowsTheServersResult) {
   EXPECT_EQ(sentField(kChain[3], "StudentExaminationId"), *p->dictate.studentExaminationId);
   EXPECT_EQ(chainSent(), std::vector<std::string>(std::begin(kChain), std::end(kChain)));
 
-  // Two of eight right as the server judges (the blanks count wrong): 25.0, marks by the
-  // server's stored answers.
+  // Three of eight right as the server judges (blanks at a word's ends ignored): 37.5; marks by
+  // the server's stored answers, kept as typed.
   auto result = std::dynamic_pointer_cast<KpDictateResultController>(nav->topViewController());
-  EXPECT_EQ(result->scoreLabel()->text(), "25.0");
+  EXPECT_EQ(result->scoreLabel()->text(), "37.5");
   std::vector<std::string> marks, answers;
   for (const auto& v : result->showResult.lock()->subviews()) {
     if (auto r = std::dynamic_pointer_cast<resultView>(v)) {
