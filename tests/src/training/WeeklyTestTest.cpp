@@ -56,6 +56,14 @@ class WeeklyTestTest : public TrainingTest {
     const auto urls = audio->loadedUrls();
     return std::any_of(urls.begin(), urls.end(), [&](const std::string& u) { return u.find(name) != std::string::npos; });
   }
+  // Pulls the reading drawer of the page shown up over its passage.
+  void pullTheDrawerUp() {
+    auto handle = driver.find(UILocator::label("menu_1"));
+    ASSERT_TRUE(handle);
+    const CGPoint from = handle->convertPointToView(CGPointMake(handle->width() / 2, handle->height() / 2), nullptr);
+    driver.drag(from, CGPointMake(from.x, 250), 0.5, 10, true);
+    finishAnimations();
+  }
   // Drags the chip onto marker n of its question's text, as a finger would.
   void dragChip(const std::string& title, long long n) {
     reveal(title);
@@ -237,8 +245,9 @@ TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
 }
 
 // Answers given while the server is away are kept on the device. After a restart the reopened
-// test shows them on their questions, as given: the choice chosen, the blank filled and judged,
-// the chips on their blanks; each question closed as after its answer, nothing sent twice.
+// test shows them on their questions, as given: the choice chosen (also in a reading drawer), the
+// blank filled and judged, the chips on their blanks; each question closed as after its answer,
+// nothing sent twice.
 TEST_F(WeeklyTestTest, KeptAnswersShowOnTheirQuestionsAfterARestart) {
   auto vc = openWeeklyTest();
   ASSERT_TRUE(vc->testTrain());
@@ -255,8 +264,12 @@ TEST_F(WeeklyTestTest, KeptAnswersShowOnTheirQuestionsAfterARestart) {
   dragChip("apple", 1);
   dragChip("has", 1);
   dragChip("goes", 3);
+  // A reading group's choice, in its drawer.
+  for (int i = 0; i < 3; ++i) nextPage();
+  pullTheDrawerUp();
+  ASSERT_TRUE(driver.tap(UILocator::text("At six.")));
   ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
-  ASSERT_EQ(KpZAnswerSender::shared().pendingCount(), 5u);
+  ASSERT_EQ(KpZAnswerSender::shared().pendingCount(), 6u);
   vc.reset();
   Settings::shared().set("api.host", server->hostPort());
   restart();
@@ -265,7 +278,7 @@ TEST_F(WeeklyTestTest, KeptAnswersShowOnTheirQuestionsAfterARestart) {
 
   auto again = openWeeklyTest();
   ASSERT_TRUE(again->testTrain());
-  EXPECT_EQ(again->totalQuestions(), total - 4);
+  EXPECT_EQ(again->totalQuestions(), total - 5);
   auto choice = buttonTitled("In the park.");
   ASSERT_TRUE(choice);
   EXPECT_TRUE(choice->isSelected());
@@ -288,8 +301,14 @@ TEST_F(WeeklyTestTest, KeptAnswersShowOnTheirQuestionsAfterARestart) {
   EXPECT_FALSE(std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text("has")))->isEnabled());
   EXPECT_TRUE(std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text("goes")))->isSelected());
   shot("training-kept-drag");
+  for (int i = 0; i < 3; ++i) nextPage();
+  pullTheDrawerUp();
+  auto reading = std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text("At six.")));
+  ASSERT_TRUE(reading);
+  EXPECT_TRUE(reading->isSelected());
+  EXPECT_FALSE(reading->superview()->isUserInteractionEnabled());
   NSRunLoop::main().runUntilIdle();
-  EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 5u);
+  EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 6u);
   EXPECT_EQ(sentTo("/Examination/SubmitStudentExaminationQuestion").size(), sentBefore);
 }
 
