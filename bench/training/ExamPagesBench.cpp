@@ -161,20 +161,30 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The phone's screen on a virtual clock and the two papers to compare; false (the benchmark
+// skipped) when the demo server gives none.
+bool openPapers(benchmark::State& state, std::size_t smallGroups, std::size_t largeGroups, std::string& small,
+                std::string& large) {
+  Settings::shared().set("api.host", "127.0.0.1:9");
+  UIScreen::mainScreen().setSize({375, 667});
+  NSRunLoop::main().setClock(std::make_shared<VirtualClock>(1.7e9));
+  small = paperOf(smallGroups);
+  large = paperOf(largeGroups);
+  if (small.empty() || large.empty()) {
+    NSRunLoop::main().setClock(nullptr);
+    state.SkipWithError("no paper from the demo server (build kp-demo-api or set KP_BENCH_API)");
+    return false;
+  }
+  return true;
+}
+
 // 25 groups beside 400, each built kSamples times, the two sizes in turn (so a slow stretch of a
 // shared machine falls on both), after one build of each that is not counted.
 void BM_ExamPagesSixteenTimesTheGroups(benchmark::State& state) {
   constexpr std::size_t kSmall = 25, kLarge = 400;
   constexpr int kSamples = 9;
-  Settings::shared().set("api.host", "127.0.0.1:9");
-  UIScreen::mainScreen().setSize({375, 667});
-  NSRunLoop::main().setClock(std::make_shared<VirtualClock>(1.7e9));
-  const std::string small = paperOf(kSmall), large = paperOf(kLarge);
-  if (small.empty() || large.empty()) {
-    NSRunLoop::main().setClock(nullptr);
-    state.SkipWithError("no paper from the demo server (build kp-demo-api or set KP_BENCH_API)");
-    return;
-  }
+  std::string small, large;
+  if (!openPapers(state, kSmall, kLarge, small, large)) return;
   std::vector<double> smallMs, largeMs;
   for (auto _ : state) {
     buildAllPages(small);
@@ -232,15 +242,8 @@ ShownPaper drawShownPaper(benchmark::State& state, const std::string& paper) {
 void BM_ExamFramesAndIdleCheck25vs1600(benchmark::State& state) {
   constexpr std::size_t kSmall = 25, kLarge = 1600;
   constexpr int kSamples = 3;
-  Settings::shared().set("api.host", "127.0.0.1:9");
-  UIScreen::mainScreen().setSize({375, 667});
-  NSRunLoop::main().setClock(std::make_shared<VirtualClock>(1.7e9));
-  const std::string small = paperOf(kSmall), large = paperOf(kLarge);
-  if (small.empty() || large.empty()) {
-    NSRunLoop::main().setClock(nullptr);
-    state.SkipWithError("no paper from the demo server (build kp-demo-api or set KP_BENCH_API)");
-    return;
-  }
+  std::string small, large;
+  if (!openPapers(state, kSmall, kLarge, small, large)) return;
   std::vector<double> first[2], second[2], later[2], idle[2];
   for (auto _ : state) {
     for (int i = 0; i < kSamples; ++i) {
