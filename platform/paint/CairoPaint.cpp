@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -172,6 +174,65 @@ ImagePlacement CairoPaint::placementForGravity(const std::string& gravity) {
 
 namespace {
 
+// Where the current source (a picture) reaches the device turned by a quarter, or mirrored
+// across a diagonal, puts in its place the picture's pixels laid out as the device shows them,
+// under the matching matrix: the same samples, taken by the pixel library's upright scaling,
+// several times faster than its general path for a turned picture (the full-screen player stands
+// turned, and each new video frame is a new picture). The turn itself is a plain copy of every
+// pixel once. Does nothing where the picture reaches the device upright or at another angle.
+void turnSourceUpright(cairo_t* cr) {
+  cairo_pattern_t* source = cairo_get_source(cr);
+  cairo_surface_t* picture = nullptr;
+  if (cairo_pattern_get_surface(source, &picture) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32)
+    return;
+  // Device to picture pixels.
+  cairo_matrix_t toPicture, ctm, deviceToPicture;
+  cairo_pattern_get_matrix(source, &toPicture);
+  cairo_get_matrix(cr, &ctm);
+  if (cairo_matrix_invert(&ctm) != CAIRO_STATUS_SUCCESS) return;
+  cairo_matrix_multiply(&deviceToPicture, &ctm, &toPicture);
+  if (!nearZero(deviceToPicture.xx) || !nearZero(deviceToPicture.yy) || nearZero(deviceToPicture.xy) ||
+      nearZero(deviceToPicture.yx))
+    return;
+  const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+  if (w <= 0 || h <= 0) return;
+  // The picture's rows run along the device's columns and its columns along the device's rows;
+  // each the same way round as the device's, or reversed.
+  const bool columnsForward = deviceToPicture.yx > 0, rowsForward = deviceToPicture.xy > 0;
+  cairo_surface_t* turned = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, h, w);
+  if (cairo_surface_status(turned) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(turned);
+    return;
+  }
+  cairo_surface_flush(picture);
+  const unsigned char* from = cairo_image_surface_get_data(picture);
+  unsigned char* to = cairo_image_surface_get_data(turned);
+  const int fromStride = cairo_image_surface_get_stride(picture), toStride = cairo_image_surface_get_stride(turned);
+  for (int py = 0; py < h; ++py) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(py) * fromStride);
+    const int column = columnsForward ? py : h - 1 - py;
+    for (int px = 0; px < w; ++px) {
+      const int outRow = rowsForward ? px : w - 1 - px;
+      reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(outRow) * toStride)[column] = row[px];
+    }
+  }
+  cairo_surface_mark_dirty(turned);
+  // Picture pixels to turned pixels, after the source's own matrix.
+  cairo_matrix_t turn, toTurned;
+  cairo_matrix_init(&turn, 0, rowsForward ? 1 : -1, columnsForward ? 1 : -1, 0, columnsForward ? 0 : h,
+                    rowsForward ? 0 : w);
+  cairo_matrix_multiply(&toTurned, &toPicture, &turn);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(turned);
+  cairo_surface_destroy(turned);
+  cairo_pattern_set_matrix(pattern, &toTurned);
+  cairo_pattern_set_extend(pattern, cairo_pattern_get_extend(source));
+  cairo_pattern_set_filter(pattern, cairo_pattern_get_filter(source));
+  cairo_set_source(cr, pattern);
+  cairo_pattern_destroy(pattern);
+}
+
 // Copies the source rectangle (sx, sy, sw, sh), in points of an image of `scale` pixels a point,
 // into the destination rectangle.
 void blit(cairo_t* cr, cairo_surface_t* surface, double scale, double sx, double sy, double sw, double sh, double dx,
@@ -188,6 +249,11 @@ void blit(cairo_t* cr, cairo_surface_t* surface, double scale, double sx, double
   // Bilinear: cairo's default filter convolves when shrinking a picture, many times slower
   // and no better for screen art.
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  // The whole picture, turned: from its pixels laid out as the device shows them. (A piece of a
+  // picture, as the nine pieces draw, is scaled where it is.)
+  if (nearZero(sx) && nearZero(sy) && std::abs(sw - cairo_image_surface_get_width(surface)) < 1e-6 &&
+      std::abs(sh - cairo_image_surface_get_height(surface)) < 1e-6)
+    turnSourceUpright(cr);
   cairo_paint_with_alpha(cr, alpha);
   cairo_restore(cr);
 }

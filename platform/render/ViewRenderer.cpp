@@ -3,9 +3,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/NSRunLoop.h"
@@ -172,6 +174,38 @@ void drawLayerInOwnSpace(cairo_t* cr, CALayer& layer, const Shown& look) {
   CairoPaint::strokeInside(cr, bounds, look.borderWidth, layer.borderColor(), radius);
 }
 
+std::atomic<long long> gGroupPixels{0};
+
+// Clips to the whole device pixels that `area` (user space) covers.
+void clipToPixelsCovering(cairo_t* cr, CGRect area) {
+  double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+  const double u0 = area.origin.x, v0 = area.origin.y, u1 = u0 + area.size.width, v1 = v0 + area.size.height;
+  for (auto [u, v] : {std::pair{u0, v0}, std::pair{u1, v0}, std::pair{u0, v1}, std::pair{u1, v1}}) {
+    cairo_user_to_device(cr, &u, &v);
+    x1 = std::min(x1, u), y1 = std::min(y1, v), x2 = std::max(x2, u), y2 = std::max(y2, v);
+  }
+  // A hair's width of rounding is not a pixel more.
+  x1 = std::floor(x1 + 1e-6), y1 = std::floor(y1 + 1e-6), x2 = std::ceil(x2 - 1e-6), y2 = std::ceil(y2 - 1e-6);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  cairo_rectangle(cr, x1, y1, std::max(0.0, x2 - x1), std::max(0.0, y2 - y1));
+  cairo_clip(cr);
+  cairo_set_matrix(cr, &m);
+}
+
+// A translucent layer is drawn into a group of its own, then painted through its opacity. The
+// group is as large as the clip: clipped first to what the layer and its subtree may draw, a
+// small translucent control over a full screen does not clear, fill and blend a screen's worth
+// of pixels every frame (fresh memory in a new screen's first frame).
+void pushGroupFor(cairo_t* cr, const CALayer& layer) {
+  if (auto extent = layer.drawnExtent()) clipToPixelsCovering(cr, *extent);
+  cairo_push_group(cr);
+  cairo_surface_t* group = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(group) == CAIRO_SURFACE_TYPE_IMAGE)
+    gGroupPixels += static_cast<long long>(cairo_image_surface_get_width(group)) * cairo_image_surface_get_height(group);
+}
+
 void drawLayerWith(cairo_t* cr, CALayer& layer, const CGAffineTransform* toParent) {
   if (layer.isHidden()) return;
   Shown look = shownValues(layer);
@@ -182,7 +216,7 @@ void drawLayerWith(cairo_t* cr, CALayer& layer, const CGAffineTransform* toParen
   if (std::fabs(t.a * t.d - t.b * t.c) < 1e-12) return;
   cairo_save(cr);
   CairoPaint::concat(cr, t);
-  if (opacity < 0.999) cairo_push_group(cr);
+  if (opacity < 0.999) pushGroupFor(cr, layer);
   drawLayerInOwnSpace(cr, layer, look);
   if (opacity < 0.999) {
     cairo_pop_group_to_source(cr);
@@ -192,6 +226,8 @@ void drawLayerWith(cairo_t* cr, CALayer& layer, const CGAffineTransform* toParen
 }
 
 }  // namespace
+
+long long ViewRenderer::groupPixels() { return gGroupPixels.load(); }
 
 void ViewRenderer::drawLayer(cairo_t* cr, const std::shared_ptr<CALayer>& layer) {
   if (!layer) return;

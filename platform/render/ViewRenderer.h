@@ -28,6 +28,10 @@ class ViewRenderer {
   // context's origin.
   static void drawWindows(cairo_t* cr, const std::vector<std::shared_ptr<UIWindow>>& windows, CGPoint origin = {});
 
+  // Pixels of the groups translucent layers were drawn in, so far (each drawn into a group of its
+  // own, then blended through its opacity).
+  static long long groupPixels();
+
   // A new ARGB image surface of the root's size x scale with the tree drawn on black.
   // The caller destroys it.
   static cairo_surface_t* renderToSurface(const std::shared_ptr<UIView>& root, double scale = 1);

@@ -2,6 +2,8 @@
 // label, images by content mode, clipping, hiding, opacity, transforms and layer order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -1048,6 +1050,121 @@ TEST_F(RenderTest, OffScreenPagesAreNotDrawnUnlessSomethingOfThemShows) {
   p.pages[9]->calls = 0;
   render();
   EXPECT_EQ(p.pages[9]->calls, 0);
+}
+
+// A translucent view is blended through a group as large as what it and its subviews draw, not
+// the whole window: a small translucent control over a full screen costs its own pixels. What
+// reaches past its bounds (a subview, a shadow) is blended too, and one that moves in an
+// animation is blended wherever it shows.
+TEST_F(RenderTest, ATranslucentViewIsBlendedWithinWhatItDraws) {
+  const Rgb kHalfGreenOnBlue{35, 150, 130};
+  struct Row {
+    const char* what;
+    std::function<void(UIView&)> extra;
+    long long mostPoints;  // of the group, at one pixel a point
+    int x, y;              // a window point it shows half blended
+    Rgb shows;
+  };
+  const Row rows[] = {
+      {"on its own", [](UIView&) {}, 30 * 20, 20, 20, kHalfRedOnBlue},
+      {"with a subview reaching out", [](UIView& v) { v.addSubview(box(CGRectMake(25, 5, 20, 10), kGreen)); },
+       45 * 20, 50, 20, kHalfGreenOnBlue},
+      {"with a shadow", [](UIView& v) {
+         v.layer()->setShadowColor(rgb(kGreen.r, kGreen.g, kGreen.b));
+         v.layer()->setShadowOpacity(1);
+         v.layer()->setShadowRadius(0);
+         v.layer()->setShadowOffset(CGSizeMake(0, 12));
+       }, 30 * 32, 20, 38, kHalfGreenOnBlue},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    freshWindow();
+    auto v = box(CGRectMake(10, 10, 30, 20), kRed);
+    v->setAlpha(0.5);
+    row.extra(*v);
+    window->addSubview(v);
+    for (double scale : {1.0, 2.0}) {
+      const long long before = ViewRenderer::groupPixels();
+      Picture shown = render(scale);
+      const long long group = ViewRenderer::groupPixels() - before;
+      EXPECT_GT(group, 0) << scale;
+      EXPECT_LE(group, static_cast<long long>(row.mostPoints * scale * scale)) << scale;
+      const int x = static_cast<int>(row.x * scale), y = static_cast<int>(row.y * scale);
+      EXPECT_TRUE(shown.at(x, y).near(row.shows)) << scale << " " << shown.at(x, y);
+      EXPECT_TRUE(shown.at(static_cast<int>(150 * scale), static_cast<int>(100 * scale)).near(kBlue)) << scale;
+    }
+  }
+  // Moving in an animation, it shows where the animation has it.
+  freshWindow();
+  auto v = box(CGRectMake(10, 10, 30, 20), kRed);
+  v->setAlpha(0.5);
+  window->addSubview(v);
+  auto animation = CABasicAnimation::animationWithKeyPath("position.x");
+  animation->fromValue = 150.0;
+  animation->toValue = 150.0;
+  animation->duration = 2;
+  v->layer()->addAnimation(animation, "slide");
+  Picture shown = render(2);
+  EXPECT_TRUE(shown.at(300, 40).near(kHalfRedOnBlue)) << shown.at(300, 40);
+  EXPECT_TRUE(shown.at(40, 40).near(kBlue)) << shown.at(40, 40);
+}
+
+// A whole picture drawn turned by a quarter, or mirrored across a diagonal, shows the pixels the
+// upright drawing shows, turned or mirrored the same way: at its own pixel size and scaled.
+TEST_F(RenderTest, APictureTurnedOrMirroredAcrossADiagonalShowsTheUprightPixelsMovedAlike) {
+  // 40 x 24 pixels, every one different, some translucent: a pixel out of place shows.
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 24);
+  cairo_t* cr = cairo_create(s);
+  for (int x = 0; x < 40; ++x)
+    for (int y = 0; y < 24; ++y) {
+      cairo_set_source_rgba(cr, x / 40.0, y / 24.0, (x * 7 + y * 3) % 10 / 10.0, (x + y) % 5 ? 1 : 0.6);
+      cairo_rectangle(cr, x, y, 1, 1);
+      cairo_fill(cr);
+    }
+  cairo_destroy(cr);
+  const struct {
+    const char* what;
+    CGAffineTransform turn;
+  } turns[] = {
+      {"a quarter turn", CGAffineTransformMakeRotation(M_PI / 2)},
+      {"a quarter turn back", CGAffineTransformMakeRotation(-M_PI / 2)},
+      {"mirrored across the main diagonal", CGAffineTransformMake(0, 1, 1, 0, 0, 0)},
+      {"mirrored across the other diagonal", CGAffineTransformMake(0, -1, -1, 0, 0, 0)},
+  };
+  // A picture at its own pixel size (one pixel a point, at scale 1), and scaled (at scale 2).
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    const CGPoint center = CGPointMake(70, 60);
+    auto view = UIView::create(CGRectZero);
+    view->setBounds(CGRectMake(0, 0, 40, 24));
+    view->setCenter(center);
+    window->addSubview(view);
+    auto show = [&](const CGAffineTransform& t) {
+      // A picture of its own each time: nothing kept from another drawing.
+      view->layer()->setContents(std::make_shared<UIImage>(s));
+      view->setTransform(t);
+      return render(scale);
+    };
+    Picture upright = show(CGAffineTransformIdentity);
+    const double cx = center.x * scale, cy = center.y * scale;
+    for (const auto& t : turns) {
+      SCOPED_TRACE(t.what);
+      Picture turned = show(t.turn);
+      int most = 0;
+      for (int y = static_cast<int>(cy - 12 * scale); y < cy + 12 * scale; ++y)
+        for (int x = static_cast<int>(cx - 20 * scale); x < cx + 20 * scale; ++x) {
+          // The pixel's centre, moved about the view's centre.
+          const double u = x + 0.5 - cx, v = y + 0.5 - cy;
+          const int tx = static_cast<int>(std::floor(cx + t.turn.a * u + t.turn.c * v));
+          const int ty = static_cast<int>(std::floor(cy + t.turn.b * u + t.turn.d * v));
+          const Rgb a = upright.at(x, y), b = turned.at(tx, ty);
+          most = std::max({most, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+      EXPECT_LE(most, 4);
+    }
+    view->removeFromSuperview();
+  }
+  cairo_surface_destroy(s);
 }
 
 TEST_F(RenderTest, ScreenshotWritesAPNGOfTheWindow) {
