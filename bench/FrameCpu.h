@@ -61,8 +61,9 @@ struct FrameCpu {
     return out;
   }
 
-  // Sums over a benchmark's runs; the first run's first frame is kept apart (nothing the process
-  // keeps between screens is there for it yet).
+  // Sums over a benchmark's runs; the first run's first frame is also reported apart, and the
+  // first frames of the runs after it (nothing the process keeps between screens is there for the
+  // first run yet: its pictures decoded, its fonts laid out, memory once touched).
   struct Runs {
     double firstMs = 0, secondMs = 0, laterMs = 0, firstRunFirstMs = 0;
     long runs = 0;
@@ -80,6 +81,7 @@ struct FrameCpu {
       state.counters["frame2_cpu_ms"] = secondMs / n;
       state.counters["later_frame_cpu_ms"] = laterMs / n;
       state.counters["run1_frame1_cpu_ms"] = firstRunFirstMs;
+      if (runs > 1) state.counters["runs2on_frame1_cpu_ms"] = (firstMs - firstRunFirstMs) / (n - 1);
       state.counters["frame2_over_later"] = laterMs > 0 ? secondMs / laterMs : 0;
     }
   };
