@@ -4,14 +4,7 @@
 #   demo-server-test.sh KP_DEMO_API ROOT
 set -uo pipefail
 binary=$1 root=$2
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAILED: $*" >&2; exit 1; }
+. "$(dirname "$0")/scratch.sh"
 . "$root/scripts/demo-server.sh"
 
 # Someone else's server.

@@ -6,14 +6,7 @@
 #       options
 set -uo pipefail
 what=$1 binary=$2 app=$3 root=$4
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAILED: $*" >&2; exit 1; }
+. "$(dirname "$0")/scratch.sh"
 
 # A root of its own: scripts/run finds its tree beside itself and the app in build-run/, so
 # nothing here builds, and the source tree's out/run is never touched.

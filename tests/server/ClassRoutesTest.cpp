@@ -34,32 +34,6 @@ class ClassRoutes : public DemoApi {
   }
 };
 
-// One number from the server's database, read from outside.
-long long dbNumber(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  long long out = -1;
-  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-      out = sqlite3_column_int64(st, 0);
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return out;
-}
-
-void dbExec(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  sqlite3_busy_timeout(db, 10000);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << sql;
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
-
 // A dissolved class's id is never another's, and its open challenge attempt, submitted later,
 // answers the pupil and makes no challenge. An own textbook removed and added again gets a new id.
 // A database from before gains these keys at start.
@@ -87,15 +61,15 @@ TEST_F(ClassRoutes, ClassAndOwnerIdsAreNeverGivenAgain) {
     const std::string next = newClass(zhang, "新班");
     EXPECT_NE(next, gone);
     if (!withChallenge) return;
-    const long long challenges = dbNumber(server->dbPath(), "SELECT COUNT(*) FROM challenges");
+    const long long challenges = dbNumber("SELECT COUNT(*) FROM challenges");
     const Value submitted = post("/Examination/SubmitStudentExamination", ming, {{"studentExaminationId", attempt}});
     EXPECT_EQ(submitted["success"], true) << submitted.dump();
-    EXPECT_EQ(dbNumber(server->dbPath(), "SELECT COUNT(*) FROM challenges"), challenges);
-    EXPECT_EQ(dbNumber(server->dbPath(), "SELECT COUNT(*) FROM challenges WHERE class_id = " + next), 0);
+    EXPECT_EQ(dbNumber("SELECT COUNT(*) FROM challenges"), challenges);
+    EXPECT_EQ(dbNumber("SELECT COUNT(*) FROM challenges WHERE class_id = " + next), 0);
   };
   auto removeAndAddBook = [&] {
     auto ownerOfBook2 = [&] {
-      return dbNumber(server->dbPath(), "SELECT id FROM my_textbooks WHERE user_id = 1001 AND textbook_id = 2");
+      return dbNumber("SELECT id FROM my_textbooks WHERE user_id = 1001 AND textbook_id = 2");
     };
     // The second time round the row removed holds the largest id.
     for (int round = 0; round < 2; ++round) {
@@ -111,7 +85,7 @@ TEST_F(ClassRoutes, ClassAndOwnerIdsAreNeverGivenAgain) {
   // As a build from before made them: plain integer keys.
   for (const char* table : {"classes", "my_textbooks"}) {
     const std::string t = table;
-    dbExec(server->dbPath(),
+    dbExec(
            "PRAGMA foreign_keys = OFF; BEGIN;"
            "CREATE TABLE old_" + t + " AS SELECT * FROM " + t + "; DROP TABLE " + t + ";"
            "CREATE TABLE " + t + " (id INTEGER PRIMARY KEY, " +
@@ -126,15 +100,15 @@ TEST_F(ClassRoutes, ClassAndOwnerIdsAreNeverGivenAgain) {
                "); INSERT INTO " + t + " SELECT * FROM old_" + t + "; DROP TABLE old_" + t + ";"
                "DELETE FROM sqlite_sequence WHERE name = '" + t + "'; COMMIT;");
   }
-  const long long classes = dbNumber(server->dbPath(), "SELECT COUNT(*) FROM classes");
-  const long long members = dbNumber(server->dbPath(), "SELECT COUNT(*) FROM class_members");
-  const long long owners = dbNumber(server->dbPath(), "SELECT COUNT(*) FROM my_textbooks");
+  const long long classes = dbNumber("SELECT COUNT(*) FROM classes");
+  const long long members = dbNumber("SELECT COUNT(*) FROM class_members");
+  const long long owners = dbNumber("SELECT COUNT(*) FROM my_textbooks");
   server->restart();
   client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
-  EXPECT_EQ(dbNumber(server->dbPath(), "SELECT COUNT(*) FROM classes"), classes);
-  EXPECT_EQ(dbNumber(server->dbPath(), "SELECT COUNT(*) FROM class_members"), members);
-  EXPECT_EQ(dbNumber(server->dbPath(), "SELECT COUNT(*) FROM my_textbooks"), owners);
-  EXPECT_EQ(dbNumber(server->dbPath(), "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('my_textbooks_class',"
+  EXPECT_EQ(dbNumber("SELECT COUNT(*) FROM classes"), classes);
+  EXPECT_EQ(dbNumber("SELECT COUNT(*) FROM class_members"), members);
+  EXPECT_EQ(dbNumber("SELECT COUNT(*) FROM my_textbooks"), owners);
+  EXPECT_EQ(dbNumber("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('my_textbooks_class',"
                                        " 'my_textbooks_own')"),
             2);
   EXPECT_EQ(get("/TextBook/MyTextBookList", ming)["data"].size(), 3u);

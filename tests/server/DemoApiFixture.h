@@ -3,6 +3,7 @@
 // signed token request, the enciphered log-in and envelope checks.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <ctime>
 #include <memory>
@@ -101,6 +102,33 @@ class DemoApi : public KpTest {
     httplib::Headers headers;
     if (!token.empty()) headers.emplace("access_token", token);
     return envelope(client->Get(path, fields, headers));
+  }
+
+  // One number from the server's database, read from outside (-1 where the query gives none).
+  long long dbNumber(const std::string& sql) const {
+    sqlite3* db = nullptr;
+    long long out = -1;
+    if (sqlite3_open(server->dbPath().c_str(), &db) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 10000);
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        out = sqlite3_column_int64(st, 0);
+      }
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+  }
+
+  // A statement run on the server's database from outside.
+  void dbExec(const std::string& sql) const {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(server->dbPath().c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << sql;
+    sqlite3_free(error);
+    sqlite3_close(db);
   }
 
   std::unique_ptr<DemoServer> server;

@@ -204,25 +204,7 @@ TEST_F(DemoApi, UserPathsAnswerOnlyTheTokensUser) {
 // nothing; tab and line breaks are text only where a text may have lines (a feedback).
 TEST_F(DemoApi, BadTextIsRefusedAndNothingIsStored) {
   const std::string pupil = loggedInToken(kPupil), teacher = loggedInToken(kTeacher);
-  auto number = [&](const std::string& sql) {
-    sqlite3* db = nullptr;
-    long long n = -1;
-    EXPECT_EQ(sqlite3_open_v2(server->dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-      n = sqlite3_column_int64(st, 0);
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return n;
-  };
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(server->dbPath().c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 10000);
-    EXPECT_EQ(sqlite3_exec(db, "UPDATE users SET nick_name = '小明' WHERE id = 1001", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-  }
+  dbExec("UPDATE users SET nick_name = '小明' WHERE id = 1001");
   const char* const badText = "内容含有无法识别的字符或控制字符，请修改后重试";
   struct Case {
     const char* what;
@@ -252,7 +234,7 @@ TEST_F(DemoApi, BadTextIsRefusedAndNothingIsStored) {
       "SELECT (SELECT COUNT(*) FROM classes) * 1000000 + (SELECT COUNT(*) FROM feedback) * 1000"
       " + (SELECT COUNT(*) FROM users WHERE nick_name <> '小明' AND id = 1001)";
   for (const auto& c : cases) {
-    const long long before = number(stored);
+    const long long before = dbNumber(stored);
     httplib::MultipartFormDataItems form = {{c.field, c.text, "", ""}};
     if (std::string(c.path) == "/api/Feedback/SubmitFeedback") {
       form.push_back({"UIOptimize", "1", "", ""});
@@ -264,7 +246,7 @@ TEST_F(DemoApi, BadTextIsRefusedAndNothingIsStored) {
     }
     expectRefused(reply, c.what);
     EXPECT_EQ(reply["message"], c.refusal) << c.what;
-    EXPECT_EQ(number(stored), before) << c.what;
+    EXPECT_EQ(dbNumber(stored), before) << c.what;
   }
   // The same bytes in a query are refused alike.
   expectRefused(userGet("/api/Student/ClassSearch", pupil, {{"ClassKey", "30\xFF"}}), "a search key");

@@ -44,6 +44,17 @@ std::shared_ptr<UIView> box(CGRect frame, const Rgb& c) {
   return v;
 }
 
+// A picture of width x height pixels, drawn by `draw`.
+std::shared_ptr<UIImage> pictureDrawnBy(int width, int height, const std::function<void(cairo_t*)>& draw) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(s);
+  draw(cr);
+  cairo_destroy(cr);
+  auto image = std::make_shared<UIImage>(s);
+  cairo_surface_destroy(s);
+  return image;
+}
+
 class RenderTest : public KpTest {
  protected:
   void SetUp() override {
@@ -550,16 +561,13 @@ TEST_F(RenderTest, RunningLayerAnimationsShowTheirPresentValues) {
 
 TEST_F(RenderTest, StretchableImageKeepsItsCaps) {
   // A 9 x 9 image: a 4-pixel red frame around a green middle pixel, stretched to 100 x 60.
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 9, 9);
-  cairo_t* cr = cairo_create(s);
-  cairo_set_source_rgb(cr, kRed.r / 255.0, kRed.g / 255.0, kRed.b / 255.0);
-  cairo_paint(cr);
-  cairo_set_source_rgb(cr, kGreen.r / 255.0, kGreen.g / 255.0, kGreen.b / 255.0);
-  cairo_rectangle(cr, 4, 4, 1, 1);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  auto image = std::make_shared<UIImage>(s)->stretchableImageWithLeftCapWidth(4, 4);
-  cairo_surface_destroy(s);
+  auto image = pictureDrawnBy(9, 9, [](cairo_t* cr) {
+                 cairo_set_source_rgb(cr, kRed.r / 255.0, kRed.g / 255.0, kRed.b / 255.0);
+                 cairo_paint(cr);
+                 cairo_set_source_rgb(cr, kGreen.r / 255.0, kGreen.g / 255.0, kGreen.b / 255.0);
+                 cairo_rectangle(cr, 4, 4, 1, 1);
+                 cairo_fill(cr);
+               })->stretchableImageWithLeftCapWidth(4, 4);
   auto iv = UIImageView::create(CGRectMake(0, 0, 100, 60));
   iv->setImage(image);
   window->addSubview(iv);
@@ -613,16 +621,13 @@ int largestComponentDifference(const std::string& a, const std::string& b) {
 // pixel what scaling gives, and the copy goes with the picture.
 TEST_F(RenderTest, APictureDrawnAtTheSameSizeAgainDrawsItsScaledCopy) {
   // 40 x 24 pixels of stripes, drawn into 33 x 17 points at scale 1 and 2.
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 24);
-  cairo_t* cr = cairo_create(s);
-  for (int x = 0; x < 40; x += 3) {
-    cairo_set_source_rgba(cr, x / 40.0, 1 - x / 40.0, 0.5, x % 2 ? 1 : 0.6);
-    cairo_rectangle(cr, x, 0, 3, 24);
-    cairo_fill(cr);
-  }
-  cairo_destroy(cr);
-  auto image = std::make_shared<UIImage>(s);
-  cairo_surface_destroy(s);
+  auto image = pictureDrawnBy(40, 24, [](cairo_t* cr) {
+    for (int x = 0; x < 40; x += 3) {
+      cairo_set_source_rgba(cr, x / 40.0, 1 - x / 40.0, 0.5, x % 2 ? 1 : 0.6);
+      cairo_rectangle(cr, x, 0, 3, 24);
+      cairo_fill(cr);
+    }
+  });
   auto iv = UIImageView::create(CGRectMake(7, 5, 33, 17));
   iv->setImage(image);
   window->addSubview(iv);
@@ -681,19 +686,15 @@ TEST_F(RenderTest, KeptDrawingsOfPicturesMatchAFreshDrawingAndFollowChanges) {
   constexpr int kRounding = 3;
   // Stripes of varying colour (translucent ones unless opaque), shifted by `seed`.
   auto stripes = [](int w, int h, bool opaque, int seed) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
-    for (int x = 0; x < w; ++x)
-      for (int y = 0; y < h; y += 2) {
-        const int k = (x * 7 + y * 3 + seed * 5) % 11;
-        cairo_set_source_rgba(cr, k / 11.0, 1 - k / 11.0, (x + seed) % 2 ? 0.9 : 0.2, opaque || k % 3 ? 1 : 0.5);
-        cairo_rectangle(cr, x, y, 1, 2);
-        cairo_fill(cr);
-      }
-    cairo_destroy(cr);
-    auto image = std::make_shared<UIImage>(s);
-    cairo_surface_destroy(s);
-    return image;
+    return pictureDrawnBy(w, h, [&](cairo_t* cr) {
+      for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; y += 2) {
+          const int k = (x * 7 + y * 3 + seed * 5) % 11;
+          cairo_set_source_rgba(cr, k / 11.0, 1 - k / 11.0, (x + seed) % 2 ? 0.9 : 0.2, opaque || k % 3 ? 1 : 0.5);
+          cairo_rectangle(cr, x, y, 1, 2);
+          cairo_fill(cr);
+        }
+    });
   };
   // The same picture with copies of its own (none kept yet).
   auto fresh = [](const std::shared_ptr<UIImage>& image) {
@@ -779,18 +780,14 @@ TEST_F(RenderTest, PicturesBetweenPixelsDrawFromKeptDrawingsThatFollowChanges) {
   constexpr int kRounding = 3;
   // One-pixel stripes, some translucent: half a pixel off shows.
   auto stripes = [](int seed) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 60, 40);
-    cairo_t* cr = cairo_create(s);
-    for (int x = 0; x < 60; ++x) {
-      const int k = (x * 7 + seed * 5) % 11;
-      cairo_set_source_rgba(cr, k / 11.0, 1 - k / 11.0, x % 2 ? 0.9 : 0.1, k % 3 ? 1 : 0.5);
-      cairo_rectangle(cr, x, 0, 1, 40);
-      cairo_fill(cr);
-    }
-    cairo_destroy(cr);
-    auto image = std::make_shared<UIImage>(s);
-    cairo_surface_destroy(s);
-    return image;
+    return pictureDrawnBy(60, 40, [&](cairo_t* cr) {
+      for (int x = 0; x < 60; ++x) {
+        const int k = (x * 7 + seed * 5) % 11;
+        cairo_set_source_rgba(cr, k / 11.0, 1 - k / 11.0, x % 2 ? 0.9 : 0.1, k % 3 ? 1 : 0.5);
+        cairo_rectangle(cr, x, 0, 1, 40);
+        cairo_fill(cr);
+      }
+    });
   };
   auto clip = UIView::create(CGRectMake(10, 10, 150, 100));
   clip->setClipsToBounds(true);
@@ -857,17 +854,13 @@ TEST_F(RenderTest, PicturesBetweenPixelsDrawFromKeptDrawingsThatFollowChanges) {
 TEST_F(RenderTest, APictureIsScaledOnceForItsFirstTwoFrames) {
   auto bytes = surfaceBytes;
   auto stripes = [] {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 24);
-    cairo_t* cr = cairo_create(s);
-    for (int x = 0; x < 40; ++x) {
-      cairo_set_source_rgba(cr, x / 40.0, 1 - x / 40.0, x % 2 ? 0.9 : 0.1, x % 3 ? 1 : 0.5);
-      cairo_rectangle(cr, x, 0, 1, 24);
-      cairo_fill(cr);
-    }
-    cairo_destroy(cr);
-    auto image = std::make_shared<UIImage>(s);
-    cairo_surface_destroy(s);
-    return image;
+    return pictureDrawnBy(40, 24, [](cairo_t* cr) {
+      for (int x = 0; x < 40; ++x) {
+        cairo_set_source_rgba(cr, x / 40.0, 1 - x / 40.0, x % 2 ? 0.9 : 0.1, x % 3 ? 1 : 0.5);
+        cairo_rectangle(cr, x, 0, 1, 24);
+        cairo_fill(cr);
+      }
+    });
   };
   const struct {
     const char* how;
@@ -1113,15 +1106,14 @@ TEST_F(RenderTest, ATranslucentViewIsBlendedWithinWhatItDraws) {
 // upright drawing shows, turned or mirrored the same way: at its own pixel size and scaled.
 TEST_F(RenderTest, APictureTurnedOrMirroredAcrossADiagonalShowsTheUprightPixelsMovedAlike) {
   // 40 x 24 pixels, every one different, some translucent: a pixel out of place shows.
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 24);
-  cairo_t* cr = cairo_create(s);
-  for (int x = 0; x < 40; ++x)
-    for (int y = 0; y < 24; ++y) {
-      cairo_set_source_rgba(cr, x / 40.0, y / 24.0, (x * 7 + y * 3) % 10 / 10.0, (x + y) % 5 ? 1 : 0.6);
-      cairo_rectangle(cr, x, y, 1, 1);
-      cairo_fill(cr);
-    }
-  cairo_destroy(cr);
+  const auto picture = pictureDrawnBy(40, 24, [](cairo_t* cr) {
+    for (int x = 0; x < 40; ++x)
+      for (int y = 0; y < 24; ++y) {
+        cairo_set_source_rgba(cr, x / 40.0, y / 24.0, (x * 7 + y * 3) % 10 / 10.0, (x + y) % 5 ? 1 : 0.6);
+        cairo_rectangle(cr, x, y, 1, 1);
+        cairo_fill(cr);
+      }
+  });
   const struct {
     const char* what;
     CGAffineTransform turn;
@@ -1141,7 +1133,7 @@ TEST_F(RenderTest, APictureTurnedOrMirroredAcrossADiagonalShowsTheUprightPixelsM
     window->addSubview(view);
     auto show = [&](const CGAffineTransform& t) {
       // A picture of its own each time: nothing kept from another drawing.
-      view->layer()->setContents(std::make_shared<UIImage>(s));
+      view->layer()->setContents(std::make_shared<UIImage>(picture->surface()));
       view->setTransform(t);
       return render(scale);
     };
@@ -1164,7 +1156,6 @@ TEST_F(RenderTest, APictureTurnedOrMirroredAcrossADiagonalShowsTheUprightPixelsM
     }
     view->removeFromSuperview();
   }
-  cairo_surface_destroy(s);
 }
 
 TEST_F(RenderTest, ScreenshotWritesAPNGOfTheWindow) {
