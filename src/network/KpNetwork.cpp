@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "KpWriteSender.h"
 #include "foundation/Device.h"
 #include "foundation/Log.h"
 #include "foundation/NSBundle.h"
@@ -26,10 +27,8 @@ void send(Method method, const std::string& path, const Value& fields, std::func
   const std::string url = KpNetwork::getURLWithURL(path);
   const Value dict = KpNetwork::getDictionaryWithDictionary(fields);
   auto success = [done = std::move(done)](const HTTPResponse&, const Value& reply) { done(reply); };
-  if (method == Method::GET)
-    client->GET(url, dict, std::move(success), std::move(failed));
-  else
-    client->POST(url, dict, std::move(success), std::move(failed));
+  HTTPRequest request = client->requestWithMethod(method == Method::GET ? "GET" : "POST", url, dict);
+  KpWriteSender::send(client, std::move(request), path, dict, std::move(success), std::move(failed));
 }
 
 // The same host and port as the web API (scheme-default ports filled in).

@@ -2,6 +2,8 @@
 // The web API client. Every request carries the common fields (read afresh each time) merged
 // with the caller's, and the access_token header; replies are decoded JSON and reach the blocks
 // on the main queue. The client never looks inside a reply. A block that is not given is skipped.
+// A write goes through KpWriteSender: it carries an Idempotency-Key and is sent again with it
+// while no reply comes, so its failure block runs only after the last attempt.
 #include <functional>
 #include <string>
 

@@ -3,6 +3,7 @@
 #include "KpNetwork.h"
 #include "KpToast.h"
 #include "Kp_CountTool.h"
+#include "KpWriteSender.h"
 #include "classify/KpUtil.h"
 #include "classify/NSString_Hash.h"
 #include "foundation/Clock.h"
@@ -105,8 +106,8 @@ void Kp_SeversRequset::POSTRequsetWithURL(const std::string& url, const Value& p
     // request of this instance, to other hosts too.
     HTTPRequest request = manager->requestWithMethod("POST", url, params);
     if (token && !token->empty()) request.setValue(*token, "access_token");
-    manager->send(
-        std::move(request),
+    KpWriteSender::send(
+        manager, std::move(request), url, params,
         [self, success, fail](const HTTPResponse& response, const Value&) {
           const Value reply = decodeBody(response);
           NSLog(std::string(kPostName) + " - response: " + describe(redactedForLog(reply)));

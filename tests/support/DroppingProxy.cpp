@@ -111,6 +111,17 @@ std::size_t DroppingProxy::answered(const std::string& pathPart) const {
   }));
 }
 
+std::vector<std::string> DroppingProxy::headerSent(const std::string& pathPart, const std::string& name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> out;
+  for (const auto& [target, headers] : received_) {
+    if (!proxyPathMatches(target, pathPart)) continue;
+    const auto it = headers.find(lower(name));
+    out.push_back(it == headers.end() ? "" : it->second);
+  }
+  return out;
+}
+
 std::size_t DroppingProxy::holding(const std::string& pathPart) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return static_cast<std::size_t>(std::count_if(held_.begin(), held_.end(), [&](const Held& h) {
@@ -167,9 +178,14 @@ void DroppingProxy::serve(int client) {
   std::istringstream(requestLine) >> method >> target;
   std::string forwardedHead = requestLine + "\r\n";
   std::size_t bodyLength = 0;
+  std::map<std::string, std::string> headers;
   while (std::getline(head, line)) {
     chomp(line);
     const std::string name = lower(line.substr(0, line.find(':')));
+    if (const auto colon = line.find(':'); colon != std::string::npos)
+      headers[name] = line.substr(line.find_first_not_of(' ', colon + 1) == std::string::npos
+                                      ? line.size()
+                                      : line.find_first_not_of(' ', colon + 1));
     if (name == "content-length") bodyLength = std::strtoul(line.c_str() + line.find(':') + 1, nullptr, 10);
     // One request per connection: the server closes after its reply, which ends the reply.
     if (name == "connection" || name == "keep-alive") continue;
@@ -184,6 +200,7 @@ void DroppingProxy::serve(int client) {
   Rule rule;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    received_.emplace_back(target, std::move(headers));
     rule = ruleFor(target);
     if (rule == Rule::DropOnce) {
       rule = Rule::Drop;

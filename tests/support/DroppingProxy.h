@@ -40,6 +40,9 @@ class DroppingProxy {
   // How many requests whose URL contains `pathPart` the server has answered (held and dropped
   // replies included; refused requests not).
   std::size_t answered(const std::string& pathPart) const;
+  // The value of header `name` in every request whose URL contains `pathPart`, in the order they
+  // came ("" where it was not sent); refused requests too.
+  std::vector<std::string> headerSent(const std::string& pathPart, const std::string& name) const;
   // How many replies to `pathPart` are held now.
   std::size_t holding(const std::string& pathPart) const;
 
@@ -67,6 +70,8 @@ class DroppingProxy {
   std::condition_variable released_;
   std::vector<std::pair<std::string, Rule>> rules_;
   std::vector<std::string> answered_;  // the targets answered by the server, in order
+  // Every request received: its target and its header lines, names in lower case.
+  std::vector<std::pair<std::string, std::map<std::string, std::string>>> received_;
   std::vector<Held> held_;
   std::size_t nextTicket_ = 0;
   std::vector<std::thread> workers_;
