@@ -17,6 +17,7 @@
 #include "uikit/UINavigationItem.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UITabBar.h"
+#include "uikit/UINavigationBar.h"
 #include "uikit/UITabBarController.h"
 #include "network/KpReply.h"
 
@@ -56,6 +57,10 @@ void KpMaterialsSelection::netWork() {
     code = stringValue(valueFor(user, "RegionCode"));
   }
   rightBtn->title = name;
+  // The bar's button was made with the old name: it takes the new one now, not when the screen
+  // opens again.
+  rightBtn->barView();
+  if (auto nav = navigationController()) nav->navigationBar()->setNeedsLayout();
   auto v = view();
   if (auto old = v->viewWithTag(kCarouselTag)) old->removeFromSuperview();
   CircleLoadingView::showInView(v, "", true);

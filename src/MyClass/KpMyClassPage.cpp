@@ -147,6 +147,7 @@ void KpMyClassPage::viewWillAppear(bool animated) {
   if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(false);
   teacherClasses.clear();
   pupilClasses.clear();
+  classesKnown_ = false;
   if (isTeacher()) {
     loadDataTeacher();
   } else {
@@ -195,6 +196,7 @@ void KpMyClassPage::loadClassList(const std::string& url, std::function<void(KpM
       ProgressHUD_Toast::showError("网络连接失败，请稍后重试");
     } else if (KpReply::succeeded(reply)) {
       fill(*self, valueFor(reply, "data"));
+      self->classesKnown_ = true;
       CircleLoadingView::hideInView(self->view(), true);
       self->reloadCards();
       self->settleUnsureCreate(true);
@@ -341,14 +343,20 @@ void KpMyClassPage::alertView_clickedButtonAtIndex(UIAlertView& alertView, long 
   auto* asked = dynamic_cast<KpZDeleteAlertView*>(&alertView);
   if (buttonIndex != 1 || !asked) return;
   const std::string classId = asked->classId;
+  // A second press while the first is on its way would be refused as a class no longer there.
+  if (!leaving_.insert(classId).second) return;
   std::weak_ptr<KpMyClassPage> weak = self();
   auto done = [weak, classId](const Value& reply) {
-    if (auto self = weak.lock()) self->removeAfterReply(classId, reply);
-  };
-  // Without a reply the class may be gone or not: the list is asked for again.
-  auto failed = [weak](const Value&, const std::string&) {
     auto self = weak.lock();
     if (!self) return;
+    self->leaving_.erase(classId);
+    self->removeAfterReply(classId, reply);
+  };
+  // Without a reply the class may be gone or not: the list is asked for again.
+  auto failed = [weak, classId](const Value&, const std::string&) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->leaving_.erase(classId);
     ProgressHUD_Toast::showError("请求失败");
     self->reloadClasses();
   };
@@ -421,11 +429,13 @@ void KpMyClassPage::formAction(int code) {
     UIAlertView::initWithTitle("提示", "请输入正确的手机号", {}, "确定")->show();
     return;
   }
-  // While a lost create is being looked for among the classes, nothing is sent.
+  // While the classes are being looked at, nothing is sent.
   if (checkingCreate_) return;
   ProgressHUD::showHUDAddedTo(view(), true);
   fields["TeacherMobile"] = mobile;
-  if (unsureCreate_) {
+  // A create is sent only once the classes there were before it are known: a create whose
+  // reply is lost is then told apart from them.
+  if (unsureCreate_ || !classesKnown_) {
     checkingCreate_ = true;
     resendFields_ = fields;
     loadDataTeacher();
@@ -486,21 +496,40 @@ void KpMyClassPage::openStartWeek(const std::string& classId) {
   if (auto nav = navigationController()) nav->pushViewController(week, true);
 }
 
+namespace {
+std::string trimmedName(const std::string& name) {
+  const auto b = name.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  return name.substr(b, name.find_last_not_of(" \t\r\n") - b + 1);
+}
+}  // namespace
+
 void KpMyClassPage::settleUnsureCreate(bool listed) {
   if (!checkingCreate_ || !isTeacher()) return;
   checkingCreate_ = false;
   if (!listed) {
     // Still unknown: the next press looks again first.
+    resendFields_.reset();
     ProgressHUD::hideAllHUDsForView(view(), true);
     ProgressHUD_Toast::showError("创建班级请求失败");
     return;
   }
+  if (!unsureCreate_) {
+    // The classes are known now: the create waiting for them goes.
+    if (resendFields_) {
+      const Value fields = *resendFields_;
+      resendFields_.reset();
+      sendCreate(fields);
+    }
+    return;
+  }
   const UnsureCreate unsure = *unsureCreate_;
   unsureCreate_.reset();
-  // A class of that name that was not there before the create is the one it made.
+  // A class of that name (as the server keeps it, without blanks around it) that was not there
+  // before the create is the one it made.
   for (const auto& c : teacherClasses) {
     const std::string id = stringValue(c.ClassId);
-    if (stringValue(c.Name) != unsure.name || id.empty()) continue;
+    if (trimmedName(stringValue(c.Name)) != trimmedName(unsure.name) || id.empty()) continue;
     if (std::find(unsure.knownIds.begin(), unsure.knownIds.end(), id) != unsure.knownIds.end()) continue;
     ProgressHUD::hideAllHUDsForView(view(), true);
     resendFields_.reset();

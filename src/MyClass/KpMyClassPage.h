@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ class KpMyClassPage : public UIViewController,
     std::vector<std::string> knownIds;
   };
   std::optional<UnsureCreate> unsureCreate_;
-  bool checkingCreate_ = false;  // the classes are being looked at for it
+  bool checkingCreate_ = false;  // the classes are being looked at for a create
+  bool classesKnown_ = false;      // the latest list request of this appearance was answered
+  std::set<std::string> leaving_;  // classes whose dissolve or leave is on its way
   std::optional<Value> resendFields_;  // the create pressed meanwhile, sent when it was not made
 };

@@ -90,15 +90,17 @@ void KpStudentAddClass::searchClass() {
   // The hits go with the table at once, so that no row shows a hit that is gone.
   if (tableView) tableView->reloadData();
   const std::string key = searchTxt->text();
+  const unsigned generation = ++searchGeneration_;
   if (key.empty()) {
     ProgressHUD_Toast::showError("输入搜索的班级名称");
     removeTable();
     return;
   }
   std::weak_ptr<KpStudentAddClass> weak = self();
-  KpNetwork::GETWithURL("/Student/ClassSearch", Value{{"ClassKey", key}}, [weak](const Value& reply) {
+  KpNetwork::GETWithURL("/Student/ClassSearch", Value{{"ClassKey", key}}, [weak, generation](const Value& reply) {
     auto self = weak.lock();
-    if (!self) return;
+    // A slow reply to an earlier search would show hits the field no longer asks for.
+    if (!self || generation != self->searchGeneration_) return;
     if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"));
       self->removeTable();
@@ -154,7 +156,7 @@ std::shared_ptr<UITableViewCell> KpStudentAddClass::tableView_cellForRowAtIndexP
   cell->setBackgroundColor(UIColor::clearColor());
   const auto i = static_cast<std::size_t>(ip.row());
   if (i >= clsArry.size()) return cell;
-  cell->classNameLbl->setText(stringValue(clsArry[i].className));
+  cell->setClassName(stringValue(clsArry[i].className));
   cell->classNoLbl->setText(stringValue(clsArry[i].classNo));
   cell->classTeacherLbl->setText(stringValue(clsArry[i].teacherName));
   cell->joinBtn->setEnabled(true);

@@ -45,6 +45,8 @@ class KpStudentAddClass : public UIViewController,
   double tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>& tv, const NSIndexPath& ip) override;
 
  private:
+  // Counts the searches: only the reply of the latest one is shown.
+  unsigned searchGeneration_ = 0;
   void join(const std::string& classId, const std::shared_ptr<UIButton>& button);
   // After a join that failed or was refused: when the class is among the pupil's own, the join
   // is taken as done (`joinedText`), otherwise `failedText` shows and the button answers again.

@@ -172,7 +172,7 @@ void KpTaskChoose::clickOkChoose() {
         if (!self) return;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
         if (!KpReply::succeeded(reply)) {
-          ProgressHUD_Toast::showError("该任务已存在");
+          ProgressHUD_Toast::showError(valueFor(reply, "message"));
           return;
         }
         auto nav = self->navigationController();

@@ -1,6 +1,8 @@
 #include "MyClass/KpZSearchClassCell.h"
 
 #include "MyClass/KpClassLook.h"
+#include "classify/KpFitText.h"
+#include "uikit/UIFont.h"
 #include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIScreen.h"
@@ -8,6 +10,12 @@
 
 void KpZSearchClassCell::clickJoin() {
   if (block) block(500);
+}
+
+void KpZSearchClassCell::setClassName(const std::string& name) {
+  classNameLbl->setFont(UIFont::systemFontOfSize(14));
+  classNameLbl->setText(name);
+  KpFitText::shrink(*classNameLbl, 9);
 }
 
 void KpZSearchClassCell::registerNib() {
@@ -21,15 +29,19 @@ void KpZSearchClassCell::registerNib() {
     const char* captions[] = {"班级名称：", "班级编号：", "任课教师："};
     std::shared_ptr<UILabel> KpZSearchClassCell::*fields[] = {&KpZSearchClassCell::classNameLbl, &KpZSearchClassCell::classNoLbl,
                                                               &KpZSearchClassCell::classTeacherLbl};
+    // The name takes two lines (a long one in a smaller font, see fitName), the others one.
+    const double tops[] = {10, 58, 90};
+    const double heights[] = {44, 28, 28};
     for (int i = 0; i < 3; ++i) {
-      auto caption = KpClassLook::label(CGRectMake(20, 18 + 32.0 * i, 80, 28), 14);
+      auto caption = KpClassLook::label(CGRectMake(20, tops[i] + (heights[i] - 28) / 2, 80, 28), 14);
       caption->setText(captions[i]);
       content->addSubview(caption);
-      auto value = KpClassLook::label(CGRectMake(100, 18 + 32.0 * i, w - 120, 28), 14);
+      auto value = KpClassLook::label(CGRectMake(100, tops[i], w - 120, heights[i]), 14);
       content->addSubview(value);
       (*cell).*(fields[i]) = value;
     }
-    cell->joinBtn = KpClassLook::button("加入", CGRectMake(w - 110, 120, 90, 34));
+    cell->classNameLbl->setNumberOfLines(2);
+    cell->joinBtn = KpClassLook::button("加入", CGRectMake(w - 110, 126, 90, 34));
     cell->joinBtn->addTarget(cell, &KpZSearchClassCell::clickJoin, UIControlEventTouchUpInside);
     content->addSubview(cell->joinBtn);
     return std::vector<std::shared_ptr<UIView>>{cell};

@@ -4,6 +4,7 @@
 // and teacher, and the join button, which reports 500 to `block`.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "uikit/UITableViewCell.h"
 
@@ -22,6 +23,8 @@ class KpZSearchClassCell : public UITableViewCell {
   std::function<void(int)> block;
 
   void clickJoin();
+  // The class name in two lines at most; one too long for them in a smaller font.
+  void setClassName(const std::string& name);
 
   static void registerNib();
 };

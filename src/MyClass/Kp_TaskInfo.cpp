@@ -1,5 +1,7 @@
 #include "MyClass/Kp_TaskInfo.h"
 
+#include <algorithm>
+
 #include "MyClass/KpTaskInfoCell.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "classify/UIViewController_BackgroundImage.h"
@@ -92,7 +94,10 @@ void Kp_TaskInfo::loadData() {
     if (pupils.is_array() && !pupils.empty()) {
       for (const auto& p : pupils) self->taskArry.push_back(p);
       auto board = self->imgView;
-      self->tableView->setFrame(CGRectMake(1, top->height() / 2, board->width() - 4, board->height() - top->height() / 2 - 10));
+      // The rows start below the title area, however many lines the title takes: the area lies
+      // over the board.
+      const double below = std::max(top->height() / 2, CGRectGetMaxY(top->frame()) - board->y() + 4);
+      self->tableView->setFrame(CGRectMake(1, below, board->width() - 4, std::max(0.0, board->height() - below - 10)));
       self->tableView->reloadData();
     }
   });

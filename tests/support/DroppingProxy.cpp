@@ -104,6 +104,19 @@ bool DroppingProxy::release(const std::string& pathPart) {
   return true;
 }
 
+bool DroppingProxy::cut(const std::string& pathPart) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = std::find_if(held_.begin(), held_.end(),
+                           [&](const Held& h) { return proxyPathMatches(h.target, pathPart); });
+    if (it == held_.end()) return false;
+    cut_.push_back(it->ticket);
+    held_.erase(it);
+  }
+  released_.notify_all();
+  return true;
+}
+
 std::size_t DroppingProxy::answered(const std::string& pathPart) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return static_cast<std::size_t>(std::count_if(answered_.begin(), answered_.end(), [&](const std::string& t) {
@@ -239,6 +252,7 @@ void DroppingProxy::serve(int client) {
     released_.wait(lock, [&] {
       return stopping_ || std::none_of(held_.begin(), held_.end(), [&](const Held& h) { return h.ticket == ticket; });
     });
+    if (std::find(cut_.begin(), cut_.end(), ticket) != cut_.end()) rule = Rule::Drop;
   }
   lock.unlock();
   if (rule != Rule::Drop) writeAll(client, reply);

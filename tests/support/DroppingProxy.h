@@ -36,6 +36,9 @@ class DroppingProxy {
   void forward(const std::string& pathPart) { setRule(pathPart, Rule::Forward); }
   // Lets the oldest reply held for `pathPart` go to the app; false when none is held.
   bool release(const std::string& pathPart);
+  // Closes the app's connection of the oldest reply held for `pathPart` without it: the request
+  // was acted on, its reply lost. False when none is held.
+  bool cut(const std::string& pathPart);
 
   // How many requests whose URL contains `pathPart` the server has answered (held and dropped
   // replies included; refused requests not).
@@ -74,5 +77,6 @@ class DroppingProxy {
   std::vector<std::pair<std::string, std::map<std::string, std::string>>> received_;
   std::vector<Held> held_;
   std::size_t nextTicket_ = 0;
+  std::vector<std::size_t> cut_;  // tickets of held replies cut
   std::vector<std::thread> workers_;
 };

@@ -1,7 +1,9 @@
 // The class pages after a slow, lost or refused reply: a list shows only its latest reply, a
 // create whose reply was lost is not sent twice, a card or row the server no longer has goes,
 // and an answered challenge no longer looks open.
+#include <algorithm>
 #include <functional>
+#include <set>
 
 #include "ClassFixture.h"
 #include "MyClass/KpAddClassView.h"
@@ -107,6 +109,12 @@ class LostReplyTest : public ClassTest {
     return ids;
   }
 
+  // How many writes to `path` the app started: its resends carry the key of their write.
+  std::size_t writesSent(const std::string& path) const {
+    const auto keys = proxy->headerSent(path, "Idempotency-Key");
+    return std::set<std::string>(keys.begin(), keys.end()).size();
+  }
+
   std::unique_ptr<DroppingProxy> proxy;
 };
 
@@ -167,7 +175,7 @@ TEST_F(LostReplyTest, ACreateWhoseReplyWasLostIsTakenAsMade) {
   week = waitForTop<KpStartWeek>();
   ASSERT_TRUE(week);
   EXPECT_GT(proxy->answered("/Teacher/ClassList"), lists);
-  EXPECT_EQ(proxy->answered("/Teacher/CreateClass"), 2u);
+  EXPECT_EQ(writesSent("/Teacher/CreateClass"), 2u);
   EXPECT_EQ(serverClassIds("六年级二班"), std::vector<std::string>{week->clssId});
 
   // While the classes cannot be listed either, a press looks for the class again first and
@@ -182,7 +190,7 @@ TEST_F(LostReplyTest, ACreateWhoseReplyWasLostIsTakenAsMade) {
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
   week = waitForTop<KpStartWeek>();
   ASSERT_TRUE(week);
-  EXPECT_EQ(proxy->answered("/Teacher/CreateClass"), 3u);
+  EXPECT_EQ(writesSent("/Teacher/CreateClass"), 3u);
   EXPECT_EQ(serverClassIds("六年级三班"), std::vector<std::string>{week->clssId});
 }
 
@@ -219,7 +227,7 @@ TEST_F(LostReplyTest, AJoinTheServerHoldsReadsAsJoined) {
   ASSERT_TRUE(driver.tap(joinButton(join, "三年级一班")));
   EXPECT_TRUE(waitForToast("你已经加入了该班级"));
   EXPECT_TRUE(hitNames(join).empty());
-  EXPECT_EQ(proxy->answered("/Student/StudentJoinClass"), 2u);
+  EXPECT_EQ(writesSent("/Student/StudentJoinClass"), 2u);
 
   join->doBack();
   ASSERT_TRUE(runUntil([&] { return cardNames() == std::vector<std::string>{"三年级一班", "三年级二班"}; }, 15));
@@ -321,6 +329,116 @@ TEST_F(LostReplyTest, AnAnsweredChallengeShowsAnsweredOnReturn) {
   page->tableView_didSelectRowAtIndexPath(page->tableView2, NSIndexPath(0, 1));
   EXPECT_TRUE(waitForToast("该挑战已完成"));
   EXPECT_FALSE(openedSlot("KpZTrainingViewController"));
+}
+
+// A create whose reply was lost is sent again with its key: the server answers with the class it
+// made, which the screen opens, and no second class is made.
+TEST_F(LostReplyTest, ACreateWhoseReplyWasLostShowsItsClassOnce) {
+  asTeacher();
+  throughProxy();
+  proxy->dropOnce("/Teacher/CreateClass");
+  ASSERT_TRUE(createClass("六年级五班"));
+  auto week = waitForTop<KpStartWeek>(20);
+  ASSERT_TRUE(week);
+  const auto keys = proxy->headerSent("/Teacher/CreateClass", "Idempotency-Key");
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0], keys[1]);
+  EXPECT_EQ(keys[0].size(), 32u);
+  EXPECT_EQ(serverClassIds("六年级五班"), std::vector<std::string>{week->clssId});
+}
+
+// A create acted on whose every reply was lost: the screen looks for the class it made among the
+// classes, by the name as the server keeps it, and never takes one that was there before; it
+// creates nothing before it knows the classes there are.
+TEST_F(LostReplyTest, AClassWhoseCreateGotNoReplyIsFoundAndNeverAnOlderOne) {
+  asTeacher();
+  throughProxy();
+  struct Case {
+    const char* typed;
+    const char* stored;
+    bool listFailsFirst;
+  };
+  const Case cases[] = {
+      {" 六年级一班 ", "六年级一班", false},
+      {"三年级一班", "三年级一班", true},  // the teacher has a class of that name already
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const auto before = serverClassIds(c.stored);
+    const std::string create = "/Teacher/CreateClass";
+    const auto sent = writesSent(create);
+    if (c.listFailsFirst) {
+      proxy->refuse("/Teacher/ClassList");
+      coverAndUncover();
+      ASSERT_TRUE(createClass(c.typed));
+      EXPECT_TRUE(waitForToast("创建班级请求失败"));
+      EXPECT_EQ(writesSent(create), sent);
+      proxy->forward("/Teacher/ClassList");
+      proxy->hold(create);
+      ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+    } else {
+      proxy->hold(create);
+      ASSERT_TRUE(createClass(c.typed));
+    }
+    // The server makes the class; its reply is lost and every resend refused.
+    ASSERT_TRUE(runUntil([&] { return proxy->holding(create) == 1; }, 15));
+    proxy->refuse(create);
+    ASSERT_TRUE(proxy->cut(create));
+    auto week = waitForTop<KpStartWeek>(25);
+    ASSERT_TRUE(week);
+    const auto after = serverClassIds(c.stored);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(week->clssId, after.back());
+    EXPECT_EQ(std::count(before.begin(), before.end(), week->clssId), 0);
+    proxy->forward(create);
+    topScreen()->navigationController()->popViewControllerAnimated(false);
+    settle();
+  }
+}
+
+// Only the reply of the latest search is shown: an earlier, slower one that comes later is not.
+TEST_F(LostReplyTest, ALateSearchReplyDoesNotReplaceTheLatest) {
+  asPupil();
+  throughProxy();
+  ASSERT_TRUE(driver.tap(UILocator::label("add")));
+  auto join = waitForTop<KpStudentAddClass>();
+  ASSERT_TRUE(join);
+  proxy->hold("/Student/ClassSearch");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("搜索班级名称/教师手机号加入班级"), "三年级"));
+  ASSERT_TRUE(driver.tap(UILocator::label("searchClass")));
+  ASSERT_TRUE(runUntil([&] { return proxy->holding("/Student/ClassSearch") == 1; }, 15));
+  proxy->forward("/Student/ClassSearch");
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("搜索班级名称/教师手机号加入班级"), "二班"));
+  ASSERT_TRUE(driver.tap(UILocator::label("searchClass")));
+  ASSERT_TRUE(runUntil([&] { return hitNames(join) == std::vector<std::string>{"三年级二班"}; }, 15));
+  ASSERT_TRUE(proxy->release("/Student/ClassSearch"));
+  ASSERT_TRUE(runUntil([&] { return proxy->answered("/Student/ClassSearch") == 2; }, 15));
+  settle(0.5);
+  EXPECT_EQ(hitNames(join), std::vector<std::string>{"三年级二班"});
+}
+
+// A dissolve pressed again while the first is on its way is not sent twice: the card goes once,
+// with no refusal of a class no longer there.
+TEST_F(LostReplyTest, ADissolvePressedTwiceIsSentOnce) {
+  asTeacher();
+  throughProxy();
+  proxy->hold("/Teacher/DissolutionClass");
+  for (int press = 0; press < 2; ++press) {
+    ASSERT_TRUE(tapCardButton("三年级二班", "解散班级"));
+    ASSERT_TRUE(waitForAlert("确定解散该班级？"));
+    ASSERT_TRUE(driver.pressAlertButton("解散"));
+    if (press == 0) {
+      ASSERT_TRUE(runUntil([&] { return proxy->holding("/Teacher/DissolutionClass") == 1; }, 15));
+    }
+    settle(0.5);
+  }
+  proxy->forward("/Teacher/DissolutionClass");
+  while (proxy->release("/Teacher/DissolutionClass")) {
+  }
+  EXPECT_TRUE(waitForToast("班级已解散"));
+  settle();
+  EXPECT_EQ(writesSent("/Teacher/DissolutionClass"), 1u);
+  EXPECT_EQ(cardNames(), std::vector<std::string>{"三年级一班"});
 }
 
 }  // namespace
