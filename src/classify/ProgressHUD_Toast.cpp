@@ -16,12 +16,20 @@ std::shared_ptr<UIView> hostFor(std::shared_ptr<UIView> view) {
 
 std::string textOf(const Value& message) { return message.is_string() ? message.get<std::string>() : std::string(); }
 
+// The toast on screen now: one toast at a time, a newer one takes the place of the older.
+std::weak_ptr<ProgressHUD>& currentToast() {
+  static auto* toast = new std::weak_ptr<ProgressHUD>();
+  return *toast;
+}
+
 }  // namespace
 
 void ProgressHUD_Toast::show(const Value& text, const std::string& icon, std::shared_ptr<UIView> view) {
   auto host = hostFor(std::move(view));
   if (!host) return;
+  if (auto older = currentToast().lock()) older->hide(false);
   auto hud = ProgressHUD::showHUDAddedTo(host, true);
+  currentToast() = hud;
   hud->setMode(ProgressHUDMode::CustomView);
   hud->setCustomView(UIImageView::withImage(UIImage::imageNamed(icon)));
   hud->setDetailsLabelFont(UIFont::systemFontOfSize(15));
