@@ -200,15 +200,17 @@ bool ScriptRunner::runCommand(const ScriptCommand& c, std::string& error, Script
     static const std::pair<const char*, UIHardwareKey> keys[] = {
         {"tab", UIHardwareKey::Tab},       {"shift-tab", UIHardwareKey::ShiftTab},
         {"return", UIHardwareKey::Return}, {"escape", UIHardwareKey::Escape},
-        {"backspace", UIHardwareKey::Backspace}};
-    if (!needArgs(1, "key tab|shift-tab|return|escape|backspace")) return false;
+        {"backspace", UIHardwareKey::Backspace}, {"delete", UIHardwareKey::Delete},
+        {"left", UIHardwareKey::Left},     {"right", UIHardwareKey::Right},
+        {"home", UIHardwareKey::Home},     {"end", UIHardwareKey::End}};
+    if (!needArgs(1, "key tab|shift-tab|return|escape|backspace|delete|left|right|home|end")) return false;
     for (const auto& [word, key] : keys) {
       if (a[0] != word) continue;
       bool done = driver_.pressKey(key);
       if (!done) error = "the key " + a[0] + " did nothing here";
       return done;
     }
-    error = "no key named \"" + a[0] + "\" (tab, shift-tab, return, escape, backspace)";
+    error = "no key named \"" + a[0] + "\" (tab, shift-tab, return, escape, backspace, delete, left, right, home, end)";
     return false;
   }
   if (n == "expect" || n == "expect-not") {

@@ -524,6 +524,8 @@ bool UIDriver::fill(const UILocator& field, const std::string& text) {
 bool UIDriver::clearText() {
   auto responder = UIResponder::currentFirstResponder();
   if (!responder) return false;
+  // Everything goes, wherever the caret stands.
+  responder->moveCaret(UIResponder::CaretMove::End);
   auto remaining = [&]() -> std::size_t {
     if (auto f = std::dynamic_pointer_cast<UITextField>(responder)) return utf16Length(f->text());
     if (auto t = std::dynamic_pointer_cast<UITextView>(responder)) return utf16Length(t->text());

@@ -9,34 +9,12 @@
 #include <system_error>
 
 #include "foundation/NSBundle.h"
+#include "uikit/PHPhotoLibrary.h"
 #include "uikit/UIImage.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string envText(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-// The folder user-dirs.dirs names for pictures: `XDG_PICTURES_DIR="$HOME/Pictures"`, a path that
-// is absolute or starts with $HOME; "" when the file names none.
-std::string fromUserDirs(const std::string& home) {
-  std::string config = envText("XDG_CONFIG_HOME");
-  if (config.empty()) config = home + "/.config";
-  std::ifstream in(config + "/user-dirs.dirs");
-  std::string line;
-  const std::string key = "XDG_PICTURES_DIR=";
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) != 0) continue;
-    std::string value = line.substr(key.size());
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    if (value.rfind("$HOME", 0) == 0) return home + value.substr(5);
-    if (!value.empty() && value.front() == '/') return value;
-  }
-  return "";
-}
 
 bool isPictureFile(const fs::path& p) {
   std::string ext = p.extension().string();
@@ -46,13 +24,7 @@ bool isPictureFile(const fs::path& p) {
 
 }  // namespace
 
-std::string PhotoAlbum::picturesDirectory() {
-  if (std::string dir = envText("XDG_PICTURES_DIR"); !dir.empty()) return dir;
-  std::string home = envText("HOME");
-  if (home.empty()) return "";
-  if (std::string dir = fromUserDirs(home); !dir.empty()) return dir;
-  return home + "/Pictures";
-}
+std::string PhotoAlbum::picturesDirectory() { return PHPhotoLibrary::albumDirectory(); }
 
 std::string PhotoAlbum::demoDirectory() { return NSBundle::mainBundle().resourcePath() + "/DemoPhotos"; }
 

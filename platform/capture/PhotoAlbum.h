@@ -1,8 +1,8 @@
 #pragma once
 // The pictures the image picker offers as the phone's photo album: those in the user's pictures
-// folder (the XDG pictures directory: $XDG_PICTURES_DIR, else the one named in
-// $XDG_CONFIG_HOME/user-dirs.dirs, else ~/Pictures), or, when that holds none, the demo
-// pictures of the app package ("DemoPhotos"). Only PNG and JPEG files directly in the folder
+// folder (PHPhotoLibrary::albumDirectory(), where saved pictures go too: $XDG_PICTURES_DIR, else
+// the one named in $XDG_CONFIG_HOME/user-dirs.dirs, else ~/Pictures), or, when that holds none,
+// the demo pictures of the app package ("DemoPhotos"). Only PNG and JPEG files directly in the folder
 // count, newest first, at most `limit` of them.
 #include <cstddef>
 #include <memory>

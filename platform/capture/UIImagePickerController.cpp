@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What the picker says of a file that holds no picture it can read.
+constexpr const char* kUnreadable = "无法读取这个文件中的图片";
+
 // The edited picture: the picture brought to a square of its shorter side.
 std::shared_ptr<UIImage> editedSquare(const std::shared_ptr<UIImage>& image) {
   const CGSize size = image->size();
@@ -144,7 +147,11 @@ void UIImagePickerController::buildAlbum() {
     cell->accessibilityLabel = fs::path(path).filename().string();
     cell->addAction(
         [weak, path](const std::shared_ptr<UIControl>&) {
-          if (auto self = weak.lock()) self->pickImageAtPath(path);
+          // A file the album lists but that holds no picture is said so, as a typed path is.
+          auto self = weak.lock();
+          if (!self) return;
+          const bool picked = self->pickImageAtPath(path);
+          if (self->problem_) self->problem_->setText(picked ? "" : kUnreadable);
         },
         UIControlEventTouchUpInside);
     grid->addSubview(cell);
@@ -180,7 +187,7 @@ void UIImagePickerController::usePhoto() {
   if (!pathField_) return;
   pathField_->resignFirstResponder();
   const bool picked = pickImageAtPath(pathField_->text());
-  if (problem_) problem_->setText(picked ? "" : "无法读取这个文件中的图片");
+  if (problem_) problem_->setText(picked ? "" : kUnreadable);
 }
 
 bool UIImagePickerController::pickImageAtPath(const std::string& path) {

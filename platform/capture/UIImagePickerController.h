@@ -6,7 +6,8 @@
 // (PhotoAlbum: the user's pictures folder, else the demo pictures) where a tap picks one; there,
 // and on the camera's page, a person may also type a file's path and confirm with "使用照片"
 // (Return puts the keyboard away; the buttons stay above it on the smallest screen); a test may
-// call pickImageAtPath(). The thumbnails are drawn on a background queue and come in one by one. A path that holds no picture is said so on the screen and
+// call pickImageAtPath(). The thumbnails are drawn on a background queue and come in one by one.
+// A typed path, or a file of the album, that holds no picture is said so on the screen and
 // nothing is reported. The picture comes back to the delegate as the original image and, with
 // editing allowed, an edited image brought to a square; "取消" reports a cancel. The picker does
 // not dismiss itself: its delegate does.

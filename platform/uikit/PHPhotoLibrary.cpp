@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "foundation/NSFileManager.h"
 #include "foundation/NSRunLoop.h"
@@ -18,13 +19,50 @@ PHAuthorizationStatus& photoStatus() {
 PHAuthorizationStatus PHPhotoLibrary::authorizationStatus() { return photoStatus(); }
 void PHPhotoLibrary::setAuthorizationStatus(PHAuthorizationStatus status) { photoStatus() = status; }
 
-std::string PHPhotoLibrary::albumDirectory() { return NSHomeDirectory() + "/Photos"; }
+namespace {
+
+std::string environmentText(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// The folder user-dirs.dirs names for pictures: `XDG_PICTURES_DIR="$HOME/Pictures"`, a path that
+// is absolute or starts with $HOME; "" when the file names none.
+std::string picturesFromUserDirs(const std::string& home) {
+  std::string config = environmentText("XDG_CONFIG_HOME");
+  if (config.empty()) config = home + "/.config";
+  std::ifstream in(config + "/user-dirs.dirs");
+  std::string line;
+  const std::string key = "XDG_PICTURES_DIR=";
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) != 0) continue;
+    std::string value = line.substr(key.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0) return home + value.substr(5);
+    if (!value.empty() && value.front() == '/') return value;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string PHPhotoLibrary::albumDirectory() {
+  if (std::string dir = environmentText("XDG_PICTURES_DIR"); !dir.empty()) return dir;
+  std::string home = environmentText("HOME");
+  if (home.empty()) return "";
+  if (std::string dir = picturesFromUserDirs(home); !dir.empty()) return dir;
+  return home + "/Pictures";
+}
 
 std::vector<std::string> PHPhotoLibrary::savedPhotoPaths() {
   std::vector<std::string> out;
+  const std::string dir = albumDirectory();
+  if (dir.empty()) return out;
   auto& files = NSFileManager::defaultManager();
-  for (const auto& name : files.contentsOfDirectoryAtPath(albumDirectory()))
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) out.push_back(albumDirectory() + "/" + name);
+  // The album also holds the user's own pictures: those saved here are named IMG_<number>.png.
+  for (const auto& name : files.contentsOfDirectoryAtPath(dir))
+    if (name.rfind("IMG_", 0) == 0 && name.size() > 8 && name.compare(name.size() - 4, 4, ".png") == 0)
+      out.push_back(dir + "/" + name);
   // Names carry a zero-padded number, so their order is the order of saving.
   std::sort(out.begin(), out.end());
   return out;
@@ -42,6 +80,8 @@ void UIImageWriteToSavedPhotosAlbum(
     error = "access to the photo album is denied";
   } else if (png.empty()) {
     error = "the picture could not be encoded";
+  } else if (PHPhotoLibrary::albumDirectory().empty()) {
+    error = "there is no pictures folder (HOME is not set)";
   } else {
     auto& files = NSFileManager::defaultManager();
     const std::string dir = PHPhotoLibrary::albumDirectory();

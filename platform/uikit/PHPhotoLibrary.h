@@ -1,7 +1,9 @@
 #pragma once
 // The photo library's authorisation, as the image picker's screens ask it. The stand-in's
-// answer is set by a test or a script (authorised by default). Saved pictures go to the
-// album, a folder "Photos" in the app's data folder.
+// answer is set by a test or a script (authorised by default). The album is the user's pictures
+// folder, the one the image picker shows: $XDG_PICTURES_DIR, else the folder named in
+// $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/user-dirs.dirs), else ~/Pictures. Saved pictures
+// go there as IMG_000001.png, IMG_000002.png, ...
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,7 +17,8 @@ class PHPhotoLibrary {
  public:
   static PHAuthorizationStatus authorizationStatus();
   static void setAuthorizationStatus(PHAuthorizationStatus status);
-  // The album's folder, and the pictures saved to it, oldest first.
+  // The album's folder ("" when there is no home folder to find it in), and the pictures saved
+  // to it, oldest first.
   static std::string albumDirectory();
   static std::vector<std::string> savedPhotoPaths();
 };

@@ -100,6 +100,13 @@ bool UIHardwareKeyboard::pressKey(UIHardwareKey key) {
     case UIHardwareKey::Backspace:
       responder->deleteBackward();
       return true;
+    case UIHardwareKey::Delete:
+      responder->deleteForward();
+      return true;
+    case UIHardwareKey::Left: return responder->moveCaret(UIResponder::CaretMove::Left);
+    case UIHardwareKey::Right: return responder->moveCaret(UIResponder::CaretMove::Right);
+    case UIHardwareKey::Home: return responder->moveCaret(UIResponder::CaretMove::Home);
+    case UIHardwareKey::End: return responder->moveCaret(UIResponder::CaretMove::End);
     case UIHardwareKey::Return:
       if (auto field = std::dynamic_pointer_cast<UITextField>(responder)) field->returnKey();
       else responder->insertText("\n");

@@ -8,7 +8,8 @@
 // - Tab and Shift-Tab move editing to the next or previous text field of the first
 //   responder's window (in reading order: top to bottom, then left to right; round at the ends).
 //   Only fields a person could tap count: shown, on the screen, enabled.
-// - Return is the field's return key; Escape ends editing; Backspace deletes.
+// - Return is the field's return key; Escape ends editing; Backspace deletes before the caret,
+//   Delete after it; Left, Right, Home and End move the caret.
 // - Typed text goes to the first responder; a digit-pad field (number, phone or decimal pad)
 //   keeps only what its pad could type.
 #include <memory>
@@ -19,7 +20,7 @@ class UIResponder;
 class UIView;
 class UIWindow;
 
-enum class UIHardwareKey { Backspace, Return, Tab, ShiftTab, Escape };
+enum class UIHardwareKey { Backspace, Return, Tab, ShiftTab, Escape, Delete, Left, Right, Home, End };
 
 class UIHardwareKeyboard {
  public:

@@ -28,9 +28,14 @@ class UIResponder : public std::enable_shared_from_this<UIResponder> {
   bool isFirstResponder() const;
   static std::shared_ptr<UIResponder> currentFirstResponder();
 
-  // Text input for the first responder (the driver types through these).
+  // Text input for the first responder (the driver types through these): typing and deleting
+  // happen at the caret of a responder that has one.
   virtual void insertText(const std::string& text) { (void)text; }
   virtual void deleteBackward() {}
+  virtual void deleteForward() {}
+  // Moves the caret of a responder that edits text; false when it has none.
+  enum class CaretMove { Left, Right, Home, End };
+  virtual bool moveCaret(CaretMove move) { (void)move; return false; }
 
   // Shared pointer to this object as a derived type (null when it is not one).
   template <class T>

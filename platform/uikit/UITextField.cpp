@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/Value.h"
 #include "paint/CairoPaint.h"
@@ -100,7 +101,9 @@ bool UITextField::becomeFirstResponder() {
   if (!UIResponder::becomeFirstResponder()) return false;
   editing_ = true;
   if (clearsOnBeginEditing) text_.clear();
+  caret_ = utf16Length(text_);
   setNeedsLayout();
+  setNeedsDisplay();
   if (d) d->textFieldDidBeginEditing(*this);
   sendActionsForControlEvents(UIControlEventEditingDidBegin);
   return true;
@@ -119,29 +122,145 @@ bool UITextField::resignFirstResponder() {
   return true;
 }
 
-void UITextField::insertText(const std::string& text) {
+namespace {
+
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The caret positions one character before and after `at` (a surrogate pair is one character).
+std::size_t characterBefore(const std::u16string& u, std::size_t at) {
+  if (at == 0) return 0;
+  return at >= 2 && isLowSurrogate(u[at - 1]) && isHighSurrogate(u[at - 2]) ? at - 2 : at - 1;
+}
+std::size_t characterAfter(const std::u16string& u, std::size_t at) {
+  if (at >= u.size()) return u.size();
+  return at + 1 < u.size() && isHighSurrogate(u[at]) && isLowSurrogate(u[at + 1]) ? at + 2 : at + 1;
+}
+// A position inside a surrogate pair moves to the pair's start.
+std::size_t onCharacter(const std::u16string& u, std::size_t at) {
+  at = std::min(at, u.size());
+  return at > 0 && at < u.size() && isLowSurrogate(u[at]) && isHighSurrogate(u[at - 1]) ? at - 1 : at;
+}
+
+// One point between the caret and the text after which it stands; the caret's width.
+constexpr double kCaretGap = 1, kCaretWidth = 2;
+
+}  // namespace
+
+void UITextField::setText(const std::string& t) {
+  text_ = t;
+  caret_ = utf16Length(text_);
+  setNeedsDisplay();
+}
+
+void UITextField::setCaretPosition(std::size_t position) {
+  std::size_t at = onCharacter(toUtf16(text_), position);
+  if (at == caret_) return;
+  caret_ = at;
+  setNeedsDisplay();
+}
+
+void UITextField::replace(NSRange range, const std::string& text) {
   auto keep = shared_from_this();
-  if (text == "\n") return returnKey();
-  NSRange range{utf16Length(text_), 0};
   if (auto d = delegate.lock(); d && !d->textField_shouldChangeCharactersInRange(*this, range, text)) return;
-  text_ += text;
+  std::u16string u = toUtf16(text_);
+  // The delegate may have changed the text itself.
+  if (range.location > u.size()) return;
+  range.length = std::min(range.length, u.size() - range.location);
+  std::u16string inserted = toUtf16(text);
+  u.replace(range.location, range.length, inserted);
+  text_ = fromUtf16(u);
+  caret_ = range.location + inserted.size();
   setNeedsDisplay();
   sendActionsForControlEvents(UIControlEventEditingChanged);
 }
 
+void UITextField::insertText(const std::string& text) {
+  if (text == "\n") return returnKey();
+  replace({std::min(caret_, utf16Length(text_)), 0}, text);
+}
+
 void UITextField::deleteBackward() {
-  auto keep = shared_from_this();
-  std::size_t n = utf16Length(text_);
-  if (n == 0) return;
-  // Remove one character (a surrogate pair counts as one).
   std::u16string u = toUtf16(text_);
-  std::size_t cut = (u.size() >= 2 && u.back() >= 0xDC00 && u.back() <= 0xDFFF) ? 2 : 1;
-  NSRange range{n - cut, cut};
-  if (auto d = delegate.lock(); d && !d->textField_shouldChangeCharactersInRange(*this, range, "")) return;
-  u.resize(u.size() - cut);
-  text_ = fromUtf16(u);
-  setNeedsDisplay();
-  sendActionsForControlEvents(UIControlEventEditingChanged);
+  std::size_t at = onCharacter(u, caret_);
+  if (at == 0) return;
+  std::size_t from = characterBefore(u, at);
+  replace({from, at - from}, "");
+}
+
+void UITextField::deleteForward() {
+  std::u16string u = toUtf16(text_);
+  std::size_t at = onCharacter(u, caret_);
+  if (at >= u.size()) return;
+  replace({at, characterAfter(u, at) - at}, "");
+}
+
+bool UITextField::moveCaret(CaretMove move) {
+  std::u16string u = toUtf16(text_);
+  std::size_t at = onCharacter(u, caret_);
+  switch (move) {
+    case CaretMove::Left: at = characterBefore(u, at); break;
+    case CaretMove::Right: at = characterAfter(u, at); break;
+    case CaretMove::Home: at = 0; break;
+    case CaretMove::End: at = u.size(); break;
+  }
+  setCaretPosition(at);
+  return true;
+}
+
+UITextField::TextPlacement UITextField::placement() const {
+  TextPlacement p;
+  p.textRect = textRectForBounds(bounds());
+  const CGRect& r = p.textRect;
+  std::string shown = displayedText();
+  if (shown.empty()) {
+    scroll_ = 0;
+    p.offsets = {0};
+    p.startX = textAlignment == NSTextAlignment::Center  ? CGRectGetMidX(r)
+               : textAlignment == NSTextAlignment::Right ? CGRectGetMaxX(r) - kCaretGap - kCaretWidth
+                                                         : r.origin.x;
+    return p;
+  }
+  p.empty = false;
+  auto shownFont = font_ ? font_ : UIFont::systemFontOfSize(17);
+  // The width of the text before each position (bullets, when secure, stand one for each unit).
+  std::u16string u = toUtf16(shown);
+  p.offsets.assign(u.size() + 1, 0);
+  for (std::size_t i = 1; i <= u.size(); ++i) {
+    if (i < u.size() && isLowSurrogate(u[i]) && isHighSurrogate(u[i - 1])) continue;
+    p.offsets[i] = TextLayout::measure(fromUtf16(u.substr(0, i)), shownFont, 0, 1, NSLineBreakMode::ByClipping).width;
+  }
+  for (std::size_t i = 1; i < u.size(); ++i)
+    if (isLowSurrogate(u[i]) && isHighSurrogate(u[i - 1])) p.offsets[i] = p.offsets[i - 1];
+  const double width = p.offsets.back();
+  if (editing_ && width + kCaretGap + kCaretWidth > r.size.width) {
+    // Edited text wider than the field scrolls just enough to keep the caret in view; with the
+    // caret at the end, the end stands at the right edge with as much before it as fits.
+    double visible = std::max(0.0, r.size.width - kCaretGap - kCaretWidth);
+    double caretAt = p.offsets[std::min(caret_, u.size())];
+    if (caretAt - scroll_ > visible) scroll_ = caretAt - visible;
+    if (caretAt < scroll_) scroll_ = caretAt;
+    scroll_ = std::clamp(scroll_, 0.0, width - visible);
+    p.startX = r.origin.x - scroll_;
+    return p;
+  }
+  scroll_ = 0;
+  // Text wider than the field shows its start, whatever its alignment; shorter, it stands where
+  // its alignment puts it.
+  p.startX = r.origin.x;
+  if (width <= r.size.width && textAlignment == NSTextAlignment::Center) p.startX = CGRectGetMidX(r) - width / 2;
+  if (width <= r.size.width && textAlignment == NSTextAlignment::Right) p.startX = CGRectGetMaxX(r) - width;
+  return p;
+}
+
+std::size_t UITextField::caretPositionAtPoint(CGPoint point) const {
+  TextPlacement p = placement();
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < p.offsets.size(); ++i) {
+    if (p.offsets[i] == p.offsets[i - 1]) continue;  // inside a surrogate pair
+    if (std::fabs(p.startX + p.offsets[i] - point.x) < std::fabs(p.startX + p.offsets[best] - point.x)) best = i;
+  }
+  return best;
 }
 
 void UITextField::returnKey() {
@@ -152,8 +271,13 @@ void UITextField::returnKey() {
 
 void UITextField::touchesEnded(const UITouchSet& touches, UIEvent* event) {
   auto keep = shared_from_this();
+  const bool wasEditing = editing_;
   UIControl::touchesEnded(touches, event);
-  if (!touches.empty() && isTouchInside()) becomeFirstResponder();
+  if (touches.empty() || !isTouchInside()) return;
+  // The tap that begins editing puts the caret at the end of the text; a tap while editing
+  // puts it where the tap is.
+  if (!wasEditing) becomeFirstResponder();
+  else setCaretPosition(caretPositionAtPoint(touches.front()->locationInView(sharedAs<UIView>())));
 }
 
 void UITextField::drawRect(CGRect rect) {
@@ -163,7 +287,8 @@ void UITextField::drawRect(CGRect rect) {
   auto backgroundImage = (!isEnabled() && disabledBackground) ? disabledBackground : background;
   if (backgroundImage) CairoPaint::drawImage(cr, backgroundImage, b, ImagePlacement::ScaleToFill);
   else StylePainter::drawFieldBorder(cr, b, borderStyle);
-  CGRect textRect = textRectForBounds(b);
+  TextPlacement p = placement();
+  const CGRect& textRect = p.textRect;
   auto shownFont = font_ ? font_ : UIFont::systemFontOfSize(17);
   TextLayoutOptions options;
   options.width = textRect.size.width;
@@ -171,57 +296,39 @@ void UITextField::drawRect(CGRect rect) {
   options.lineBreakMode = NSLineBreakMode::ByClipping;
   options.alignment = textAlignment;
   options.font = shownFont;
-  std::string shown = displayedText();
-  // The caret stands after the text, one point clear of it.
-  const double caretGap = 1, caretWidth = 2;
-  double caretX = 0;
   cairo_save(cr);
   cairo_rectangle(cr, textRect.origin.x, textRect.origin.y, textRect.size.width, textRect.size.height);
   cairo_clip(cr);
-  if (!shown.empty()) {
+  if (!p.empty) {
     NSTextAttributes attrs;
     attrs.font = shownFont;
     attrs.foregroundColor = textColor ? textColor : UIColor::blackColor();
-    NSAttributedString text(shown, attrs);
+    NSAttributedString text(displayedText(), attrs);
     TextLayoutOptions oneLine = options;
     oneLine.width = 0;
-    double width = TextLayout::measure(text, oneLine).width;
-    // Text wider than the field shows its start, whatever its alignment; while it is edited it
-    // scrolls instead, so that its end and the caret stand at the right edge with as much of the
-    // text before them as fits. Shorter again, it stands where its alignment puts it.
-    if (width > textRect.size.width) options.alignment = NSTextAlignment::Left;
-    if (editing_ && width + caretGap + caretWidth > textRect.size.width) {
-      oneLine.alignment = NSTextAlignment::Left;
-      double right = CGRectGetMaxX(textRect) - caretGap - caretWidth;
-      TextPainter::drawText(cr, text, oneLine, CGRectMake(right - width, textRect.origin.y, width, textRect.size.height), true);
-      caretX = right + caretGap;
+    oneLine.alignment = NSTextAlignment::Left;
+    double width = p.offsets.back();
+    TextPainter::drawText(cr, text, oneLine, CGRectMake(p.startX, textRect.origin.y, width, textRect.size.height), true);
+  } else if (attributedPlaceholder || !placeholder_.empty()) {
+    NSAttributedString shownPlaceholder;
+    if (attributedPlaceholder) {
+      shownPlaceholder = *attributedPlaceholder;
     } else {
-      CGSize drawn = TextPainter::drawText(cr, text, options, textRect, true);
-      caretX = textRect.origin.x + std::min(drawn.width, textRect.size.width) + caretGap;
-      if (options.alignment == NSTextAlignment::Center) caretX = CGRectGetMidX(textRect) + drawn.width / 2 + caretGap;
-      if (options.alignment == NSTextAlignment::Right) caretX = CGRectGetMaxX(textRect) - caretGap;
+      NSTextAttributes attrs;
+      attrs.font = shownFont;
+      attrs.foregroundColor = UIColor::colorWithPaint(StylePainter::placeholderColor());
+      shownPlaceholder = NSAttributedString(placeholder_, attrs);
     }
-  } else {
-    caretX = textRect.origin.x + caretGap;
-    if (options.alignment == NSTextAlignment::Center) caretX = CGRectGetMidX(textRect) + caretGap;
-    if (options.alignment == NSTextAlignment::Right) caretX = CGRectGetMaxX(textRect) - caretGap;
-    if (attributedPlaceholder || !placeholder_.empty()) {
-      NSAttributedString shownPlaceholder;
-      if (attributedPlaceholder) {
-        shownPlaceholder = *attributedPlaceholder;
-      } else {
-        NSTextAttributes attrs;
-        attrs.font = shownFont;
-        attrs.foregroundColor = UIColor::colorWithPaint(StylePainter::placeholderColor());
-        shownPlaceholder = NSAttributedString(placeholder_, attrs);
-      }
-      TextPainter::drawText(cr, shownPlaceholder, options, textRect, true);
-    }
+    TextPainter::drawText(cr, shownPlaceholder, options, textRect, true);
   }
   cairo_restore(cr);
   if (editing_) {
+    // The caret stands between two characters; at the end, just clear of the last one.
+    std::size_t at = std::min(caret_, p.offsets.size() - 1);
+    double caretX = p.startX + p.offsets[at] + (at + 1 == p.offsets.size() ? kCaretGap : -kCaretWidth / 2);
+    caretX = std::clamp(caretX, textRect.origin.x, std::max(textRect.origin.x, CGRectGetMaxX(textRect) - kCaretWidth));
     double h = shownFont->lineHeight();
     double y = CGRectGetMidY(textRect) - h / 2;
-    CairoPaint::fillRect(cr, CGRectMake(caretX, y, caretWidth, h), tintColor());
+    CairoPaint::fillRect(cr, CGRectMake(caretX, y, kCaretWidth, h), tintColor());
   }
 }

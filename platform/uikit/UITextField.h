@@ -1,5 +1,7 @@
 #pragma once
 // One line of editable text. Typing goes to the first responder through insertText.
+#include <vector>
+
 #include "paint/PaintValues.h"
 #include "uikit/NSAttributedString.h"
 #include "uikit/UIControl.h"
@@ -38,8 +40,8 @@ class UITextField : public UIControl {
   void drawRect(CGRect rect) override;
 
   const std::string& text() const { return text_; }
-  // Setting the text sends no events (as on the phone).
-  void setText(const std::string& t) { text_ = t; setNeedsDisplay(); }
+  // Setting the text sends no events (as on the phone); the caret goes to its end.
+  void setText(const std::string& t);
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(const std::string& p) { placeholder_ = p; setNeedsDisplay(); }
   std::shared_ptr<NSAttributedString> attributedPlaceholder;
@@ -79,9 +81,19 @@ class UITextField : public UIControl {
   bool canBecomeFirstResponder() const override;
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
-  // Typing: asks the delegate, changes the text, sends EditingChanged.
+  // Where typing goes: the caret, in UTF-16 units of the text (as a delegate's ranges count),
+  // never inside a surrogate pair. A field that begins editing has it at the end of its text.
+  std::size_t caretPosition() const { return caret_; }
+  void setCaretPosition(std::size_t position);
+  // Typing at the caret: asks the delegate, changes the text, sends EditingChanged.
   void insertText(const std::string& text) override;
+  // Deletes the character before the caret, or after it.
   void deleteBackward() override;
+  void deleteForward() override;
+  // Left and Right step over one character; Home and End go to the ends.
+  bool moveCaret(CaretMove move) override;
+  // The caret position nearest to a point in the field's coordinates (a tap inside the text).
+  std::size_t caretPositionAtPoint(CGPoint point) const;
   // The return key: asks textFieldShouldReturn and sends EditingDidEndOnExit.
   void returnKey();
 
@@ -92,6 +104,17 @@ class UITextField : public UIControl {
 
  private:
   bool showsView(UITextFieldViewMode mode) const;
+  // Where the shown text stands: the x of its start in the field and of each caret position
+  // after it, as drawn now.
+  struct TextPlacement {
+    CGRect textRect;
+    double startX = 0;
+    std::vector<double> offsets;  // by UTF-16 position: 0 .. length
+    bool empty = true;
+  };
+  TextPlacement placement() const;
+  // Replaces `range` (UTF-16 units) when the delegate agrees; the caret goes after what came in.
+  void replace(NSRange range, const std::string& text);
   // Puts a side view in the field (at `frame`) or takes it out, as its mode says for now.
   void placeSideView(const std::shared_ptr<UIView>& view, UITextFieldViewMode mode, CGRect frame);
   std::string text_;
@@ -99,6 +122,9 @@ class UITextField : public UIControl {
   std::shared_ptr<UIFont> font_;
   bool secure_ = false;
   bool editing_ = false;
+  std::size_t caret_ = 0;
+  // How far text wider than the field is scrolled while it is edited, so the caret stays in view.
+  mutable double scroll_ = 0;
   std::shared_ptr<UIView> leftView_;
   std::shared_ptr<UIView> rightView_;
 };

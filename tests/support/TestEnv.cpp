@@ -37,6 +37,8 @@ void KpTest::SetUp() {
   NSNotificationCenter::defaultCenter().reset();
   dataDir = std::make_unique<TempDir>();
   setNSHomeDirectory(dataDir->path());
+  // Pictures saved to the phone's album go to the test's own folder, never the user's.
+  ::setenv("XDG_PICTURES_DIR", dataDir->file("Pictures").c_str(), 1);
   Device::reset();
   NSUserDefaults::standardUserDefaults().reload();
   Settings::shared().load(Settings::defaultPath());

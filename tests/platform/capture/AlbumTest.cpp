@@ -2,9 +2,12 @@
 // newest first, as thumbnails to tap, with the path field still there for any other file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "automation/UIDriver.h"
 #include "capture/PhotoAlbum.h"
@@ -19,6 +22,7 @@
 #include "uikit/UIImage.h"
 #include "uikit/UIKeyboard.h"
 #include "uikit/UIScreen.h"
+#include "uikit/PHPhotoLibrary.h"
 #include "uikit/UIWindow.h"
 
 namespace fs = std::filesystem;
@@ -157,4 +161,77 @@ TEST_F(AlbumTest, ATapOnAThumbnailPicksThatPictureAndThePathFieldStays) {
   EXPECT_EQ(picks->picked[1].referencePath, other);
   ASSERT_TRUE(driver.tap(UILocator::text("取消")));
   EXPECT_EQ(picks->cancels, 1);
+}
+
+// A file of the album that holds no picture is said so when tapped, as a typed path is, and
+// nothing is picked; a picture after it is picked and the word goes.
+TEST_F(AlbumTest, AFileTheAlbumCannotReadSaysSo) {
+  picture("good.png", UIColor::blueColor(), {20, 20}, 20);
+  NSFileManager::defaultManager().createFileAtPath(pictures + "/broken.png", "not a picture at all");
+  NSFileManager::defaultManager().createFileAtPath(pictures + "/empty.jpg", "");
+  window = UIWindow::create(CGRectMake(0, 0, 375, 667));
+  auto picker = std::make_shared<UIImagePickerController>();
+  auto picks = std::make_shared<Picks>();
+  picker->delegate = picks;
+  window->setRootViewController(picker);
+  window->makeKeyAndVisible();
+  UIDriver driver(window);
+  for (const char* name : {"broken.png", "empty.jpg"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(driver.tap(UILocator::label(name)));
+    EXPECT_TRUE(picks->picked.empty());
+    EXPECT_TRUE(driver.find(UILocator::text("无法读取这个文件中的图片"))) << "the tap said nothing";
+  }
+  ASSERT_TRUE(driver.tap(UILocator::label("good.png")));
+  EXPECT_EQ(picks->picked.size(), 1u);
+  EXPECT_FALSE(driver.find(UILocator::text("无法读取这个文件中的图片")));
+}
+
+// A picture saved to the phone goes to the folder the album shows, wherever that is named, and
+// the user's own pictures there stay as they were.
+TEST_F(AlbumTest, APictureSavedToThePhoneIsInTheAlbum) {
+  const std::string home = dataDir->file("home");
+  struct Row {
+    const char* what;
+    std::function<void()> place;
+    std::string folder;
+  };
+  const Row rows[] = {
+      {"XDG_PICTURES_DIR", [&] { ::setenv("XDG_PICTURES_DIR", pictures.c_str(), 1); }, pictures},
+      {"user-dirs.dirs",
+       [&] {
+         ::unsetenv("XDG_PICTURES_DIR");
+         ::setenv("HOME", home.c_str(), 1);
+         ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+         fs::create_directories(home + "/.config");
+         std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/图片\"\n";
+       },
+       home + "/图片"},
+      {"~/Pictures",
+       [&] {
+         ::unsetenv("XDG_PICTURES_DIR");
+         ::setenv("HOME", home.c_str(), 1);
+         ::setenv("XDG_CONFIG_HOME", (home + "/none").c_str(), 1);
+       },
+       home + "/Pictures"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    row.place();
+    fs::create_directories(row.folder);
+    NSFileManager::defaultManager().createFileAtPath(row.folder + "/mine.png",
+                                                     UIImage::imageWithColor(UIColor::redColor(), {8, 8})->pngData());
+    std::string error = "not reported";
+    UIImageWriteToSavedPhotosAlbum(UIImage::imageWithColor(UIColor::greenColor(), {30, 30}),
+                                   [&](const std::shared_ptr<UIImage>&, const std::string& e) { error = e; });
+    NSRunLoop::main().runUntilIdle();
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(PHPhotoLibrary::albumDirectory(), row.folder);
+    auto saved = PHPhotoLibrary::savedPhotoPaths();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(fs::path(saved[0]).parent_path(), fs::path(row.folder));
+    auto shown = names(PhotoAlbum::photoPaths());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), fs::path(saved[0]).filename().string()), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "mine.png"), shown.end());
+  }
 }

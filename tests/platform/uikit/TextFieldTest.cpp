@@ -1,12 +1,18 @@
 // A text field as it is drawn while text is typed past its width: the caret and the text just
 // before it stay in view; once the text fits again, or editing ends, it stands at its start.
+// Fields are edited inside: keys and clicks move the caret, typing and deleting happen there
+// (a character of Chinese or outside the basic plane is one step), and the caret is drawn where
+// it stands.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Pixels.h"
 #include "WidgetTest.h"
+#include "automation/ScriptRunner.h"
 #include "render/ViewRenderer.h"
+#include "uikit/TextLayout.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
 #include "uikit/UITextField.h"
@@ -38,7 +44,153 @@ class TextFieldTest : public WidgetTest {
     seen.tall = shot.ink(x, mid - 6, seen.caretX < 0 ? w : seen.caretX - x, 5, {255, 255, 255}, 120);
     return seen;
   }
+  // A field to edit, with a red caret.
+  std::shared_ptr<UITextField> editable(CGRect frame = CGRectMake(20, 100, 335, 40)) {
+    root->view()->setBackgroundColor(UIColor::whiteColor());
+    auto field = UITextField::create(frame);
+    field->setFont(UIFont::systemFontOfSize(17));
+    field->setTintColor(UIColor::redColor());
+    field->setPlaceholder("输入");
+    root->view()->addSubview(field);
+    return field;
+  }
+  // The x in the window at which the field draws the end of `prefix` of its text.
+  double xAfter(const std::shared_ptr<UITextField>& field, const std::string& prefix) {
+    CGRect text = field->textRectForBounds(field->bounds());
+    return field->convertRectToView(text, nullptr).origin.x + TextLayout::measure(prefix, field->font()).width;
+  }
 };
+
+class Ranges : public UITextFieldDelegate {
+ public:
+  bool textField_shouldChangeCharactersInRange(UITextField&, NSRange range, const std::string& text) override {
+    seen.push_back({range, text});
+    return true;
+  }
+  std::vector<std::pair<NSRange, std::string>> seen;
+};
+
+TEST_F(TextFieldTest, KeysMoveTheCaretAndEditsHappenThere) {
+  struct Row {
+    const char* typed;
+    const char* commands;
+    const char* text;
+    std::size_t caret;  // UTF-16 units
+  };
+  const Row rows[] = {
+      {"abcdef", "key left\nkey left\nkey left\ntype \"X\"", "abcXdef", 4},
+      {"abcdef", "key home\ntype \"X\"", "Xabcdef", 1},
+      {"abcdef", "key home\nkey left\nkey right\nkey delete", "acdef", 1},
+      {"abcdef", "key left\nkey left\nkey backspace", "abcef", 3},
+      {"abcdef", "key home\nkey end\ntype \"X\"", "abcdefX", 7},
+      {"abcdef", "key delete", "abcdef", 6},
+      {"abcdef", "key home\nkey backspace", "abcdef", 0},
+      {"abcdef", "key left\nkey left\ndelete 2", "abef", 2},
+      {"你好世界", "key left\nkey left\ntype \"们\"", "你好们世界", 3},
+      {"你好世界", "key home\nkey right\nkey delete", "你世界", 1},
+      // A character outside the basic plane is two UTF-16 units and one step of the caret.
+      {"a😀b", "key left\nkey left\ntype \"X\"", "aX😀b", 2},
+      {"a😀b", "key home\nkey right\nkey delete", "ab", 1},
+      {"a😀b", "key left\nkey backspace", "ab", 1},
+      {"a😀b", "key left\nkey left\nkey right\ntype \"中\"", "a😀中b", 4},
+      // Clearing takes all of it, wherever the caret stands.
+      {"abcdef", "key home\nkey right\nclear\ntype \"Z\"", "Z", 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.typed) + " / " + row.commands);
+    auto field = editable();
+    ScriptRunner runner;
+    ScriptResult result = runner.run(std::string("tap placeholder \"输入\"\ntype \"") + row.typed + "\"\n" + row.commands);
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(field->text(), row.text);
+    EXPECT_EQ(field->caretPosition(), row.caret);
+    field->resignFirstResponder();
+    field->removeFromSuperview();
+  }
+
+  // The delegate is asked about the range at the caret, in UTF-16 units.
+  auto field = editable();
+  auto ranges = std::make_shared<Ranges>();
+  field->delegate = ranges;
+  ScriptRunner runner;
+  ScriptResult result = runner.run("tap placeholder \"输入\"\ntype \"😀bc\"\nkey home\nkey right\n"
+                                   "type \"X\"\nkey delete\nkey backspace\n");
+  ASSERT_TRUE(result.ok) << result.message;
+  ASSERT_EQ(ranges->seen.size(), 6u);
+  EXPECT_EQ(ranges->seen[3], std::make_pair(NSMakeRange(2, 0), std::string("X")));
+  EXPECT_EQ(ranges->seen[4], std::make_pair(NSMakeRange(3, 1), std::string()));
+  EXPECT_EQ(ranges->seen[5], std::make_pair(NSMakeRange(2, 1), std::string()));
+  EXPECT_EQ(field->text(), "😀c");
+}
+
+// The click that begins editing puts the caret at the end; a click while editing puts it at the
+// nearest place between two characters, and the caret is drawn there.
+TEST_F(TextFieldTest, AClickInsideTheTextPutsTheCaretThere) {
+  struct Row {
+    const char* typed;
+    const char* before;  // where the second click lands: just after this part of the text
+    const char* inserted;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"abcdef", "ab", "X", "abXcdef"},
+      {"abcdef", "", "X", "Xabcdef"},
+      {"你好世界", "你好世", "们", "你好世们界"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.typed);
+    auto field = editable();
+    ScriptRunner runner;
+    CGRect frame = field->convertRectToView(field->bounds(), nullptr);
+    const int y = static_cast<int>(CGRectGetMidY(frame));
+    const int x = static_cast<int>(std::lround(xAfter(field, row.before)));
+    auto at = [&](int px) { return "tap at " + std::to_string(px) + " " + std::to_string(y) + "\n"; };
+    ScriptResult result = runner.run(at(x) + "type \"" + row.typed + "\"\n");
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(field->text(), row.typed) << "the first click put the caret inside";
+    result = runner.run(at(x));
+    ASSERT_TRUE(result.ok) << result.message;
+    Seen seen = look(field);
+    EXPECT_NEAR(seen.caretX, x, 2) << "the caret is not drawn where it stands";
+    ASSERT_TRUE(runner.run(std::string("type \"") + row.inserted + "\"\n").ok);
+    EXPECT_EQ(field->text(), row.text);
+    field->resignFirstResponder();
+    field->removeFromSuperview();
+  }
+}
+
+// Moved by keys, the caret is drawn between the characters it stands between; in text wider
+// than the field, the text scrolls so the caret stays in view.
+TEST_F(TextFieldTest, TheCaretIsDrawnWhereItStands) {
+  auto field = editable();
+  ASSERT_TRUE(field->becomeFirstResponder());
+  field->insertText("MMMMMM");
+  for (int i = 0; i < 3; ++i) field->moveCaret(UIResponder::CaretMove::Left);
+  EXPECT_NEAR(look(field).caretX, xAfter(field, "MMM"), 2);
+  field->moveCaret(UIResponder::CaretMove::Home);
+  EXPECT_NEAR(look(field).caretX, xAfter(field, ""), 2);
+  field->moveCaret(UIResponder::CaretMove::End);
+  EXPECT_NEAR(look(field).caretX, xAfter(field, "MMMMMM"), 3);
+  field->removeFromSuperview();
+
+  // Wider than the field: the end in view, then the start with the caret at the left edge, then
+  // the end again.
+  auto narrow = editable(CGRectMake(20, 100, 200, 40));
+  ASSERT_TRUE(narrow->becomeFirstResponder());
+  narrow->insertText("MMMMMMMMMM" + std::string(60, '.'));
+  Seen end = look(narrow);
+  EXPECT_GT(end.caretX, 200);
+  EXPECT_EQ(end.tall.count, 0) << "the end shows dots alone";
+  narrow->moveCaret(UIResponder::CaretMove::Home);
+  Seen start = look(narrow);
+  EXPECT_LE(start.caretX, 23);
+  narrow->moveCaret(UIResponder::CaretMove::Right);
+  narrow->moveCaret(UIResponder::CaretMove::Right);
+  Seen two = look(narrow);
+  EXPECT_NEAR(two.caretX, xAfter(narrow, "MM"), 2) << "the text scrolled while the caret was in view";
+  narrow->moveCaret(UIResponder::CaretMove::End);
+  EXPECT_GT(look(narrow).caretX, 200);
+}
 
 TEST_F(TextFieldTest, FollowsTheCaretPastItsWidthAndStandsAtTheStartOnceTheTextFits) {
   for (auto alignment : {NSTextAlignment::Left, NSTextAlignment::Center}) {
