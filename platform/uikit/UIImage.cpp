@@ -1,11 +1,15 @@
 #include "uikit/UIImage.h"
 
 #include <cairo.h>
+#include <fcntl.h>
 #include <jpeglib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <list>
@@ -137,6 +141,51 @@ bool readFile(const std::string& path, std::string& out) {
   return true;
 }
 
+// A picture of the package as the build left it ready to draw, beside its PNG ("<file>.pixels": a
+// 64-byte header, "KPPIXEL1", 0x01020304, width, height and row stride as 32-bit numbers of this
+// machine, then the rows as premultiplied 32-bit ARGB): its rows are read straight into the
+// picture's pixels, with no decoding. Null where there is none or it does not read right (the PNG
+// is decoded then).
+cairo_surface_t* readReadyPixels(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  auto readAll = [fd](void* to, std::size_t bytes) {
+    auto* at = static_cast<unsigned char*>(to);
+    while (bytes > 0) {
+      const ssize_t got = ::read(fd, at, bytes);
+      if (got <= 0) return false;
+      at += got;
+      bytes -= static_cast<std::size_t>(got);
+    }
+    return true;
+  };
+  cairo_surface_t* s = nullptr;
+  unsigned char header[64];
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && readAll(header, sizeof header) && std::memcmp(header, "KPPIXEL1", 8) == 0) {
+    std::uint32_t fields[4];
+    std::memcpy(fields, header + 8, sizeof fields);
+    const std::uint32_t width = fields[1], height = fields[2], stride = fields[3];
+    const bool sound =
+        fields[0] == 0x01020304u && width > 0 && height > 0 && width <= 32767 && height <= 32767 &&
+        stride == static_cast<std::uint32_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(width))) &&
+        static_cast<std::uint64_t>(st.st_size) == 64 + std::uint64_t(stride) * height;
+    if (sound) {
+      s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+      if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+          cairo_image_surface_get_stride(s) != static_cast<int>(stride) ||
+          !readAll(cairo_image_surface_get_data(s), std::size_t(stride) * height)) {
+        cairo_surface_destroy(s);
+        s = nullptr;
+      } else {
+        cairo_surface_mark_dirty(s);
+      }
+    }
+  }
+  ::close(fd);
+  return s;
+}
+
 bool hasExtension(const std::string& name) {
   auto slash = name.rfind('/');
   auto dot = name.rfind('.');
@@ -244,9 +293,16 @@ bool isTwoX(const std::string& file) { return file.size() > 7 && file.compare(fi
 
 // Reads and decodes one picture of the package under the name it was asked for.
 std::shared_ptr<UIImage> loadNamed(const std::string& path, const std::string& name) {
-  std::string bytes;
-  if (!readFile(path, bytes)) return nullptr;
-  cairo_surface_t* s = decode(bytes);
+  cairo_surface_t* s = nullptr;
+  // A package picture needs its file there either way: the ready pixels of a picture the package
+  // no longer has are not used.
+  if (::access(path.c_str(), F_OK) != 0) return nullptr;
+  s = readReadyPixels(path + ".pixels");
+  if (!s) {
+    std::string bytes;
+    if (!readFile(path, bytes)) return nullptr;
+    s = decode(bytes);
+  }
   if (!s) return nullptr;
   {
     std::lock_guard lock(gCacheMutex);

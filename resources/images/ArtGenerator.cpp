@@ -1,9 +1,14 @@
 // Draws the pictures of the app package from images.manifest, one PNG per line, and on request a
 // contact sheet of the whole set for people reviewing it. At scale 2 a picture is written as
-// "<name>@2x.png", two pixels a point, which the app reads at its size in points.
+// "<name>@2x.png", two pixels a point, which the app reads at its size in points. Beside each PNG
+// goes its pixels ready to draw ("<file>.pixels": a 64-byte header, "KPPIXEL1", the number
+// 0x01020304, width, height and row stride as 32-bit numbers of this machine, then the rows as
+// premultiplied 32-bit ARGB), which the app reads instead of decoding the PNG.
 //   kp-artgen MANIFEST OUTDIR [--scale 1|2] [--sheet FILE.png]
 #include <cairo.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,6 +19,26 @@
 
 #include "ArtManifest.h"
 #include "ArtPainter.h"
+
+namespace {
+
+bool writePixels(cairo_surface_t* picture, const std::string& path) {
+  cairo_surface_flush(picture);
+  const std::uint32_t width = static_cast<std::uint32_t>(cairo_image_surface_get_width(picture));
+  const std::uint32_t height = static_cast<std::uint32_t>(cairo_image_surface_get_height(picture));
+  const std::uint32_t stride = static_cast<std::uint32_t>(cairo_image_surface_get_stride(picture));
+  char header[64] = {};
+  std::memcpy(header, "KPPIXEL1", 8);
+  const std::uint32_t fields[4] = {0x01020304u, width, height, stride};
+  std::memcpy(header + 8, fields, sizeof fields);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(header, sizeof header);
+  out.write(reinterpret_cast<const char*>(cairo_image_surface_get_data(picture)),
+            static_cast<std::streamsize>(std::size_t(stride) * height));
+  return static_cast<bool>(out);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string manifestPath, outDir, sheetPath;
@@ -86,8 +111,15 @@ int main(int argc, char** argv) {
     const std::string doubled = plain.substr(0, plain.size() - 4) + "@2x.png";
     const std::string path = scale == 2 ? doubled : plain;
     std::filesystem::remove(scale == 2 ? plain : doubled, ec);
+    std::filesystem::remove((scale == 2 ? plain : doubled) + ".pixels", ec);
     if (cairo_surface_write_to_png(picture, path.c_str()) != CAIRO_STATUS_SUCCESS) {
       std::cerr << "kp-artgen: cannot write " << path << "\n";
+      cairo_surface_destroy(picture);
+      ++failed;
+      continue;
+    }
+    if (!writePixels(picture, path + ".pixels")) {
+      std::cerr << "kp-artgen: cannot write " << path << ".pixels\n";
       cairo_surface_destroy(picture);
       ++failed;
       continue;
