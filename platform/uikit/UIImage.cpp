@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <fcntl.h>
 #include <jpeglib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,46 +144,55 @@ bool readFile(const std::string& path, std::string& out) {
 
 // A picture of the package as the build left it ready to draw, beside its PNG ("<file>.pixels": a
 // 64-byte header, "KPPIXEL1", 0x01020304, width, height and row stride as 32-bit numbers of this
-// machine, then the rows as premultiplied 32-bit ARGB): its rows are read straight into the
-// picture's pixels, with no decoding. Null where there is none or it does not read right (the PNG
-// is decoded then).
-cairo_surface_t* readReadyPixels(const std::string& path) {
+// machine, then the rows as premultiplied 32-bit ARGB): its rows are mapped as the picture's
+// pixels (privately: a drawing into the picture never reaches the file), with no decoding and no
+// copy, and unmapped when the picture goes. Null where there is none or it does not read right
+// (the PNG is decoded then).
+cairo_surface_t* mapReadyPixels(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  auto readAll = [fd](void* to, std::size_t bytes) {
-    auto* at = static_cast<unsigned char*>(to);
-    while (bytes > 0) {
-      const ssize_t got = ::read(fd, at, bytes);
-      if (got <= 0) return false;
-      at += got;
-      bytes -= static_cast<std::size_t>(got);
-    }
-    return true;
-  };
-  cairo_surface_t* s = nullptr;
-  unsigned char header[64];
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && readAll(header, sizeof header) && std::memcmp(header, "KPPIXEL1", 8) == 0) {
-    std::uint32_t fields[4];
-    std::memcpy(fields, header + 8, sizeof fields);
-    const std::uint32_t width = fields[1], height = fields[2], stride = fields[3];
-    const bool sound =
-        fields[0] == 0x01020304u && width > 0 && height > 0 && width <= 32767 && height <= 32767 &&
-        stride == static_cast<std::uint32_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(width))) &&
-        static_cast<std::uint64_t>(st.st_size) == 64 + std::uint64_t(stride) * height;
-    if (sound) {
-      s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
-      if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
-          cairo_image_surface_get_stride(s) != static_cast<int>(stride) ||
-          !readAll(cairo_image_surface_get_data(s), std::size_t(stride) * height)) {
-        cairo_surface_destroy(s);
-        s = nullptr;
-      } else {
-        cairo_surface_mark_dirty(s);
-      }
-    }
+  void* map = MAP_FAILED;
+  std::size_t length = 0;
+  if (::fstat(fd, &st) == 0 && st.st_size > 64) {
+    length = static_cast<std::size_t>(st.st_size);
+    map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
   }
   ::close(fd);
+  if (map == MAP_FAILED) return nullptr;
+  const auto* bytes = static_cast<const unsigned char*>(map);
+  std::uint32_t fields[4];
+  std::memcpy(fields, bytes + 8, sizeof fields);
+  const std::uint32_t width = fields[1], height = fields[2], stride = fields[3];
+  const bool sound =
+      std::memcmp(bytes, "KPPIXEL1", 8) == 0 && fields[0] == 0x01020304u && width > 0 && height > 0 &&
+      width <= 32767 && height <= 32767 &&
+      stride == static_cast<std::uint32_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(width))) &&
+      length - 64 == std::size_t(stride) * height;
+  if (!sound) {
+    ::munmap(map, length);
+    return nullptr;
+  }
+  struct Mapping {
+    void* at;
+    std::size_t length;
+  };
+  static cairo_user_data_key_t key;
+  auto* mapping = new Mapping{map, length};
+  cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(map) + 64, CAIRO_FORMAT_ARGB32,
+                                                           static_cast<int>(width), static_cast<int>(height),
+                                                           static_cast<int>(stride));
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &key, mapping, [](void* m) {
+        auto* gone = static_cast<Mapping*>(m);
+        ::munmap(gone->at, gone->length);
+        delete gone;
+      }) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    ::munmap(map, length);
+    delete mapping;
+    return nullptr;
+  }
   return s;
 }
 
@@ -297,7 +307,7 @@ std::shared_ptr<UIImage> loadNamed(const std::string& path, const std::string& n
   // A package picture needs its file there either way: the ready pixels of a picture the package
   // no longer has are not used.
   if (::access(path.c_str(), F_OK) != 0) return nullptr;
-  s = readReadyPixels(path + ".pixels");
+  s = mapReadyPixels(path + ".pixels");
   if (!s) {
     std::string bytes;
     if (!readFile(path, bytes)) return nullptr;

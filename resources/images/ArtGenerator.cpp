@@ -3,7 +3,7 @@
 // "<name>@2x.png", two pixels a point, which the app reads at its size in points. Beside each PNG
 // goes its pixels ready to draw ("<file>.pixels": a 64-byte header, "KPPIXEL1", the number
 // 0x01020304, width, height and row stride as 32-bit numbers of this machine, then the rows as
-// premultiplied 32-bit ARGB), which the app reads instead of decoding the PNG.
+// premultiplied 32-bit ARGB), which the app maps instead of decoding the PNG.
 //   kp-artgen MANIFEST OUTDIR [--scale 1|2] [--sheet FILE.png]
 #include <cairo.h>
 
