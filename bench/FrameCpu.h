@@ -29,6 +29,7 @@ struct FrameCpu {
   double secondMs = 0;
   double laterMs = 0;   // mean of the later frames
   double worstLaterMs = 0;
+  int laterFrames = 0;
   bool processFirst = false;  // the first screen this process showed
 
   static double nowMs() {
@@ -88,6 +89,7 @@ struct FrameCpu {
         out.worstLaterMs = std::max(out.worstLaterMs, ms);
       }
       out.laterMs = later > 0 ? sum / later : 0;
+      out.laterFrames = later;
     }
     state.PauseTiming();
     cairo_surface_destroy(surface);
@@ -134,8 +136,10 @@ struct FrameCpu {
       state.counters[prefix + "turn_worst_ms"] = worst(turn);
       state.counters[prefix + "frame1_ms"] = median(first);
       state.counters[prefix + "frame2_ms"] = median(second);
-      state.counters[prefix + "later_frame_ms"] = median(later);
-      state.counters[prefix + "later_frame_worst_ms"] = worst(worstLater);
+      if (all.back().laterFrames > 0) {
+        state.counters[prefix + "later_frame_ms"] = median(later);
+        state.counters[prefix + "later_frame_worst_ms"] = worst(worstLater);
+      }
     }
   };
 };
