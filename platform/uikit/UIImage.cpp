@@ -143,8 +143,9 @@ bool readFile(const std::string& path, std::string& out) {
 }
 
 // A picture of the package as the build left it ready to draw, beside its PNG ("<file>.pixels": a
-// 64-byte header, "KPPIXEL1", 0x01020304, width, height and row stride as 32-bit numbers of this
-// machine, then the rows as premultiplied 32-bit ARGB): its rows are mapped as the picture's
+// 64-byte header, "KPPIXEL1", 0x01020304, width, height, row stride and 1 for an opaque picture
+// (else 0) as 32-bit numbers of this machine, then the rows as premultiplied 32-bit ARGB): its
+// rows are mapped as the picture's
 // pixels (privately: a drawing into the picture never reaches the file), with no decoding and no
 // copy, and unmapped when the picture goes. Null where there is none or it does not read right
 // (the PNG is decoded then).
@@ -161,11 +162,13 @@ cairo_surface_t* mapReadyPixels(const std::string& path) {
   ::close(fd);
   if (map == MAP_FAILED) return nullptr;
   const auto* bytes = static_cast<const unsigned char*>(map);
-  std::uint32_t fields[4];
+  std::uint32_t fields[5];
   std::memcpy(fields, bytes + 8, sizeof fields);
   const std::uint32_t width = fields[1], height = fields[2], stride = fields[3];
+  // An opaque picture is drawn as one (a plain copy where it covers what is under it).
+  const cairo_format_t format = fields[4] == 1 ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
   const bool sound =
-      std::memcmp(bytes, "KPPIXEL1", 8) == 0 && fields[0] == 0x01020304u && width > 0 && height > 0 &&
+      std::memcmp(bytes, "KPPIXEL1", 8) == 0 && fields[0] == 0x01020304u && fields[4] <= 1 && width > 0 && height > 0 &&
       width <= 32767 && height <= 32767 &&
       stride == static_cast<std::uint32_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(width))) &&
       length - 64 == std::size_t(stride) * height;
@@ -179,7 +182,7 @@ cairo_surface_t* mapReadyPixels(const std::string& path) {
   };
   static cairo_user_data_key_t key;
   auto* mapping = new Mapping{map, length};
-  cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(map) + 64, CAIRO_FORMAT_ARGB32,
+  cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(map) + 64, format,
                                                            static_cast<int>(width), static_cast<int>(height),
                                                            static_cast<int>(stride));
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||

@@ -1,5 +1,6 @@
 // Images: names with or without ".png", missing names, PNG/JPEG bytes, resizing and encoding,
 // saving to the photo album.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -126,7 +127,7 @@ TEST_F(ImageFolderTest, NamedPicturesStayDecodedWithinTheCachesLimit) {
   UIImage::setCacheLimit(limit);
 }
 
-// The package's pictures are read as the build left them ready to draw, pixel for pixel their
+// The package's pictures are mapped as the build left them ready to draw, pixel for pixel their
 // PNGs; ready pixels that do not read right (cut short, another size, not ours) leave the PNG to
 // be decoded, and a picture whose PNG is gone is gone whatever lies beside it.
 TEST_F(ImageFolderTest, ReadyPixelsBesideAPictureAreItsPixels) {
@@ -141,13 +142,17 @@ TEST_F(ImageFolderTest, ReadyPixelsBesideAPictureAreItsPixels) {
     EXPECT_EQ(ready->scale(), 2) << name;
     EXPECT_EQ(ready->size(), CGSizeMake(decoded->size().width / 2, decoded->size().height / 2)) << name;
     EXPECT_EQ(ready->pngData(), decoded->pngData()) << name;
+    // Opaque as its PNG is (an opaque picture is drawn as a plain copy).
+    EXPECT_EQ(cairo_image_surface_get_format(ready->surface()), cairo_image_surface_get_format(decoded->surface()))
+        << name;
   }
 
   // Ready pixels of a 2 x 1 picture, white then red, beside a blue PNG of the same name.
-  auto readyFile = [](std::uint32_t width, std::uint32_t height, std::size_t cut, const char* magic) {
+  auto readyFile = [](std::uint32_t width, std::uint32_t height, std::size_t cut, const char* magic,
+                      std::uint32_t opaque = 0) {
     std::string bytes(64, '\0');
     std::memcpy(bytes.data(), magic, 8);
-    const std::uint32_t fields[4] = {0x01020304u, width, height, width * 4};
+    const std::uint32_t fields[5] = {0x01020304u, width, height, width * 4, opaque};
     std::memcpy(bytes.data() + 8, fields, sizeof fields);
     for (std::uint32_t i = 0; i < width * height; ++i) {
       const std::uint32_t pixel = i % 2 ? 0xFFFF0000u : 0xFFFFFFFFu;
@@ -162,6 +167,8 @@ TEST_F(ImageFolderTest, ReadyPixelsBesideAPictureAreItsPixels) {
   };
   const Case cases[] = {
       {"sound", readyFile(2, 1, 0, "KPPIXEL1"), true},
+      {"opaque", readyFile(2, 1, 0, "KPPIXEL1", 1), true},
+      {"neither opaque nor not", readyFile(2, 1, 0, "KPPIXEL1", 2), false},
       {"cut short", readyFile(2, 1, 3, "KPPIXEL1"), false},
       {"header only", readyFile(2, 1, 8, "KPPIXEL1").substr(0, 64), false},
       {"not ours", readyFile(2, 1, 0, "KPPIXELX"), false},
