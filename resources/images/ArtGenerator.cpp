@@ -38,11 +38,18 @@ bool writePixels(cairo_surface_t* picture, const std::string& path) {
   std::memcpy(header, "KPPIXEL1", 8);
   const std::uint32_t fields[5] = {0x01020304u, width, height, stride, opaque ? 1u : 0u};
   std::memcpy(header + 8, fields, sizeof fields);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(header, sizeof header);
-  out.write(reinterpret_cast<const char*>(data),
-            static_cast<std::streamsize>(std::size_t(stride) * height));
-  return static_cast<bool>(out);
+  // Written beside and then put in place whole: a running app maps these files, and one cut short
+  // under its mapping would stop it.
+  const std::string fresh = path + ".new";
+  {
+    std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+    out.write(header, sizeof header);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(std::size_t(stride) * height));
+    if (!out) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(fresh, path, ec);
+  return !ec;
 }
 
 }  // namespace
