@@ -1,6 +1,7 @@
 // Cold start of the app binary, as a timed command: from starting the process to its first drawn
 // frame (the screenshot file of a one-line driver script appearing), for
-//   floor   a minimal SDL + Cairo program that draws one frame,
+//   floor   a bare program linked with the app's libraries that starts as the app does without a
+//           window (no video device) and draws one frame with Cairo and Pango into a PNG,
 //   choice  kp-app --headless on a fresh data folder: the pupil/teacher choice,
 //   shell   kp-app --headless with a stored log-in: the automatic log-in against the demo server
 //           on loopback, up to the drawn side-menu shell.
@@ -130,9 +131,8 @@ int main(int argc, char** argv) {
     dir = ::mkdtemp(tmpl) ? tmpl : "/tmp/kp-coldstart";
   }
   fs::create_directories(dir);
-  // No sound device and no window are needed.
+  // No sound device is needed (and neither the app nor the floor opens a window).
   ::setenv("KP_AUDIO_SINK", "fakesink", 0);
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const std::string log = dir + "/runs.log";
 
   Server server = startServer(dir);
@@ -182,11 +182,11 @@ int main(int argc, char** argv) {
 
   const double f = median(floor), c = median(choice), s = median(shell);
   std::printf("cold start, median of %d runs (ms)\n", runs);
-  std::printf("  floor  (SDL + Cairo, one frame)        %8.1f\n", f);
+  std::printf("  floor  (same libraries, one frame)     %8.1f\n", f);
   std::printf("  choice (first frame, fresh data)       %8.1f   %.2fx floor   target < 2x and < 400 ms: %s\n", c,
               f > 0 ? c / f : 0, (f > 0 && c >= 0 && c < 2 * f && c < 400) ? "met" : "not met");
-  std::printf("  shell  (automatic log-in, loopback)    %8.1f   %.2fx floor   target < 2x: %s\n", s,
-              f > 0 ? s / f : 0, (f > 0 && s >= 0 && s < 2 * f) ? "met" : "not met");
+  std::printf("  shell  (automatic log-in, loopback)    %8.1f   %.2fx floor   target < 1.5x: %s\n", s,
+              f > 0 ? s / f : 0, (f > 0 && s >= 0 && s < 1.5 * f) ? "met" : "not met");
   if (keep.empty()) fs::remove_all(dir);
   return (f < 0 || c < 0 || s < 0) ? 1 : 0;
 }

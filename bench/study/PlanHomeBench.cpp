@@ -6,13 +6,20 @@
 //   the way, beside the same steps over a 1,000-row table.
 // - one frame of the shown plan home at scale 1 and 2: the first, the second and the later ones
 //   apart (CPU time).
+// - one owner's weeks swiped there and back 200 times (a swipe to the next week and one back, the
+//   frames of each slide drawn at scale 2 as the window draws them): resident memory and a later
+//   frame after 5 round trips and after 200.
 // Targets: the carousel step within 2x of the table step and inside 16.7 ms; only the cards on
 // screen built; a later frame under 2 ms of CPU; the first frame under 16.7 ms and the second
-// within 1.5x of a later one. Run by hand: build/bench/study/bench_plan_home
+// within 1.5x of a later one; memory and the later frame after 200 round trips within a few MB
+// and 10 % of where they were after 5. Run by hand: build/bench/study/bench_plan_home
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +36,8 @@
 #include "foundation/Settings.h"
 #include "pagedflow/PagedFlowView.h"
 #include "render/ViewRenderer.h"
+#include "automation/UIDriver.h"
+#include "paint/ScaledCopies.h"
 #include "study/Kp_PlanStudyController.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
@@ -173,27 +182,32 @@ void BM_PlanHomeReplyToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanHomeReplyToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// CPU time of one frame of the plan home with its reply shown (10 owners x 30 weeks), drawn into
-// one surface at scale 1 and at scale 2: the first and the second frame after the screen is built
-// and the mean of the frames after them (the same screen drawn again, as the window does at rest
-// or while a timer ticks), each screen built afresh. Targets: the first frame under 16.7 ms, the
-// second within 1.5x of a later one, a later one under 2 ms of CPU.
+// CPU time of the turn that puts the plan reply (10 owners x 30 weeks) on the plan home and of its
+// frames, drawn into one surface at scale 1 and at scale 2: the whole turn (the reply's text
+// decoded, the owner pages and week cards built, laid out, pictures loaded, the first frame drawn),
+// the second frame and the frames after them (the same screen drawn again, as the window does at
+// rest or while a timer ticks), each screen built afresh; the process's first screen apart, then
+// medians and the worst. Targets: the turn within 16.7 ms (the process's first within 3x that), the
+// second frame within 1.5x of a later one, a later one under 2 ms of CPU.
 void BM_PlanHomeFrames(benchmark::State& state) {
   const double scale = static_cast<double>(state.range(0));
   const int later = 50;
+  const std::string reply = recordedPlanReply();
   FrameCpu::Runs runs;
   for (auto _ : state) {
     state.PauseTiming();
     Scene scene;
-    scene.home->handlePlanReply(parseJSON(recordedPlanReply()).value_or(Value()));
-    NSRunLoop::main().advance(1);
-    scene.window->layoutTree();
-    runs.add(FrameCpu::measure(state, scene.window, CGSizeMake(375, 667), scale, later));
+    auto show = [&]() -> std::shared_ptr<UIView> {
+      scene.home->handlePlanReply(parseJSON(reply).value_or(Value()));
+      scene.window->layoutTree();
+      return scene.window;
+    };
+    runs.add(FrameCpu::measureTurn(state, show, CGSizeMake(375, 667), scale, later));
     state.ResumeTiming();
   }
   runs.report(state);
 }
-BENCHMARK(BM_PlanHomeFrames)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlanHomeFrames)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 struct Steps {
   std::vector<double> layoutMs;  // offset set and window laid out
@@ -279,6 +293,87 @@ void BM_PlanHomeCarouselStepBesideTableStep(benchmark::State& state) {
   state.counters["cards_built_scrolling"] = static_cast<double>(cardsBuilt);
 }
 BENCHMARK(BM_PlanHomeCarouselStepBesideTableStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double residentMb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Swipes the first owner's weeks forward and back `trips` times past `done` round trips, drawing
+// every frame of each slide (60 a second on the virtual clock) at scale 2.
+void BM_PlanHomeWeekSwipesMemory(benchmark::State& state) {
+  constexpr double kScale = 2;
+  for (auto _ : state) {
+    Scene scene;
+    scene.home->handlePlanReply(parseJSON(recordedPlanReply()).value_or(Value()));
+    scene.window->layoutTree();
+    NSRunLoop::main().advance(1);
+    auto flow = std::dynamic_pointer_cast<PagedFlowView>(
+        scene.window->viewWithTag(Kp_PlanStudyController::kCarouselTag));
+    if (!flow) {
+      state.SkipWithError("no week carousel on screen");
+      return;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(375 * kScale),
+                                                          static_cast<int>(667 * kScale));
+    auto frame = [&] {
+      cairo_t* cr = cairo_create(surface);
+      cairo_scale(cr, kScale, kScale);
+      ViewRenderer::drawRoot(cr, scene.window);
+      cairo_destroy(cr);
+      cairo_surface_flush(surface);
+    };
+    // The slide after a swipe: the frames of the next 0.6 s, as the window draws them.
+    auto slide = [&] {
+      for (int i = 0; i < 36; ++i) {
+        NSRunLoop::main().advance(1.0 / 60);
+        scene.window->layoutTree();
+        frame();
+      }
+    };
+    // As a person swipes: on the week card shown, to the next week and back.
+    UIDriver driver(scene.window);
+    long pagesSeen = 0;
+    auto roundTrip = [&] {
+      const long before = flow->currentPageIndex();
+      driver.swipe(SwipeDirection::Left, UILocator::text("第" + std::to_string(before + 1) + "周"));
+      slide();
+      pagesSeen += flow->currentPageIndex() != before;
+      driver.swipe(SwipeDirection::Right, UILocator::text("第" + std::to_string(flow->currentPageIndex() + 1) + "周"));
+      slide();
+      pagesSeen += flow->currentPageIndex() == before;
+    };
+    // A later frame: the mean of 50 frames of the screen at rest.
+    auto laterMs = [&] {
+      frame();
+      const double t0 = FrameCpu::nowMs();
+      for (int i = 0; i < 50; ++i) frame();
+      return (FrameCpu::nowMs() - t0) / 50;
+    };
+    std::vector<double> mb;
+    std::vector<double> later;
+    const std::vector<int> marks{5, 200};
+    int trips = 0;
+    for (int mark : marks) {
+      while (trips < mark) roundTrip(), ++trips;
+      mb.push_back(residentMb());
+      later.push_back(laterMs());
+    }
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      state.counters["rss_mb_after_" + std::to_string(marks[i])] = mb[i];
+      state.counters["later_frame_ms_after_" + std::to_string(marks[i])] = later[i];
+    }
+    state.counters["rss_growth_mb_5_to_200"] = mb.back() - mb.front();
+    state.counters["swipes_that_moved"] = static_cast<double>(pagesSeen);
+    state.counters["kept_copies_mb"] = static_cast<double>(ScaledCopies::keptBytes()) / (1 << 20);
+    cairo_surface_destroy(surface);
+  }
+}
+BENCHMARK(BM_PlanHomeWeekSwipesMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -180,26 +180,70 @@ void BM_DrawPlayerScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPlayerScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// CPU time of one frame of the player screen (320 x 568) at scale 1 and 2 with the picture still,
-// each screen built afresh: the first frame, the second and the mean of the 50 after them. Targets:
-// the first frame under 16.7 ms, the second within 1.5x of a later one, a later one under 2 ms.
+// The player screen (320 x 568) playing a 640 x 360 clip at 25 pictures a second, drawn 60 times a
+// second at scale 1 and 2, in CPU time: the screen's whole first turn (built, laid out, its first
+// picture shown and drawn), then two seconds of playing: each turn that takes a new picture (the
+// decoded picture converted as the player converts it, put on the screen and drawn) and each frame
+// in between that draws the same picture again, their medians and the worst. Each screen built
+// afresh. Targets: a picture's turn and a frame within 16.7 ms, the worst included.
+VideoFrame clipFrame(int n) {
+  VideoFrame frame = pictureFrame();
+  // Every picture of the clip differs from the one before (a bar moving across it).
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = (n * 8) % frame.width, i = 0; i < 16 && x + i < frame.width; ++i)
+      std::memset(&frame.rgba[(std::size_t(y) * frame.width + x + i) * 4], 255, 3);
+  return frame;
+}
+
 void BM_PlayerFrames(benchmark::State& state) {
   const double scale = static_cast<double>(state.range(0));
   AudioBackend::setShared(std::make_shared<RecordingAudioBackend>());
   UIScreen::mainScreen().setSize(CGSizeMake(320, 568));
   Settings::shared().set("videoCloud.baseUrl", "");
-  const int later = 50;
+  constexpr int kPictures = 50, kFrames = 120;  // two seconds
+  std::vector<VideoFrame> clip;
+  for (int n = 0; n < kPictures; ++n) clip.push_back(clipFrame(n));
   FrameCpu::Runs runs;
+  std::vector<double> pictureTurns, sameFrames;
   for (auto _ : state) {
     state.PauseTiming();
-    auto player = DWCustomPlayerViewController::create();
-    player->setVideoId("KPV0001");
+    std::shared_ptr<DWCustomPlayerViewController> player;
+    auto show = [&]() -> std::shared_ptr<UIView> {
+      player = DWCustomPlayerViewController::create();
+      player->setVideoId("KPV0001");
+      auto root = player->view();
+      player->player->view()->layer()->setContents(MPMoviePlayerController::imageFromFrame(clip[0]));
+      return root;
+    };
+    runs.add(FrameCpu::measureTurn(state, show, CGSizeMake(320, 568), scale, 0));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(320 * scale),
+                                                          static_cast<int>(568 * scale));
     auto root = player->view();
-    player->player->view()->layer()->setContents(MPMoviePlayerController::imageFromFrame(pictureFrame()));
-    runs.add(FrameCpu::measure(state, root, CGSizeMake(320, 568), scale, later));
+    int shown = 0;
+    for (int f = 1; f <= kFrames; ++f) {
+      const int due = std::min(kPictures - 1, f * 25 / 60);
+      const bool newPicture = due != shown;
+      const double t0 = FrameCpu::nowMs();
+      if (newPicture) {
+        shown = due;
+        player->player->view()->layer()->setContents(MPMoviePlayerController::imageFromFrame(clip[std::size_t(due)]));
+      }
+      cairo_t* cr = cairo_create(surface);
+      cairo_scale(cr, scale, scale);
+      ViewRenderer::drawRoot(cr, root);
+      cairo_destroy(cr);
+      cairo_surface_flush(surface);
+      (newPicture ? pictureTurns : sameFrames).push_back(FrameCpu::nowMs() - t0);
+    }
+    cairo_surface_destroy(surface);
     state.ResumeTiming();
   }
-  runs.report(state);
+  runs.report(state, "screen_");
+  state.counters["picture_turn_ms"] = FrameCpu::median(pictureTurns);
+  state.counters["picture_turn_worst_ms"] = FrameCpu::worst(pictureTurns);
+  state.counters["frame_ms"] = FrameCpu::median(sameFrames);
+  state.counters["frame_worst_ms"] = FrameCpu::worst(sameFrames);
+  state.counters["pictures"] = static_cast<double>(pictureTurns.size());
 }
 BENCHMARK(BM_PlayerFrames)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 

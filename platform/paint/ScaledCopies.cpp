@@ -1,18 +1,48 @@
 #include "paint/ScaledCopies.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <list>
+#include <mutex>
 
 namespace {
+
+// Pixels of a kept drawing. Large ones are mapped from the system and unmapped when they go, so
+// that what a drawing held is given back whole (the allocator may keep freed heap blocks resident
+// for good).
+struct Block {
+  void* pixels;
+  std::size_t bytes;
+  bool mapped;
+};
+
+constexpr std::size_t kMapFrom = 64u << 10;
+
+Block allocate(std::size_t bytes) {
+  if (bytes >= kMapFrom) {
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) return {p, bytes, true};
+    return {nullptr, 0, false};
+  }
+  return {std::calloc(bytes, 1), bytes, false};
+}
+
+void release(const Block& b) {
+  if (!b.pixels) return;
+  if (b.mapped) {
+    ::munmap(b.pixels, b.bytes);
+  } else {
+    std::free(b.pixels);
+  }
+}
 
 // The pixels of kept drawings that went (with their picture, or pushed out by other sizes) wait
 // here for the next drawing of a size they hold: memory a process touches for the first time is
 // costly, and a new screen's drawings are made in its first frame, mostly at the sizes of the
-// screen before it.
+// screen before it. Holds at most kLimit bytes, the newest.
 class PixelPool {
  public:
   static PixelPool& shared() {
@@ -39,9 +69,9 @@ class PixelPool {
     if (block) {
       std::memset(block->pixels, 0, bytes);
     } else {
-      void* pixels = std::calloc(bytes, 1);
-      if (!pixels) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-      block = new Block{pixels, bytes};
+      Block made = allocate(bytes);
+      if (!made.pixels) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+      block = new Block(made);
     }
     cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(block->pixels),
                                                              CAIRO_FORMAT_ARGB32, width, height, stride);
@@ -50,11 +80,6 @@ class PixelPool {
   }
 
  private:
-  struct Block {
-    void* pixels;
-    std::size_t bytes;
-  };
-  // Keeps the newest blocks within kLimit bytes.
   void giveBack(Block* block) {
     std::list<Block> gone;
     {
@@ -67,9 +92,9 @@ class PixelPool {
       }
     }
     delete block;
-    for (auto& b : gone) std::free(b.pixels);
+    for (auto& b : gone) release(b);
   }
-  static constexpr std::size_t kLimit = 24u << 20;
+  static constexpr std::size_t kLimit = 8u << 20;
   std::mutex mutex_;
   std::list<Block> free_;
   std::size_t held_ = 0;
@@ -78,9 +103,60 @@ class PixelPool {
 
 }  // namespace
 
+// The kept copies of every picture, most recently asked first, and the bytes they hold.
+class KeptCopies {
+ public:
+  static KeptCopies& shared() {
+    static KeptCopies* kept = new KeptCopies;  // outlives every picture
+    return *kept;
+  }
+  std::recursive_mutex mutex;
+  std::list<ScaledCopies::Entry> all;
+  std::size_t bytes = 0;
+  std::size_t budget = ScaledCopies::kDefaultBudget;
+
+  // Lets go of one copy (called locked); its surface goes after the caller's work.
+  void drop(std::list<ScaledCopies::Entry>::iterator it, std::vector<cairo_surface_t*>& gone) {
+    auto& mine = it->owner->entries_;
+    for (auto m = mine.begin(); m != mine.end(); ++m) {
+      if (*m == it) {
+        mine.erase(m);
+        break;
+      }
+    }
+    bytes -= it->bytes;
+    gone.push_back(it->surface);
+    all.erase(it);
+  }
+  // Drops the copies used longest ago, except `keep`, until the kept ones fit the budget.
+  void trim(std::vector<cairo_surface_t*>& gone, const ScaledCopies::Entry* keep = nullptr) {
+    auto it = all.end();
+    while (bytes > budget && it != all.begin()) {
+      --it;
+      if (&*it == keep) continue;
+      auto victim = it++;
+      drop(victim, gone);
+    }
+  }
+};
+
+namespace {
+
+void destroyAll(const std::vector<cairo_surface_t*>& surfaces) {
+  for (auto* s : surfaces)
+    if (s) cairo_surface_destroy(s);
+}
+
+}  // namespace
+
 ScaledCopies::~ScaledCopies() {
-  for (auto& e : entries_)
-    if (e.surface) cairo_surface_destroy(e.surface);
+  std::vector<cairo_surface_t*> gone;
+  {
+    auto& kept = KeptCopies::shared();
+    std::lock_guard lock(kept.mutex);
+    while (!entries_.empty()) kept.drop(entries_.back(), gone);
+  }
+  destroyAll(gone);
 }
 
 cairo_surface_t* ScaledCopies::scaled(cairo_surface_t* source, int width, int height) {
@@ -119,34 +195,68 @@ cairo_surface_t* ScaledCopies::copy(cairo_surface_t* source, int width, int heig
 
 cairo_surface_t* ScaledCopies::drawing(const Key& key, const std::function<void(cairo_t*)>& draw) {
   if (key.width <= 0 || key.height <= 0 || long(key.width) * key.height > kMaxPixels) return nullptr;
-  std::lock_guard lock(mutex_);
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (!(entries_[i].key == key)) continue;
-    Entry e = entries_[i];
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
-    entries_.insert(entries_.begin(), e);
-    return e.surface;
+  auto& kept = KeptCopies::shared();
+  std::vector<cairo_surface_t*> gone;
+  cairo_surface_t* out = nullptr;
+  {
+    std::lock_guard lock(kept.mutex);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      auto it = entries_[i];
+      if (!(it->key == key)) continue;
+      entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+      entries_.insert(entries_.begin(), it);
+      kept.all.splice(kept.all.begin(), kept.all, it);
+      return it->surface;
+    }
+    cairo_surface_t* surface = PixelPool::shared().surface(key.width, key.height);
+    cairo_t* cr = cairo_create(surface);
+    draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    ++made_;
+    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
+                              static_cast<std::size_t>(key.height);
+    kept.all.push_front(Entry{this, key, surface, bytes});
+    kept.bytes += bytes;
+    entries_.insert(entries_.begin(), kept.all.begin());
+    if (entries_.size() > kSizes) kept.drop(entries_.back(), gone);
+    // The copy just made stays even when it alone is over the budget: the caller paints it next.
+    kept.trim(gone, &kept.all.front());
+    out = surface;
   }
-  Entry e{key, PixelPool::shared().surface(key.width, key.height)};
-  cairo_t* cr = cairo_create(e.surface);
-  draw(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(e.surface);
-  ++made_;
-  entries_.insert(entries_.begin(), e);
-  if (entries_.size() > kSizes) {
-    cairo_surface_destroy(entries_.back().surface);
-    entries_.pop_back();
-  }
-  return e.surface;
+  destroyAll(gone);
+  return out;
 }
 
 std::size_t ScaledCopies::kept() const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(KeptCopies::shared().mutex);
   return entries_.size();
 }
 
 std::size_t ScaledCopies::made() const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(KeptCopies::shared().mutex);
   return made_;
+}
+
+std::size_t ScaledCopies::keptBytes() {
+  auto& kept = KeptCopies::shared();
+  std::lock_guard lock(kept.mutex);
+  return kept.bytes;
+}
+
+std::size_t ScaledCopies::budget() {
+  auto& kept = KeptCopies::shared();
+  std::lock_guard lock(kept.mutex);
+  return kept.budget;
+}
+
+void ScaledCopies::setBudget(std::size_t bytes) {
+  auto& kept = KeptCopies::shared();
+  std::vector<cairo_surface_t*> gone;
+  {
+    std::lock_guard lock(kept.mutex);
+    kept.budget = bytes;
+    kept.trim(gone);
+  }
+  destroyAll(gone);
 }

@@ -1,14 +1,17 @@
 #pragma once
 // Copies of one picture scaled to the pixel sizes it is drawn at, so that a picture drawn at the
 // same size frame after frame is scaled once: the first frame that draws a size makes its copy and
-// paints from it, and every later frame only paints the copy. Only the last few sizes are kept.
-// The owner (the picture) drops its copies with it.
+// paints from it, and every later frame only paints the copy. Only the last few sizes of a picture
+// are kept, and the copies of every picture together within a budget of pixel bytes: past it, the
+// copies used longest ago go, whichever picture they belong to. The owner (the picture) drops its
+// copies with it.
 // Besides plain scaled copies it keeps drawings of the picture the painter makes the same way
 // frame after frame (drawn turned, in nine pieces, tiled as a pattern), each under a key that
 // names everything its pixels depend on.
 #include <array>
+#include <cstddef>
 #include <functional>
-#include <mutex>
+#include <list>
 #include <vector>
 
 typedef struct _cairo cairo_t;
@@ -19,6 +22,9 @@ class ScaledCopies {
   static constexpr std::size_t kSizes = 3;
   // Largest copy kept, in pixels (a full screen at three pixels a point fits).
   static constexpr long kMaxPixels = 1242L * 2208L;
+  // Pixel bytes the kept copies of all pictures may hold together (a few screens' worth at two
+  // pixels a point).
+  static constexpr std::size_t kDefaultBudget = 24u << 20;
 
   // What a drawing of the picture is: its kind, its size in pixels and the numbers its pixels
   // depend on (the drawing's matrix, the rectangle drawn, ...). Equal keys, equal pixels.
@@ -35,8 +41,8 @@ class ScaledCopies {
   ScaledCopies& operator=(const ScaledCopies&) = delete;
 
   // `source` drawn at width x height pixels (bilinear, edges padded, as the paint blit draws it),
-  // or null for a size too large to keep. The copy stays valid while the owner holds it: until
-  // kSizes other sizes have been asked for since, or the owner goes.
+  // or null for a size too large to keep. The copy stays valid until the next copy or drawing is
+  // asked of any picture (it may go to make room then), or until its owner goes.
   cairo_surface_t* copy(cairo_surface_t* source, int width, int height);
   // The drawing `key` names: made the first time the key is asked for, by `draw` into a new
   // transparent surface of the key's size, and handed out again after; null for a size too large
@@ -47,15 +53,25 @@ class ScaledCopies {
   // Copies made so far that are still kept.
   std::size_t kept() const;
 
+  // Pixel bytes the copies of all pictures hold, and the budget they are kept within; a smaller
+  // budget lets go of the copies used longest ago at once.
+  static std::size_t keptBytes();
+  static std::size_t budget();
+  static void setBudget(std::size_t bytes);
+
   // `source` scaled to width x height pixels as copy() scales it; a new surface the caller destroys.
   static cairo_surface_t* scaled(cairo_surface_t* source, int width, int height);
 
- private:
   struct Entry {
+    ScaledCopies* owner;
     Key key;
     cairo_surface_t* surface;
+    std::size_t bytes;
   };
-  mutable std::mutex mutex_;
-  std::vector<Entry> entries_;  // most recently asked first
+
+ private:
+  friend class KeptCopies;
+  // This picture's copies, most recently asked first (places in the list of all pictures' copies).
+  std::vector<std::list<Entry>::iterator> entries_;
   std::size_t made_ = 0;
 };

@@ -1,11 +1,16 @@
 #include "uikit/UIImage.h"
 
 #include <cairo.h>
+#include <fcntl.h>
 #include <jpeglib.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <list>
@@ -137,6 +142,63 @@ bool readFile(const std::string& path, std::string& out) {
   return true;
 }
 
+// A picture of the package as the build left it ready to draw, beside its PNG ("<file>.pixels": a
+// 64-byte header, "KPPIXEL1", 0x01020304, width, height, row stride and 1 for an opaque picture
+// (else 0) as 32-bit numbers of this machine, then the rows as premultiplied 32-bit ARGB): its
+// rows are mapped as the picture's
+// pixels (privately: a drawing into the picture never reaches the file), with no decoding and no
+// copy, and unmapped when the picture goes. Null where there is none or it does not read right
+// (the PNG is decoded then).
+cairo_surface_t* mapReadyPixels(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  void* map = MAP_FAILED;
+  std::size_t length = 0;
+  if (::fstat(fd, &st) == 0 && st.st_size > 64) {
+    length = static_cast<std::size_t>(st.st_size);
+    map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+  }
+  ::close(fd);
+  if (map == MAP_FAILED) return nullptr;
+  const auto* bytes = static_cast<const unsigned char*>(map);
+  std::uint32_t fields[5];
+  std::memcpy(fields, bytes + 8, sizeof fields);
+  const std::uint32_t width = fields[1], height = fields[2], stride = fields[3];
+  // An opaque picture is drawn as one (a plain copy where it covers what is under it).
+  const cairo_format_t format = fields[4] == 1 ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+  const bool sound =
+      std::memcmp(bytes, "KPPIXEL1", 8) == 0 && fields[0] == 0x01020304u && fields[4] <= 1 && width > 0 && height > 0 &&
+      width <= 32767 && height <= 32767 &&
+      stride == static_cast<std::uint32_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(width))) &&
+      length - 64 == std::size_t(stride) * height;
+  if (!sound) {
+    ::munmap(map, length);
+    return nullptr;
+  }
+  struct Mapping {
+    void* at;
+    std::size_t length;
+  };
+  static cairo_user_data_key_t key;
+  auto* mapping = new Mapping{map, length};
+  cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(map) + 64, format,
+                                                           static_cast<int>(width), static_cast<int>(height),
+                                                           static_cast<int>(stride));
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &key, mapping, [](void* m) {
+        auto* gone = static_cast<Mapping*>(m);
+        ::munmap(gone->at, gone->length);
+        delete gone;
+      }) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    ::munmap(map, length);
+    delete mapping;
+    return nullptr;
+  }
+  return s;
+}
+
 bool hasExtension(const std::string& name) {
   auto slash = name.rfind('/');
   auto dot = name.rfind('.');
@@ -244,9 +306,16 @@ bool isTwoX(const std::string& file) { return file.size() > 7 && file.compare(fi
 
 // Reads and decodes one picture of the package under the name it was asked for.
 std::shared_ptr<UIImage> loadNamed(const std::string& path, const std::string& name) {
-  std::string bytes;
-  if (!readFile(path, bytes)) return nullptr;
-  cairo_surface_t* s = decode(bytes);
+  cairo_surface_t* s = nullptr;
+  // A package picture needs its file there either way: the ready pixels of a picture the package
+  // no longer has are not used.
+  if (::access(path.c_str(), F_OK) != 0) return nullptr;
+  s = mapReadyPixels(path + ".pixels");
+  if (!s) {
+    std::string bytes;
+    if (!readFile(path, bytes)) return nullptr;
+    s = decode(bytes);
+  }
   if (!s) return nullptr;
   {
     std::lock_guard lock(gCacheMutex);

@@ -24,7 +24,8 @@ class UIImage : public std::enable_shared_from_this<UIImage> {
 
   // Looks up "<name>.png", then "<name>@2x.png" (or the name as given when it has an extension,
   // then its @2x form) in the app package; on a screen of two pixels a point or more the @2x file
-  // comes first. Null when missing or unreadable. Which file a name resolves to is remembered,
+  // comes first. Null when missing or unreadable. A picture the build left ready to draw beside its
+  // file ("<file>.pixels") is mapped as it is, not decoded. Which file a name resolves to is remembered,
   // a miss too (the package does not change while the app runs): a later look-up opens no file that
   // is not there. The decoded pictures most recently asked for stay in a cache of cacheLimit()
   // bytes of pixels even when nothing else holds them (with the copies drawn from them), so the
@@ -42,8 +43,8 @@ class UIImage : public std::enable_shared_from_this<UIImage> {
   // asked for longest ago at once.
   static std::size_t cacheLimit();
   static void setCacheLimit(std::size_t bytes);
-  // Pictures imageNamed has read and decoded since the process started (what a screen costs,
-  // for tests).
+  // Pictures imageNamed has loaded since the process started, read and decoded or mapped ready to
+  // draw (what a screen costs, for tests).
   static unsigned long long namedDecodes();
 
   // A transparent image of the size (an empty image has size 0 x 0).

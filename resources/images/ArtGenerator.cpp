@@ -1,9 +1,15 @@
 // Draws the pictures of the app package from images.manifest, one PNG per line, and on request a
 // contact sheet of the whole set for people reviewing it. At scale 2 a picture is written as
-// "<name>@2x.png", two pixels a point, which the app reads at its size in points.
+// "<name>@2x.png", two pixels a point, which the app reads at its size in points. Beside each PNG
+// goes its pixels ready to draw ("<file>.pixels": a 64-byte header, "KPPIXEL1", the number
+// 0x01020304, width, height, row stride and 1 for an opaque picture (else 0) as 32-bit numbers of
+// this machine, then the rows as premultiplied 32-bit ARGB), which the app maps instead of decoding
+// the PNG. An opaque picture is drawn as one, as its PNG (written without alpha) would be.
 //   kp-artgen MANIFEST OUTDIR [--scale 1|2] [--sheet FILE.png]
 #include <cairo.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,6 +20,39 @@
 
 #include "ArtManifest.h"
 #include "ArtPainter.h"
+
+namespace {
+
+bool writePixels(cairo_surface_t* picture, const std::string& path) {
+  cairo_surface_flush(picture);
+  const std::uint32_t width = static_cast<std::uint32_t>(cairo_image_surface_get_width(picture));
+  const std::uint32_t height = static_cast<std::uint32_t>(cairo_image_surface_get_height(picture));
+  const std::uint32_t stride = static_cast<std::uint32_t>(cairo_image_surface_get_stride(picture));
+  const unsigned char* data = cairo_image_surface_get_data(picture);
+  bool opaque = true;
+  for (std::uint32_t y = 0; y < height && opaque; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+    for (std::uint32_t x = 0; x < width && opaque; ++x) opaque = (row[x] >> 24) == 0xFF;
+  }
+  char header[64] = {};
+  std::memcpy(header, "KPPIXEL1", 8);
+  const std::uint32_t fields[5] = {0x01020304u, width, height, stride, opaque ? 1u : 0u};
+  std::memcpy(header + 8, fields, sizeof fields);
+  // Written beside and then put in place whole: a running app maps these files, and one cut short
+  // under its mapping would stop it.
+  const std::string fresh = path + ".new";
+  {
+    std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+    out.write(header, sizeof header);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(std::size_t(stride) * height));
+    if (!out) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(fresh, path, ec);
+  return !ec;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string manifestPath, outDir, sheetPath;
@@ -86,8 +125,15 @@ int main(int argc, char** argv) {
     const std::string doubled = plain.substr(0, plain.size() - 4) + "@2x.png";
     const std::string path = scale == 2 ? doubled : plain;
     std::filesystem::remove(scale == 2 ? plain : doubled, ec);
+    std::filesystem::remove((scale == 2 ? plain : doubled) + ".pixels", ec);
     if (cairo_surface_write_to_png(picture, path.c_str()) != CAIRO_STATUS_SUCCESS) {
       std::cerr << "kp-artgen: cannot write " << path << "\n";
+      cairo_surface_destroy(picture);
+      ++failed;
+      continue;
+    }
+    if (!writePixels(picture, path + ".pixels")) {
+      std::cerr << "kp-artgen: cannot write " << path << ".pixels\n";
       cairo_surface_destroy(picture);
       ++failed;
       continue;

@@ -673,6 +673,53 @@ TEST_F(RenderTest, APictureDrawnAtTheSameSizeAgainDrawsItsScaledCopy) {
   cairo_surface_destroy(copy);
 }
 
+// The copies of all pictures together stay within their budget: past it the copies drawn longest
+// ago go first, whichever picture holds them (drawn again, they are made again, pixel for pixel),
+// and a picture that goes gives its copies' bytes back at once.
+TEST_F(RenderTest, KeptCopiesOfAllPicturesStayWithinTheirBudget) {
+  const std::size_t budget = ScaledCopies::budget();
+  // Each picture, 40 x 40 pixels, is drawn into 100 x 100 points at scale 1: a copy of 40,000 bytes.
+  constexpr std::size_t kCopy = 100 * 100 * 4;
+  ScaledCopies::setBudget(0);  // what other pictures kept goes
+  EXPECT_EQ(ScaledCopies::keptBytes(), 0u);
+  ScaledCopies::setBudget(3 * kCopy);
+  std::vector<std::shared_ptr<UIImage>> pictures;
+  auto view = UIImageView::create(CGRectMake(10, 10, 100, 100));
+  window->addSubview(view);
+  std::vector<std::string> shown;
+  for (int i = 0; i < 8; ++i) {
+    pictures.push_back(pictureDrawnBy(40, 40, [i](cairo_t* cr) {
+      cairo_set_source_rgb(cr, i / 8.0, 1 - i / 8.0, 0.5);
+      cairo_paint(cr);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_rectangle(cr, 4 * i, 0, 3, 40);
+      cairo_fill(cr);
+    }));
+    view->setImage(pictures.back());
+    shown.push_back(surfaceBytes(ViewRenderer::renderToSurface(window, 1)));
+    EXPECT_EQ(pictures.back()->scaledCopies().kept(), 1u) << i;
+    EXPECT_LE(ScaledCopies::keptBytes(), 3 * kCopy) << i;
+  }
+  // The last three drawn keep their copies; the five before them gave theirs up.
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(pictures[std::size_t(i)]->scaledCopies().kept(), i >= 5 ? 1u : 0u) << i;
+  // Drawn again, a picture whose copy went makes it again, and draws as it did.
+  view->setImage(pictures[0]);
+  EXPECT_EQ(surfaceBytes(ViewRenderer::renderToSurface(window, 1)), shown[0]);
+  EXPECT_EQ(pictures[0]->scaledCopies().made(), 2u);
+  EXPECT_EQ(pictures[5]->scaledCopies().kept(), 0u);  // now the one drawn longest ago
+
+  // A picture that goes takes its copies with it.
+  const std::size_t held = ScaledCopies::keptBytes();
+  pictures[7].reset();
+  EXPECT_EQ(ScaledCopies::keptBytes(), held - kCopy);
+  // A smaller budget lets go at once.
+  ScaledCopies::setBudget(kCopy);
+  EXPECT_LE(ScaledCopies::keptBytes(), kCopy);
+  EXPECT_EQ(pictures[0]->scaledCopies().kept(), 1u);  // the one drawn last
+  EXPECT_EQ(pictures[6]->scaledCopies().kept(), 0u);
+  ScaledCopies::setBudget(budget);
+}
+
 // Pictures drawn the same way frame after frame are drawn from kept drawings: in nine pieces,
 // turned by a quarter, tiled as a pattern colour. A later frame is pixel for pixel what drawing the
 // picture afresh gives (a picture of its own, drawn once, keeps nothing), and after a change (size,

@@ -1,13 +1,17 @@
 // Images: names with or without ".png", missing names, PNG/JPEG bytes, resizing and encoding,
 // saving to the photo album.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "UikitTest.h"
+#include "foundation/NSBundle.h"
 #include "foundation/NSRunLoop.h"
 #include "uikit/PHPhotoLibrary.h"
 #include "uikit/UIGraphics.h"
@@ -121,6 +125,73 @@ TEST_F(ImageFolderTest, NamedPicturesStayDecodedWithinTheCachesLimit) {
   for (const auto& row : rows)
     EXPECT_EQ(decodesOf([&] { UIImage::imageNamed(row.name); }), row.decodes) << row.name;
   UIImage::setCacheLimit(limit);
+}
+
+// The package's pictures are mapped as the build left them ready to draw, pixel for pixel their
+// PNGs; ready pixels that do not read right (cut short, another size, not ours) leave the PNG to
+// be decoded, and a picture whose PNG is gone is gone whatever lies beside it.
+TEST_F(ImageFolderTest, ReadyPixelsBesideAPictureAreItsPixels) {
+  const std::string package = NSBundle::mainBundle().resourcePath();
+  for (const char* name : {"app_bg", "kuang1", "button2"}) {
+    const std::string png = package + "/" + name + "@2x.png";
+    ASSERT_TRUE(std::filesystem::exists(png + ".pixels")) << name;
+    auto ready = UIImage::imageNamed(name);
+    auto decoded = UIImage::imageWithContentsOfFile(png);
+    ASSERT_NE(ready, nullptr) << name;
+    ASSERT_NE(decoded, nullptr) << name;
+    EXPECT_EQ(ready->scale(), 2) << name;
+    EXPECT_EQ(ready->size(), CGSizeMake(decoded->size().width / 2, decoded->size().height / 2)) << name;
+    EXPECT_EQ(ready->pngData(), decoded->pngData()) << name;
+    // Opaque as its PNG is (an opaque picture is drawn as a plain copy).
+    EXPECT_EQ(cairo_image_surface_get_format(ready->surface()), cairo_image_surface_get_format(decoded->surface()))
+        << name;
+  }
+
+  // Ready pixels of a 2 x 1 picture, white then red, beside a blue PNG of the same name.
+  auto readyFile = [](std::uint32_t width, std::uint32_t height, std::size_t cut, const char* magic,
+                      std::uint32_t opaque = 0) {
+    std::string bytes(64, '\0');
+    std::memcpy(bytes.data(), magic, 8);
+    const std::uint32_t fields[5] = {0x01020304u, width, height, width * 4, opaque};
+    std::memcpy(bytes.data() + 8, fields, sizeof fields);
+    for (std::uint32_t i = 0; i < width * height; ++i) {
+      const std::uint32_t pixel = i % 2 ? 0xFFFF0000u : 0xFFFFFFFFu;
+      bytes.append(reinterpret_cast<const char*>(&pixel), 4);
+    }
+    return bytes.substr(0, bytes.size() - cut);
+  };
+  struct Case {
+    const char* what;
+    std::string pixels;
+    bool read;  // else the PNG is decoded
+  };
+  const Case cases[] = {
+      {"sound", readyFile(2, 1, 0, "KPPIXEL1"), true},
+      {"opaque", readyFile(2, 1, 0, "KPPIXEL1", 1), true},
+      {"neither opaque nor not", readyFile(2, 1, 0, "KPPIXEL1", 2), false},
+      {"cut short", readyFile(2, 1, 3, "KPPIXEL1"), false},
+      {"header only", readyFile(2, 1, 8, "KPPIXEL1").substr(0, 64), false},
+      {"not ours", readyFile(2, 1, 0, "KPPIXELX"), false},
+      {"size past the rows", readyFile(2, 1, 0, "KPPIXEL1").replace(12, 4, std::string("\x09\0\0\0", 4)), false},
+  };
+  for (const auto& c : cases) {
+    UIImage::clearCache();
+    std::ofstream(folder_ / "kp-ready@2x.png", std::ios::binary)
+        << UIImage::imageWithColor(UIColor::blueColor(), {2, 1})->pngData();
+    std::ofstream(folder_ / "kp-ready@2x.png.pixels", std::ios::binary | std::ios::trunc) << c.pixels;
+    auto image = UIImage::imageNamed("kp-ready");
+    ASSERT_NE(image, nullptr) << c.what;
+    const auto p = image->pixelAt(1, 0);
+    if (c.read) {
+      EXPECT_EQ(image->size(), CGSizeMake(1, 0.5)) << c.what;
+      EXPECT_EQ(std::vector<int>({p.r, p.g, p.b, p.a}), std::vector<int>({255, 0, 0, 255})) << c.what;
+    } else {
+      EXPECT_EQ(std::vector<int>({p.r, p.g, p.b, p.a}), std::vector<int>({0, 0, 255, 255})) << c.what;
+    }
+  }
+  UIImage::clearCache();
+  std::filesystem::remove(folder_ / "kp-ready@2x.png");
+  EXPECT_EQ(UIImage::imageNamed("kp-ready"), nullptr);
 }
 
 TEST_F(ImageTest, ResizeStretchesAndEncodingsRoundTrip) {
