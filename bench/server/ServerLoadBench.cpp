@@ -557,19 +557,28 @@ long long fileSize(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
 }
 
-// Empties the server's write-ahead log from outside: a checkpoint that copies it into the database
-// and cuts it to nothing. Returns the log's size afterwards.
+// Empties the server's write-ahead log from outside: checkpoints that copy it into the database
+// and cut it to nothing, tried for up to 10 seconds while a reader still holds it. Returns the
+// log's size afterwards.
 long long emptyTheLog(const ServerProcess& server) {
+  const std::string wal = server.dbPath() + "-wal";
   sqlite3* db = nullptr;
-  if (sqlite3_open(server.dbPath().c_str(), &db) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 60000);
-    int logged = 0, copied = 0;
-    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &copied) != SQLITE_OK) {
-      std::fprintf(stderr, "kp-bench-server-load: checkpoint: %s\n", sqlite3_errmsg(db));
-    }
+  if (sqlite3_open(server.dbPath().c_str(), &db) != SQLITE_OK) {
+    std::fprintf(stderr, "kp-bench-server-load: %s\n", sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return fileSize(wal);
   }
+  sqlite3_busy_timeout(db, 2000);
+  const auto start = Clock::now();
+  int rc = SQLITE_OK;
+  while (std::chrono::duration<double>(Clock::now() - start).count() < 10) {
+    rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc == SQLITE_OK && fileSize(wal) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (rc != SQLITE_OK) std::fprintf(stderr, "kp-bench-server-load: checkpoint: %s\n", sqlite3_errmsg(db));
   sqlite3_close(db);
-  return fileSize(server.dbPath() + "-wal");
+  return fileSize(wal);
 }
 
 // Tests taken without a pause by `o.walClients` pupils for `o.walSeconds`, from an empty log, as a

@@ -2,7 +2,7 @@
 // - fill-in: the verdict on each typed text against its accepted-answer label and the answer
 //   text that is posted, beside the least work that gives the same two results (one search of the
 //   typed text in the label and the posted text built; no trimming of blanks, no splitting of
-//   alternatives): "ratio_to_floor"; and beside a plain == of the two strings, which builds
+//   alternatives): "ratio_to_floor", target within 4x; and beside a plain == of the two strings, which builds
 //   nothing: "ratio_to_equals", the real figure, with no target (a verdict trims, splits and
 //   builds a string, an == only compares);
 // - drag markers: where each question's marker sits in its label (measured with the app's text
