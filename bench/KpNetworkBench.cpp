@@ -1,6 +1,8 @@
 // GET round trip on loopback against the demo server: the web API client (request building,
 // worker hop, JSON decoding, completion on the main queue) against a bare libcurl GET of the same
-// URL, each with a fresh easy handle. The interleaved run reports both and their ratio.
+// URL, each with a fresh easy handle. The interleaved run reports both and their ratio. A GET
+// succeeds with status 200 and a body (the client's: a decoded JSON object); a failure ends the
+// run with an error instead of a figure.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -108,22 +110,32 @@ bool curlGet(const std::string& url) {
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &sink);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   CURLcode rc = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(curl);
-  return rc == CURLE_OK && !body.empty();
+  return rc == CURLE_OK && status == 200 && !body.empty();
 }
 
 void BM_KpNetworkGET(benchmark::State& state) {
   if (!setUp(state)) return;
-  for (auto _ : state)
-    if (!kpGet()) state.SkipWithError("request failed");
+  for (auto _ : state) {
+    if (!kpGet()) {
+      state.SkipWithError("request failed");
+      break;
+    }
+  }
 }
 BENCHMARK(BM_KpNetworkGET)->UseRealTime();
 
 void BM_BareCurlGET(benchmark::State& state) {
   if (!setUp(state)) return;
   const std::string url = sameURL();
-  for (auto _ : state)
-    if (!curlGet(url)) state.SkipWithError("request failed");
+  for (auto _ : state) {
+    if (!curlGet(url)) {
+      state.SkipWithError("request failed");
+      break;
+    }
+  }
 }
 BENCHMARK(BM_BareCurlGET)->UseRealTime();
 
@@ -134,17 +146,25 @@ HTTPRequest sameRequest() {
                                                  KpNetwork::getDictionaryWithDictionary(nullptr));
 }
 
-void transportOnWorker(const HTTPRequest& request) {
+bool answered(const HTTPTransport::Result& result) {
+  return !result.error && result.response && result.response->statusCode == 200 && !result.response->body.empty();
+}
+
+bool transportOnWorker(const HTTPRequest& request) {
   auto out = std::make_shared<Outcome>();
   HTTPTransport::enqueue([out, request] {
-    HTTPTransport::perform(request, HTTPSecurityPolicy(), HTTPTransport::Options{});
-    dispatch_async_main([out] { out->done = true; });
+    const bool ok = answered(HTTPTransport::perform(request, HTTPSecurityPolicy(), HTTPTransport::Options{}));
+    dispatch_async_main([out, ok] {
+      out->ok = ok;
+      out->done = true;
+    });
   });
   NSRunLoop::main().runUntil([out] { return out->done; }, 10);
+  return out->ok;
 }
 
 // All in turn, so that all see the same machine state; reports each mean and the ratio of the
-// client to bare libcurl. transport_us against curl_us is the cost of the transport's own
+// client to bare libcurl; any of the four requests failing stops the run with an error. transport_us against curl_us is the cost of the transport's own
 // settings, worker_us against transport_us the cost of the two hand-offs.
 void BM_GETRoundTripRatio(benchmark::State& state) {
   if (!setUp(state)) return;
@@ -153,21 +173,29 @@ void BM_GETRoundTripRatio(benchmark::State& state) {
   const std::string url = sameURL();
   const HTTPRequest request = sameRequest();
   double kp = 0, bare = 0, transport = 0, worker = 0;
+  bool failed = false;
   for (auto _ : state) {
     auto t0 = clock::now();
-    kpGet();
+    const bool kpOk = kpGet();
     auto t1 = clock::now();
-    curlGet(url);
+    const bool curlOk = curlGet(url);
     auto t2 = clock::now();
-    HTTPTransport::perform(request, HTTPSecurityPolicy(), HTTPTransport::Options{});
+    const bool transportOk = answered(HTTPTransport::perform(request, HTTPSecurityPolicy(), HTTPTransport::Options{}));
     auto t3 = clock::now();
-    transportOnWorker(request);
+    const bool workerOk = transportOnWorker(request);
     auto t4 = clock::now();
+    // A request that failed fast would flatter its side: the run reports no ratio at all.
+    if (!kpOk || !curlOk || !transportOk || !workerOk) {
+      state.SkipWithError(!kpOk ? "the client's GET failed" : !curlOk ? "the bare GET failed" : "the transport's GET failed");
+      failed = true;
+      break;
+    }
     kp += us(t0, t1);
     bare += us(t1, t2);
     transport += us(t2, t3);
     worker += us(t3, t4);
   }
+  if (failed) return;
   double n = static_cast<double>(state.iterations());
   state.counters["kp_us"] = kp / n;
   state.counters["curl_us"] = bare / n;

@@ -15,9 +15,10 @@
 // Before the phases it times two lists that read foot-prints, a pupil's week task list and a
 // teacher's class task progress, with the sample's foot-prints only and again after 200,000
 // foot-prints of other pupils are written into the database, and prints the ratio of the two.
-// Then one pupil (--wal-clients) records foot-prints without a pause for a minute (--wal-seconds)
-// and it prints the size of the write-ahead log at its largest, at the end of the minute and a few
-// seconds after the writes stopped.
+// Then, from an emptied write-ahead log, one pupil (--wal-clients) takes tests without a pause for
+// a minute (--wal-seconds): each a new attempt handed out, its questions answered, the attempt
+// submitted, all new rows; it prints the size of the log at its largest, at the end of the minute
+// and a few seconds after the writes stopped, and the rows the tests added.
 // After the phases it fills the sample class to 30 pupils who have opened every item of the course
 // and times both lists again, at the sample course and once the course holds nine times its items
 // (copies of its weeks, tasks and items, opened by the same pupils), and prints their ratio.
@@ -288,6 +289,8 @@ class BenchClient {
     }
     return true;
   }
+  // A hand-out whose questions are then answered: their count, 0 when it failed.
+  std::size_t handOutNew(Samples& s) { return handOut(s) ? questions_.size() : 0; }
   bool submit(Samples& s) {
     httplib::MultipartFormDataItems form = {{"studentExaminationId", attempt_, "", ""}};
     const bool ok = timed(s, kSubmit, [&] {
@@ -554,13 +557,43 @@ long long fileSize(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
 }
 
-// Foot-prints written without a pause by `o.walClients` pupils for `o.walSeconds`: the log's size
-// at its largest (sampled every 50 ms), at the end, and 1, 2 and 5 seconds after.
+// Empties the server's write-ahead log from outside: checkpoints that copy it into the database
+// and cut it to nothing, tried for up to 10 seconds while a reader still holds it. Returns the
+// log's size afterwards.
+long long emptyTheLog(const ServerProcess& server) {
+  const std::string wal = server.dbPath() + "-wal";
+  sqlite3* db = nullptr;
+  if (sqlite3_open(server.dbPath().c_str(), &db) != SQLITE_OK) {
+    std::fprintf(stderr, "kp-bench-server-load: %s\n", sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return fileSize(wal);
+  }
+  sqlite3_busy_timeout(db, 2000);
+  const auto start = Clock::now();
+  int rc = SQLITE_OK;
+  while (std::chrono::duration<double>(Clock::now() - start).count() < 10) {
+    rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc == SQLITE_OK && fileSize(wal) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (rc != SQLITE_OK) std::fprintf(stderr, "kp-bench-server-load: checkpoint: %s\n", sqlite3_errmsg(db));
+  sqlite3_close(db);
+  return fileSize(wal);
+}
+
+// Tests taken without a pause by `o.walClients` pupils for `o.walSeconds`, from an empty log, as a
+// pupil takes one: a new attempt handed out, each of its questions answered, the attempt submitted
+// (every step writes new rows). The log's size at its largest (sampled every 50 ms), at the end,
+// and 1, 2 and 5 seconds after; the rows the tests added.
 void walUnderSteadyWrites(const ServerProcess& server, const Options& o, const std::vector<Account>& accounts) {
   const std::string wal = server.dbPath() + "-wal";
-  const long long before = fileSize(wal);
+  const char* const kRows =
+      "SELECT (SELECT COUNT(*) FROM exam_attempts) + (SELECT COUNT(*) FROM exam_attempt_questions)"
+      " + (SELECT COUNT(*) FROM exam_answers)";
+  const long long rowsBefore = countOf(server.dbPath(), kRows);
+  const long long before = emptyTheLog(server);
   std::atomic<bool> stop{false};
-  std::atomic<long> writes{0}, failures{0};
+  std::atomic<long> writes{0}, failures{0}, tests{0};
   std::vector<std::thread> writers;
   for (int i = 0; i < o.walClients && i < static_cast<int>(accounts.size()); ++i) {
     writers.emplace_back([&, i] {
@@ -569,12 +602,23 @@ void walUnderSteadyWrites(const ServerProcess& server, const Options& o, const s
       c.token(s);
       c.login(s);
       while (!stop) {
-        if (!c.write1(s)) ++failures;
+        const std::size_t questions = c.handOutNew(s);
         ++writes;
+        if (questions == 0) {
+          ++failures;
+          continue;
+        }
+        for (std::size_t n = 0; n < questions && !stop; ++n) {
+          if (!c.write2(s, n)) ++failures;
+          ++writes;
+        }
+        if (!c.submit(s)) ++failures;
+        ++writes;
+        ++tests;
       }
     });
   }
-  long long largest = 0;
+  long long largest = before;
   const auto start = Clock::now();
   while (std::chrono::duration<double>(Clock::now() - start).count() < o.walSeconds) {
     largest = std::max(largest, fileSize(wal));
@@ -591,11 +635,13 @@ void walUnderSteadyWrites(const ServerProcess& server, const Options& o, const s
     std::this_thread::sleep_until(stopped + std::chrono::seconds(waits[k]));
     after[k] = fileSize(wal);
   }
+  const long long rowsAfter = countOf(server.dbPath(), kRows);
   const double mb = 1024.0 * 1024.0;
-  std::printf("write-ahead log: %.1f MB before %.0f s of foot-prints by %d pupil(s) (%ld writes, %ld failed);"
-              " largest %.1f MB, at the end %.1f MB, 1 s later %.1f MB, 2 s later %.1f MB, 5 s later %.1f MB\n",
-              before / mb, o.walSeconds, o.walClients, writes.load(), failures.load(), largest / mb, atEnd / mb,
-              after[0] / mb, after[1] / mb, after[2] / mb);
+  std::printf("write-ahead log: %.1f MB at the start (emptied), %.0f s of tests by %d pupil(s) (%ld tests, %ld writes,"
+              " %ld failed, %lld new rows); largest %.1f MB, at the end %.1f MB, 1 s later %.1f MB, 2 s later %.1f MB,"
+              " 5 s later %.1f MB\n",
+              before / mb, o.walSeconds, o.walClients, tests.load(), writes.load(), failures.load(),
+              rowsAfter - rowsBefore, largest / mb, atEnd / mb, after[0] / mb, after[1] / mb, after[2] / mb);
   std::fflush(stdout);
 }
 

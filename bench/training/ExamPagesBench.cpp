@@ -1,18 +1,22 @@
-// The exam reply of a 40-group paper to all its pages built, in milliseconds of CPU per page,
-// beside decoding the reply's text into Value; target under 8 ms a page. Then papers of 25 and of
-// 400 groups (16 times the groups), built in turn several times each, in CPU time: the median cost
-// of the large one over the small one's: about 16 for pages built in linear time, about 256 for a
-// build that grows with the square of the groups; the counter "reads_linear" is 1 below their
-// geometric middle, 64, so that noise of a shared machine cannot flip the reading either way. The paper is the demo server's weekly
-// test (every kind of group and question), its groups repeated. The training screen sits in a
-// 375 x 667 window; its own request goes to a closed port, so only the recorded reply builds pages.
-// CPU time of the process, so a busy machine slows neither size more than the other.
-// Then the shown paper of 25 and of 1,600 groups (every page kept in the tree) drawn at scale 2:
-// the first frame, the second and a later one apart, and the window's idle check (does anything
-// on it animate?) that runs whenever nothing is to be drawn; target: a later frame and the idle
-// check at 1,600 groups within 1.5x of 25.
+// The exam screen's turns with a paper of 25 groups beside one of 1,600, in process CPU time at
+// scale 2 in a 375 x 667 window, the two sizes in turn several times (so a slow stretch of a shared
+// machine falls on both), medians and the worst:
+//   opening     the reply handed to the screen (decoded: the client decodes off the main thread)
+//               to the first frame drawn: the screen's handling, layout and that frame; target: at
+//               1,600 groups within 2x of 25;
+//   decode      the reply's text into Value, apart (the client's worker thread does it);
+//   records     the decoded reply read into the test's records, the opening's first step, timed
+//               again apart: the part of the opening that follows the size of the paper;
+//   frames      the second frame and a later one; target: a later frame at 1,600 within 1.5x of 25;
+//   idle check  the window's check whether anything on it animates, run whenever nothing is to be
+//               drawn; the same target;
+//   page turn   a swipe's slide to the next page played to its end, laid out and drawn.
+// The counter "pages_built_*" is how many pages exist once the test has opened. The paper is the
+// demo server's weekly test (every kind of group and question), its groups repeated; the screen's
+// own request goes to a closed port, so only the recorded reply builds pages.
 // Run by hand: build/bench/training/bench_exam_pages
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
 #include <time.h>
 
@@ -24,8 +28,11 @@
 #include <vector>
 
 #include "../DemoServerSession.h"
-#include "../FrameCpu.h"
 #include "foundation/Clock.h"
+#include "foundation/NSRunLoop.h"
+#include "foundation/Settings.h"
+#include "network/KpNetwork.h"
+#include "render/ViewRenderer.h"
 #include "exam/KpZGroupPager.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UINavigationController.h"
@@ -96,64 +103,12 @@ std::pair<std::shared_ptr<UIWindow>, std::shared_ptr<KpZTrainingViewController>>
   return {window, training};
 }
 
-void BM_ExamReplyToAllPagesBesideDecoding(benchmark::State& state) {
-  const std::string paper = recordedPaper();
-  if (paper.empty()) {
-    state.SkipWithError("no paper from the demo server (build kp-demo-api or set KP_BENCH_API)");
-    return;
-  }
-  Settings::shared().set("api.host", "127.0.0.1:9");
-  UIScreen::mainScreen().setSize({375, 667});
-  NSRunLoop::main().setClock(std::make_shared<VirtualClock>(1.7e9));
-  double buildMs = 0, decodeMs = 0;
-  std::size_t pages = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto [window, training] = openTraining();
-    state.ResumeTiming();
-
-    const double t0 = cpuMs();
-    auto decoded = parseJSON(paper);
-    decodeMs += msSince(t0);
-    const double t1 = cpuMs();
-    training->etReply(*decoded);
-    buildMs += msSince(t1);
-
-    state.PauseTiming();
-    pages = training->pager() ? training->pager()->pageCount() : 0;
-    window.reset();
-    NSRunLoop::main().advance(1);
-    state.ResumeTiming();
-  }
-  NSRunLoop::main().setClock(nullptr);
-  const double perPage = static_cast<double>(state.iterations()) * kGroups;
-  state.counters["pages"] = static_cast<double>(pages);
-  state.counters["reply_bytes"] = static_cast<double>(paper.size());
-  state.counters["build_ms_per_page"] = buildMs / perPage;
-  state.counters["decode_ms_per_page"] = decodeMs / perPage;
-  state.counters["ratio"] = decodeMs > 0 ? buildMs / decodeMs : 0;
-}
-BENCHMARK(BM_ExamReplyToAllPagesBesideDecoding)->Unit(benchmark::kMillisecond)->Iterations(10);
-
 // The paper of `groups` groups as the demo server would send it; "" without the server.
 std::string paperOf(std::size_t groups) {
   gGroups = groups;
   std::string paper = recordedPaper();
   gGroups = kGroups;
   return paper;
-}
-
-// CPU milliseconds to build all pages of the paper once (the reply handled, the window laid out).
-double buildAllPages(const std::string& paper) {
-  auto [window, training] = openTraining();
-  auto decoded = parseJSON(paper);
-  const double t0 = cpuMs();
-  training->etReply(*decoded);
-  window->layoutTree();
-  const double ms = msSince(t0);
-  window.reset();
-  NSRunLoop::main().advance(1);
-  return ms;
 }
 
 double median(std::vector<double> v) {
@@ -178,97 +133,145 @@ bool openPapers(benchmark::State& state, std::size_t smallGroups, std::size_t la
   return true;
 }
 
-// 25 groups beside 400, each built kSamples times, the two sizes in turn (so a slow stretch of a
-// shared machine falls on both), after one build of each that is not counted.
-void BM_ExamPagesSixteenTimesTheGroups(benchmark::State& state) {
-  constexpr std::size_t kSmall = 25, kLarge = 400;
-  constexpr int kSamples = 9;
-  std::string small, large;
-  if (!openPapers(state, kSmall, kLarge, small, large)) return;
-  std::vector<double> smallMs, largeMs;
-  for (auto _ : state) {
-    buildAllPages(small);
-    buildAllPages(large);
-    for (int i = 0; i < kSamples; ++i) {
-      smallMs.push_back(buildAllPages(small));
-      largeMs.push_back(buildAllPages(large));
-    }
+// Draws the window's tree into a surface of the screen's pixels at scale 2, as the host does.
+class Frames {
+ public:
+  Frames() : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 750, 1334)) {
+    // The window's surface is there before the screen comes: the first frame does not pay for
+    // touching its memory.
+    cairo_t* cr = cairo_create(surface_);
+    cairo_paint(cr);
+    cairo_destroy(cr);
   }
-  NSRunLoop::main().setClock(nullptr);
-  const double s = median(smallMs), l = median(largeMs);
-  state.counters["small_groups"] = kSmall;
-  state.counters["large_groups"] = kLarge;
-  state.counters["samples"] = static_cast<double>(smallMs.size());
-  state.counters["small_cpu_ms"] = s;
-  state.counters["large_cpu_ms"] = l;
-  state.counters["small_cpu_ms_max"] = smallMs.empty() ? 0 : *std::max_element(smallMs.begin(), smallMs.end());
-  state.counters["large_cpu_ms_max"] = largeMs.empty() ? 0 : *std::max_element(largeMs.begin(), largeMs.end());
-  state.counters["ratio"] = s > 0 ? l / s : 0;
-  const double linear = static_cast<double>(kLarge / kSmall);
-  state.counters["linear_bound"] = linear;
-  state.counters["reads_linear"] = s > 0 && l / s < linear * 4 ? 1 : 0;
-}
-BENCHMARK(BM_ExamPagesSixteenTimesTheGroups)->Unit(benchmark::kMillisecond)->Iterations(1);
+  ~Frames() { cairo_surface_destroy(surface_); }
+  Frames(const Frames&) = delete;
+  Frames& operator=(const Frames&) = delete;
+  void draw(const std::shared_ptr<UIView>& root) {
+    cairo_t* cr = cairo_create(surface_);
+    cairo_scale(cr, 2, 2);
+    ViewRenderer::drawRoot(cr, root);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface_);
+  }
 
-// The paper shown (its reply handled, the window laid out and settled), drawn at scale 2, then its
-// idle check asked `checks` times.
-struct ShownPaper {
-  FrameCpu frames;
-  double idleCheckUs = 0;
+ private:
+  cairo_surface_t* surface_;
 };
-ShownPaper drawShownPaper(benchmark::State& state, const std::string& paper) {
+
+struct Turns {
+  double decodeMs = 0, recordsMs = 0, openingMs = 0, secondMs = 0, laterMs = 0, idleCheckUs = 0, pageTurnMs = 0;
+  double pagesBuilt = 0;
+};
+
+// One opening of the paper: the window shown with its request answered, then the reply handled
+// and drawn, then the frames after it, the idle check and one page turn.
+Turns openAndTurn(const std::string& paper) {
   constexpr int kLater = 30, kChecks = 200;
+  Turns out;
   auto [window, training] = openTraining();
-  training->etReply(*parseJSON(paper));
+  Frames frames;
+  frames.draw(window);  // the screen as it waits for its reply
+  double t0 = cpuMs();
+  auto decoded = parseJSON(paper);
+  out.decodeMs = msSince(t0);
+
+  // Reading the reply into the test's records, which the opening does first, timed apart.
+  t0 = cpuMs();
+  {
+    const auto records = KpZTestTrain::initWithDictionary(valueFor(*decoded, "data"));
+    benchmark::DoNotOptimize(records.questionGroupListArray.size());
+  }
+  out.recordsMs = msSince(t0);
+
+  t0 = cpuMs();
+  training->etReply(*decoded);
   window->layoutTree();
+  frames.draw(window);
+  out.openingMs = msSince(t0);
+  auto pager = training->pager();
+  for (const auto& page : pager->viewControllers) out.pagesBuilt += page ? 1 : 0;
+
+  // The appearance sounds and coin of the opening end; the screen is at rest.
   NSRunLoop::main().advance(1);
   window->layoutTree();
-  ShownPaper out;
-  state.PauseTiming();
-  out.frames = FrameCpu::measure(state, window, CGSizeMake(375, 667), 2, kLater);
-  state.ResumeTiming();
+  t0 = cpuMs();
+  frames.draw(window);
+  out.secondMs = msSince(t0);
+  t0 = cpuMs();
+  for (int i = 0; i < kLater; ++i) frames.draw(window);
+  out.laterMs = msSince(t0) / kLater;
+
   bool animating = false;
-  const double t0 = cpuMs();
+  t0 = cpuMs();
   for (int i = 0; i < kChecks; ++i) animating = window->layer()->showsAnimation() || animating;
   out.idleCheckUs = msSince(t0) * 1e3 / kChecks;
   benchmark::DoNotOptimize(animating);
+
+  t0 = cpuMs();
+  if (pager->pageCount() > 1) pager->slideToViewControllerAtIndex(pager->currentPage + 1);
+  NSRunLoop::main().advance(1.1);
+  window->layoutTree();
+  frames.draw(window);
+  out.pageTurnMs = msSince(t0);
+
   window.reset();
   NSRunLoop::main().advance(1);
   return out;
 }
 
-// 25 groups beside 1,600, shown in turn kSamples times each: medians of each frame and of the
-// idle check, and the large paper's over the small one's.
-void BM_ExamFramesAndIdleCheck25vs1600(benchmark::State& state) {
-  constexpr std::size_t kSmall = 25, kLarge = 1600;
-  constexpr int kSamples = 3;
-  std::string small, large;
-  if (!openPapers(state, kSmall, kLarge, small, large)) return;
-  std::vector<double> first[2], second[2], later[2], idle[2];
+double worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+void BM_ExamTurns25vs1600(benchmark::State& state) {
+  constexpr std::size_t kSizes[2] = {25, 1600};
+  constexpr int kSamples = 7;
+  std::string papers[2];
+  if (!openPapers(state, kSizes[0], kSizes[1], papers[0], papers[1])) return;
+  std::vector<double> decode[2], records[2], opening[2], second[2], later[2], idle[2], turn[2];
+  double built[2] = {0, 0};
   for (auto _ : state) {
+    state.PauseTiming();
+    // One opening of each that is not counted: what the process keeps between screens is there.
+    for (const auto& paper : papers) openAndTurn(paper);
     for (int i = 0; i < kSamples; ++i) {
       for (int size = 0; size < 2; ++size) {
-        const ShownPaper shown = drawShownPaper(state, size == 0 ? small : large);
-        first[size].push_back(shown.frames.firstMs);
-        second[size].push_back(shown.frames.secondMs);
-        later[size].push_back(shown.frames.laterMs);
-        idle[size].push_back(shown.idleCheckUs);
+        const Turns t = openAndTurn(papers[size]);
+        decode[size].push_back(t.decodeMs);
+        records[size].push_back(t.recordsMs);
+        opening[size].push_back(t.openingMs);
+        second[size].push_back(t.secondMs);
+        later[size].push_back(t.laterMs);
+        idle[size].push_back(t.idleCheckUs);
+        turn[size].push_back(t.pageTurnMs);
+        built[size] = t.pagesBuilt;
       }
     }
+    state.ResumeTiming();
   }
   NSRunLoop::main().setClock(nullptr);
-  const char* names[2] = {"25", "1600"};
   for (int size = 0; size < 2; ++size) {
-    state.counters[std::string("frame1_cpu_ms_") + names[size]] = median(first[size]);
-    state.counters[std::string("frame2_cpu_ms_") + names[size]] = median(second[size]);
-    state.counters[std::string("later_frame_cpu_ms_") + names[size]] = median(later[size]);
-    state.counters[std::string("idle_check_us_") + names[size]] = median(idle[size]);
+    const std::string n = std::to_string(kSizes[size]);
+    state.counters["pages_built_" + n] = built[size];
+    state.counters["opening_cpu_ms_" + n] = median(opening[size]);
+    state.counters["opening_cpu_ms_max_" + n] = worst(opening[size]);
+    state.counters["decode_cpu_ms_" + n] = median(decode[size]);
+    state.counters["records_cpu_ms_" + n] = median(records[size]);
+    state.counters["frame2_cpu_ms_" + n] = median(second[size]);
+    state.counters["later_frame_cpu_ms_" + n] = median(later[size]);
+    state.counters["idle_check_us_" + n] = median(idle[size]);
+    state.counters["page_turn_cpu_ms_" + n] = median(turn[size]);
+    state.counters["page_turn_cpu_ms_max_" + n] = worst(turn[size]);
   }
-  const double laterSmall = median(later[0]), idleSmall = median(idle[0]);
-  state.counters["later_frame_ratio"] = laterSmall > 0 ? median(later[1]) / laterSmall : 0;
-  state.counters["idle_check_ratio"] = idleSmall > 0 ? median(idle[1]) / idleSmall : 0;
+  auto ratio = [](const std::vector<double>* v) {
+    const double small = median(v[0]);
+    return small > 0 ? median(v[1]) / small : 0;
+  };
+  state.counters["samples"] = kSamples;
+  state.counters["opening_ratio"] = ratio(opening);
+  state.counters["later_frame_ratio"] = ratio(later);
+  state.counters["idle_check_ratio"] = ratio(idle);
+  state.counters["page_turn_ratio"] = ratio(turn);
 }
-BENCHMARK(BM_ExamFramesAndIdleCheck25vs1600)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExamTurns25vs1600)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

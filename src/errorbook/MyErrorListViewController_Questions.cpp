@@ -54,7 +54,10 @@ std::shared_ptr<UIView> MyErrorListViewController::erJiScrollerViewwithInteger(s
 std::shared_ptr<UIView> MyErrorListViewController::isScrollerViewWithInteger(std::size_t p) {
   const auto& group = testTrain_->questionGroupListArray[p];
   const double W = screenW();
-  if (p == 0 && pager_->tiMuLabel) pager_->tiMuLabel->setText(groupTitle(group.questionStemType, 1, true));
+  // The first page names its group when the list opens on it (not when it is built later on the way back).
+  if (p == 0 && pager_->currentPage == 0 && pager_->tiMuLabel) {
+    pager_->tiMuLabel->setText(groupTitle(group.questionStemType, 1, true));
+  }
   const long long st = group.questionStemType;
   if (st == 7 || st == 13 || st == 17) {
     auto reading = KpZTrainYueDuView::initWithData(group, true);

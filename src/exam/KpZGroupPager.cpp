@@ -1,5 +1,8 @@
 #include "exam/KpZGroupPager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Lib/audio/KpScreenSound.h"
 #include "Lib/audio/KpPlaylist.h"
 #include "foundation/Log.h"
@@ -102,17 +105,62 @@ void KpZGroupPager::buildPager(const std::shared_ptr<UIView>& view, double top, 
   scrollView->pagingEnabled = true;
   scrollView->bounces = false;
   scrollView->showsHorizontalScrollIndicator = false;
-  viewControllers.clear();
-  for (std::size_t i = 0; i < pages; ++i) {
-    auto page = std::make_shared<UIViewController>();
-    page->view()->setBackgroundColor(UIColor::clearColor());
-    page->view()->setFrame(CGRectMake(static_cast<double>(i) * bounds.size.width, 0, bounds.size.width, bounds.size.height));
-    if (auto body = content(i)) page->view()->addSubview(body);
-    addSwipes(page->view());
-    scrollView->addSubview(page->view());
-    viewControllers.push_back(page);
-  }
+  content_ = content;
+  pageWidth_ = bounds.size.width;
+  pageHeight_ = bounds.size.height;
+  viewControllers.assign(pages, nullptr);
+  attached_.clear();
+  if (currentPage < 0 || currentPage >= static_cast<int>(pages)) currentPage = 0;
+  showPages(currentPage - 1, currentPage + 1);
+  scrollView->setDelegate(shared_from_this());
   view->addSubview(scrollView);
+}
+
+std::shared_ptr<UIViewController> KpZGroupPager::page(std::size_t i) {
+  if (i >= viewControllers.size()) return nullptr;
+  if (viewControllers[i]) return viewControllers[i];
+  auto page = std::make_shared<UIViewController>();
+  page->view()->setBackgroundColor(UIColor::clearColor());
+  page->view()->setFrame(CGRectMake(static_cast<double>(i) * pageWidth_, 0, pageWidth_, pageHeight_));
+  // Kept before its content is built: what the content asks of the pager finds the page.
+  viewControllers[i] = page;
+  if (content_) {
+    if (auto body = content_(i)) page->view()->addSubview(body);
+  }
+  addSwipes(page->view());
+  if (onPageBuilt) onPageBuilt(i, page);
+  return page;
+}
+
+void KpZGroupPager::showPages(long first, long last) {
+  if (!scrollView) return;
+  first = std::max(first, 0L);
+  last = std::min(last, static_cast<long>(viewControllers.size()) - 1);
+  for (long i = first; i <= last; ++i) {
+    const auto index = static_cast<std::size_t>(i);
+    auto p = page(index);
+    if (p && attached_.insert(index).second) scrollView->addSubview(p->view());
+  }
+}
+
+void KpZGroupPager::keepOnlyNearPages() {
+  for (auto it = attached_.begin(); it != attached_.end();) {
+    const long distance = static_cast<long>(*it) - currentPage;
+    if (distance >= -1 && distance <= 1) {
+      ++it;
+      continue;
+    }
+    if (*it < viewControllers.size() && viewControllers[*it]) viewControllers[*it]->view()->removeFromSuperview();
+    it = attached_.erase(it);
+  }
+}
+
+void KpZGroupPager::scrollViewDidScroll(const std::shared_ptr<UIScrollView>& scroller) {
+  if (scroller != scrollView || pageWidth_ <= 0) return;
+  const double x = scroller->contentOffset().x;
+  const long first = static_cast<long>(std::floor(x / pageWidth_));
+  const long last = static_cast<long>(std::ceil((x + scroller->width()) / pageWidth_)) - 1;
+  showPages(first - 1, last + 1);
 }
 
 void KpZGroupPager::resumeAt(int page) {
@@ -121,7 +169,9 @@ void KpZGroupPager::resumeAt(int page) {
     scrollView->setContentOffset(CGPointMake(page * UIScreen::mainScreen().bounds().size.width, 0));
   } else {
     currentPage = 0;
+    if (scrollView) scrollView->setContentOffset(CGPointMake(0, 0));
   }
+  keepOnlyNearPages();
   if (onTitles && pageCount() > 0) onTitles(currentPage);
 }
 
@@ -149,8 +199,10 @@ void KpZGroupPager::changeViewController(const std::shared_ptr<UIGestureRecogniz
 }
 
 void KpZGroupPager::slideToViewControllerAtIndex(int target) {
-  auto oldPage = viewControllers[static_cast<std::size_t>(currentPage)];
-  auto newPage = viewControllers[static_cast<std::size_t>(target)];
+  // The page slid to and the one after it in the same direction are ready before anything moves.
+  showPages(std::min(currentPage, target) - 1, std::max(currentPage, target) + 1);
+  auto oldPage = page(static_cast<std::size_t>(currentPage));
+  auto newPage = page(static_cast<std::size_t>(target));
   const int old = currentPage;
   std::function<void(const std::shared_ptr<UIView>&)> resetScrollers = [&](const std::shared_ptr<UIView>& v) {
     if (v->tag() == 99987) {
@@ -175,9 +227,10 @@ void KpZGroupPager::slideToViewControllerAtIndex(int target) {
         oldPage->viewDidDisappear(true);
       });
   UIView::animateWithDuration(0.25, 0.75, 0, [&] { newPage->view()->setTransform(CGAffineTransformIdentity); },
-                              [oldPage, newPage](bool) {
+                              [weak, oldPage, newPage](bool) {
                                 oldPage->view()->setTransform(CGAffineTransformIdentity);
                                 newPage->viewDidAppear(true);
+                                if (auto self = weak.lock()) self->keepOnlyNearPages();
                               });
   if (onLeave) onLeave(old);
   currentPage = target;

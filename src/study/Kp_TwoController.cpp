@@ -74,6 +74,9 @@ std::shared_ptr<UIView> Kp_TwoController::listView() {
   tableView = UITableView::create(CGRectMake(20, 120, w - 40, h - 200), UITableViewStyle::Plain);
   tableView->setBackgroundColor(UIColor::clearColor());
   tableView->separatorColor = UIColor::clearColor();
+  // A row's height lays out its name: asked for as the row comes on screen, not for every row
+  // on each reload. Rows not shown yet count at the least height a row has.
+  tableView->estimatedRowHeight = 40;
   tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
   tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
   container->addSubview(tableView);
@@ -201,7 +204,7 @@ std::shared_ptr<UITableViewCell> Kp_TwoController::tableView_cellForRowAtIndexPa
   if (auto label = cell->taskInfoLabel.lock()) {
     label->setText(info.name.value_or(""));
     // The name's label is as tall as its row, so a long name shows whole.
-    label->setHeight(tableView_heightForRowAtIndexPath(table, indexPath));
+    label->setHeight(table->rectForRowAtIndexPath(indexPath).size.height);
   }
   if (auto num = cell->numLable.lock()) {
     num->setText(std::to_string(row + 1) + ".");

@@ -161,6 +161,8 @@ void KpZTrainingViewController::etReply(const Value& reply) {
   NSLog("试题: " + testTrain_->title);
   pager_->topLabel->setText("1/" + std::to_string(testTrain_->questionGroupListArray.size()));
   startClock();
+  // The pages near the group the test resumes at are the ones built first.
+  pager_->currentPage = groupIndex;
   buildPages();
   pager_->resumeAt(groupIndex);
 }
@@ -170,20 +172,25 @@ void KpZTrainingViewController::buildPages() {
   // Without the board (a redo from a passage result) the pages start under the title bar.
   const double topY = pager_->diaoView ? 114 : 64;
   std::weak_ptr<KpZTrainingViewController> weak = self();
+  // Pages are built as they come near the screen; each is set up as it is built.
+  pager_->onPageBuilt = [weak, topY](std::size_t i, const std::shared_ptr<UIViewController>& page) {
+    if (auto s = weak.lock()) s->pageBuilt(i, page->view(), topY);
+  };
   pager_->buildPager(view(), topY, pages, [weak](std::size_t i) -> std::shared_ptr<UIView> {
     auto s = weak.lock();
     return s ? s->erJiScrollerViewwithInteger(i) : nullptr;
   });
-  for (std::size_t i = 0; i < pager_->viewControllers.size(); ++i) pageOfView_[pager_->viewControllers[i]->view().get()] = i;
-  showKeptAnswers();
+}
+
+void KpZTrainingViewController::pageBuilt(std::size_t i, const std::shared_ptr<UIView>& page, double topY) {
+  pageOfView_[page.get()] = i;
+  if (KpZAnswerSender::shared().pendingCount() > 0) showKeptAnswersIn(page);
   // A page's scroller is taller than the part of the pager the screen shows: the rest of its
   // content is let scroll up into sight.
-  for (const auto& page : pager_->viewControllers) {
-    if (auto scroller = std::dynamic_pointer_cast<UIScrollView>(page->view()->viewWithTag(99987))) {
-      UIEdgeInsets inset = scroller->contentInset();
-      inset.bottom = std::max(inset.bottom, topY + scroller->height() - view()->height());
-      scroller->setContentInset(inset);
-    }
+  if (auto scroller = std::dynamic_pointer_cast<UIScrollView>(page->viewWithTag(99987))) {
+    UIEdgeInsets inset = scroller->contentInset();
+    inset.bottom = std::max(inset.bottom, topY + scroller->height() - view()->height());
+    scroller->setContentInset(inset);
   }
 }
 

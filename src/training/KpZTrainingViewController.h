@@ -84,6 +84,7 @@ class KpZTrainingViewController : public UIViewController, public KpZAnswerTarge
   void rightBarButtonClick();
   void submitConfirmed();
   void buildPages();
+  void pageBuilt(std::size_t index, const std::shared_ptr<UIView>& page, double topY);
   void startClock();
   void stopClock();
   void timerVoid();

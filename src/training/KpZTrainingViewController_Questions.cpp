@@ -109,7 +109,10 @@ std::shared_ptr<UIButton> KpZTrainingViewController::listenButton(std::size_t p,
 std::shared_ptr<UIView> KpZTrainingViewController::isScrollerViewWithInteger(std::size_t p) {
   const auto& group = testTrain_->questionGroupListArray[p];
   const double W = screenW();
-  if (p == 0 && pager_->tiMuLabel) pager_->tiMuLabel->setText(KpZGroupPager::groupTitle(group.questionStemType, 1));
+  // The first page names its group when the test opens on it (not when it is built later on the way back).
+  if (p == 0 && pager_->currentPage == 0 && pager_->tiMuLabel) {
+    pager_->tiMuLabel->setText(KpZGroupPager::groupTitle(group.questionStemType, 1));
+  }
   const long long st = group.questionStemType;
   if (st == 7 || st == 13 || st == 17 || st == 19 || st == 21) {
     auto reading = KpZTrainYueDuView::initWithData(group, false);
@@ -369,7 +372,9 @@ void KpZTrainingViewController::placeChip(QuestionDragButton& chip, UILabel& tex
 
 void KpZTrainingViewController::showKeptAnswers() {
   if (KpZAnswerSender::shared().pendingCount() == 0) return;
-  for (const auto& page : pager_->viewControllers) showKeptAnswersIn(page->view());
+  for (const auto& page : pager_->viewControllers) {
+    if (page) showKeptAnswersIn(page->view());
+  }
 }
 
 void KpZTrainingViewController::showKeptAnswersIn(const std::shared_ptr<UIView>& parent) {

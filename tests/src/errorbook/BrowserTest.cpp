@@ -60,7 +60,7 @@ class Browser : public ErrorBookTest {
     return vc;
   }
   std::shared_ptr<UIView> page(const std::shared_ptr<MyErrorListViewController>& vc, std::size_t p) {
-    return vc->pager()->viewControllers.at(p)->view();
+    return vc->pager()->page(p)->view();
   }
   static std::string counter(const std::shared_ptr<MyErrorListViewController>& vc) { return vc->pager()->topLabel->text(); }
   static std::string title(const std::shared_ptr<MyErrorListViewController>& vc) { return vc->pager()->tiMuLabel->text(); }

@@ -274,4 +274,52 @@ TEST_F(TaskListTest, TheVideosWaitForTheWeeksUnit) {
   EXPECT_EQ(opened[0].args, (Value{{"textBookUnitId", "101"}}));
 }
 
+// A long week: the rows that show have the heights their names need, their name labels as tall
+// as their rows, one below the other; a row scrolled to far down has its own height too.
+TEST_F(TaskListTest, RowsOfALongWeekTakeTheirHeightsAsTheyShow) {
+  const std::string longName =
+      "Reading and writing: a long task name that takes more than one line of the row to show whole, and then some more";
+  Value infos = Value::array();
+  for (int r = 0; r < 400; ++r) {
+    infos.push_back(Value{{"Name", r % 3 == 1 ? longName : "Task " + std::to_string(r + 1)}, {"Level", 1}, {"CompleteLevel", 0}});
+  }
+  list->taskData["TeachingTaskInfos"] = infos;
+  list->task = KpTask::initWithDictionary(list->taskData);
+  list->tableView->reloadData();
+  settle(0.1);
+  auto table = list->tableView;
+  ASSERT_EQ(table->numberOfRowsInSection(0), 400);
+  auto checkShown = [&](const char* where) {
+    const auto shown = table->indexPathsForVisibleRows();
+    ASSERT_GE(shown.size(), 2u) << where;
+    for (const auto& ip : shown) {
+      const CGRect rect = table->rectForRowAtIndexPath(ip);
+      if (ip.row() % 3 == 1) {
+        EXPECT_GT(rect.size.height, 40) << where << " row " << ip.row();
+      } else {
+        EXPECT_EQ(rect.size.height, 40) << where << " row " << ip.row();
+      }
+      auto cell = row(ip.row());
+      ASSERT_TRUE(cell) << where << " row " << ip.row();
+      auto label = cell->taskInfoLabel.lock();
+      ASSERT_TRUE(label);
+      EXPECT_EQ(label->height(), rect.size.height) << where << " row " << ip.row();
+      EXPECT_EQ(cell->frame().origin.y, rect.origin.y) << where << " row " << ip.row();
+      if (ip.row() + 1 < 400) {
+        EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(ip.row() + 1, 0)).origin.y, CGRectGetMaxY(rect))
+            << where << " row " << ip.row();
+      }
+    }
+  };
+  checkShown("top");
+  table->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(397, 0), UITableViewScrollPosition::Top, false);
+  settle(0.1);
+  EXPECT_TRUE(driver.hasText("398."));
+  checkShown("row 398");
+  table->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(399, 0), UITableViewScrollPosition::Bottom, false);
+  settle(0.1);
+  EXPECT_TRUE(driver.hasText("400."));
+  checkShown("the end");
+}
+
 }  // namespace
