@@ -157,7 +157,3 @@ bool AVCaptureDevice::isTorchActive() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return torchMode_ == AVCaptureTorchModeOn;
 }
-
-// Test fixtures reach this without a link-time dependency on the capture library: they refer
-// to it weakly and call it when the test binary has the library in.
-extern "C" void kp_capture_reset_stand_in() { AVCaptureDevice::resetStandIn(); }

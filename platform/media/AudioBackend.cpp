@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "GstAudioBackend.h"
-#include "RecordingAudioBackend.h"
 #include "foundation/Settings.h"
 
 namespace {
@@ -21,11 +20,7 @@ std::shared_ptr<AudioBackend>& installed() {
 std::shared_ptr<AudioBackend> AudioBackend::shared() {
   std::lock_guard<std::mutex> lock(backendMutex());
   auto& backend = installed();
-  if (!backend) {
-    const char* env = std::getenv("KP_AUDIO_BACKEND");
-    if (env && std::string(env) == "recording") backend = std::make_shared<RecordingAudioBackend>();
-    else backend = std::make_shared<GstAudioBackend>();
-  }
+  if (!backend) backend = std::make_shared<GstAudioBackend>();
   return backend;
 }
 
@@ -38,10 +33,4 @@ std::string AudioBackend::audioSinkSetting() {
   if (const char* env = std::getenv("KP_AUDIO_SINK"); env && *env) return env;
   std::string s = Settings::shared().string("media.audioSink");
   return s.empty() ? "auto" : s;
-}
-
-// Test fixtures reach this without a link-time dependency on the media library: they refer to
-// it weakly and call it when the test binary has the library in.
-extern "C" void kp_media_install_recording_backend() {
-  AudioBackend::setShared(std::make_shared<RecordingAudioBackend>());
 }

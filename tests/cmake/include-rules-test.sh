@@ -1,56 +1,99 @@
 #!/usr/bin/env bash
-# The include rules hold however an include is spelled: each break below, made in a copy of the
-# tree, fails the check of its rules file and names the file and the include; includes that keep
-# the rules (however spelled) pass, and so does the tree as it stands.
-#   include-rules-test.sh ROOT RULES     RULES: platform or src, the rules file of tests/RULES/
+# The include check judges what the compiler read. A small tree laid out as the project is
+# (include-fixture/) passes as it stands; then every case below is added to it, each in files
+# (and a library) of its own, the tree is built again, and the check fails naming each break
+# and none of the reads that keep the rules.
+#   include-rules-test.sh ROOT CHECKER MODE
+# MODE: plain (a source a compiler run), unity (batches by folder, through ccache as the
+# project's builds go; skipped when ccache is missing) or make (Makefiles: the compiler's .d
+# files in place of ninja's record).
 set -uo pipefail
-root=$1 only=$2
+root=$1 checker=$2 mode=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tree=$work/tree
-mkdir -p "$tree"
-cp -r "$root/cmake" "$root/platform" "$root/src" "$root/server" "$root/judging" "$root/tests" "$tree/"
-check() { cmake -DROOT="$tree" -DRULES="$tree/tests/$1/include-rules.txt" -P "$tree/cmake/CheckIncludes.cmake" 2>&1; }
+mkdir -p "$tree/cmake"
+cp -r "$root/tests/cmake/include-fixture/." "$tree/"
+mv "$tree/project.cmake" "$tree/CMakeLists.txt"
+cp "$root/cmake/IncludeRules.cmake" "$tree/cmake/"
+# The build lies inside the tree, as build-test does in a worktree: what it generates is not
+# judged.
+build=$tree/build
+options=(-G Ninja)
+case $mode in
+  plain) ;;
+  unity)
+    launcher=$(command -v ccache) || { echo "ccache is not installed"; exit 77; }
+    options+=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher")
+    # ccache then rewrites the paths below the tree to relative ones, in the command and in what
+    # the compiler reports reading (a folder reached by a link as the folder it is).
+    export CCACHE_BASEDIR=$tree CCACHE_NOHASHDIR=true ;;
+  make) options=(-G "Unix Makefiles") ;;
+  *) echo "unknown mode $mode"; exit 2 ;;
+esac
+cmake -S "$tree" -B "$build" "${options[@]}" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
+make_tree() { cmake --build "$build" -j 2 >"$work/build.log" 2>&1 || { cat "$work/build.log"; return 1; }; }
+check() {
+  "$checker" --root "$tree" --build "$build" --targets "$build/include-rules-targets.txt" \
+    "$tree/include-rules.txt" 2>&1
+}
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
-out=$(check "$only") || fail "the tree as it stands breaks tests/$only/include-rules.txt: $out"
+make_tree || exit 1
+out=$(check) || fail "the fixture as it stands breaks its rules: $out"
 
-# rules file | file added to the tree | its include | what the check says (an extended regular
-# expression), or "passes"
-while IFS='|' read -r rules file include expect; do
-  [ "$rules" = "$only" ] || continue
-  mkdir -p "$(dirname "$tree/$file")"
-  printf '%s\n' "$include" >"$tree/$file"
-  if out=$(check "$rules"); then
-    [ "$expect" = passes ] || fail "$file with $include passed tests/$rules/include-rules.txt"
-  elif [ "$expect" = passes ]; then
-    fail "$file with $include broke tests/$rules/include-rules.txt: $out"
-  else
-    grep -qE -- "$expect" <<<"$out" || fail "$file with $include: the report does not say /$expect/: $out"
-  fi
-  rm "$tree/$file"
-  echo "checked: $file $include"
-done <<'CASES'
-src|src/Lib/KpBreak.cpp|#include "src/study/KpWord.h"|src/Lib/KpBreak.cpp: "src/study/KpWord.h", that is src/study/KpWord.h
-src|src/Lib/KpBreak.cpp|#include "../study/KpWord.h"|src/Lib/KpBreak.cpp: "../study/KpWord.h", that is src/study/KpWord.h
-src|src/Lib/KpBreak.cpp|#include <study/KpWord.h>|src/Lib/KpBreak.cpp: <study/KpWord.h>, that is src/study/KpWord.h
-src|src/accounts/KpBreak.cpp|#include "study/KpWord.h"|src/accounts/KpBreak.cpp: "study/KpWord.h"
-src|src/exam/KpBreak.h|#include "questions/KpZQuestionViews.h"|include cycle in src: (exam -> questions -> exam|questions -> exam -> questions)
-src|src/study/modules/KpBreak.cpp|#include "../KpWord.h"|passes
-src|src/study/modules/KpBreak.cpp|#include "../../network/KpNetwork.h"|passes
-src|server/KpBreak.cpp|#include "../src/study/KpWord.h"|server/KpBreak.cpp: "../src/study/KpWord.h", that is src/study/KpWord.h
-src|server/KpBreak.cpp|#include "uikit/UIView.h"|server/KpBreak.cpp: "uikit/UIView.h", that is platform/uikit/UIView.h
-src|server/KpBreak.cpp|#include "KpZJudging.h"|passes
-src|judging/KpBreak.cpp|#include "../platform/uikit/UIView.h"|judging/KpBreak.cpp: "../platform/uikit/UIView.h", that is platform/uikit/UIView.h
-src|judging/KpBreak.cpp|#include "network/KpNetwork.h"|judging/KpBreak.cpp: "network/KpNetwork.h", that is src/network/KpNetwork.h
-platform|platform/uikit/KpBreak.cpp|#include "../../src/study/KpWord.h"|platform/uikit/KpBreak.cpp: "../../src/study/KpWord.h", that is src/study/KpWord.h
-platform|tests/platform/uikit/KpBreakTest.cpp|#include "../../../src/study/KpWord.h"|tests/platform/uikit/KpBreakTest.cpp: "../../../src/study/KpWord.h"
-platform|platform/foundation/KpBreak.h|#include "uikit/UIView.h"|platform/foundation/KpBreak.h: "uikit/UIView.h", that is platform/uikit/UIView.h
-platform|platform/quartz/KpBreak.h|#include "media/AVAudioPlayer.h"|platform/quartz/KpBreak.h: "media/AVAudioPlayer.h"
-platform|platform/paint/KpBreak.h|#include "uikit/UIColor.h"|platform/paint/KpBreak.h: "uikit/UIColor.h"
-platform|platform/net/KpBreak.cpp|#include "render/ViewRenderer.h"|platform/net/KpBreak.cpp: "render/ViewRenderer.h"
-platform|platform/net/KpBreak.h|#include "web/NSURLRequest.h"|include cycle in platform: (net -> web -> net|web -> net -> web)
-platform|platform/uikit/KpBreak.h|#include "../quartz/CALayer.h"|passes
+# case | files it adds, "PATH=TEXT" separated by " ;; " (TEXT through printf %b; "->PATH" makes a
+# symbolic link) | a line it adds to the fixture's CMakeLists | what the check says (an extended
+# regular expression), or "passes": then the check names none of its files.
+cases=$(cat <<'CASES'
+an include through a macro|platform/macro/Break.cpp=#define HEADER "../../src/study/Word.h"\n#include HEADER||platform/macro/Break.cpp: reads .*src/study/Word.h
+a comment inside the directive|platform/comment/Break.cpp=#include /* the app */ "../../src/study/Word.h"||platform/comment/Break.cpp: reads .*src/study/Word.h
+a directive continued on the next line|platform/continued/Break.cpp=#include \\\n"../../src/study/Word.h"||platform/continued/Break.cpp: reads .*src/study/Word.h
+an .inl header|platform/inl/Break.inl=#include "../../src/study/Word.h" ;; platform/inl/Break.cpp=#include "Break.inl"||platform/inl/Break.cpp: reads .*src/study/Word.h
+a header without an extension|platform/bare/Break=#include "../../src/study/Word.h" ;; platform/bare/Break.cpp=#include "Break"||platform/bare/Break.cpp: reads .*src/study/Word.h
+a source directly in src/|src/Stray.cpp=int stray() { return 0; }||src/Stray.cpp: compiled, but no rule holds it
+a symlinked header|platform/linkedheader/Word.h=->../../src/study/Word.h ;; platform/linkedheader/Break.cpp=#include "Word.h"||platform/linkedheader/Break.cpp: reads .*platform/linkedheader/Word.h, that is src/study/Word.h
+a symlinked folder|platform/linkedfolder/study=->../../src/study ;; platform/linkedfolder/Break.cpp=#include "study/Word.h"||platform/linkedfolder/Break.cpp: reads .*src/study/Word.h
+src given to a platform library as an include folder|platform/searchpath/Break.cpp=#include "study/Word.h"|target_include_directories(kp_searchpath PRIVATE ${CMAKE_SOURCE_DIR}/src)|platform/searchpath/Break.cpp: reads .*src/study/Word.h
+a forced include|platform/forced/Break.cpp=int forced() { return 0; }|target_compile_options(kp_forced PRIVATE -include ${CMAKE_SOURCE_DIR}/src/Lib/Lib.h)|platform/forced/Break.cpp: reads .*src/Lib/Lib.h
+a test folder under no rule|tests/server/ServerTest.cpp=int serverTest() { return 0; }||tests/server/ServerTest.cpp: compiled, but no rule holds it
+a layer reaching up through a header of its own|platform/foundation/Break.h=#include "../uikit/View.h" ;; platform/foundation/Break.cpp=#include "Break.h"||platform/foundation/Break.cpp: reads .*platform/uikit/View.h
+an app folder reading another's insides|src/Lib/Break.cpp=#include "study/Word.h"||src/Lib/Break.cpp: reads .*src/study/Word.h
+a test reading the app|tests/platform/Break.cpp=#include "../../src/Lib/Lib.h"||tests/platform/Break.cpp: reads .*src/Lib/Lib.h
+a cycle of services|platform/net/Break.cpp=#include "web/Web.h"||read cycle in platform: (net -> web -> net|web -> net -> web)
+a platform library linking the app|platform/linksapp/Break.cpp=int linksApp() { return 0; }|target_link_libraries(kp_linksapp PUBLIC kp_app)|kp_linksapp \(platform/linksapp\) links kp_app
+a layer linking one above it||target_link_libraries(kp_foundation PUBLIC kp_uikit)|kp_foundation \(platform/foundation\) links kp_uikit
+an app folder reading a shared one|src/study/Pass.cpp=#include "Lib/Lib.h"\nint studyPass() { return lib(); }||passes
+a layer reading one below, spelled from its folder|platform/uikit/Pass.cpp=#include "../foundation/Base.h"\nint uikitPass() { return base(); }||passes
+a test reading the platform|tests/platform/Pass.cpp=#include "../../platform/web/Web.h"\nint testPass() { return web(); }||passes
 CASES
+)
+while IFS='|' read -r name files cmake expect; do
+  while read -r entry; do
+    [ -n "$entry" ] || continue
+    path=${entry%%=*} text=${entry#*=}
+    mkdir -p "$(dirname "$tree/$path")"
+    if [[ $text == '->'* ]]; then
+      ln -s "${text#->}" "$tree/$path"
+    else
+      printf '%b\n' "$text" >"$tree/$path"
+    fi
+  done < <(sed 's/ ;; /\n/g' <<<"$files")
+  printf '%s\n' "$cmake" >>"$tree/cases.cmake"
+done <<<"$cases"
+cmake -S "$tree" -B "$build" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
+make_tree || exit 1
+out=$(check) && fail "the check passed with every break in the tree: $out"
+while IFS='|' read -r name files cmake expect; do
+  if [ "$expect" = passes ]; then
+    for entry in $(sed 's/ ;; /\n/g; s/=[^\n]*//g' <<<"$files"); do
+      ! grep -qF -- "  $entry: " <<<"$out" || fail "$name: the check names $entry"
+    done
+  else
+    grep -qE -- "$expect" <<<"$out" || fail "$name: the report does not say /$expect/"
+  fi
+  echo "checked: $name"
+done <<<"$cases"
+[ $failed = 0 ] || echo "the report: $out"
 exit $failed

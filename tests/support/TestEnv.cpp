@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "foundation/Device.h"
 #include "foundation/Log.h"
@@ -11,11 +12,14 @@
 #include "foundation/NSUserDefaults.h"
 #include "foundation/Settings.h"
 
-// Defined by the media and capture libraries. Referred to weakly, so that suites which do not
-// link them build as before; in those that do, every test starts with a recording audio
-// backend (no sound device is ever opened) and a camera stand-in in its default state.
-extern "C" void kp_media_install_recording_backend() __attribute__((weak));
-extern "C" void kp_capture_reset_stand_in() __attribute__((weak));
+namespace {
+std::vector<void (*)()>& setUpSteps() {
+  static std::vector<void (*)()> steps;
+  return steps;
+}
+}  // namespace
+
+KpTestSetUpStep::KpTestSetUpStep(void (*step)()) { setUpSteps().push_back(step); }
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "kp-test-XXXXXX").string();
@@ -44,8 +48,7 @@ void KpTest::SetUp() {
   Settings::shared().load(Settings::defaultPath());
   Log::shared().setEcho(false);
   Log::shared().clear();
-  if (kp_media_install_recording_backend) kp_media_install_recording_backend();
-  if (kp_capture_reset_stand_in) kp_capture_reset_stand_in();
+  for (auto step : setUpSteps()) step();
 }
 
 void KpTest::TearDown() {

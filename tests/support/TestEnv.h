@@ -19,6 +19,14 @@ class TempDir {
   std::string path_;
 };
 
+// A step every KpTest runs at its start, after the environment above is fresh: a fixture of a
+// platform library registers one as a static object, and the test programs that link that
+// library get it (tests/CMakeLists.txt), so that every test of theirs starts alike.
+class KpTestSetUpStep {
+ public:
+  explicit KpTestSetUpStep(void (*step)());
+};
+
 class KpTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AudioStream.h"
+#include "media/AudioStream.h"
 
 class RecordingAudioBackend;
 

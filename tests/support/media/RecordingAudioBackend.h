@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AudioBackend.h"
+#include "media/AudioBackend.h"
 #include "RecordingAudioStream.h"
 
 class RecordingAudioBackend : public AudioBackend, public std::enable_shared_from_this<RecordingAudioBackend> {

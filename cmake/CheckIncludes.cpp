@@ -1,0 +1,474 @@
+// Checks a built tree against its include rules, judging what the compiler read rather than
+// what the sources seem to say:
+//   kp-check-includes --root DIR --build DIR --targets FILE [--ninja PROGRAM] RULES [RULES...]
+// It fails, naming each offending file, when a rule of the first RULES file is broken; the
+// other files only count for which folders are under a rule.
+//
+// What was read: every file the build compiles (compile_commands.json), with the files the
+// compiler reported reading for it: ninja's record of dependencies (`ninja -t deps`) in a Ninja
+// build, the compiler's .d file beside the object otherwise. Each path is taken as the
+// compiler opened it and then followed through symbolic links, so a header reached by a link
+// is judged as the file it is. Files outside the tree (system and package headers) and files
+// the build generated are not judged. A unity batch is judged as the sources it includes,
+// which must stand under one rule (IncludeRules.cmake batches the sources of one folder).
+// Every compiled source of the tree must be under a rule.
+//
+// What is linked: the targets file (IncludeRules.cmake) lists each target's sources and link
+// libraries. A target may link a library of the tree only when one of its rule folders may read
+// a source of that library (a library may span several folders: the app's is one library, and
+// its program may link it for the shell alone); libraries with no source of their own are
+// looked through.
+//
+// A rules file holds one rule a line ('#' starts a comment); every path is one below the root:
+//   FOLDER : ALLOWED ...   a compiled file below FOLDER may read only files that are an ALLOWED
+//                          entry or lie below one. FOLDER/* stands for each folder directly
+//                          below FOLDER, and an ALLOWED entry "*" for that folder itself. A file
+//                          is held to the rule of the deepest FOLDER holding it; a later rule
+//                          for a folder replaces an earlier one.
+//   acyclic FOLDER         the folders directly below FOLDER read each other in no cycle (an
+//                          arrow a -> b is a compiled file below FOLDER/a reading a file below
+//                          FOLDER/b).
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rule {
+  std::vector<std::string> allowed;
+  bool judged = false;
+};
+
+struct Unit {
+  std::string object;                // as the build names it
+  std::string directory;             // where the compiler ran
+  std::vector<std::string> sources;  // the compiled sources, below the root
+  std::vector<std::string> reads;    // as recorded, in order
+};
+
+std::string root;
+std::string build;
+std::map<std::string, Rule> rules;
+std::vector<std::string> acyclicRoots;
+std::vector<std::string> problems;
+
+[[noreturn]] void die(const std::string& message) {
+  std::cerr << "kp-check-includes: " << message << "\n";
+  std::exit(2);
+}
+
+bool isBelow(const std::string& path, const std::string& prefix) {
+  return path == prefix || (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+                            path[prefix.size()] == '/');
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+void readRules(const std::string& file, bool judged) {
+  std::ifstream in(file);
+  if (!in) die("cannot read " + file);
+  auto require = [&](const std::string& path) {
+    if (!fs::exists(root + "/" + path)) die(file + ": no " + path + " below " + root);
+  };
+  for (std::string line; std::getline(in, line);) {
+    line = line.substr(0, line.find('#'));
+    auto w = words(line);
+    if (w.empty()) continue;
+    if (w[0] == "acyclic" && w.size() == 2) {
+      require(w[1]);
+      if (judged) acyclicRoots.push_back(w[1]);
+      continue;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string::npos) die(file + ": not a rule: " + line);
+    auto head = words(line.substr(0, colon));
+    auto allowed = words(line.substr(colon + 1));
+    if (head.size() != 1) die(file + ": not a rule: " + line);
+    for (const auto& a : allowed)
+      if (a != "*") require(a);
+    std::vector<std::string> folders;
+    const std::string& folder = head[0];
+    if (folder.size() > 2 && folder.compare(folder.size() - 2, 2, "/*") == 0) {
+      std::string parent = folder.substr(0, folder.size() - 2);
+      require(parent);
+      for (const auto& entry : fs::directory_iterator(root + "/" + parent))
+        if (entry.is_directory()) folders.push_back(parent + "/" + entry.path().filename().string());
+    } else {
+      require(folder);
+      folders.push_back(folder);
+    }
+    for (const auto& f : folders) {
+      Rule rule{{}, judged};
+      for (const auto& a : allowed) rule.allowed.push_back(a == "*" ? f : a);
+      rules[f] = rule;
+    }
+  }
+}
+
+// The rule folder holding a path below the root: the deepest one, or "" for none.
+std::string ruleFolder(const std::string& path) {
+  for (std::string p = path; !p.empty();) {
+    if (rules.count(p)) return p;
+    auto slash = p.rfind('/');
+    if (slash == std::string::npos) break;
+    p.resize(slash);
+  }
+  return "";
+}
+
+bool mayRead(const std::string& folder, const std::string& path) {
+  for (const auto& a : rules[folder].allowed)
+    if (isBelow(path, a)) return true;
+  return false;
+}
+
+// A path as the compiler recorded it (relative to where it ran), followed through links: the
+// path below the root, or "" for a file outside the tree or made by the build.
+std::string inTree(const std::string& recorded, const std::string& directory) {
+  static std::unordered_map<std::string, std::string> known;
+  fs::path p(recorded);
+  if (p.is_relative()) p = fs::path(directory) / p;
+  std::string key = p.lexically_normal().string();
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  std::error_code ec;
+  std::string real = fs::canonical(p, ec).string();
+  std::string result;
+  if (!ec && !isBelow(real, build) && isBelow(real, root) && real != root) result = real.substr(root.size() + 1);
+  known[key] = result;
+  return result;
+}
+
+// The object a compile command writes, as the build names it (its -o argument).
+std::string objectOf(const std::string& command) {
+  auto w = words(command);
+  for (size_t i = 0; i + 1 < w.size(); ++i)
+    if (w[i] == "-o") return w[i + 1];
+  return "";
+}
+
+std::string slurp(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The paths of a make-style dependency file, past the target's name.
+std::vector<std::string> depfileReads(const std::string& file) {
+  std::string text = slurp(file);
+  std::vector<std::string> out;
+  std::string current;
+  bool sawTarget = false;
+  auto flush = [&] {
+    if (current.empty()) return;
+    if (!sawTarget && current.back() == ':') sawTarget = true;
+    else if (sawTarget && current != ":") out.push_back(current);
+    current.clear();
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == ' ')) {
+      if (text[i + 1] == ' ') current += ' ';
+      else flush();
+      ++i;
+    } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      flush();
+    } else {
+      current += c;
+    }
+  }
+  flush();
+  return out;
+}
+
+// Ninja's record of what each object read, by object.
+std::map<std::string, std::vector<std::string>> ninjaReads(const std::string& ninja) {
+  std::string command = "'" + ninja + "' -C '" + build + "' -t deps";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) die("cannot run " + command);
+  std::map<std::string, std::vector<std::string>> out;
+  std::vector<std::string>* current = nullptr;
+  char buffer[8192];
+  std::string line;
+  while (std::fgets(buffer, sizeof buffer, pipe)) {
+    line += buffer;
+    if (line.back() != '\n') continue;
+    line.pop_back();
+    if (line.empty()) {
+      current = nullptr;
+    } else if (line[0] == ' ' || line[0] == '\t') {
+      if (current) current->push_back(line.substr(line.find_first_not_of(" \t")));
+    } else if (auto colon = line.find(": #deps"); colon != std::string::npos) {
+      current = &out[line.substr(0, colon)];
+    }
+    line.clear();
+  }
+  if (::pclose(pipe) != 0) die("failed: " + command);
+  return out;
+}
+
+std::vector<std::string> unityIncludes(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);) {
+    auto open = line.find("#include \"");
+    if (open == std::string::npos) continue;
+    open += 10;
+    auto close = line.find('"', open);
+    if (close != std::string::npos) out.push_back(line.substr(open, close - open));
+  }
+  return out;
+}
+
+bool isUnityBatch(const std::string& file) {
+  return isBelow(file, build) && file.find("/Unity/unity_") != std::string::npos;
+}
+
+std::vector<Unit> readUnits(const std::string& ninja) {
+  std::ifstream in(build + "/compile_commands.json");
+  if (!in) die("no compile_commands.json in " + build + " (configure with CMAKE_EXPORT_COMPILE_COMMANDS)");
+  nlohmann::json commands = nlohmann::json::parse(in);
+  bool isNinja = fs::exists(build + "/build.ninja");
+  std::map<std::string, std::vector<std::string>> recorded;
+  if (isNinja) recorded = ninjaReads(ninja);
+  std::vector<Unit> units;
+  std::vector<std::string> unbuilt;
+  for (const auto& c : commands) {
+    Unit u;
+    u.directory = c.at("directory").get<std::string>();
+    std::string file = c.at("file").get<std::string>();
+    std::string command = c.contains("command") ? c.at("command").get<std::string>() : "";
+    u.object = objectOf(command);
+    if (isUnityBatch(file)) {
+      for (const auto& s : unityIncludes(file))
+        if (auto rel = inTree(s, u.directory); !rel.empty()) u.sources.push_back(rel);
+    } else if (auto rel = inTree(file, u.directory); !rel.empty()) {
+      u.sources.push_back(rel);
+    }
+    if (u.sources.empty()) continue;  // made by the build
+    if (isNinja) {
+      std::string key = fs::path(u.object).lexically_normal().string();
+      if (fs::path(u.object).is_absolute())
+        key = fs::path(u.object).lexically_relative(build).lexically_normal().string();
+      auto it = recorded.find(key);
+      if (it == recorded.end()) {
+        unbuilt.push_back(u.object);
+        continue;
+      }
+      u.reads = it->second;
+    } else {
+      std::string depfile = (fs::path(u.directory) / (u.object + ".d")).string();
+      if (!fs::exists(depfile)) {
+        unbuilt.push_back(u.object);
+        continue;
+      }
+      u.reads = depfileReads(depfile);
+    }
+    units.push_back(std::move(u));
+  }
+  if (!unbuilt.empty())
+    die("no record of what " + std::to_string(unbuilt.size()) + " objects read (first " + unbuilt.front() +
+        "): build everything before the check");
+  return units;
+}
+
+std::string join(const std::vector<std::string>& items, const std::string& sep = " ") {
+  std::string out;
+  for (const auto& i : items) out += (out.empty() ? "" : sep) + i;
+  return out;
+}
+
+// The child of `top` that a path lies below, or "".
+std::string childOf(const std::string& path, const std::string& top) {
+  if (!isBelow(path, top) || path == top) return "";
+  std::string rest = path.substr(top.size() + 1);
+  auto slash = rest.find('/');
+  return slash == std::string::npos ? "" : rest.substr(0, slash);
+}
+
+void judgeUnits(const std::vector<Unit>& units) {
+  std::map<std::string, std::map<std::string, std::set<std::string>>> arrows;  // top -> a -> {b}
+  for (const auto& u : units) {
+    std::set<std::string> folders;
+    for (const auto& s : u.sources) {
+      std::string f = ruleFolder(s);
+      if (f.empty()) problems.push_back(s + ": compiled, but no rule holds it");
+      else folders.insert(f);
+    }
+    if (folders.size() > 1) {
+      problems.push_back(u.object + ": one compiler run for sources under the rules of " +
+                         join({folders.begin(), folders.end()}, " and ") + " cannot be judged");
+      continue;
+    }
+    if (folders.empty() || !rules[*folders.begin()].judged) continue;
+    const std::string folder = *folders.begin();
+    std::set<std::string> sources(u.sources.begin(), u.sources.end());
+    std::string reader = u.sources.front();
+    for (const auto& read : u.reads) {
+      std::string path = inTree(read, u.directory);
+      if (path.empty()) continue;
+      if (sources.count(path)) {
+        reader = path;  // the unity batch's next source
+        continue;
+      }
+      if (!mayRead(folder, path)) {
+        std::string as = read == path ? path : read + ", that is " + path;
+        problems.push_back(reader + ": reads " + as + " (" + folder + " may read: " + join(rules[folder].allowed) + ")");
+      }
+      for (const auto& top : acyclicRoots) {
+        std::string from = childOf(reader, top), to = childOf(path, top);
+        if (!from.empty() && !to.empty() && from != to) arrows[top][from].insert(to);
+      }
+    }
+  }
+  // Cycles among the folders directly below each acyclic root: a depth-first search.
+  for (auto& [top, edges] : arrows) {
+    std::map<std::string, int> state;  // 0 unvisited, 1 on the path, 2 done
+    std::vector<std::string> path;
+    std::function<void(const std::string&)> visit = [&](const std::string& n) {
+      state[n] = 1;
+      path.push_back(n);
+      for (const auto& to : edges[n]) {
+        if (state[to] == 1) {
+          auto at = std::find(path.begin(), path.end(), to);
+          std::vector<std::string> loop(at, path.end());
+          loop.push_back(to);
+          problems.push_back("read cycle in " + top + ": " + join(loop, " -> "));
+        } else if (state[to] == 0) {
+          visit(to);
+        }
+      }
+      path.pop_back();
+      state[n] = 2;
+    };
+    for (const auto& [n, _] : edges)
+      if (state[n] == 0) visit(n);
+  }
+}
+
+struct Target {
+  std::vector<std::string> sources;  // compiled sources below the root
+  std::vector<std::string> links;
+};
+
+void judgeLinks(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) die("cannot read " + file);
+  std::map<std::string, Target> targets;
+  Target* current = nullptr;
+  for (std::string line; std::getline(in, line);) {
+    auto space = line.find(' ');
+    if (space == std::string::npos) continue;
+    std::string kind = line.substr(0, space), value = line.substr(space + 1);
+    if (kind == "target") {
+      current = &targets[value];
+    } else if (current && kind == "source") {
+      static const std::set<std::string> compiled{".c", ".cc", ".cpp", ".cxx"};
+      if (compiled.count(fs::path(value).extension().string()))
+        if (auto rel = inTree(value, root); !rel.empty()) current->sources.push_back(rel);
+    } else if (current && kind == "link") {
+      current->links.push_back(value);
+    }
+  }
+  // The targets a link item names: itself, or those inside a generator expression.
+  auto named = [&](const std::string& item) {
+    std::vector<std::string> out;
+    if (targets.count(item)) return std::vector<std::string>{item};
+    std::string name;
+    for (char c : item + " ") {
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ':') {
+        name += c;
+      } else {
+        if (targets.count(name)) out.push_back(name);
+        name.clear();
+      }
+    }
+    return out;
+  };
+  for (const auto& [name, target] : targets) {
+    std::set<std::string> folders;
+    for (const auto& s : target.sources)
+      if (auto f = ruleFolder(s); !f.empty()) folders.insert(f);
+    if (folders.empty() || !rules[*folders.begin()].judged) continue;
+    // The libraries with sources that the target links, looking through those without.
+    std::set<std::string> seen{name};
+    std::vector<std::string> todo;
+    for (const auto& item : target.links)
+      for (const auto& n : named(item)) todo.push_back(n);
+    while (!todo.empty()) {
+      std::string lib = todo.back();
+      todo.pop_back();
+      if (!seen.insert(lib).second) continue;
+      const Target& linked = targets[lib];
+      if (linked.sources.empty()) {
+        for (const auto& item : linked.links)
+          for (const auto& n : named(item)) todo.push_back(n);
+        continue;
+      }
+      bool someFolderMay = false;
+      for (const auto& f : folders)
+        for (const auto& s : linked.sources) someFolderMay = someFolderMay || mayRead(f, s);
+      if (!someFolderMay)
+        problems.push_back(name + " (" + join({folders.begin(), folders.end()}) + ") links " + lib +
+                           ", none of whose sources it may read (" + linked.sources.front() + ", ...)");
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string targetsFile, ninja = "ninja";
+  std::vector<std::string> ruleFiles;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) die(a + " needs a value");
+      return argv[++i];
+    };
+    if (a == "--root") root = value();
+    else if (a == "--build") build = value();
+    else if (a == "--targets") targetsFile = value();
+    else if (a == "--ninja") ninja = value();
+    else ruleFiles.push_back(a);
+  }
+  if (root.empty() || build.empty() || targetsFile.empty() || ruleFiles.empty())
+    die("usage: kp-check-includes --root DIR --build DIR --targets FILE [--ninja PROGRAM] RULES [RULES...]");
+  std::error_code ec;
+  root = fs::canonical(root, ec).string();
+  if (ec) die("no folder " + root);
+  build = fs::canonical(build, ec).string();
+  if (ec) die("no folder " + build);
+  for (size_t i = 0; i < ruleFiles.size(); ++i) readRules(ruleFiles[i], i == 0);
+  judgeUnits(readUnits(ninja));
+  judgeLinks(targetsFile);
+  std::sort(problems.begin(), problems.end());
+  problems.erase(std::unique(problems.begin(), problems.end()), problems.end());
+  if (!problems.empty()) {
+    std::cout << "include rules of " << ruleFiles[0] << " broken:\n";
+    for (const auto& p : problems) std::cout << "  " << p << "\n";
+    return 1;
+  }
+  std::cout << "include rules of " << ruleFiles[0] << " hold\n";
+  return 0;
+}

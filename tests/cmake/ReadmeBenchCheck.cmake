@@ -1,0 +1,22 @@
+# The README names every benchmark program (each add_executable below bench/) and every fuzz
+# target (tests/fuzz/), so that none is there unknown. Run as
+#   cmake -DROOT=<source root> -P ReadmeBenchCheck.cmake
+cmake_minimum_required(VERSION 3.20)
+file(READ ${ROOT}/README.md readme)
+file(GLOB_RECURSE lists ${ROOT}/bench/CMakeLists.txt ${ROOT}/tests/fuzz/CMakeLists.txt)
+set(missing "")
+foreach(list_file ${lists})
+  file(STRINGS ${list_file} lines REGEX "^[ \t]*add_executable\\(")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*add_executable\\(([^ )]+).*$" "\\1" program "${line}")
+    string(FIND "${readme}" "`${program}`" at)
+    if(at EQUAL -1)
+      file(RELATIVE_PATH rel ${ROOT} ${list_file})
+      list(APPEND missing "${program} (${rel})")
+    endif()
+  endforeach()
+endforeach()
+if(missing)
+  list(JOIN missing "\n  " text)
+  message(FATAL_ERROR "README.md does not name these programs (in backquotes):\n  ${text}")
+endif()

@@ -1,0 +1,2 @@
+#include "Net.h"
+int netTwice() { return 2 * net(); }

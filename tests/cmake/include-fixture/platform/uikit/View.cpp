@@ -1,0 +1,2 @@
+#include "View.h"
+int viewTwice() { return 2 * view(); }

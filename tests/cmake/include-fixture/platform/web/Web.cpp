@@ -1,0 +1,2 @@
+#include "Web.h"
+int webTwice() { return 2 * web(); }

@@ -1,0 +1,3 @@
+#pragma once
+#include "net/Net.h"
+inline int web() { return net() + 1; }

@@ -1,0 +1,2 @@
+#pragma once
+inline int lib() { return 4; }
