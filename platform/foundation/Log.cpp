@@ -15,7 +15,10 @@ void Log::write(const std::string& text) {
   std::string line = cutForLog(text);
   std::lock_guard<std::mutex> lock(mutex_);
   if (lines_.size() >= 10000) lines_.erase(lines_.begin(), lines_.begin() + 5000);
-  if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
+  if (echo_) {
+    std::fprintf(echoFile_ ? echoFile_ : stderr, "%s\n", line.c_str());
+    if (echoFile_) std::fflush(echoFile_);
+  }
   lines_.push_back(std::move(line));
 }
 
@@ -40,6 +43,15 @@ void Log::clear() {
 void Log::setEcho(bool echo) {
   std::lock_guard<std::mutex> lock(mutex_);
   echo_ = echo;
+}
+
+bool Log::setEchoFile(const std::string& path) {
+  std::FILE* file = nullptr;
+  if (!path.empty() && !(file = std::fopen(path.c_str(), "ae"))) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (echoFile_) std::fclose(echoFile_);
+  echoFile_ = file;
+  return true;
 }
 
 void NSLog(const std::string& line) { Log::shared().write(line); }

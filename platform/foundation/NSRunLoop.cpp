@@ -36,6 +36,7 @@ void NSRunLoop::post(Block block) {
     posted_.push_back(std::move(block));
   }
   cv_.notify_all();
+  wakeFromOtherThread();
 }
 
 NSRunLoop::TimerId NSRunLoop::addTimer(double delay, Block block) {
@@ -44,12 +45,32 @@ NSRunLoop::TimerId NSRunLoop::addTimer(double delay, Block block) {
 }
 
 NSRunLoop::TimerId NSRunLoop::addTimerAt(double fireTime, Block block) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  TimerId id = nextTimerId_++;
-  timers_.emplace(std::make_pair(fireTime, id), std::move(block));
-  timerTimes_[id] = fireTime;
+  TimerId id;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    id = nextTimerId_++;
+    timers_.emplace(std::make_pair(fireTime, id), std::move(block));
+    timerTimes_[id] = fireTime;
+  }
   cv_.notify_all();
+  wakeFromOtherThread();
   return id;
+}
+
+bool NSRunLoop::hasPostedWork() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !posted_.empty();
+}
+
+void NSRunLoop::setWakeUp(std::function<void()> wake) {
+  std::lock_guard<std::mutex> lock(wakeMutex_);
+  wake_ = std::move(wake);
+}
+
+void NSRunLoop::wakeFromOtherThread() {
+  if (isMainThread()) return;
+  std::lock_guard<std::mutex> lock(wakeMutex_);
+  if (wake_) wake_();
 }
 
 void NSRunLoop::cancelTimer(TimerId id) {

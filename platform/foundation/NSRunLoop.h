@@ -38,6 +38,12 @@ class NSRunLoop {
   bool hasTimer(TimerId id) const;
   // Fire time of the earliest timer, or a negative number when there is none.
   double nextTimerFireTime() const;
+  // Whether posted blocks wait to run.
+  bool hasPostedWork() const;
+  // Called on the thread that posts a block or adds a timer, when that is not the main thread:
+  // a host that sleeps outside the loop (waiting for window events) wakes on it. Null removes
+  // it; once set(nullptr) returns, no call of the old one is still running.
+  void setWakeUp(std::function<void()> wake);
 
   // Runs what is ready (posted blocks, due timers); waits up to `maxWait` real seconds for work
   // when nothing is ready. Returns whether anything ran.
@@ -64,6 +70,8 @@ class NSRunLoop {
   bool drainPosted();
   bool fireDueTimers();
   void wait(double maxWait);
+  // Calls the wake-up when work came from another thread.
+  void wakeFromOtherThread();
 
   mutable std::mutex mutex_;
   std::condition_variable cv_;
@@ -74,6 +82,8 @@ class NSRunLoop {
   std::shared_ptr<Clock> clock_;
   std::thread::id mainThread_;
   bool stopped_ = false;
+  std::mutex wakeMutex_;
+  std::function<void()> wake_;
 };
 
 // The main queue and delays on it, in the phone platform's words.

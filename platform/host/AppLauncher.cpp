@@ -1,10 +1,12 @@
 #include "AppLauncher.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <regex>
 
 #include "automation/ScriptRunner.h"
+#include "foundation/Log.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/Settings.h"
@@ -111,13 +113,33 @@ std::string AppLauncher::usage(const std::string& program) {
          "  --data-dir holds the app's data: user defaults, the stored log-in, caches (default:\n"
          "  $XDG_DATA_HOME/kp-app, or ~/.local/share/kp-app). A log-in stays there for the next run:\n"
          "  give a script that starts from the first screen a fresh folder each run.\n"
-         "  docs/screens.script (in the source tree) is a script to start one of your own from.\n";
+         "  docs/screens.script (in the source tree) is a script to start one of your own from.\n"
+         "  --screen WxH is the phone's screen in points, what the app lays its screens out for\n"
+         "  (default 375x667; 320x480 is the small phone). --scale N is the window's pixels per\n"
+         "  point, fractions allowed (1.5 draws 375x667 points as 563x1001 pixels); without it the\n"
+         "  window takes about 85% of the display's height, in steps of a quarter (1.25 on a\n"
+         "  1080-line display, 1.75 on 1440, 2 and more on larger ones).\n"
+         "  --config FILE (or the variable KP_CONFIG) names the settings file; one that cannot be\n"
+         "  read stops the run. The app's log goes to stderr, or to the end of the file the\n"
+         "  variable KP_APP_LOG names.\n";
 }
 
 bool AppLauncher::apply(const AppOptions& options, std::string& error) {
   auto& settings = Settings::shared();
-  if (!options.config.empty() && !settings.load(options.config)) {
-    error = "cannot read the settings file " + options.config;
+  // A settings file named by KP_CONFIG is as binding as one given with --config: one that cannot
+  // be read stops the run instead of leaving it on the built-in settings.
+  std::string config = options.config, namedBy;
+  if (const char* env = std::getenv("KP_CONFIG"); config.empty() && env && *env) {
+    config = env;
+    namedBy = " (named by KP_CONFIG)";
+  }
+  if (!config.empty() && !settings.load(config)) {
+    error = "cannot read the settings file " + config + namedBy;
+    return false;
+  }
+  // The app's log (what it did, the replies it had) goes to a file when KP_APP_LOG names one.
+  if (const char* log = std::getenv("KP_APP_LOG"); log && *log && !Log::shared().setEchoFile(log)) {
+    error = std::string("cannot write the log file ") + log + " (named by KP_APP_LOG)";
     return false;
   }
   if (!options.api.empty()) {

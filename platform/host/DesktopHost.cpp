@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <cairo.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,31 +20,120 @@
 #include "foundation/NSRunLoop.h"
 #include "render/ScreenSurface.h"
 
+namespace {
+// The shortest time between two frames, in milliseconds.
+constexpr std::uint64_t kFrameTicks = 15;
+}  // namespace
+
 DesktopHost::DesktopHost() = default;
 
 DesktopHost::~DesktopHost() { close(); }
 
-bool DesktopHost::displayAvailable(std::string* why) {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (driver && *driver) return true;  // the user chose a driver; let SDL decide
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x && *x) || (wayland && *wayland)) return true;
-  if (why) *why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set (run under X, Wayland or Xvfb)";
+namespace {
+
+std::string envOr(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// An X server drops new connections for a moment while it resets, which it does when its last
+// client leaves (this probe's own, when nothing else is connected): a connection is tried again
+// after such a moment before the display counts as gone.
+constexpr int kConnectAttempts = 3;
+constexpr std::uint32_t kResetPauseMs = 100;
+
+// Whether an X server answers at `display` (it connects and lets this process in).
+bool xServerAnswers(const std::string& display) {
+  for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+    if (attempt > 0) SDL_Delay(kResetPauseMs);
+    if (Display* x = XOpenDisplay(display.c_str())) {
+      XCloseDisplay(x);
+      return true;
+    }
+  }
   return false;
+}
+
+// The socket a Wayland compositor listens on for `name`: the name itself when it is a path,
+// else under $XDG_RUNTIME_DIR; empty when there is no runtime folder to look in.
+std::string waylandSocketPath(const std::string& name) {
+  if (!name.empty() && name.front() == '/') return name;
+  std::string runtime = envOr("XDG_RUNTIME_DIR");
+  return runtime.empty() ? "" : runtime + "/" + name;
+}
+
+// Whether something accepts connections on the Unix socket at `path`.
+bool socketAnswers(const std::string& path) {
+  sockaddr_un address{};
+  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size());
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+std::string DesktopHost::videoDriver(std::string* why) {
+  // A driver the user named is theirs to choose (the offscreen and dummy ones included).
+  std::string named = envOr("SDL_VIDEODRIVER");
+  if (!named.empty()) return named;
+  std::string x = envOr("DISPLAY"), wayland = envOr("WAYLAND_DISPLAY");
+  if (x.empty() && wayland.empty()) {
+    if (why) *why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set (run under X, Wayland or Xvfb)";
+    return "";
+  }
+  // A display that is set but cannot be opened is no display: SDL would fall back to drawing
+  // off-screen, in a window no one sees.
+  std::vector<std::string> problems;
+  if (!x.empty()) {
+    if (xServerAnswers(x)) return "x11";
+    problems.push_back("DISPLAY=" + x + " cannot be opened (no X server answers there)");
+  }
+  if (!wayland.empty()) {
+    std::string path = waylandSocketPath(wayland);
+    if (socketAnswers(path)) return "wayland";
+    problems.push_back("WAYLAND_DISPLAY=" + wayland +
+                       (path.empty() ? " names no socket (XDG_RUNTIME_DIR is not set)"
+                                     : " has no compositor listening at " + path));
+  }
+  if (why) {
+    *why = "no display: ";
+    for (std::size_t i = 0; i < problems.size(); ++i) *why += (i ? "; " : "") + problems[i];
+  }
+  return "";
+}
+
+bool DesktopHost::displayAvailable(std::string* why) { return !videoDriver(why).empty(); }
+
+double DesktopHost::fitScale(CGSize points, int displayHeight) {
+  if (displayHeight <= 0 || points.height <= 0) return 1;
+  double fit = std::floor(0.85 * displayHeight / points.height * 4) / 4;
+  return std::clamp(fit, 0.5, 3.0);
 }
 
 bool DesktopHost::open(const Options& options) {
   close();
   options_ = options;
   error_.clear();
-  if (!displayAvailable(&error_)) return false;
+  const std::string driver = videoDriver(&error_);
+  if (driver.empty()) return false;
+  // SDL opens the display that answered, and falls back to no other.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
 #ifdef SDL_HINT_SHUTDOWN_DBUS_ON_QUIT
   // SDL opens a D-Bus connection with the video subsystem; let SDL_Quit end the library's use
   // of it too, as nothing else in the process uses D-Bus through that library.
   SDL_SetHint(SDL_HINT_SHUTDOWN_DBUS_ON_QUIT, "1");
 #endif
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  bool started = false;
+  for (int attempt = 0; attempt < kConnectAttempts && !started; ++attempt) {
+    if (attempt > 0) SDL_Delay(kResetPauseMs);
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  }
+  if (!started) {
     error_ = std::string("no display: ") + SDL_GetError();
     return false;
   }
@@ -48,13 +141,13 @@ bool DesktopHost::open(const Options& options) {
 
   scale_ = options.scale;
   if (scale_ <= 0) {
-    // Fit the phone into 90% of the display height: 2x on large screens, 1x or less otherwise.
+    // The part of the display windows may take (without panels), else the whole display.
+    SDL_Rect usable;
     SDL_DisplayMode mode;
-    scale_ = 1;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) {
-      double fit = 0.9 * mode.h / options.points.height;
-      scale_ = fit >= 2 ? 2 : fit >= 1 ? 1 : std::max(0.5, fit);
-    }
+    int height = 0;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) height = usable.h;
+    else if (SDL_GetDesktopDisplayMode(0, &mode) == 0) height = mode.h;
+    scale_ = fitScale(options.points, height);
   }
   pixelWidth_ = static_cast<int>(std::lround(options.points.width * scale_));
   pixelHeight_ = static_cast<int>(std::lround(options.points.height * scale_));
@@ -84,12 +177,26 @@ bool DesktopHost::open(const Options& options) {
   orientation_ = Orientation::Portrait;
   SDL_StartTextInput();
   if (options.realClock) NSRunLoop::main().setClock(std::make_shared<RealClock>());
+  // Work posted from other threads (replies, decoded pictures, media events) ends the wait for
+  // window events through an event of the host's own.
+  wakeEvent_ = SDL_RegisterEvents(1);
+  wakePending_ = false;
+  if (wakeEvent_ != static_cast<std::uint32_t>(-1)) {
+    NSRunLoop::main().setWakeUp([this] {
+      if (wakePending_.exchange(true)) return;
+      SDL_Event wake;
+      SDL_zero(wake);
+      wake.type = wakeEvent_;
+      if (SDL_PushEvent(&wake) != 1) wakePending_ = false;
+    });
+  }
   dirty_ = true;
   quit_ = false;
   return true;
 }
 
 void DesktopHost::close() {
+  if (window_) NSRunLoop::main().setWakeUp(nullptr);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) {
@@ -228,6 +335,9 @@ bool DesktopHost::handleEvent(const void* raw) {
       if (!onKey) return false;
       switch (e.key.keysym.sym) {
         case SDLK_BACKSPACE: onKey(Key::Backspace); return true;
+        case SDLK_DELETE: onKey(Key::Delete); return true;
+        case SDLK_HOME: onKey(Key::Home); return true;
+        case SDLK_END: onKey(Key::End); return true;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: onKey(Key::Return); return true;
         case SDLK_TAB: onKey((e.key.keysym.mod & KMOD_SHIFT) ? Key::ShiftTab : Key::Tab); return true;
@@ -244,25 +354,55 @@ bool DesktopHost::handleEvent(const void* raw) {
   }
 }
 
+double DesktopHost::sleepFor(const Due& due, double maxWait) {
+  double sleep = maxWait;
+  if (due.workPosted) return 0;
+  if (due.untilTimer >= 0) sleep = std::min(sleep, due.untilTimer);
+  if (due.wantsFrame) sleep = std::min(sleep, std::max(0.0, due.untilFrameSlot));
+  return std::max(0.0, sleep);
+}
+
+DesktopHost::Due DesktopHost::due() {
+  auto& loop = NSRunLoop::main();
+  Due d;
+  d.workPosted = loop.hasPostedWork();
+  // A virtual clock moves only when told: its timers never come due by waiting.
+  auto clock = loop.clock();
+  double next = loop.nextTimerFireTime();
+  if (next >= 0 && !clock->isVirtual()) d.untilTimer = std::max(0.0, next - clock->now());
+  d.wantsFrame = dirty_ || (animating && animating());
+  if (d.wantsFrame && frames_ > 0) {
+    std::uint64_t since = SDL_GetTicks64() - lastFrameTicks_;
+    d.untilFrameSlot = since >= kFrameTicks ? 0 : static_cast<double>(kFrameTicks - since) / 1000.0;
+  }
+  return d;
+}
+
 bool DesktopHost::step(double maxWait) {
   if (!window_) return false;
+  // Sleep until something is due; SDL waits on the display connection and wakes for input, the
+  // host's wake event or the end of the time.
+  double sleep = sleepFor(due(), maxWait);
+  int timeoutMs = std::isinf(sleep) ? -1 : static_cast<int>(std::min(std::ceil(sleep * 1000), 3600000.0));
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    if (handleEvent(&e)) dirty_ = true;
+  bool got = timeoutMs == 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeoutMs) != 0;
+  if (timeoutMs != 0) ++wakes_;
+  while (got) {
+    if (e.type == wakeEvent_) wakePending_ = false;
+    else if (handleEvent(&e)) dirty_ = true;
+    got = SDL_PollEvent(&e) != 0;
   }
-  // Run what the app has to do; anything that ran may have changed the screen.
-  if (NSRunLoop::main().runOnce(maxWait)) dirty_ = true;
-  // Whatever else is ready, within a few milliseconds so input and frames keep flowing even when
-  // the app keeps posting work.
+  // Run what is ready, within a few milliseconds so input and frames keep flowing even when the
+  // app keeps posting work; anything that ran may have changed the screen.
   std::uint64_t budgetEnd = SDL_GetTicks64() + 8;
-  while (SDL_GetTicks64() < budgetEnd && NSRunLoop::main().runOnce(0)) dirty_ = true;
+  while (NSRunLoop::main().runOnce(0)) {
+    dirty_ = true;
+    if (SDL_GetTicks64() >= budgetEnd) break;
+  }
   if (!dirty_ && animating && animating()) dirty_ = true;
   followOrientation();
-  if (dirty_) {
-    // At most one frame per display refresh (vsync paces presents where it is available).
-    std::uint64_t now = SDL_GetTicks64();
-    if (now - lastFrameTicks_ >= 15 || frames_ == 0) redraw();
-  }
+  // At most one frame per display refresh (vsync paces presents where it is available).
+  if (dirty_ && (frames_ == 0 || SDL_GetTicks64() - lastFrameTicks_ >= kFrameTicks)) redraw();
   return !quit_;
 }
 

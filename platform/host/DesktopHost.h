@@ -10,8 +10,10 @@
 // upright phone, as a phone held sideways shows it), the window turns too: its width and height
 // swap and the frame is drawn turned back, so the landscape screen stands upright on the desk.
 // Input is turned the same way, so the app always sees points of its upright screen.
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -25,14 +27,14 @@ struct SDL_Texture;
 class DesktopHost {
  public:
   enum class TouchPhase { Began, Moved, Ended, Cancelled };
-  enum class Key { Backspace, Return, Tab, ShiftTab, Escape, Left, Right, Up, Down };
+  enum class Key { Backspace, Delete, Return, Tab, ShiftTab, Escape, Left, Right, Up, Down, Home, End };
   // How the app holds the phone. LandscapeRight: the app turned its screen a quarter clockwise
   // (the top of its content is at the phone's right edge); LandscapeLeft: the other way.
   enum class Orientation { Portrait, LandscapeRight, LandscapeLeft };
 
   struct Options {
     CGSize points{375, 667};  // the phone screen, in points
-    double scale = 0;         // pixels per point; 0 chooses one that fits the display
+    double scale = 0;         // pixels per point; 0 chooses one with fitScale()
     std::string title = "kp";
     bool realClock = true;    // install the real clock on the main run loop when opened
     bool hidden = false;      // create the window without showing it
@@ -43,7 +45,14 @@ class DesktopHost {
   DesktopHost(const DesktopHost&) = delete;
   DesktopHost& operator=(const DesktopHost&) = delete;
 
-  // Whether a window can be opened here; when not, `why` tells the user what is missing.
+  // The scale at which the phone fills a comfortable part of a display `displayHeight` pixels
+  // tall: about 85 % of its height, in steps of a quarter (1.25 on 1080 lines, 1.75 on 1440, 2.75
+  // on 2160), at most 3 and at least 0.5; 1 when the height is not known.
+  static double fitScale(CGSize points, int displayHeight);
+
+  // Whether a window can be opened here: SDL_VIDEODRIVER names a driver, or DISPLAY names an X
+  // server that answers, or WAYLAND_DISPLAY a socket a compositor listens on. When not, `why`
+  // tells the user what is missing.
   static bool displayAvailable(std::string* why = nullptr);
 
   // Opens the window. False (with error()) when there is no display or SDL fails.
@@ -68,13 +77,29 @@ class DesktopHost {
   // Called when the user closes the window (default: stop()).
   std::function<void()> onQuit;
 
+  // What the host knows, after a turn, about when it has to turn again.
+  struct Due {
+    bool workPosted = false;     // blocks wait on the main queue
+    double untilTimer = -1;      // seconds to the run loop's next timer; negative: none
+    bool wantsFrame = false;     // the screen changed, or something on it moves by itself
+    double untilFrameSlot = 0;   // seconds until the next frame may be drawn (one a refresh)
+  };
+  static constexpr double kForever = std::numeric_limits<double>::infinity();
+  // How long the host may sleep, at most `maxWait`: until posted work, a due timer or the next
+  // frame of a changed or moving screen; kForever when only input can give it something to do.
+  // Input, and work posted from other threads (replies, media), wake it earlier.
+  static double sleepFor(const Due& due, double maxWait = kForever);
+
   // Asks for a redraw at the next frame.
   void setNeedsDisplay() { dirty_ = true; }
-  // One turn: input events, the run loop for at most `maxWait` seconds, then a redraw when
-  // something happened. Returns false once the window has been asked to close.
-  bool step(double maxWait = 1.0 / 120);
+  // One turn: sleeps until input, work for the run loop or a frame is due (at most `maxWait`
+  // seconds), takes the input, runs what is ready, then draws when something changed. Returns
+  // false once the window has been asked to close.
+  bool step(double maxWait = kForever);
   // Steps until stop() or the window is closed; returns 0.
   int run();
+  // Turns that ended a sleep so far (what woke the host: input, work, a timer or a frame).
+  std::uint64_t wakeCount() const { return wakes_; }
   void stop() { running_ = false; }
 
   double scale() const { return scale_; }
@@ -91,7 +116,12 @@ class DesktopHost {
   bool screenshot(const std::string& path);
 
  private:
+  // The SDL video driver for the display that answers ("x11", "wayland", or the one the user
+  // named), or "" with the reason.
+  static std::string videoDriver(std::string* why);
   bool handleEvent(const void* event);
+  // When the host has to turn next, from the run loop and the screen.
+  Due due();
   void redraw();
   // Draws one frame into a context in window points, turned as the window is.
   void drawFrame(cairo_t* cr);
@@ -115,5 +145,10 @@ class DesktopHost {
   bool mouseDown_ = false;
   std::uint64_t frames_ = 0;
   std::uint64_t lastFrameTicks_ = 0;
+  std::uint64_t wakes_ = 0;
   bool sdlStarted_ = false;
+  // The event that wakes the host's sleep when another thread posts work; one is in the queue
+  // at a time.
+  std::uint32_t wakeEvent_ = 0;
+  std::atomic<bool> wakePending_{false};
 };

@@ -67,6 +67,11 @@ void key(DesktopHost::Key k) {
     case DesktopHost::Key::Tab: UIHardwareKeyboard::pressKey(UIHardwareKey::Tab); break;
     case DesktopHost::Key::ShiftTab: UIHardwareKeyboard::pressKey(UIHardwareKey::ShiftTab); break;
     case DesktopHost::Key::Escape: UIHardwareKeyboard::pressKey(UIHardwareKey::Escape); break;
+    case DesktopHost::Key::Delete: UIHardwareKeyboard::pressKey(UIHardwareKey::Delete); break;
+    case DesktopHost::Key::Left: UIHardwareKeyboard::pressKey(UIHardwareKey::Left); break;
+    case DesktopHost::Key::Right: UIHardwareKeyboard::pressKey(UIHardwareKey::Right); break;
+    case DesktopHost::Key::Home: UIHardwareKeyboard::pressKey(UIHardwareKey::Home); break;
+    case DesktopHost::Key::End: UIHardwareKeyboard::pressKey(UIHardwareKey::End); break;
     default: break;
   }
 }

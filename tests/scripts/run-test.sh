@@ -51,7 +51,7 @@ help)
   # scripts/run's own part, each setting in it, comes before kp-app's options.
   app_at=$(grep -n -- "--virtual-clock" <<<"$out" | head -1 | cut -d: -f1)
   [ -n "$app_at" ] || fail "no kp-app options: $out"
-  for word in "--server-only" "KP_PORT" "KP_RUN_DATA"; do
+  for word in "--server-only" "KP_PORT" "KP_RUN_DATA" "KP_RUN_LOG"; do
     at=$(grep -n -- "$word" <<<"$out" | head -1 | cut -d: -f1)
     [ -n "$at" ] && [ "$at" -lt "$app_at" ] || fail "$word is not described before kp-app's options: $out"
   done

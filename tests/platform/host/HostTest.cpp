@@ -1,11 +1,21 @@
 // The desktop window under a private X server: a click sent to the real window reaches a
 // button, typing reaches the focused field, Tab moves between fields and Return answers an
 // alert, the wheel scrolls, the window turns for a landscape screen, and the window's pixels
-// show the screen. Without a display the host says so and the
-// launcher falls back to running a script headless.
+// show the screen. At rest the window sleeps until input, posted work, a timer or a frame wakes
+// it. Without a display, or with one that nothing serves, the host says so and the launcher
+// falls back to running a script headless.
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +24,10 @@
 #include "Pixels.h"
 #include "XSession.h"
 #include "XvfbServer.h"
+#include "foundation/Log.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSTimer.h"
+#include "foundation/Settings.h"
 #include "host/AppLauncher.h"
 #include "host/DesktopHost.h"
 #include "host/UIKitHostBinding.h"
@@ -52,6 +64,37 @@ class EnvGuard {
  private:
   std::vector<std::tuple<std::string, std::string, bool>> saved_;
 };
+
+// A Unix socket in `folder` named `name`: listening (a compositor there), or left behind by one
+// that is gone.
+class UnixSocket {
+ public:
+  UnixSocket(const std::string& path, bool listening) {
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    bound_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (listening) bound_ = bound_ && ::listen(fd_, 4) == 0;
+    else ::close(std::exchange(fd_, -1));
+  }
+  ~UnixSocket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ok() const { return bound_; }
+
+ private:
+  int fd_ = -1;
+  bool bound_ = false;
+};
+
+// An X display number no server listens on here.
+std::string unservedXDisplay() {
+  for (int n = 93; n < 400; ++n) {
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) return ":" + std::to_string(n);
+  }
+  return ":399";
+}
 
 class AlertAnswer : public UIAlertViewDelegate {
  public:
@@ -328,6 +371,173 @@ TEST_F(HostTest, WithoutADisplayTheHostSaysSoAndTheLauncherRunsTheScriptHeadless
   EXPECT_EQ(AppLauncher::run(AppOptions{}, [] {}, [&](const std::string& l) { lines.push_back(l); }), 2);
 }
 
+// A display that is named but that nothing serves is no display: no window is opened off-screen
+// where no one sees it, and the launcher runs the script headless instead of waiting for a
+// window that never shows.
+TEST_F(HostTest, ADisplayNothingServesIsNoDisplay) {
+  const std::string runtime = dataDir->file("runtime");
+  std::filesystem::create_directories(runtime);
+  UnixSocket live(runtime + "/wayland-live", true), dead(runtime + "/wayland-dead", false);
+  ASSERT_TRUE(live.ok());
+  ASSERT_TRUE(dead.ok());
+  const std::string unserved = unservedXDisplay();
+  XvfbServer xvfb;
+  struct Row {
+    std::string x, wayland;
+    const char* runtimeDir;
+    const char* driver;
+    bool available;
+    std::string why;  // a part of the message when not available
+  };
+  std::vector<Row> rows = {
+      {unserved, "", runtime.c_str(), nullptr, false, "DISPLAY=" + unserved + " cannot be opened"},
+      {"", "wayland-missing", runtime.c_str(), nullptr, false, runtime + "/wayland-missing"},
+      {"", "wayland-dead", runtime.c_str(), nullptr, false, "no compositor listening at " + runtime + "/wayland-dead"},
+      {"", "wayland-0", nullptr, nullptr, false, "XDG_RUNTIME_DIR is not set"},
+      {unserved, "wayland-missing", runtime.c_str(), nullptr, false, "DISPLAY=" + unserved},
+      {"", "", runtime.c_str(), nullptr, false, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {"", "wayland-live", runtime.c_str(), nullptr, true, ""},
+      {"", runtime + "/wayland-live", nullptr, nullptr, true, ""},
+      {unserved, "wayland-live", runtime.c_str(), nullptr, true, ""},
+      // A driver the user names is taken as asked.
+      {unserved, "", runtime.c_str(), "offscreen", true, ""},
+  };
+  if (!xvfb.display().empty()) rows.push_back({xvfb.display(), "wayland-missing", runtime.c_str(), nullptr, true, ""});
+  for (const auto& row : rows) {
+    SCOPED_TRACE("DISPLAY=" + row.x + " WAYLAND_DISPLAY=" + row.wayland);
+    EnvGuard env;
+    env.set("DISPLAY", row.x.empty() ? nullptr : row.x.c_str());
+    env.set("WAYLAND_DISPLAY", row.wayland.empty() ? nullptr : row.wayland.c_str());
+    env.set("XDG_RUNTIME_DIR", row.runtimeDir);
+    env.set("SDL_VIDEODRIVER", row.driver);
+    std::string why;
+    EXPECT_EQ(DesktopHost::displayAvailable(&why), row.available) << why;
+    if (row.available) continue;
+    EXPECT_NE(why.find(row.why), std::string::npos) << why;
+    DesktopHost host;
+    EXPECT_FALSE(host.open({}));
+    EXPECT_FALSE(host.isOpen());
+    EXPECT_EQ(host.error(), why);
+  }
+
+  // The launcher says why and runs the script headless.
+  EnvGuard env;
+  env.set("DISPLAY", unserved.c_str());
+  env.set("WAYLAND_DISPLAY", nullptr);
+  env.set("SDL_VIDEODRIVER", nullptr);
+  std::string script = dataDir->file("tour.kps");
+  std::ofstream(script) << "tap \"点我\"\n";
+  AppOptions options;
+  options.fallbackScript = script;
+  std::vector<std::string> lines;
+  EXPECT_EQ(AppLauncher::run(options, [&] { makeScreen(); }, [&](const std::string& l) { lines.push_back(l); }), 0);
+  EXPECT_EQ(taps, 1);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.front().find("cannot be opened"), std::string::npos) << lines.front();
+}
+
+// How long the host sleeps: until the first of posted work, the run loop's next timer and the
+// next frame of a screen that changed or moves; only input ends a sleep with none of them.
+TEST(DesktopHostSleepTest, SleepsUntilTheFirstThingDue) {
+  using Due = DesktopHost::Due;
+  const double forever = DesktopHost::kForever;
+  struct Row {
+    const char* what;
+    Due due;
+    double maxWait;
+    double sleep;
+  };
+  const Row rows[] = {
+      {"at rest", {}, forever, forever},
+      {"at rest, the caller's bound", {}, 0.5, 0.5},
+      {"posted work", {true, 3, true, 0.01}, forever, 0},
+      {"a timer", {false, 2.5, false, 0}, forever, 2.5},
+      {"a timer already due", {false, 0, false, 0}, forever, 0},
+      {"a timer after the caller's bound", {false, 2.5, false, 0}, 1, 1},
+      {"a changed screen, its frame slot open", {false, -1, true, 0}, forever, 0},
+      {"a changed screen, its frame slot later", {false, -1, true, 0.006}, forever, 0.006},
+      {"a moving screen and a later timer", {false, 3, true, 0.012}, forever, 0.012},
+      {"a timer before the next frame", {false, 0.004, true, 0.012}, forever, 0.004},
+      {"a frame slot but no frame wanted", {false, -1, false, 0.012}, forever, forever},
+  };
+  for (const auto& row : rows) EXPECT_EQ(DesktopHost::sleepFor(row.due, row.maxWait), row.sleep) << row.what;
+}
+
+// The window at rest draws nothing and sleeps; input, work posted from another thread (as a
+// reply or a media event arrives) and a timer each wake it. A sleep that nothing ends would
+// hang the step: a watchdog ends it after a long while and the test fails.
+TEST_F(HostTest, TheWindowAtRestSleepsUntilSomethingWakesIt) {
+  XvfbServer xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "no X server for the window test: " << xvfb.why();
+  EnvGuard env;
+  useServer(env, xvfb);
+  makeScreen();
+  DesktopHost host;
+  DesktopHost::Options options;
+  options.scale = 1;
+  ASSERT_TRUE(host.open(options)) << host.error();
+  UIKitHostBinding::bind(host);
+  XSession x(xvfb.display());
+  ASSERT_TRUE(x.ok());
+  const unsigned long xid = host.nativeWindow();
+  ASSERT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return x.viewable(xid, nullptr, nullptr); }, 10));
+  // Settle: the window's first events (shown, focused) each ask for a frame.
+  for (int i = 0; i < 50; ++i) {
+    const auto frames = host.frameCount();
+    host.step(0.3);
+    if (host.frameCount() == frames) break;
+  }
+  const auto framesAtRest = host.frameCount();
+  for (int i = 0; i < 3; ++i) host.step(0.1);
+  EXPECT_EQ(host.frameCount(), framesAtRest) << "the window drew at rest";
+
+  // One step with no bound of its own: true when something ended its sleep before the watchdog.
+  auto woken = [&](const std::function<void()>& trigger) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool returned = false;
+    std::atomic<bool> watchdogFired{false};
+    std::thread watchdog([&] {
+      std::unique_lock<std::mutex> lock(m);
+      if (cv.wait_for(lock, std::chrono::seconds(30), [&] { return returned; })) return;
+      watchdogFired = true;
+      SDL_Event e;
+      SDL_zero(e);
+      e.type = SDL_USEREVENT;
+      SDL_PushEvent(&e);
+    });
+    trigger();
+    host.step();
+    {
+      std::lock_guard<std::mutex> lock(m);
+      returned = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+    return !watchdogFired;
+  };
+
+  bool posted = false;
+  std::thread poster;
+  EXPECT_TRUE(woken([&] {
+    poster = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      NSRunLoop::main().post([&] { posted = true; });
+    });
+  })) << "work posted from another thread did not wake the host";
+  poster.join();
+  EXPECT_TRUE(posted);
+
+  bool fired = false;
+  EXPECT_TRUE(woken([&] { NSRunLoop::main().addTimer(0.05, [&] { fired = true; }); })) << "a due timer did not wake the host";
+  EXPECT_TRUE(fired);
+
+  x.click(xid, 187, 122);
+  EXPECT_TRUE(woken([] {})) << "input did not wake the host";
+  ASSERT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return field->isFirstResponder(); }, 10));
+  host.close();
+}
+
 TEST_F(HostTest, HeadlessScriptDecidesTheExitCode) {
   std::string pass = dataDir->file("pass.kps"), fail = dataDir->file("fail.kps");
   std::ofstream(pass) << "expect \"点我\"\n";
@@ -370,11 +580,85 @@ TEST_F(HostTest, UnderTheVirtualClockAdvanceMovesTimeAtOnce) {
       << (lines.empty() ? "" : lines.back());
 }
 
+// A settings file named by KP_CONFIG stops the run when it cannot be read, as one given with
+// --config does; --config wins over the variable. KP_APP_LOG sends the log to a file.
+TEST_F(HostTest, SettingsFilesThatCannotBeReadStopTheRun) {
+  const std::string good = dataDir->file("good.json"), missing = dataDir->file("missing.json");
+  const std::string broken = dataDir->file("broken.json");
+  std::ofstream(good) << R"({"api": {"host": "from-the-file:1"}})";
+  std::ofstream(broken) << "{not json";
+  struct Row {
+    std::string config, env;
+    bool ok;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"", missing, false, "cannot read the settings file " + missing + " (named by KP_CONFIG)"},
+      {"", broken, false, "cannot read the settings file " + broken + " (named by KP_CONFIG)"},
+      {missing, "", false, "cannot read the settings file " + missing},
+      {"", good, true, ""},
+      {good, missing, true, ""},
+      {"", "", true, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("--config " + row.config + ", KP_CONFIG=" + row.env);
+    EnvGuard env;
+    env.set("KP_CONFIG", row.env.empty() ? nullptr : row.env.c_str());
+    Settings::shared().load(Settings::defaultPath());
+    AppOptions options;
+    options.config = row.config;
+    std::string error;
+    EXPECT_EQ(AppLauncher::apply(options, error), row.ok) << error;
+    if (!row.ok) {
+      EXPECT_EQ(error, row.error);
+      std::vector<std::string> lines;
+      EXPECT_EQ(AppLauncher::run(options, [] {}, [&](const std::string& l) { lines.push_back(l); }), 2);
+      EXPECT_EQ(lines, std::vector<std::string>{row.error});
+    } else if (!row.config.empty() || !row.env.empty()) {
+      EXPECT_EQ(Settings::shared().string("api.host"), "from-the-file:1");
+    }
+  }
+  Settings::shared().load(Settings::defaultPath());
+
+  EnvGuard env;
+  const std::string log = dataDir->file("app.log");
+  env.set("KP_APP_LOG", log.c_str());
+  std::string error;
+  ASSERT_TRUE(AppLauncher::apply(AppOptions{}, error)) << error;
+  Log::shared().setEcho(true);
+  NSLog("一条日志");
+  Log::shared().setEcho(false);
+  Log::shared().setEchoFile("");
+  std::ifstream in(log);
+  std::string line;
+  EXPECT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "一条日志");
+  env.set("KP_APP_LOG", dataDir->file("no/such/folder/app.log").c_str());
+  EXPECT_FALSE(AppLauncher::apply(AppOptions{}, error));
+  EXPECT_NE(error.find("KP_APP_LOG"), std::string::npos) << error;
+}
+
+// The window's scale fills about 85 % of the display's height, in quarter steps.
+TEST(DesktopHostScaleTest, FitsAComfortablePartOfTheDisplay) {
+  struct Row {
+    int height;
+    CGSize points;
+    double scale;
+  };
+  const Row rows[] = {
+      {2160, {375, 667}, 2.75}, {1440, {375, 667}, 1.75}, {1483, {375, 667}, 1.75}, {1080, {375, 667}, 1.25},
+      {900, {375, 667}, 1.0},   {768, {375, 667}, 0.75},  {1080, {320, 480}, 1.75}, {4320, {375, 667}, 3.0},
+      {400, {375, 667}, 0.5},   {0, {375, 667}, 1.0},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(DesktopHost::fitScale(row.points, row.height), row.scale) << row.height << " lines, " << row.points.height;
+}
+
 TEST(AppLauncherTest, ParsesTheCommandLine) {
   struct Row {
     std::vector<const char*> args;
     bool ok;
-    const char* errorPart;
+    const char* error;
   };
   const Row rows[] = {
       {{"kp-app"}, true, ""},
@@ -397,7 +681,7 @@ TEST(AppLauncherTest, ParsesTheCommandLine) {
     bool ok = AppLauncher::parse(static_cast<int>(row.args.size()), row.args.data(), o, error);
     EXPECT_EQ(ok, row.ok) << row.args.back() << ": " << error;
     if (!row.ok) {
-      EXPECT_NE(error.find(row.errorPart), std::string::npos) << error;
+      EXPECT_NE(error.find(row.error), std::string::npos) << error;
     }
   }
   AppOptions o;
@@ -414,11 +698,12 @@ TEST(AppLauncherTest, ParsesTheCommandLine) {
   EXPECT_EQ(host, "example.test:8443");
 }
 
-// --help says where a run keeps its log-in when no --data-dir is given, and names a script to
-// start from that is there.
+// --help says where a run keeps its log-in when no --data-dir is given, names a script to
+// start from that is there, and explains the options and variables beyond their names.
 TEST(AppLauncherTest, HelpNamesTheDefaultDataFolderAndAScriptToStartFrom) {
   const std::string usage = AppLauncher::usage("kp-app");
-  for (const char* part : {"$XDG_DATA_HOME/kp-app", "~/.local/share/kp-app", "docs/screens.script"})
+  for (const char* part : {"$XDG_DATA_HOME/kp-app", "~/.local/share/kp-app", "docs/screens.script",
+                           "--screen WxH is", "--scale N is", "fractions allowed", "KP_CONFIG", "KP_APP_LOG"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   EXPECT_TRUE(std::filesystem::is_regular_file(std::string(KP_ROOT_DIR) + "/docs/screens.script"));
 }
