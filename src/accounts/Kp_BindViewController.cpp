@@ -8,6 +8,7 @@
 #include "network/KpReply.h"
 #include "progresshud/ProgressHUD.h"
 #include "buttons/KpZ_Button.h"
+#include "uikit/UIButton.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
 #include "support/KpShell.h"
@@ -82,3 +83,5 @@ void Kp_BindViewController::sure(const std::shared_ptr<UIButton>&) {
 void Kp_BindViewController::openMianController() {
   if (auto shell = KpShell::shared()) shell->showShell();
 }
+
+std::shared_ptr<UIView> Kp_BindViewController::keptAboveKeyboard() const { return sureBtn; }

@@ -27,6 +27,8 @@ class Kp_BindViewController : public Kp_AccountFormController {
 
  protected:
   std::shared_ptr<UITextField> mobileField() const override;
+  // The form's button shows above the keyboard with the field being edited.
+  std::shared_ptr<UIView> keptAboveKeyboard() const override;
   std::string voiceCodeType() const override { return "11"; }
   std::string textCodeType() const override { return "5"; }
 };

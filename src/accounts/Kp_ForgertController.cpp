@@ -107,3 +107,5 @@ void Kp_ForgertController::save(const std::shared_ptr<UIButton>&) {
                      {"SMSCode", _yanzhengField->text()}};
   KpNetwork::POSTWithURL("/User/FindPwd", fields, KpReply::toastThenPop(self(), KpReply::Reading::Boolean));
 }
+
+std::shared_ptr<UIView> Kp_ForgertController::keptAboveKeyboard() const { return saveBtn; }

@@ -24,6 +24,8 @@ class Kp_ForgertController : public Kp_AccountFormController {
 
  protected:
   std::shared_ptr<UITextField> mobileField() const override;
+  // The form's button shows above the keyboard with the field being edited.
+  std::shared_ptr<UIView> keptAboveKeyboard() const override;
   std::string voiceCodeType() const override { return {}; }
   std::string textCodeType() const override { return "3"; }
 };

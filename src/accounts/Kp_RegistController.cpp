@@ -8,6 +8,7 @@
 #include "network/KpReply.h"
 #include "progresshud/ProgressHUD.h"
 #include "buttons/KpZ_Button.h"
+#include "uikit/UIButton.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
 
@@ -96,3 +97,5 @@ void Kp_RegistController::next() {
 void Kp_RegistController::eyeClick(const std::shared_ptr<KpZ_Button>& button) {
   if (button) toggleSecure(*passWordText, *button);
 }
+
+std::shared_ptr<UIView> Kp_RegistController::keptAboveKeyboard() const { return nextBtn; }

@@ -22,6 +22,8 @@ class Kp_RegistController : public Kp_AccountFormController {
 
  protected:
   std::shared_ptr<UITextField> mobileField() const override;
+  // The form's button shows above the keyboard with the field being edited.
+  std::shared_ptr<UIView> keptAboveKeyboard() const override;
   bool checkBeforeSendingCode() override;
   std::string voiceCodeType() const override { return "7"; }
   std::string textCodeType() const override { return "1"; }

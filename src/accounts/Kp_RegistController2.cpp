@@ -12,6 +12,7 @@
 #include "network/KpReply.h"
 #include "progresshud/ProgressHUD.h"
 #include "buttons/KpZ_Button.h"
+#include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
@@ -350,3 +351,5 @@ void Kp_RegistController2::backToLogIn() {
   }
   nav->popViewControllerAnimated(true);
 }
+
+std::shared_ptr<UIView> Kp_RegistController2::keptAboveKeyboard() const { return subBtn; }

@@ -30,6 +30,11 @@ using V = KpZQuestionViews;
 using KpLayout::screenW;
 using KpLayout::screenH;
 
+// A blank's answer is right by the rule that scored it in the test: any of its accepted answers.
+bool blankRight(const KpZTestTrainQuestionAnwser& blank, const std::string& typed) {
+  return KpZJudging::isFillInRight(KpZJudging::acceptedAnswerText(blank.content), typed);
+}
+
 // "未做" when the question holds no answer of the pupil's.
 std::shared_ptr<UILabel> markLabel(const KpZTestTrainQuestion& q) {
   auto mark = V::label(CGRectMake(screenW() - 70, 10, 60, 20), q.myAnswer.empty() ? "未做" : "", 12);
@@ -192,7 +197,7 @@ std::shared_ptr<UIView> MyErrorListViewController::daAnJiheViewWithQuestionList(
       const double y = answers->y() + 5 + 70 * static_cast<double>(j);
       auto right = V::label(CGRectMake(20, y, 80, 30), "正确答案:", 12);
       right->setTag(t + 200);
-      auto accepted = V::label(CGRectMake(95, y, 200, 30), blank.content, 14);
+      auto accepted = V::label(CGRectMake(95, y, 200, 30), KpZJudging::acceptedAnswerText(blank.content), 14);
       accepted->setTextColor(UIColor::redColor());
       accepted->setNumberOfLines(0);
       accepted->sizeToFit();
@@ -206,7 +211,7 @@ std::shared_ptr<UIView> MyErrorListViewController::daAnJiheViewWithQuestionList(
       field->borderStyle = UITextBorderStyle::RoundedRect;
       field->setText(blank.myAnswer);
       auto ok = KpZBlanksButton::create(CGRectMake(CGRectGetMaxX(field->frame()), y2, 30, 30));
-      ok->setBackgroundImage(UIImage::imageNamed(KpZJudging::isStoredBlankRight(blank.myAnswer, blank.content) ? "dui" : "error"),
+      ok->setBackgroundImage(UIImage::imageNamed(blankRight(blank, blank.myAnswer) ? "dui" : "error"),
                              UIControlStateNormal);
       ok->setTag(t + 100);
       ok->questionlist = &q;
@@ -244,7 +249,7 @@ std::shared_ptr<UIView> MyErrorListViewController::daAnJiheViewWithQuestionList(
     }
     if (box) result->setHeight(CGRectGetMaxY(box->frame()) + 20);
     // Without an answer entry there is nothing to compare: the mark stays "error".
-    if (judge && !q.questionAnswerListArray.empty() && a.content == a.myAnswer) judge->setImage(UIImage::imageNamed("dui"));
+    if (judge && !q.questionAnswerListArray.empty() && KpZJudging::isDictationWordRight(a.content, a.myAnswer)) judge->setImage(UIImage::imageNamed("dui"));
     lasty = CGRectGetMaxY(result->frame());
     view->setFrame(CGRectMake(0, 0, W - 20, lasty));
     view->addSubview(result);
@@ -290,7 +295,7 @@ void MyErrorListViewController::okButtonClick(const std::shared_ptr<UIControl>& 
   const auto& q = *ok->questionlist;
   if (!field || index >= q.questionAnswerListArray.size()) return;
   const auto& blank = q.questionAnswerListArray[index];
-  const bool right = KpZJudging::isStoredBlankRight(field->text(), blank.content);
+  const bool right = blankRight(blank, field->text());
   --testTrain_->totalQuestions;
   ok->setBackgroundImage(UIImage::imageNamed(right ? "dui" : "error"), UIControlStateNormal);
   pager_->playEffect(right ? "ui_yes" : "ui_error");

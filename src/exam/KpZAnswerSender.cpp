@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "foundation/NSUserDefaults.h"
 #include "network/KpNetwork.h"
+#include "network/KpReply.h"
 
 namespace {
 
@@ -82,9 +83,36 @@ void KpZAnswerSender::send(const std::string& questionId, const std::string& ans
   if (!sending_) sendNext();
 }
 
-void KpZAnswerSender::flush(std::function<void(bool)> done) {
+void KpZAnswerSender::flush(std::function<void(bool, const std::string&)> done) {
   if (done) waiting_.push_back(std::move(done));
   if (!sending_) sendNext();
+}
+
+bool KpZAnswerSender::meansAttemptSubmitted(const std::string& message) {
+  // The server's older words for an answer to a closed attempt name the question it cannot find.
+  return message == "这次练习已经提交，不能再作答" || message == "没有找到这道题";
+}
+
+bool KpZAnswerSender::meansLoggedOut(const std::string& message) { return message == "请先登录"; }
+
+void KpZAnswerSender::listen(const std::shared_ptr<const void>& owner, std::function<void(const Delivery&)> listener) {
+  listeners_.push_back({owner, std::move(listener)});
+}
+
+void KpZAnswerSender::tell(const Delivery& delivery) {
+  std::erase_if(listeners_, [](const Listener& l) { return l.owner.expired(); });
+  // A listener may add or end listeners.
+  const auto listeners = listeners_;
+  for (const auto& l : listeners) {
+    if (auto owner = l.owner.lock()) l.call(delivery);
+  }
+}
+
+void KpZAnswerSender::stopSending(const std::string& why) {
+  sending_ = false;
+  auto waiting = std::move(waiting_);
+  waiting_.clear();
+  for (auto& w : waiting) w(false, why);
 }
 
 void KpZAnswerSender::sendNext() {
@@ -94,7 +122,7 @@ void KpZAnswerSender::sendNext() {
     sending_ = false;
     auto waiting = std::move(waiting_);
     waiting_.clear();
-    for (auto& w : waiting) w(true);
+    for (auto& w : waiting) w(true, "");
     return;
   }
   sending_ = true;
@@ -102,18 +130,34 @@ void KpZAnswerSender::sendNext() {
   KpNetwork::POSTWithURL(
       "/Examination/SubmitStudentExaminationQuestion", fields,
       [this, user, fields](const Value& reply) {
-        NSLog("答题: " + stringValue(valueFor(reply, "message")));
+        const std::string message = stringValue(valueFor(reply, "message"));
+        NSLog("答题: " + message);
+        const bool stored = KpReply::succeeded(reply);
+        Delivery delivery;
+        delivery.answer = stringValue(valueFor(fields, "questionSubmitAnswerStr"));
+        for (const auto& [key, value] : fields.items()) {
+          if (key != "questionSubmitAnswerStr") delivery.questionId = stringValue(value);
+        }
+        delivery.message = message;
+        if (!stored && meansLoggedOut(message)) {
+          // Kept, with all after it, for this pupil's next log-in.
+          delivery.outcome = Outcome::WaitsForLogIn;
+          stopSending(message);
+          tell(delivery);
+          return;
+        }
         Value rest = pendingOf(user);
         if (!rest.empty() && rest.front() == fields) rest.erase(rest.begin());
         storePending(user, rest);
+        delivery.outcome = stored                          ? Outcome::Stored
+                           : meansAttemptSubmitted(message) ? Outcome::AttemptSubmitted
+                                                           : Outcome::Refused;
+        tell(delivery);
         // Goes on with whoever is logged in now.
         sendNext();
       },
       [this](const Value&, const std::string& error) {
         NSLog("答题发送失败，稍后重发: " + error);
-        sending_ = false;
-        auto waiting = std::move(waiting_);
-        waiting_.clear();
-        for (auto& w : waiting) w(false);
+        stopSending("");
       });
 }

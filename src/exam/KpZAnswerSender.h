@@ -1,13 +1,20 @@
 #pragma once
 // Sends each answer of a test or a passage to the server as it is given
-// ("/Examination/SubmitStudentExaminationQuestion"). An answer whose request fails in transport is
-// kept, in order, on the device (user defaults) and sent again before anything newer and before
-// the paper is submitted: the server scores what it stored, so an answer lost in silence would
-// count as wrong. A reply of any content counts as delivered; its content is only logged.
+// ("/Examination/SubmitStudentExaminationQuestion"). Every answer is kept, in order, on the device
+// (user defaults) until the server has taken it, and sent before anything newer and before the
+// paper is submitted: the server scores what it stored, so an answer lost in silence would count
+// as wrong. What the server answers decides what becomes of it:
+//   stored:                 it is forgotten;
+//   no reply (transport):   it stays kept and goes again at the next answer or submit;
+//   "请先登录" (the log-in ended, a password reset elsewhere, say): it stays kept, with every
+//                           later one, until that pupil has logged in again;
+//   the attempt was already submitted (on another device): it is dropped, the screen is told;
+//   any other refusal:      it is dropped, the screen is told, the question reads unanswered.
 // Kept answers belong to the pupil who gave them (by UserId): they wait, across log-outs and
 // restarts, until that pupil is logged in again, and never go out under another account.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,12 +22,27 @@ class KpZAnswerSender {
  public:
   static KpZAnswerSender& shared();
 
+  enum class Outcome { Stored, WaitsForLogIn, AttemptSubmitted, Refused };
+  struct Delivery {
+    std::string questionId;  // the studentExaminationQuestionId it went out with
+    std::string answer;      // as it went out ("questionSubmitAnswerStr")
+    Outcome outcome = Outcome::Stored;
+    std::string message;     // the server's
+  };
+  // Whether a refusal's message says the answer's attempt was submitted already.
+  static bool meansAttemptSubmitted(const std::string& message);
+  // Whether a refusal's message says the request carried no live log-in.
+  static bool meansLoggedOut(const std::string& message);
+
   // `idField` is the name the question's id goes out under; screens differ in its spelling.
   void send(const std::string& studentExaminationQuestionId, const std::string& answer,
             const std::string& idField = "studentExaminationQuestionId");
-  // Sends what the logged-in pupil has kept, in order, stopping at the first transport failure;
-  // `done(true)` once nothing of theirs is left (at once when nothing was kept).
-  void flush(std::function<void(bool delivered)> done);
+  // Sends what the logged-in pupil has kept, in order, stopping at the first transport failure or
+  // "请先登录"; `done(true, "")` once nothing of theirs is left (at once when nothing was kept),
+  // else `done(false, why)` with the refusal's message ("" for a transport failure).
+  void flush(std::function<void(bool delivered, const std::string& why)> done);
+  // Every answer's end (a kept one's too) goes to each listener while its owner lives.
+  void listen(const std::shared_ptr<const void>& owner, std::function<void(const Delivery&)> listener);
   // What the logged-in pupil has kept.
   std::size_t pendingCount() const;
   // Whether the logged-in pupil has an answer to this question kept (or on its way).
@@ -31,6 +53,13 @@ class KpZAnswerSender {
 
  private:
   void sendNext();
+  void stopSending(const std::string& why);
+  void tell(const Delivery& delivery);
   bool sending_ = false;
-  std::vector<std::function<void(bool)>> waiting_;
+  std::vector<std::function<void(bool, const std::string&)>> waiting_;
+  struct Listener {
+    std::weak_ptr<const void> owner;
+    std::function<void(const Delivery&)> call;
+  };
+  std::vector<Listener> listeners_;
 };

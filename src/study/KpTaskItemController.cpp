@@ -272,10 +272,8 @@ void KpTaskItemController::addArrows() {
   right->setTag(kRightArrowTag);
   right->setFrame(CGRectMake(s.width - 45, y, 50, 45));
   view()->addSubview(right);
-  // The arrows only show that the page can be swiped; what lies under them (a card's headword,
-  // a passage line) still takes its taps.
-  left->setUserInteractionEnabled(false);
-  right->setUserInteractionEnabled(false);
+  // The arrows only show that the page can be swiped: they have no action, and a tap on one
+  // ends there rather than on whatever of the page lies under it.
 }
 
 void KpTaskItemController::playPageSound() {

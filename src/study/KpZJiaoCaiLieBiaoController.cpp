@@ -1,5 +1,7 @@
 #include "study/KpZJiaoCaiLieBiaoController.h"
 
+#include <algorithm>
+
 #include "classify/KpFitText.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
@@ -82,17 +84,20 @@ void KpZJiaoCaiLieBiaoController::creatView() {
   view()->addSubview(panel);
 }
 
-void KpZJiaoCaiLieBiaoController::tongzhi() {
+void KpZJiaoCaiLieBiaoController::tongzhi() { tongzhi(nullptr); }
+
+void KpZJiaoCaiLieBiaoController::tongzhi(std::function<void(bool)> then) {
   CircleLoadingView::showInView(view(), "", true);
   std::weak_ptr<KpZJiaoCaiLieBiaoController> weak = self();
   KpNetwork::GETWithURL(
       "/TextBook/MyTextBookList", Value::object(),
-      [weak](const Value& reply) {
+      [weak, then](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
         CircleLoadingView::hideInView(self->view(), true);
         if (!KpReply::succeeded(reply)) {
           ProgressHUD_Toast::showError("没有教材");
+          if (then) then(false);
           return;
         }
         // The list is swapped only now, so rows never outlive the books they show.
@@ -104,12 +109,14 @@ void KpZJiaoCaiLieBiaoController::tongzhi() {
         self->bookArray = std::move(books);
         self->tableView->reloadData();
         self->chooseAdressView();
+        if (then) then(true);
       },
-      [weak](const Value&, const std::string&) {
+      [weak, then](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
         CircleLoadingView::hideInView(self->view(), true);
         ProgressHUD_Toast::showError("请求失败");
+        if (then) then(false);
       });
 }
 
@@ -197,23 +204,32 @@ void KpZJiaoCaiLieBiaoController::alertView_clickedButtonAtIndex(UIAlertView&, l
         if (!self) return;
         CircleLoadingView::hideInView(self->view(), true);
         if (!KpReply::succeeded(reply, KpReply::Reading::Boolean)) {
-          // Refused as gone ("教材不存在") it may be this delete's own earlier one: the list is
-          // read again, so what shows is what the server holds.
-          ProgressHUD_Toast::showError(valueFor(reply, "message"));
-          self->tongzhi();
+          // Refused as gone, it may be this delete's own earlier one whose reply was lost: the
+          // list is read again, and only a book still there makes the refusal worth showing.
+          self->afterLostDelete(itemId, stringValue(valueFor(reply, "message")));
           return;
         }
         std::erase_if(self->bookArray, [&](const KpZMyBook& b) { return b.textBookItemId.value_or("") == itemId; });
         self->tableView->reloadData();
       },
-      [weak](const Value&, const std::string&) {
+      [weak, itemId](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
         CircleLoadingView::hideInView(self->view(), true);
-        ProgressHUD_Toast::showError("删除失败");
         // The server may have deleted it before its reply was lost.
-        self->tongzhi();
+        self->afterLostDelete(itemId, "删除失败");
       });
+}
+
+void KpZJiaoCaiLieBiaoController::afterLostDelete(const std::string& itemId, const std::string& failure) {
+  std::weak_ptr<KpZJiaoCaiLieBiaoController> weak = self();
+  tongzhi([weak, itemId, failure](bool loaded) {
+    auto self = weak.lock();
+    if (!self || !loaded) return;
+    const bool stillThere = std::any_of(self->bookArray.begin(), self->bookArray.end(),
+                                        [&](const KpZMyBook& b) { return b.textBookItemId.value_or("") == itemId; });
+    if (stillThere) ProgressHUD_Toast::showError(failure.empty() ? std::string("删除失败") : failure);
+  });
 }
 
 std::string KpZJiaoCaiLieBiaoController::sortField(const std::vector<KpZMyBook>& books) {

@@ -5,6 +5,7 @@
 // own textbooks deleted (a failed or refused delete reads the list again); "添加" opens the
 // textbook choice. A tap beside the panel closes it and posts "load", on which the study plan
 // reloads.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,12 @@ class KpZJiaoCaiLieBiaoController : public UIViewController,
 
   void creatView();
   void tongzhi();
+  // Reads the list again; `then(true)` once the server's list shows, `then(false)` when it could
+  // not be read (the failure already said so).
+  void tongzhi(std::function<void(bool)> then);
+  // After a delete that was refused or got no reply: the list as the server holds it, and the
+  // failure shown only when the book is still there.
+  void afterLostDelete(const std::string& itemId, const std::string& failure);
   void viewClick();
   void jiaoCiaLieBiaoButtonClick(const std::shared_ptr<UIButton>& sender);
   void deleteItem(const std::shared_ptr<UIButton>& sender);

@@ -380,11 +380,21 @@ void Kp_PlanStudyController::alertView_clickedButtonAtIndex(UIAlertView& alertVi
   std::weak_ptr<Kp_PlanStudyController> weak = self();
   if (alertView.tag() == 50) {
     KpNetwork::GETWeekWithURL("/Sign/doSign", [weak](const Value& reply) {
-      auto self = weak.lock();
-      if (!self || !KpReply::succeeded(reply)) return;
+      // Whatever the end, the server may have counted the blocks (a reply lost after it did):
+      // the count shown everywhere is what it holds.
       EnergyGet::sharedInstance().getEnergy();
-      ProgressHUD_Toast::showSuccess(intValue(valueFor(reply, "code")) == 1 ? valueFor(reply, "message_detail")
-                                                                             : valueFor(reply, "message"));
+      auto self = weak.lock();
+      if (!self) return;
+      const std::string message = stringValue(valueFor(reply, "message"));
+      if (KpReply::succeeded(reply)) {
+        ProgressHUD_Toast::showSuccess(intValue(valueFor(reply, "code")) == 1 ? valueFor(reply, "message_detail")
+                                                                               : valueFor(reply, "message"));
+      } else if (message == "今天已经签到过了") {
+        // Signed already (an earlier sign-in whose reply was lost): the pupil is signed.
+        ProgressHUD_Toast::showSuccess(message);
+      } else {
+        return;
+      }
       if (self->signBtn) self->signBtn->removeFromSuperview();
     });
     return;
@@ -394,16 +404,21 @@ void Kp_PlanStudyController::alertView_clickedButtonAtIndex(UIAlertView& alertVi
   auto list = std::make_shared<Kp_TwoController>();
   const Value fields{{"ClassTextBookIdOrMyTextBookId", stringValue(ref.ownerId)},
                      {"WeekIndex", ref.week.weeekIndex.value_or("")}};
-  KpNetwork::GETWithURL("/TextBook/TeachingTaskWeekUnlock", fields, [weak, list, ref](const Value& reply) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
-      ProgressHUD_Toast::showError(valueFor(reply, "message"), self->view());
-      return;
-    }
-    EnergyGet::sharedInstance().getEnergy();
-    self->openWeek(list, ref);
-  });
+  KpNetwork::GETWithURL(
+      "/TextBook/TeachingTaskWeekUnlock", fields,
+      [weak, list, ref](const Value& reply) {
+        // A refusal may follow an unlock whose reply was lost: the count is refreshed either way.
+        EnergyGet::sharedInstance().getEnergy();
+        auto self = weak.lock();
+        if (!self) return;
+        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
+          ProgressHUD_Toast::showError(valueFor(reply, "message"), self->view());
+          return;
+        }
+        self->openWeek(list, ref);
+      },
+      // The server may have unlocked the week and taken the blocks with only its reply lost.
+      [](const Value&, const std::string&) { EnergyGet::sharedInstance().getEnergy(); });
 }
 
 void Kp_PlanStudyController::showLeftView() { NSNotificationCenter::defaultCenter().postNotificationName("slideaction"); }

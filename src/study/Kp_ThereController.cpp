@@ -168,16 +168,21 @@ void Kp_ThereController::alertView_clickedButtonAtIndex(UIAlertView&, long butto
   if (buttonIndex != 1) return;
   const std::string unitId = str;
   std::weak_ptr<Kp_ThereController> weak = self();
-  KpNetwork::GETWithURL("/Freiarbeit/FreiarbeitUnLock", Value{{"TextBookUnitId", unitId}}, [weak, unitId](const Value& reply) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (!KpReply::succeeded(reply)) {
-      ProgressHUD_Toast::showError(valueFor(reply, "message"));
-      return;
-    }
-    EnergyGet::sharedInstance().getEnergy();
-    self->pushModules(unitId, "");
-  });
+  KpNetwork::GETWithURL(
+      "/Freiarbeit/FreiarbeitUnLock", Value{{"TextBookUnitId", unitId}},
+      [weak, unitId](const Value& reply) {
+        // A refusal may follow an unlock whose reply was lost: the count is refreshed either way.
+        EnergyGet::sharedInstance().getEnergy();
+        auto self = weak.lock();
+        if (!self) return;
+        if (!KpReply::succeeded(reply)) {
+          ProgressHUD_Toast::showError(valueFor(reply, "message"));
+          return;
+        }
+        self->pushModules(unitId, "");
+      },
+      // The server may have unlocked the unit and taken the blocks with only its reply lost.
+      [](const Value&, const std::string&) { EnergyGet::sharedInstance().getEnergy(); });
 }
 
 void Kp_ThereController::doBack() {

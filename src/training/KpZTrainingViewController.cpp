@@ -158,6 +158,10 @@ void KpZTrainingViewController::etReply(const Value& reply) {
   testTrain_ = KpZTestTrain::initWithDictionary(data);
   mywrittenarray.clear();
   countStoredAnswers();
+  std::weak_ptr<KpZTrainingViewController> weak = self();
+  KpZAnswerSender::shared().listen(self(), [weak](const KpZAnswerSender::Delivery& delivery) {
+    if (auto s = weak.lock()) s->answerEnded(delivery);
+  });
   NSLog("试题: " + testTrain_->title);
   pager_->topLabel->setText("1/" + std::to_string(testTrain_->questionGroupListArray.size()));
   startClock();
@@ -184,7 +188,6 @@ void KpZTrainingViewController::buildPages() {
 
 void KpZTrainingViewController::pageBuilt(std::size_t i, const std::shared_ptr<UIView>& page, double topY) {
   pageOfView_[page.get()] = i;
-  if (KpZAnswerSender::shared().pendingCount() > 0) showKeptAnswersIn(page);
   // A page's scroller is taller than the part of the pager the screen shows: the rest of its
   // content is let scroll up into sight.
   if (auto scroller = std::dynamic_pointer_cast<UIScrollView>(page->viewWithTag(99987))) {
@@ -328,36 +331,54 @@ void KpZTrainingViewController::submitConfirmed() {
     s->startClock();
   };
   // Answers that did not reach the server go first: it scores what it has stored.
-  KpZAnswerSender::shared().flush([weak, failed](bool delivered) {
+  KpZAnswerSender::shared().flush([weak, failed](bool delivered, const std::string& why) {
     auto s = weak.lock();
-    if (!s) return;
-    if (!delivered) return failed("提交失败");
+    if (!s || s->closedElsewhere_) return;
+    if (!delivered) return failed(why.empty() ? Value("提交失败") : Value(why));
     KpNetwork::POSTWithURL(
         "/Examination/SubmitStudentExamination", Value{{"studentExaminationId", s->testTrain_->studentExaminationId}},
         [weak, failed](const Value& reply) {
           auto s = weak.lock();
-          if (!s) return;
+          if (!s || s->closedElsewhere_) return;
           if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) return failed(valueFor(reply, "message"));
           ProgressHUD::hideAllHUDsForView(s->view(), true);
           ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
-          auto nav = s->navigationController();
-          if (nav) {
-            const auto& stack = nav->viewControllers();
-            // A reply that comes after the screen has left its stack opens nothing.
-            if (std::find(stack.begin(), stack.end(), s) != stack.end()) {
-              auto result = KpScreenSlots::make("KpZTrainResultViewController",
-                                                Value{{"where", s->where},
-                                                      {"studentExaminationId", s->testTrain_->studentExaminationId},
-                                                      {"weekIndex", s->weekIndex},
-                                                      {"directExercise", s->directExercise},
-                                                      {"teachingPlanId", s->teachingPlanId}});
-              if (result) nav->pushViewController(result, true);
-            }
-          }
-          EnergyGet::sharedInstance().getEnergy();
+          s->openResult();
         },
         [failed](const Value&, const std::string&) { failed("提交失败"); });
   });
+}
+
+void KpZTrainingViewController::openResult() {
+  auto nav = navigationController();
+  if (nav) {
+    const auto& stack = nav->viewControllers();
+    auto me = self();
+    // A reply that comes after the screen has left its stack opens nothing.
+    if (std::find(stack.begin(), stack.end(), me) != stack.end()) {
+      auto result = KpScreenSlots::make("KpZTrainResultViewController",
+                                        Value{{"where", where},
+                                              {"studentExaminationId", testTrain_->studentExaminationId},
+                                              {"weekIndex", weekIndex},
+                                              {"directExercise", directExercise},
+                                              {"teachingPlanId", teachingPlanId}});
+      if (result) nav->pushViewController(result, true);
+    }
+  }
+  EnergyGet::sharedInstance().getEnergy();
+}
+
+void KpZTrainingViewController::submittedElsewhere() {
+  // The same pupil submitted this attempt on another device: nothing more is taken; its result is
+  // what the server scored.
+  closedElsewhere_ = true;
+  submitting_ = true;
+  stopClock();
+  if (pager_->titleRightButton) pager_->titleRightButton->setEnabled(false);
+  if (presentedViewController()) dismissViewControllerAnimated(false);
+  ProgressHUD::hideAllHUDsForView(view(), true);
+  ProgressHUD_Toast::showError("这次练习已在其他设备上提交");
+  openResult();
 }
 
 // ---- Coin

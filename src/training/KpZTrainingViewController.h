@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "exam/KpZAnswerSender.h"
 #include "exam/KpZTestTrain.h"
 #include "KpZJudging.h"
 #include "questions/KpZQuestionViews.h"
@@ -109,10 +110,17 @@ class KpZTrainingViewController : public UIViewController, public KpZAnswerTarge
   void placeChip(QuestionDragButton& chip, UILabel& text, const KpZJudging::DragDrop& drop);
   // The field of an OK button's row, when the row holds everything a blank needs.
   std::shared_ptr<UITextField> blankField(const std::shared_ptr<KpZBlanksButton>& ok) const;
-  // Answers kept on the device (given while the server was away) show on their questions, as if
-  // just given, until they have gone out: the paper the server hands back does not hold them.
-  void showKeptAnswers();
-  void showKeptAnswersIn(const std::shared_ptr<UIView>& parent);
+  // Every answer the screen knows of shows on its question, as if just given: those the server
+  // holds (the paper's own, and those it took since) and those kept on the device until it takes
+  // them. A page shows them as it is built.
+  void showAnswersIn(const std::shared_ptr<UIView>& parent, const KpZTestTrainGroup& group);
+  std::vector<std::string> knownAnswers(const std::string& studentExaminationQuestionId) const;
+  // What became of an answer sent: taken, refused (its question reads unanswered again), the
+  // attempt submitted elsewhere (the pupil is told and sees the result), the log-in ended.
+  void answerEnded(const KpZAnswerSender::Delivery& delivery);
+  void reopenQuestion(const KpZTestTrainQuestion& q, std::size_t page, const std::string& refused);
+  void submittedElsewhere();
+  void openResult();
   // Lowers the count of unanswered questions once per question (by its id) and never below 0.
   void countAnswered(const KpZTestTrainQuestion& q);
   // A resumed attempt's count leaves out what the pupil answered before: those are counted. An
@@ -133,4 +141,7 @@ class KpZTrainingViewController : public UIViewController, public KpZAnswerTarge
   std::map<std::string, std::string> audioURLs;
   std::map<std::string, std::shared_ptr<UIButton>> audioURLBtn;
   std::map<const UIView*, std::size_t> pageOfView_;
+  // Answers the server holds, by studentExaminationQuestionId, as they went out.
+  std::map<std::string, std::vector<std::string>> given_;
+  bool closedElsewhere_ = false;
 };

@@ -56,14 +56,42 @@ void KpZTrainingViewController::countAnswered(const KpZTestTrainQuestion& q) {
   if (testTrain_ && testTrain_->totalQuestions > 0) --testTrain_->totalQuestions;
 }
 
+namespace {
+
+// The answers the server reports it holds for a question, in the form they went out. A chip on
+// the one blank of a sentence is stored without saying which: the right one is known when the
+// question was scored right.
+std::vector<std::string> storedAnswers(const KpZTestTrainQuestion& q) {
+  std::vector<std::string> out;
+  if (q.isDrag == 1) {
+    for (const auto& option : q.questionAnswerListArray) {
+      if (q.questionType == 3 && !option.myAnswer.empty()) {
+        out.push_back(KpZJudging::dragAnswer(option.questionAnswerId, std::strtoll(option.myAnswer.c_str(), nullptr, 10)));
+      } else if (q.questionType == 1 && q.state == 1 && q.isCorrect == 1 && option.isCorrect == 1) {
+        out.push_back(KpZJudging::dragAnswer(option.questionAnswerId));
+      }
+    }
+    return out;
+  }
+  if (!q.myAnswer.empty()) out.push_back(KpZJudging::choiceAnswer(q.myAnswer));
+  for (const auto& option : q.questionAnswerListArray) {
+    if (!option.myAnswer.empty()) out.push_back(KpZJudging::fillInAnswer(option.questionAnswerId, option.myAnswer));
+  }
+  return out;
+}
+
+}  // namespace
+
 void KpZTrainingViewController::countStoredAnswers() {
   if (!testTrain_) return;
+  given_.clear();
   for (const auto& group : testTrain_->questionGroupListArray) {
     for (const auto& q : group.qusetionListArray) {
-      bool stored = q.state == 1 || !q.myAnswer.empty();
-      for (const auto& option : q.questionAnswerListArray) stored = stored || !option.myAnswer.empty();
+      auto stored = storedAnswers(q);
+      const bool answered = q.state == 1 || !stored.empty();
+      if (!stored.empty()) given_[q.studentExaminationQuestionId] = std::move(stored);
       if (std::find(mywrittenarray.begin(), mywrittenarray.end(), q.questionId) != mywrittenarray.end()) continue;
-      if (stored) {
+      if (answered) {
         mywrittenarray.push_back(q.questionId);
       } else if (KpZAnswerSender::shared().keeps(q.studentExaminationQuestionId)) {
         // Answered on this device, not yet on the server: the server's count still holds it.
@@ -71,6 +99,13 @@ void KpZTrainingViewController::countStoredAnswers() {
       }
     }
   }
+}
+
+std::vector<std::string> KpZTrainingViewController::knownAnswers(const std::string& questionId) const {
+  std::vector<std::string> answers;
+  if (auto it = given_.find(questionId); it != given_.end()) answers = it->second;
+  for (auto& kept : KpZAnswerSender::shared().kept(questionId)) answers.push_back(std::move(kept));
+  return answers;
 }
 
 // ---- Pages
@@ -85,6 +120,7 @@ std::shared_ptr<UIView> KpZTrainingViewController::erJiScrollerViewwithInteger(s
     wrapper->addSubview(audioURLBtn[key]);
   }
   pager_->addSwipes(wrapper);
+  showAnswersIn(wrapper, testTrain_->questionGroupListArray[p]);
   return wrapper;
 }
 
@@ -368,24 +404,16 @@ void KpZTrainingViewController::placeChip(QuestionDragButton& chip, UILabel& tex
   text.setText(KpZJudging::fillMarker(text.text(), drop.markerNumber, chip.answer->content));
 }
 
-// ---- Answers kept on the device
+// ---- Answers the server holds or the device keeps
 
-void KpZTrainingViewController::showKeptAnswers() {
-  if (KpZAnswerSender::shared().pendingCount() == 0) return;
-  for (const auto& page : pager_->viewControllers) {
-    if (page) showKeptAnswersIn(page->view());
-  }
-}
-
-void KpZTrainingViewController::showKeptAnswersIn(const std::shared_ptr<UIView>& parent) {
-  const auto& sender = KpZAnswerSender::shared();
+void KpZTrainingViewController::showAnswersIn(const std::shared_ptr<UIView>& parent, const KpZTestTrainGroup& group) {
   for (const auto& v : std::vector<std::shared_ptr<UIView>>(parent->subviews())) {
     if (auto ok = std::dynamic_pointer_cast<KpZBlanksButton>(v)) {
       auto field = blankField(ok);
       if (!field || !ok->isUserInteractionEnabled()) continue;
       const auto& q = *ok->questionlist;
       const auto& option = q.questionAnswerListArray[static_cast<std::size_t>(ok->tag() - 100)];
-      for (const auto& answer : sender.kept(q.studentExaminationQuestionId)) {
+      for (const auto& answer : knownAnswers(q.studentExaminationQuestionId)) {
         const auto [answerId, typed] = KpZJudging::splitAnswer(answer);
         if (answerId != option.questionAnswerId) continue;
         field->setText(typed);
@@ -398,7 +426,7 @@ void KpZTrainingViewController::showKeptAnswersIn(const std::shared_ptr<UIView>&
       auto text = chip->destinarylabel.lock();
       if (!text || !chip->question || !chip->answer || chip->isSelected() || !chip->isEnabled()) continue;
       const auto& q = *chip->question;
-      for (const auto& answer : sender.kept(q.studentExaminationQuestionId)) {
+      for (const auto& answer : knownAnswers(q.studentExaminationQuestionId)) {
         const auto [answerId, blank] = KpZJudging::splitAnswer(answer);
         if (answerId != chip->answer->questionAnswerId) continue;
         // The chip lands where it landed before: the one blank, or the blank its answer names.
@@ -413,18 +441,131 @@ void KpZTrainingViewController::showKeptAnswersIn(const std::shared_ptr<UIView>&
       continue;
     }
     if (auto button = std::dynamic_pointer_cast<UIButton>(v)) {
-      const KpZTestTrainGroup* group = groupOf(button);
-      const auto chosen = group ? V::chosenOption(*group, button->tag()) : std::nullopt;
+      const auto chosen = V::chosenOption(group, button->tag());
       auto questionView = button->superview();
       if (chosen && questionView && questionView->isUserInteractionEnabled() &&
           questionView->viewWithTag(button->tag()) == button) {
         const std::string given = KpZJudging::choiceAnswer(chosen->option->questionAnswerId);
-        const auto answers = sender.kept(chosen->question->studentExaminationQuestionId);
+        const auto answers = knownAnswers(chosen->question->studentExaminationQuestionId);
         if (std::find(answers.begin(), answers.end(), given) != answers.end()) showChoice(button, *chosen);
       }
       continue;
     }
-    showKeptAnswersIn(v);
+    showAnswersIn(v, group);
+  }
+}
+
+void KpZTrainingViewController::answerEnded(const KpZAnswerSender::Delivery& delivery) {
+  if (!testTrain_ || closedElsewhere_) return;
+  const KpZTestTrainQuestion* question = nullptr;
+  std::size_t page = 0;
+  for (std::size_t p = 0; p < testTrain_->questionGroupListArray.size() && !question; ++p) {
+    for (const auto& q : testTrain_->questionGroupListArray[p].qusetionListArray) {
+      if (!q.studentExaminationQuestionId.empty() && q.studentExaminationQuestionId == delivery.questionId) {
+        question = &q;
+        page = p;
+        break;
+      }
+    }
+  }
+  // Answers of other papers (kept from before) are not this screen's to show.
+  if (!question) return;
+  switch (delivery.outcome) {
+    case KpZAnswerSender::Outcome::Stored:
+      given_[delivery.questionId].push_back(delivery.answer);
+      break;
+    case KpZAnswerSender::Outcome::AttemptSubmitted:
+      submittedElsewhere();
+      break;
+    case KpZAnswerSender::Outcome::WaitsForLogIn:
+      ProgressHUD_Toast::showError(delivery.message);
+      break;
+    case KpZAnswerSender::Outcome::Refused:
+      ProgressHUD_Toast::showError(delivery.message.empty() ? std::string("提交失败") : delivery.message);
+      reopenQuestion(*question, page, delivery.answer);
+      break;
+  }
+}
+
+void KpZTrainingViewController::reopenQuestion(const KpZTestTrainQuestion& q, std::size_t page, const std::string& refused) {
+  const auto known = knownAnswers(q.studentExaminationQuestionId);
+  // A page not built yet shows the question open when it is built.
+  if (page < pager_->viewControllers.size() && pager_->viewControllers[page]) {
+    const auto& group = testTrain_->questionGroupListArray[page];
+    const std::string refusedId = KpZJudging::splitAnswer(refused).first;
+    std::shared_ptr<UIView> dragView;
+    std::function<void(const std::shared_ptr<UIView>&)> walk = [&](const std::shared_ptr<UIView>& parent) {
+      for (const auto& v : std::vector<std::shared_ptr<UIView>>(parent->subviews())) {
+        if (auto ok = std::dynamic_pointer_cast<KpZBlanksButton>(v)) {
+          auto field = blankField(ok);
+          const std::size_t row = static_cast<std::size_t>(ok->tag() - 100);
+          if (!field || ok->questionlist->studentExaminationQuestionId != q.studentExaminationQuestionId ||
+              q.questionAnswerListArray[row].questionAnswerId != refusedId) {
+            continue;
+          }
+          // The row opens again as it was built; the typed text stays to be confirmed again.
+          auto row_ = ok->superview();
+          row_->viewWithTag(ok->tag() + 100)->setHidden(true);
+          auto accepted = std::dynamic_pointer_cast<UILabel>(row_->viewWithTag(ok->tag() + 200));
+          accepted->setHidden(true);
+          accepted->setTextColor(UIColor::redColor());
+          field->setUserInteractionEnabled(true);
+          ok->setUserInteractionEnabled(true);
+          ok->setSelected(false);
+          ok->setBackgroundImage(UIImage::imageNamed("ok"), UIControlStateNormal);
+          ok->setBackgroundImage(nullptr, UIControlStateSelected);
+          continue;
+        }
+        if (auto chip = std::dynamic_pointer_cast<QuestionDragButton>(v)) {
+          if (chip->question && chip->question->studentExaminationQuestionId == q.studentExaminationQuestionId && !dragView) {
+            dragView = chip->superview();
+          }
+          continue;
+        }
+        if (auto button = std::dynamic_pointer_cast<UIButton>(v)) {
+          const auto chosen = V::chosenOption(group, button->tag());
+          auto questionView = button->superview();
+          if (!chosen || chosen->question->studentExaminationQuestionId != q.studentExaminationQuestionId || !questionView || questionView->viewWithTag(button->tag()) != button) continue;
+          const int option = button->tag() - KpZJudging::optionTag(chosen->questionIndex, 0);
+          button->setSelected(false);
+          button->setImage(UIImage::imageNamed("choose" + std::to_string(option)), UIControlStateNormal);
+          button->setImage(nullptr, UIControlStateSelected);
+          questionView->setUserInteractionEnabled(true);
+          continue;
+        }
+        walk(v);
+      }
+    };
+    walk(pager_->viewControllers[page]->view());
+    // A sentence with chips is built again: its text holds the placed words. (A reading group's
+    // sentence is left as it shows.)
+    const long long st = group.questionStemType;
+    const bool reading = st == 7 || st == 13 || st == 17 || st == 19 || st == 21;
+    if (dragView && dragView->superview() && !reading) {
+      const auto& questions = group.qusetionListArray;
+      const auto at = static_cast<int>(&q - questions.data());
+      const std::string key = std::to_string(page);
+      const auto keepButton = audioURLBtn[key];
+      const auto keepURL = audioURLs[key];
+      const double keepY = lasty;
+      lasty = dragView->y();
+      auto fresh = daAnJiheViewWithQuestionList(q, at, page);
+      lasty = keepY;
+      audioURLBtn[key] = keepButton;
+      audioURLs[key] = keepURL;
+      fresh->setFrame(dragView->frame());
+      dragView->superview()->insertSubviewAbove(fresh, dragView);
+      dragView->removeFromSuperview();
+      showAnswersIn(fresh, group);
+    }
+  }
+  // Counted as answered only while another answer of it stands.
+  if (known.empty()) {
+    auto it = std::find(mywrittenarray.begin(), mywrittenarray.end(), q.questionId);
+    if (it != mywrittenarray.end()) {
+      mywrittenarray.erase(it);
+      ++testTrain_->totalQuestions;
+    }
   }
 }
 

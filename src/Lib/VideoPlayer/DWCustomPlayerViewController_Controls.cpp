@@ -84,7 +84,24 @@ void DWCustomPlayerViewController::loadQualityView() {
   overlayView->addSubview(qualityButton);
 
   const double n = static_cast<double>(qualityDescription.size());
+  // The marked row is the one that plays (the entry of the play information being played, else
+  // the name on the button), so the menu agrees with the button and the clip.
   currentQualityStatus = 0;
+  const Value& qualities = valueFor(playUrls, "qualities");
+  bool found = false;
+  for (std::size_t i = 0; qualities.is_array() && i < qualities.size() && i < qualityDescription.size(); ++i) {
+    if (!currentPlayUrl.is_null() && qualities[i] == currentPlayUrl) {
+      currentQualityStatus = static_cast<long>(i);
+      found = true;
+      break;
+    }
+  }
+  for (std::size_t i = 0; !found && i < qualityDescription.size(); ++i) {
+    if (qualityDescription[i] == currentQuality) {
+      currentQualityStatus = static_cast<long>(i);
+      break;
+    }
+  }
   MenuPlan plan{CGRectMake(ow - 60 - 18, H.origin.y + H.size.height - 8, 60, 8 + n * 30),
                 false,
                 CGRectMake(0, 8, 60, n * 30),

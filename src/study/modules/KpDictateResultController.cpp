@@ -1,5 +1,7 @@
 #include "study/modules/KpDictateResultController.h"
 
+#include "KpZJudging.h"
+
 #include <cstdio>
 
 #include "foundation/Value.h"
@@ -97,7 +99,8 @@ void KpDictateResultController::makeresult(const std::vector<KpZTestTrainQuestio
     v->setHeight(kuang->y() + kuang->height() + 20);
     scroll->addSubview(v);
     lasty = v->y() + v->height();
-    if (!q.questionAnswerListArray.empty() && a0.content == a0.myAnswer) {
+    // The mark follows the rule that scores the word.
+    if (!q.questionAnswerListArray.empty() && KpZJudging::isDictationWordRight(a0.content, a0.myAnswer)) {
       v->judge.lock()->setImage(UIImage::imageNamed("dui"));
     }
   }

@@ -75,6 +75,20 @@ void KpYuPianController::viewDidLoad() {
   AVAudioSession::sharedInstance().setCategory(AVAudioSessionCategoryPlayback);
   AVAudioSession::sharedInstance().setActive(true);
   UIViewController_BackgroundImage::setBackgroundImage(*this, "back_02");
+  // An answer of this passage the server did not take is said, never dropped in silence.
+  std::weak_ptr<KpYuPianController> weakSelf = self();
+  KpZAnswerSender::shared().listen(self(), [weakSelf](const KpZAnswerSender::Delivery& delivery) {
+    auto me = weakSelf.lock();
+    if (!me || delivery.outcome == KpZAnswerSender::Outcome::Stored) return;
+    const auto& questions = me->yupian.questionListArray;
+    const bool ours = std::any_of(questions.begin(), questions.end(), [&](const KpYuPianQuestionList& q) {
+      return q.studentExaminationQuestionId.value_or("") == delivery.questionId;
+    });
+    if (!ours) return;
+    ProgressHUD_Toast::showError(delivery.outcome == KpZAnswerSender::Outcome::AttemptSubmitted
+                                     ? std::string("这次练习已在其他设备上提交")
+                                     : delivery.message);
+  });
   getYuPianView();
   if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
   auto back = UIButton::buttonWithType(UIButtonType::Custom);
@@ -440,10 +454,10 @@ void KpYuPianController::sub(const std::shared_ptr<UIButton>&) {
     ProgressHUD_Toast::showError(stringValue(message).empty() ? Value("提交失败") : message);
   };
   // Answers that did not reach the server go first: it scores what it has stored.
-  KpZAnswerSender::shared().flush([weak, failed](bool delivered) {
+  KpZAnswerSender::shared().flush([weak, failed](bool delivered, const std::string& why) {
     auto me = weak.lock();
     if (!me) return;
-    if (!delivered) return failed("请求失败");
+    if (!delivered) return failed(why.empty() ? Value("请求失败") : Value(why));
     const std::string examId = me->yupian.studentExaminationId.value_or("");
     KpNetwork::POSTWithURL(
         "/Examination/SubmitStudentExamination", Value{{"studentExaminationId", examId}},

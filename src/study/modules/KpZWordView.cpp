@@ -5,6 +5,7 @@
 #include "Lib/audio/AudioPlayer.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
+#include "network/EnergyGet.h"
 #include "network/KpNetwork.h"
 #include "buttons/KpZ_Button.h"
 #include "study/modules/KpExerciseLinks.h"
@@ -208,6 +209,8 @@ void KpZWordView::setAlertController(const std::shared_ptr<UIButton>& sender) {
     KpNetwork::GETWithURL(
         "/Video/VideoUnlock", fields,
         [weak, button](const Value& reply) {
+          // The unlock takes energy blocks: the count shown everywhere follows what the server holds.
+          EnergyGet::sharedInstance().getEnergy();
           auto card = weak.lock();
           if (!card) return;
           if (KpReply::succeeded(reply)) {
@@ -216,7 +219,11 @@ void KpZWordView::setAlertController(const std::shared_ptr<UIButton>& sender) {
             ProgressHUD_Toast::showError(valueFor(reply, "message"));
           }
         },
-        [](const Value&, const std::string&) { NSLog("请求接口失败"); });
+        [](const Value&, const std::string&) {
+          NSLog("请求接口失败");
+          // The server may have unlocked the video with only its reply lost.
+          EnergyGet::sharedInstance().getEnergy();
+        });
   }));
   alert->addAction(UIAlertAction::actionWithTitle("取消", UIAlertActionStyle::Cancel, nullptr));
   presenter->presentViewController(alert, true);

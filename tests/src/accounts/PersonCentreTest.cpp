@@ -274,6 +274,27 @@ TEST_F(PersonCentreTest, ARefusedChangeSaysWhyAndAShortMobileKeepsThePanel) {
   EXPECT_EQ(sentTo("/User/Update").size(), 1u);
 }
 
+// After a refused change the panel opens again on the nickname the server holds, and what is
+// typed then goes after that, not after the refused text.
+TEST_F(PersonCentreTest, TheNicknamePanelReopensOnTheStoredNickname) {
+  openRow("账号信息完善");
+  auto info = topAs<DetailUserInfoViewController>();
+  ASSERT_TRUE(info);
+  openRow("用户昵称");
+  ASSERT_TRUE(driver.tap(info->input));
+  driver.clearText();
+  ASSERT_TRUE(driver.type("   "));
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  EXPECT_TRUE(waitForToast("昵称不能为空"));
+  advance(1);
+  openRow("用户昵称");
+  ASSERT_FALSE(info->inputView->isHidden());
+  EXPECT_EQ(info->input->text(), "小明");
+  ASSERT_TRUE(driver.type("明"));
+  EXPECT_EQ(info->input->text(), "小明明");
+  shot("nickname-reopened");
+}
+
 // A change whose reply was lost ends where the server left it: not made when the request never
 // reached the server, made (on this screen, in the centre and in the menu) when it did.
 TEST_F(PersonCentreTest, ANicknameChangeWhoseReplyWasLostShowsWhatTheServerHolds) {

@@ -294,12 +294,45 @@ TEST_F(RegistrationTest, PasswordFieldLiftsTheFormOnASmallScreen) {
   ASSERT_EQ(s1->passWordText->y(), 250);
   ASSERT_TRUE(driver.tap(s1->passWordText));
   NSRunLoop::main().runUntilIdle();
-  EXPECT_EQ(s1->view()->y(), -56);
+  // Past the field's own lift of 56, as far as "下一步" needs to show above the keyboard.
+  EXPECT_EQ(s1->view()->y(), -106);
   EXPECT_EQ(UIView::lastAnimationName(), "ResizeForKeyboard");
   EXPECT_EQ(UIView::lastAnimationDuration(), 0.5);
   ASSERT_TRUE(driver.tap(s1->phoneText));  // the mobile field does not lift
   NSRunLoop::main().runUntilIdle();
   EXPECT_EQ(s1->view()->y(), 0);
+}
+
+// While a field of step 1 is being edited, "下一步" shows whole above the keyboard with it, on
+// both phone sizes: the form is lifted as far as that needs ("ResizeForKeyboard", 0.5 s), and a
+// tap on "下一步" reaches it with the keyboard up.
+TEST_F(RegistrationTest, NextShowsAboveTheKeyboardWithEveryField) {
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.width);
+    TearDown();
+    UIScreen::mainScreen().setSize(size);
+    SetUp();
+    openStep1();
+    auto s1 = topAs<Kp_RegistController>();
+    ASSERT_TRUE(s1);
+    for (const auto& field : {s1->phoneText, s1->verifyText, s1->passWordText}) {
+      SCOPED_TRACE(field->placeholder());
+      ASSERT_TRUE(driver.tap(field));
+      advance(0.6);
+      EXPECT_TRUE(wholeAboveKeyboard(field));
+      // The mobile field of the smallest screen is 6 points too far from the button for both
+      // to show below the status bar: there the form scrolls the button up (FormReachTest).
+      if (field != s1->phoneText || size.height > 480) {
+        EXPECT_TRUE(wholeAboveKeyboard(s1->nextBtn));
+      }
+    }
+    EXPECT_EQ(UIView::lastAnimationName(), "ResizeForKeyboard");
+    EXPECT_EQ(UIView::lastAnimationDuration(), 0.5);
+    shot("register-keyboard-" + std::to_string(static_cast<int>(size.width)));
+    ASSERT_TRUE(driver.type("123"));
+    ASSERT_TRUE(driver.tap(UILocator::text("下一步")));
+    EXPECT_TRUE(waitForToast("请输入手机号"));
+  }
 }
 
 }  // namespace

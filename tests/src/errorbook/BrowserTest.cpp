@@ -165,15 +165,20 @@ TEST_F(Browser, MarksOfChoicesDragsAndBlanksFollowTheStoredAnswers) {
     EXPECT_EQ(audio->journal()[i].find("ui_yes"), std::string::npos);
   }
 
-  // Page 1: the fill-in compares literally: "apples" for "apple^apples" and "Is" for "is" are
-  // marked wrong, "red" right.
+  // Page 1: the fill-in is judged as the test judged it: "apples" for "apple^apples" is right
+  // (one of its accepted answers, shown as words), "Is" for "is" wrong (case), "red" right.
   std::vector<std::string> blankMarks;
   for (int t = 100; t < 103; ++t) {
     for (const auto& b : all<KpZBlanksButton>(page(vc, 1))) {
       if (b->tag() == t) blankMarks.push_back(imageName(b->backgroundImageForState(UIControlStateNormal)));
     }
   }
-  EXPECT_EQ(blankMarks, (std::vector<std::string>{"error", "error", "dui"}));
+  EXPECT_EQ(blankMarks, (std::vector<std::string>{"dui", "error", "dui"}));
+  std::vector<std::string> accepted;
+  for (const auto& l : all<UILabel>(page(vc, 1))) {
+    if (l->tag() >= 300 && l->tag() < 303) accepted.push_back(l->text());
+  }
+  EXPECT_EQ(accepted, (std::vector<std::string>{"apple,apples", "is", "red"}));
   std::vector<std::string> typed;
   for (const auto& f : all<UITextField>(page(vc, 1))) typed.push_back(f->text());
   EXPECT_EQ(typed, (std::vector<std::string>{"apples", "Is", "red"}));

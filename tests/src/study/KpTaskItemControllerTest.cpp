@@ -17,6 +17,7 @@
 #include "uikit/UINavigationItem.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UITableView.h"
+#include "uikit/UITapGestureRecognizer.h"
 
 namespace {
 
@@ -147,6 +148,43 @@ TEST_F(PlayerTest, StepsThroughTheEightItemsOfAWeekTask) {
 }
 
 // Replies the server never sends, handed to what the request's completion calls.
+// A tap on a side arrow ends there: what the page holds under it (a word, the video button) does
+// not get it. At both phone sizes.
+TEST_F(PlayerTest, TheSideArrowsTakeTheirTapsAndDoNothing) {
+  for (CGSize size : {CGSizeMake(375, 667), CGSizeMake(320, 480)}) {
+    SCOPED_TRACE(size.width);
+    if (size.width != UIScreen::mainScreen().bounds().size.width) {
+      TearDown();
+      UIScreen::mainScreen().setSize(size);
+      SetUp();
+    }
+    auto player = openFromWeek(0);
+    ASSERT_TRUE(player);
+    swipe(player, SwipeDirection::Left);
+    advance(1.1);
+    auto page = player->currentPage();
+    ASSERT_TRUE(page);
+    int reached = 0;
+    page->view()->addGestureRecognizer(UITapGestureRecognizer::withBlock([&](const auto&) { ++reached; }));
+    shot("player-arrows-" + std::to_string(int(size.width)));
+    const std::size_t requests = itemRequests().size();
+    for (int tag : {KpTaskItemController::kLeftArrowTag, KpTaskItemController::kRightArrowTag}) {
+      auto arrow = tagged(player, tag);
+      ASSERT_EQ(arrow.size(), 1u);
+      const CGRect f = arrow[0]->frame();
+      driver.tapAt(CGPointMake(CGRectGetMidX(f), CGRectGetMidY(f)));
+      advance(0.5);
+    }
+    EXPECT_EQ(reached, 0);
+    EXPECT_EQ(itemRequests().size(), requests);
+    EXPECT_EQ(player->currentPage(), page);
+    // A tap beside the arrows still reaches the page.
+    driver.tapAt(CGPointMake(size.width / 2, size.height / 2));
+    advance(0.5);
+    EXPECT_EQ(reached, 1);
+  }
+}
+
 TEST_F(PlayerTest, RepliesOutsideTheServersOwn) {
   auto player = openFromWeek(0);
   ASSERT_TRUE(player);

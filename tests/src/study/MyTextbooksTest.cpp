@@ -94,29 +94,31 @@ TEST_F(MyTextbooksTest, EditStatesAndDeletingAnOwnTextbook) {
   EXPECT_FALSE(books->tableView->isEditing());
 }
 
-// A delete the server carried out although its reply was lost ("删除失败"), and one refused
-// because the book is already gone ("教材不存在"): either way the row goes, as the list is read
-// again.
+// A delete the server never got says "删除失败" and the row stays. One it carried out although
+// its reply was lost, and one refused because the book is already gone ("教材不存在"), are done:
+// the list is read again, the row goes and no failure is shown.
 TEST_F(MyTextbooksTest, AFailedOrRefusedDeleteShowsWhatTheServerHolds) {
   DroppingProxy proxy(server->port());
   proxy.pointAppAtIt();
   struct Case {
     const char* item;
     std::function<void()> spoil;
-    const char* says;
+    const char* says;  // "" : no failure shown
+    bool gone;
   };
   const Case cases[] = {
-      {"2", [&] { proxy.drop("/TextBook/DeleteMyTextBook"); }, "删除失败"},
+      {"2", [&] { proxy.refuse("/TextBook/DeleteMyTextBook"); }, "删除失败", false},
+      {"2", [&] { proxy.drop("/TextBook/DeleteMyTextBook"); }, "", true},
       {"3",
        [&] {
          proxy.forward("/TextBook/DeleteMyTextBook");
          api->sql("DELETE FROM my_textbooks WHERE id = 3");
        },
-       "教材不存在"},
+       "", true},
   };
   edit();
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.says);
+    SCOPED_TRACE(std::string(c.item) + " " + c.says);
     const auto ids = itemIds();
     const auto at = std::find(ids.begin(), ids.end(), c.item);
     ASSERT_NE(at, ids.end());
@@ -125,13 +127,23 @@ TEST_F(MyTextbooksTest, AFailedOrRefusedDeleteShowsWhatTheServerHolds) {
     ASSERT_TRUE(driver.tap(cell(at - ids.begin())->deleteButton));
     ASSERT_TRUE(waitForAlert("您确定要删除这本教材吗？"));
     ASSERT_TRUE(driver.pressAlertButton("确定"));
-    EXPECT_TRUE(waitForToast(c.says));
     ASSERT_TRUE(waitForRequests("/TextBook/MyTextBookList", lists + 1));
-    settle();
     auto left = ids;
-    left.erase(std::find(left.begin(), left.end(), c.item));
+    if (c.gone) left.erase(std::find(left.begin(), left.end(), c.item));
+    // The list read again, and what the screen makes of it.
+    EXPECT_TRUE(runUntil([&] {
+      advance(0.05);
+      return *c.says ? toastShows(c.says) : itemIds() == left;
+    }, 15));
+    settle();
+    for (const char* failure : {"删除失败", "教材不存在", "请求失败"}) {
+      if (failure != std::string(c.says)) {
+        EXPECT_FALSE(toastShows(failure)) << failure;
+      }
+    }
     EXPECT_EQ(itemIds(), left);
     EXPECT_EQ(books->tableView->numberOfRowsInSection(0), static_cast<long>(left.size()));
+    advance(3);  // the toast goes
   }
 }
 

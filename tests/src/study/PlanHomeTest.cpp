@@ -7,6 +7,7 @@
 #include "buttons/KpZ_Button.h"
 #include "study/Kp_PlanStudyController.h"
 #include "study/Kp_TwoController.h"
+#include "support/DroppingProxy.h"
 #include "pagedflow/PagedFlowView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImage.h"
@@ -205,6 +206,41 @@ TEST_F(PlanHomeTest, DailySignIn) {
   EXPECT_FALSE(sign->superview());
   EXPECT_TRUE(waitForRequests("/User/GetPowerQuantity", energyBefore + 1));
   EXPECT_EQ(api->energy(), 10);
+}
+
+// A sign-in and an unlock whose replies were lost after the server acted: the energy shown
+// follows what the server holds, and the sign-in tried again, refused as "今天已经签到过了",
+// reads as signed.
+TEST_F(PlanHomeTest, ASignInOrUnlockWhoseReplyWasLostShowsWhatTheServerHolds) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  auto energyShown = [this] { return intValue(valueFor(defaults("KpuserInfo"), "PowerCount")); };
+  auto changed = countPosts("EnergyChanged");
+
+  proxy.drop("/Sign/doSign");
+  ASSERT_TRUE(driver.tap(UILocator::text("点击签到")));
+  ASSERT_TRUE(waitForAlert("每日登录后签到即可获得能量块"));
+  ASSERT_TRUE(driver.pressAlertButton("立即签到"));
+  ASSERT_TRUE(runUntil([&] { return proxy.answered("/Sign/doSign") >= 1; }, 15));
+  EXPECT_EQ(api->energy(), 10);
+  EXPECT_TRUE(runUntil([&] { return energyShown() == 10; }, 15));
+  proxy.forward("/Sign/doSign");
+  ASSERT_TRUE(driver.tap(UILocator::text("点击签到")));
+  ASSERT_TRUE(waitForAlert("每日登录后签到即可获得能量块"));
+  ASSERT_TRUE(driver.pressAlertButton("立即签到"));
+  EXPECT_TRUE(waitForToast("今天已经签到过了"));
+  EXPECT_FALSE(plan()->signBtn->superview());
+  EXPECT_EQ(api->energy(), 10);
+
+  proxy.drop("/TextBook/TeachingTaskWeekUnlock");
+  const int posts = *changed;
+  tapWeek(0, 2);
+  ASSERT_TRUE(waitForAlert("是否进行解锁"));
+  ASSERT_TRUE(driver.pressAlertButton("立即解锁"));
+  ASSERT_TRUE(runUntil([&] { return proxy.answered("/TextBook/TeachingTaskWeekUnlock") >= 1; }, 15));
+  EXPECT_EQ(api->energy(), 7);
+  EXPECT_TRUE(runUntil([&] { return energyShown() == 7; }, 15));
+  EXPECT_GT(*changed, posts);
 }
 
 TEST_F(PlanHomeTest, LoadReloadsOnceWhateverTheAppearances) {

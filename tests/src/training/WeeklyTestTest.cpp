@@ -28,6 +28,13 @@
 
 class WeeklyTestTest : public TrainingTest {
  protected:
+  // One answer of each kind, through the window: a choice, a blank, three chips (one placed on a
+  // wrong blank) and a choice in a reading drawer.
+  void answerEveryKind();
+  // What those answers show when the test is opened again, as given: the choice chosen (also in
+  // a reading drawer), the blank filled and judged, the chips on their blanks; each question
+  // closed as after its answer, and the submit alert counting what the pages show.
+  void expectEveryKindShown(const std::shared_ptr<KpZTrainingViewController>& again, long long total);
   void nextPage() {
     driver.swipe(SwipeDirection::Left, UILocator::at(CGPointMake(187, 250)), 120);
     finishAnimations();
@@ -245,29 +252,13 @@ TEST_F(WeeklyTestTest, EveryKindAnsweredSubmittedAndScored) {
 }
 
 // Answers given while the server is away are kept on the device. After a restart the reopened
-// test shows them on their questions, as given: the choice chosen (also in a reading drawer), the
-// blank filled and judged, the chips on their blanks; each question closed as after its answer,
-// nothing sent twice.
+// test shows them on their questions, nothing sent twice.
 TEST_F(WeeklyTestTest, KeptAnswersShowOnTheirQuestionsAfterARestart) {
   auto vc = openWeeklyTest();
   ASSERT_TRUE(vc->testTrain());
   const long long total = vc->totalQuestions();
   Settings::shared().set("api.host", "127.0.0.1:9");  // nobody listens there
-  ASSERT_TRUE(driver.tap(buttonTitled("In the park.")));
-  nextPage();
-  auto field = vc->view()->viewWithTag(100);
-  ASSERT_TRUE(revealView(field, 100));
-  ASSERT_TRUE(driver.tap(field));
-  ASSERT_TRUE(driver.type("apples"));
-  ASSERT_TRUE(driver.tap(UILocator::label("ok", 0)));
-  nextPage();
-  dragChip("apple", 1);
-  dragChip("has", 1);
-  dragChip("goes", 3);
-  // A reading group's choice, in its drawer.
-  for (int i = 0; i < 3; ++i) nextPage();
-  pullTheDrawerUp();
-  ASSERT_TRUE(driver.tap(UILocator::text("At six.")));
+  answerEveryKind();
   ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
   ASSERT_EQ(KpZAnswerSender::shared().pendingCount(), 6u);
   vc.reset();
@@ -278,13 +269,55 @@ TEST_F(WeeklyTestTest, KeptAnswersShowOnTheirQuestionsAfterARestart) {
 
   auto again = openWeeklyTest();
   ASSERT_TRUE(again->testTrain());
+  expectEveryKindShown(again, total);
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 6u);
+  EXPECT_EQ(sentTo("/Examination/SubmitStudentExaminationQuestion").size(), sentBefore);
+}
+
+// Answers the server stored before the app was killed show the same way: the paper it hands
+// back holds them.
+TEST_F(WeeklyTestTest, StoredAnswersShowOnTheirQuestionsAfterARestart) {
+  auto vc = openWeeklyTest();
+  ASSERT_TRUE(vc->testTrain());
+  const long long total = vc->totalQuestions();
+  answerEveryKind();
+  ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
+  ASSERT_EQ(KpZAnswerSender::shared().pendingCount(), 0u);
+  vc.reset();
+  restart();
+  ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
+  auto again = openWeeklyTest();
+  ASSERT_TRUE(again->testTrain());
+  expectEveryKindShown(again, total);
+}
+
+void WeeklyTestTest::answerEveryKind() {
+  ASSERT_TRUE(driver.tap(buttonTitled("In the park.")));
+  nextPage();
+  auto vc = std::dynamic_pointer_cast<KpZTrainingViewController>(nav()->topViewController());
+  auto field = vc->view()->viewWithTag(100);
+  ASSERT_TRUE(revealView(field, 100));
+  ASSERT_TRUE(driver.tap(field));
+  ASSERT_TRUE(driver.type("apples"));
+  ASSERT_TRUE(driver.tap(UILocator::label("ok", 0)));
+  nextPage();
+  dragChip("apple", 1);
+  dragChip("has", 1);
+  dragChip("goes", 3);
+  for (int i = 0; i < 3; ++i) nextPage();
+  pullTheDrawerUp();
+  ASSERT_TRUE(driver.tap(UILocator::text("At six.")));
+}
+
+void WeeklyTestTest::expectEveryKindShown(const std::shared_ptr<KpZTrainingViewController>& again, long long total) {
   EXPECT_EQ(again->totalQuestions(), total - 5);
   auto choice = buttonTitled("In the park.");
   ASSERT_TRUE(choice);
   EXPECT_TRUE(choice->isSelected());
   EXPECT_EQ(imageOf(choice), "dui");
   EXPECT_FALSE(choice->superview()->isUserInteractionEnabled());
-  shot("training-kept-choice");
+  shot("training-shown-choice");
   nextPage();
   auto blank = std::dynamic_pointer_cast<UITextField>(again->view()->viewWithTag(100));
   ASSERT_TRUE(blank);
@@ -300,16 +333,19 @@ TEST_F(WeeklyTestTest, KeptAnswersShowOnTheirQuestionsAfterARestart) {
   EXPECT_TRUE(driver.hasText("He has up at six, ⑵ breakfast and goes to school."));
   EXPECT_FALSE(std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text("has")))->isEnabled());
   EXPECT_TRUE(std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text("goes")))->isSelected());
-  shot("training-kept-drag");
+  shot("training-shown-drag");
   for (int i = 0; i < 3; ++i) nextPage();
   pullTheDrawerUp();
   auto reading = std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text("At six.")));
   ASSERT_TRUE(reading);
   EXPECT_TRUE(reading->isSelected());
   EXPECT_FALSE(reading->superview()->isUserInteractionEnabled());
-  NSRunLoop::main().runUntilIdle();
-  EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 6u);
-  EXPECT_EQ(sentTo("/Examination/SubmitStudentExaminationQuestion").size(), sentBefore);
+  // The alert counts what the pages show.
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  finishAnimations();
+  const auto alert = driver.alertTexts();
+  EXPECT_NE(std::find(alert.begin(), alert.end(), "你还有" + std::to_string(total - 5) + "题未答"), alert.end());
+  ASSERT_TRUE(driver.pressAlertButton("取消"));
 }
 
 // The blank being typed into, with its OK, shows above the keyboard on both phone sizes: on

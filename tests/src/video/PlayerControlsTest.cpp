@@ -101,6 +101,34 @@ TEST_P(PlayerOnPhoneTest, ControlsAndTextsFitTheLandscapeScreen) {
   for (const auto& name : player->qualityDescription) fits(player->qualityButton->titleLabel()->font(), name, player->qualityButton);
 }
 
+// The quality menu marks the row that plays, as the button names it: the default "清晰" at first,
+// then the row tapped.
+TEST_P(PlayerOnPhoneTest, TheQualityMenuMarksTheRowThatPlays) {
+  auto player = openPlayer(Value{{"videoId", "KPV0001"}, {"videoTitle", ""}});
+  ASSERT_TRUE(player);
+  auto marked = [&] {
+    std::vector<std::string> out;
+    for (long row = 0; row < 3; ++row) {
+      auto cell = player->qualityTable->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0));
+      if (!cell) continue;
+      auto colour = cell->textLabel()->textColor();
+      // White rows are unmarked; the marked one is warm yellow.
+      if (colour && colour->blue() < 0.5) out.push_back(cell->textLabel()->text());
+    }
+    return out;
+  };
+  EXPECT_EQ(player->qualityButton->titleForState(UIControlStateNormal), "清晰");
+  ASSERT_TRUE(driver.tap(player->qualityButton));
+  advance(0.5);
+  ASSERT_FALSE(player->qualityView->isHidden());
+  shot("player-quality-menu-" + std::to_string(int(GetParam().width)));
+  EXPECT_EQ(marked(), std::vector<std::string>{"清晰"});
+  ASSERT_TRUE(driver.tap(player->qualityTable->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(2, 0))));
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_EQ(player->qualityButton->titleForState(UIControlStateNormal), "高清");
+  EXPECT_EQ(marked(), std::vector<std::string>{"高清"});
+}
+
 INSTANTIATE_TEST_SUITE_P(SmallPhones, PlayerOnPhoneTest, ::testing::Values(CGSizeMake(320, 480), CGSizeMake(375, 667)),
                          [](const ::testing::TestParamInfo<CGSize>& info) {
                            return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));

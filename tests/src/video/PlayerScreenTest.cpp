@@ -336,7 +336,7 @@ TEST_F(VideoTest, QualityRowsBeyondTheThirdAreBlankAndInert) {
   driver.tapAt(player->overlayView->convertPointToView(CGPointMake(f.origin.x + 30, f.origin.y + 8 + 90 + 15), nullptr));
   NSRunLoop::main().runUntilIdle();
   EXPECT_EQ(videoLoads().size(), loads);
-  EXPECT_EQ(player->currentQualityStatus, 0);
+  EXPECT_EQ(player->currentQualityStatus, 1);  // still the row that plays, the default "清晰"
 
   // A default that matches no entry: the first entry plays under the button's old title.
   nav()->popViewControllerAnimated(false);

@@ -87,7 +87,9 @@ TEST_F(DictateResultTest, ViewsStackByTheirMeasuredAnalysis) {
   EXPECT_DOUBLE_EQ(vc->showResult.lock()->contentSize().height, y + 30);
 }
 
-TEST_F(DictateResultTest, MarkIsRightOnlyForTheExactAnswer) {
+// The mark follows the rule that scores the word: the typed word without blanks at its ends,
+// exact and case-sensitive.
+TEST_F(DictateResultTest, MarkFollowsTheRuleThatScoresTheWord) {
   struct Case {
     Value answers;
     std::string shown;
@@ -96,7 +98,9 @@ TEST_F(DictateResultTest, MarkIsRightOnlyForTheExactAnswer) {
   const Case cases[] = {
       {Value::array({Value{{"Content", "apple"}, {"MyAnswer", "apple"}}}), "apple", "dui"},
       {Value::array({Value{{"Content", "apple"}, {"MyAnswer", "Apple"}}}), "Apple", "error"},
-      {Value::array({Value{{"Content", "apple"}, {"MyAnswer", " apple"}}}), " apple", "error"},
+      {Value::array({Value{{"Content", "apple"}, {"MyAnswer", " apple"}}}), " apple", "dui"},
+      {Value::array({Value{{"Content", "yellow"}, {"MyAnswer", " yellow "}}}), " yellow ", "dui"},
+      {Value::array({Value{{"Content", "yellow"}, {"MyAnswer", "yel low"}}}), "yel low", "error"},
       {Value::array({Value{{"Content", "apple"}, {"MyAnswer", ""}}}), "", "error"},
       {Value::array(), "", "error"},  // no answer entry: nothing to compare
       {nullptr, "", "error"},

@@ -163,8 +163,8 @@ TEST_F(DictationPageTest, SubmitSendsEveryRowAsTypedAndShowsTheServersResult) {
   EXPECT_EQ(sentField(kChain[3], "StudentExaminationId"), *p->dictate.studentExaminationId);
   EXPECT_EQ(chainSent(), std::vector<std::string>(std::begin(kChain), std::end(kChain)));
 
-  // Three of eight right as the server judges (blanks at a word's ends ignored): 37.5; marks by
-  // the server's stored answers, kept as typed.
+  // Three of eight right as the server judges (blanks at a word's ends ignored): 37.5; the marks
+  // by the same rule on the server's stored answers, kept as typed, so they agree with the score.
   auto result = std::dynamic_pointer_cast<KpDictateResultController>(nav->topViewController());
   EXPECT_EQ(result->scoreLabel()->text(), "37.5");
   std::vector<std::string> marks, answers;
@@ -174,7 +174,7 @@ TEST_F(DictationPageTest, SubmitSendsEveryRowAsTypedAndShowsTheServersResult) {
       answers.push_back(r->myanswer.lock()->text());
     }
   }
-  EXPECT_EQ(marks, (std::vector<std::string>{"dui", "error", "error", "error", "error", "error", "error", "dui"}));
+  EXPECT_EQ(marks, (std::vector<std::string>{"dui", "error", "dui", "error", "error", "error", "error", "dui"}));
   EXPECT_EQ(answers[2], typed[2]);
   shot("dictation-result");
 

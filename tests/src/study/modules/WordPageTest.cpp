@@ -95,7 +95,8 @@ TEST_F(WordPageTest, CardsSyllablesAndTapsInThePlayer) {
     EXPECT_DOUBLE_EQ(meaning->frame().origin.y, rowBottom + 10) << meaning->text();
   }
 
-  // The page arrows lie over the cards' edges but take no touch: what lies under them does.
+  // The page arrows lie over the cards' edges and take a touch there themselves (doing nothing
+  // with it): what lies under them does not get it.
   for (int tag : {KpTaskItemController::kLeftArrowTag, KpTaskItemController::kRightArrowTag}) {
     auto arrows = tagged(player, tag);
     ASSERT_EQ(arrows.size(), 1u) << tag;
@@ -103,7 +104,8 @@ TEST_F(WordPageTest, CardsSyllablesAndTapsInThePlayer) {
     auto hit = player->view()->window()->hitTest(
         player->view()->convertPointToView(CGPointMake(f.origin.x + f.size.width / 2, f.origin.y + f.size.height / 2), nullptr), nullptr);
     ASSERT_TRUE(hit) << tag;
-    EXPECT_TRUE(hit->isDescendantOfView(page->view())) << tag;
+    EXPECT_EQ(hit, arrows[0]) << tag;
+    EXPECT_FALSE(hit->isDescendantOfView(page->view())) << tag;
   }
 
   // Without a phonetic symbol the headword stands alone, all bold brown.

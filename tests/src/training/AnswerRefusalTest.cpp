@@ -1,0 +1,126 @@
+// What the training screen does with each answer the server does not take: the same pupil on a
+// second device (a second session of the demo server) submits the test first; the log-in ends
+// (a password reset elsewhere); the server refuses the answer itself.
+#include "TrainingFixture.h"
+
+#include "../study/StudyApi.h"
+#include "exam/KpZAnswerSender.h"
+#include "exam/KpZGroupPager.h"
+#include "foundation/NSNotificationCenter.h"
+#include "training/KpZTrainingViewController.h"
+#include "uikit/UIButton.h"
+#include "uikit/UINavigationController.h"
+
+class AnswerRefusalTest : public TrainingTest {
+ protected:
+  KpZTestTrainQuestion parkQuestion(const std::shared_ptr<KpZTrainingViewController>& vc) {
+    return vc->testTrain()->questionGroupListArray[0].qusetionListArray[1];
+  }
+  std::string parkOptionId(const std::shared_ptr<KpZTrainingViewController>& vc) {
+    const auto q = parkQuestion(vc);
+    for (const auto& o : q.questionAnswerListArray) {
+      if (o.content == "In the park.") return o.questionAnswerId;
+    }
+    return {};
+  }
+  std::shared_ptr<UIButton> parkButton() {
+    reveal("In the park.");
+    auto button = std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text("In the park.")));
+    EXPECT_TRUE(button);
+    return button ? button : UIButton::buttonWithType(UIButtonType::Custom);
+  }
+  void answerPark() {
+    ASSERT_TRUE(reveal("In the park."));
+    ASSERT_TRUE(driver.tap(UILocator::text("In the park.")));
+    ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
+  }
+};
+
+// Device B submits the attempt; device A's next answer is refused: A says the test was submitted
+// elsewhere and shows that attempt's result, and keeps nothing.
+TEST_F(AnswerRefusalTest, ATestSubmittedOnAnotherDeviceShowsItsResult) {
+  auto vc = openWeeklyTest();
+  ASSERT_TRUE(vc->testTrain());
+  const std::string attempt = vc->testTrain()->studentExaminationId;
+  StudyApi other(*server);
+  ASSERT_TRUE(other.logIn("13800000001", "xiaoming"));
+  const Value paper = other.get("/api/Examination/ET", {{"Type", "9"}, {"WeekIndex", "1"}, {"TeachingPlanId", "11"}});
+  ASSERT_EQ(stringValue(paper["data"]["StudentExaminationId"]), attempt) << "one open attempt, resumed";
+  ASSERT_EQ(other.post("/api/Examination/SubmitStudentExamination", {{"studentExaminationId", attempt}})["success"], true);
+
+  answerPark();
+  EXPECT_TRUE(waitForToast("这次练习已在其他设备上提交"));
+  ASSERT_TRUE(settle([&] { return nav()->topViewController()->className() == "KpZTrainResultViewController"; }));
+  EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 0u);
+  EXPECT_EQ(sentTo("/Examination/SubmitStudentExamination").size(),
+            sentTo("/Examination/SubmitStudentExaminationQuestion").size()) << "device A never submits";
+  EXPECT_EQ(dbText("SELECT submitted FROM exam_attempts WHERE id = " + attempt), "1");
+  finishAnimations();
+}
+
+// The log-in ends under the pupil (a password reset on another device): the answer stays kept,
+// still shown as given, and after the pupil logs in again it goes out before the submit.
+TEST_F(AnswerRefusalTest, AnAnswerRefusedForTheLogInWaitsForTheNextLogIn) {
+  auto vc = openWeeklyTest();
+  ASSERT_TRUE(vc->testTrain());
+  const std::string attempt = vc->testTrain()->studentExaminationId;
+  StudyApi db(*server);
+  db.sql("UPDATE tokens SET ended = 1 WHERE user_id = (SELECT id FROM users WHERE mobile = '13800000001')");
+  answerPark();
+  EXPECT_TRUE(waitForToast("请先登录"));
+  EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 1u);
+  EXPECT_TRUE(parkButton()->isSelected());
+  vc.reset();
+  advance(3);  // the toast goes
+
+  nav()->popToRootViewControllerAnimated(false);
+  NSNotificationCenter::defaultCenter().postNotificationName("slideaction");
+  advance(0.3);
+  ASSERT_TRUE(driver.tap(UILocator::text("退出登录")));
+  advance(0.5);
+  ASSERT_TRUE(driver.pressAlertButton("确定"));
+  advance(0.5);
+  logInAsPupil();
+  auto again = openWeeklyTest();
+  ASSERT_TRUE(again->testTrain());
+  ASSERT_EQ(again->testTrain()->studentExaminationId, attempt);
+  EXPECT_TRUE(parkButton()->isSelected());
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  finishAnimations();
+  ASSERT_TRUE(driver.pressAlertButton("确定"));
+  ASSERT_TRUE(settle([&] { return nav()->topViewController()->className() == "KpZTrainResultViewController"; }));
+  EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 0u);
+  const Value browse = api("GET", "/Examination/ET", {{"Type", "9"}, {"WeekIndex", "1"}, {"TeachingPlanId", "11"}});
+  EXPECT_EQ(browse["data"]["apiQuestionGroupList"][0]["apiQuestionList"][1]["State"], 1);
+  finishAnimations();
+}
+
+// Any other refusal is shown, and the question reads unanswered again: open to a new answer and
+// counted as unanswered by the submit alert.
+TEST_F(AnswerRefusalTest, ARefusedAnswerIsShownAndItsQuestionOpensAgain) {
+  auto vc = openWeeklyTest();
+  ASSERT_TRUE(vc->testTrain());
+  const long long total = vc->totalQuestions();
+  const std::string optionId = parkOptionId(vc);
+  const std::string questionId = parkQuestion(vc).questionId;
+  StudyApi db(*server);
+  // The server no longer takes this option as the question's.
+  db.sql("UPDATE exam_options SET question_id = 0 WHERE id = " + optionId);
+  answerPark();
+  EXPECT_TRUE(waitForToast("答案不属于这道题"));
+  auto button = parkButton();
+  EXPECT_FALSE(button->isSelected());
+  EXPECT_TRUE(button->superview()->isUserInteractionEnabled());
+  EXPECT_EQ(vc->totalQuestions(), total);
+  EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 0u);
+  shot("training-refused-answer");
+  advance(3);  // the toast goes
+
+  db.sql("UPDATE exam_options SET question_id = " + questionId + " WHERE id = " + optionId);
+  answerPark();
+  finishAnimations();
+  EXPECT_TRUE(parkButton()->isSelected());
+  EXPECT_EQ(vc->totalQuestions(), total - 1);
+  const Value browse = api("GET", "/Examination/ET", {{"Type", "9"}, {"WeekIndex", "1"}, {"TeachingPlanId", "11"}});
+  EXPECT_EQ(browse["data"]["apiQuestionGroupList"][0]["apiQuestionList"][1]["State"], 1);
+}
