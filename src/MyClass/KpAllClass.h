@@ -8,6 +8,9 @@ struct KpAllClass {
   Value ClassId;  // "ClassId"
   Value Name;  // "Name"
   Value QrCode;  // "QrCode"
+  // The class has no textbook yet: the list names its "TextBookId" as null or "". A list that
+  // does not name it says nothing of the textbook.
+  bool withoutTextbook = false;
 
   static KpAllClass initWithDictionary(const Value& dictionary);
 };

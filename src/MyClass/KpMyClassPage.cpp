@@ -292,6 +292,14 @@ void KpMyClassPage::teacherCard(int code, std::size_t index) {
     alert->classId = classId;
     alert->show();
   } else if (code == 1001) {
+    // A class left without a textbook (its start-week screen went back or was never finished)
+    // gets one first.
+    if (teacherClasses[index].withoutTextbook) {
+      auto week = KpStartWeek::create();
+      week->clssId = classId;
+      if (nav) nav->pushViewController(week, true);
+      return;
+    }
     auto page = std::dynamic_pointer_cast<KpTaskPage>(
         UIStoryboard::storyboardWithName("MyClass")->instantiateViewControllerWithIdentifier("KpTaskPage"));
     if (!page || !nav) return;

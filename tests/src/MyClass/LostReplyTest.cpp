@@ -441,4 +441,26 @@ TEST_F(LostReplyTest, ADissolvePressedTwiceIsSentOnce) {
   EXPECT_EQ(cardNames(), std::vector<std::string>{"三年级一班"});
 }
 
+// A teacher who went back from the start week of a new class finds the way there again: the
+// class's task button leads to it while the class has no textbook; a class with one opens its
+// tasks as before.
+TEST_F(LostReplyTest, AClassWithoutATextbookLeadsToItsStartWeek) {
+  asTeacher();
+  ASSERT_TRUE(createClass("六年级六班"));
+  auto week = waitForTop<KpStartWeek>();
+  ASSERT_TRUE(week);
+  const std::string made = week->clssId;
+  topScreen()->navigationController()->popViewControllerAnimated(false);
+  ASSERT_TRUE(runUntil([&] { return cardNames().size() == 3; }, 15));
+  settle();
+  ASSERT_TRUE(tapCardButton("六年级六班", "班级任务"));
+  week = waitForTop<KpStartWeek>();
+  ASSERT_TRUE(week);
+  EXPECT_EQ(week->clssId, made);
+  topScreen()->navigationController()->popViewControllerAnimated(false);
+  settle();
+  ASSERT_TRUE(tapCardButton("三年级一班", "班级任务"));
+  EXPECT_TRUE(waitForTop<KpTaskPage>());
+}
+
 }  // namespace

@@ -331,7 +331,7 @@ TEST_F(TeacherRoadTest, TasksAreChosenSavedAndShownWithTheirResults) {
   ASSERT_TRUE(runUntil([&] { return page->teacherTasks.size() == 2; }, 15));
   EXPECT_TRUE(waitFor("第1周 单词与句型"));
 
-  // Once more with a task the class has: refused with the fixed text, the chooser stays.
+  // Once more with a task the class has: refused in the server's words, the chooser stays.
   chooser = choose();
   ASSERT_TRUE(chooser);
   ASSERT_TRUE(driver.tap(UILocator::text("第1周 知识点")));
@@ -346,6 +346,12 @@ TEST_F(TeacherRoadTest, TasksAreChosenSavedAndShownWithTheirResults) {
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
   EXPECT_TRUE(waitForToast("选择任务不能为空"));
   EXPECT_EQ(countSentTo("/Teacher/SaveClassTask"), saves);
+  // Any other refusal says what it is: the class went meanwhile.
+  ASSERT_EQ(api->post("/api/Teacher/DissolutionClass", {{"ClassId", "2"}})["success"], true);
+  ASSERT_TRUE(driver.tap(UILocator::text("第1周 知识点")));
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  EXPECT_TRUE(waitForToast("没有找到这个班级"));
+  EXPECT_EQ(topAs<KpTaskChoose>(), chooser);
 }
 
 TEST_F(TeacherRoadTest, ChooserNamesBreakBetweenWordsOnTheSmallestScreen) {
