@@ -10,7 +10,7 @@
 // compiler opened it and then followed through symbolic links, so a header reached by a link
 // is judged as the file it is. Files outside the tree (system and package headers) and files
 // the build generated are not judged. A unity batch is judged as the sources it includes,
-// which must stand under one rule (IncludeRules.cmake batches the sources of one folder).
+// which must stand under one rule (IncludeRules.cmake batches them so).
 // Every compiled source of the tree must be under a rule.
 //
 // What is linked: the targets file (IncludeRules.cmake) lists each target's sources and link

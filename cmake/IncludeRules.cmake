@@ -1,11 +1,12 @@
 # What the include check (CheckIncludes.cpp) needs of the build, set up once every target is
 # defined: kp_include_rules_setup() at the end of the top-level list.
 #
-# Unity batches by folder: in a unity build each batch holds sources of one folder only, so
-# that what the compiler reports reading for a batch is what sources of that folder read, and is
-# judged by that folder's rule. The batches are those CMake would make (the sources in their
-# order, a batch of UNITY_BUILD_BATCH_SIZE for each language), cut where a folder ends: sources
-# that share a batch shared one before, so no two file-local helpers meet anew.
+# Unity batches by rule: in a unity build each batch holds sources under one rule only (the rule
+# folders of the files KP_INCLUDE_RULES_FILES names; without them, of one folder), so that what
+# the compiler reports reading for a batch is what sources under that rule read, and is judged
+# by it. The batches are those CMake would make (the sources in their order, a batch of
+# UNITY_BUILD_BATCH_SIZE for each language), cut where a rule's folder ends: sources that share a
+# batch shared one before, so no two file-local helpers meet anew.
 #
 # The targets file, ${KP_INCLUDE_RULES_TARGETS}: for each target of the build a line
 # "target NAME", then "source PATH" for each of its sources and "link ITEM" for each library it
@@ -22,8 +23,35 @@ function(kp_all_targets dir out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# The rule folders of the rules files, as absolute paths, into the variable named by out.
+function(kp_rule_folders out)
+  set(folders "")
+  foreach(rules_file ${KP_INCLUDE_RULES_FILES})
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${rules_file})
+    file(STRINGS ${rules_file} lines)
+    foreach(line ${lines})
+      if(NOT line MATCHES "^[ \t]*([^ \t#:]+)[ \t]*:")
+        continue()
+      endif()
+      set(folder ${CMAKE_MATCH_1})
+      if(folder MATCHES "^(.*)/\\*$")
+        file(GLOB children LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/${CMAKE_MATCH_1}/*)
+        foreach(child ${children})
+          if(IS_DIRECTORY ${child})
+            list(APPEND folders ${child})
+          endif()
+        endforeach()
+      else()
+        list(APPEND folders ${CMAKE_SOURCE_DIR}/${folder})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${folders} PARENT_SCOPE)
+endfunction()
+
 function(kp_include_rules_setup)
   kp_all_targets(${CMAKE_SOURCE_DIR} targets)
+  kp_rule_folders(rule_folders)
   set(text "")
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
@@ -75,7 +103,15 @@ function(kp_include_rules_setup)
       endif()
       math(EXPR n "${count_${language}} / ${batch}")
       math(EXPR count_${language} "${count_${language}} + 1")
+      # The deepest rule folder holding the source, else its own folder.
       get_filename_component(folder ${path} DIRECTORY)
+      set(ruled ${folder})
+      while(NOT ruled IN_LIST rule_folders AND NOT ruled STREQUAL CMAKE_SOURCE_DIR AND ruled MATCHES "/")
+        get_filename_component(ruled ${ruled} DIRECTORY)
+      endwhile()
+      if(ruled IN_LIST rule_folders)
+        set(folder ${ruled})
+      endif()
       file(RELATIVE_PATH group ${CMAKE_SOURCE_DIR} ${folder})
       string(MAKE_C_IDENTIFIER "${n}_${group}" group)
       set_source_files_properties(${path} TARGET_DIRECTORY ${t} PROPERTIES UNITY_GROUP ${group})

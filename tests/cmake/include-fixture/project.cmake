@@ -24,4 +24,5 @@ add_executable(kp_tests ${test_srcs})
 target_link_libraries(kp_tests PRIVATE kp_uikit)
 # What the test's cases add to the build.
 include(${CMAKE_SOURCE_DIR}/cases.cmake OPTIONAL)
+set(KP_INCLUDE_RULES_FILES ${CMAKE_SOURCE_DIR}/include-rules.txt)
 kp_include_rules_setup()
