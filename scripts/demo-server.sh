@@ -41,7 +41,7 @@ start_demo_server() {
   fi
   local log="$data/demo-server.log" line
   : >"$log"
-  "$binary" --config "$config" --db "$data/demo.sqlite" --port "$port" --test-hooks >"$log" 2>&1 &
+  "$binary" --config "$config" --db "$data/demo.sqlite" --port "$port" --show-sent-codes >"$log" 2>&1 &
   demo_pid=$!
   # The server prints "kp-demo-api listening on 127.0.0.1:PORT" once it listens (the first start
   # seeds the sample course first).
