@@ -73,9 +73,10 @@ void Api::sendKeyed(ApiRequest& request, const Handler& handler, httplib::Respon
     sendEnvelope(res, Reply::fail(IdempotencyKeys::kBadKey));
     return;
   }
-  // A key belongs to the token's user; a write without a log-in has none (0).
-  long long owner = request.userId;
-  if (owner == 0 && !request.token.empty()) owner = context_.auth().userForToken(request.token).value_or(0);
+  // A key belongs to the token's user; a write of a path open without a log-in (a registration, a
+  // password reset, a code sent, the binding that completes a platform log-in and so changes the
+  // token's user) has none (0), and its key alone names it.
+  const long long owner = request.userId;
   const std::string fingerprint = IdempotencyKeys::fingerprint(req, request.fields);
   auto turn = context_.keyTurns().take(owner, key);
   auto& db = context_.db();

@@ -2,8 +2,9 @@
 // Writes sent again: a write route (registered with Api::getWrite/postWrite) that carries the
 // header "Idempotency-Key" takes effect once however often it is sent.
 //
-// A key belongs to the user of the request's token (0: a write without a log-in, named by the
-// key alone) and is 1 to 64 printable ASCII characters. The first request with a key runs as
+// A key belongs to the user of the request's token on a path that needs a log-in, and to no user
+// (0: named by the key alone) on a path open without one; it is 1 to 64 printable ASCII
+// characters, read as sent (HttpServer::RequestState). The first request with a key runs as
 // usual; when it succeeds, the key, the request's fingerprint (method, path and every field but
 // access_token, a file by its bytes) and the reply as sent are stored in the same transaction as
 // the route's writes (Database::holdWrites), so a reply lost after the commit can be given again.

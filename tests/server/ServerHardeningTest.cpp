@@ -849,9 +849,14 @@ TEST_F(Hardening, EachSampleStepSeedsWhenItsOwnMarkerIsMissing) {
 }  // namespace
 
 // The user's run (--show-sent-codes) tells the last code sent to a number and nothing else of the
-// test hooks, and hashes passwords at the full cost.
+// test hooks, and hashes passwords at the full cost. It runs on a copy of this test's database
+// (the later --db wins), whose sample was seeded at the tests' cheap cost: seeding it at the full
+// cost takes a minute under the sanitizers on a loaded machine.
 TEST_F(Hardening, TheUsersRunShowsSentCodesAndNoOtherTestHook) {
-  server = std::make_unique<DemoServer>(false, false, std::vector<std::string>{"--show-sent-codes"});
+  TempDir dir;
+  const std::string db = dir.file("run.sqlite");
+  sql().exec("VACUUM INTO '" + db + "'");
+  server = std::make_unique<DemoServer>(false, false, std::vector<std::string>{"--show-sent-codes", "--db", db});
   ASSERT_GT(server->port(), 0);
   client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
   const std::string code = codeFor("13700000301", "1");
@@ -863,8 +868,8 @@ TEST_F(Hardening, TheUsersRunShowsSentCodesAndNoOtherTestHook) {
     EXPECT_EQ(res->status, 404) << hook;
   }
   ASSERT_EQ(registerAccount("13700000301", "fullcost", code)["success"], true);
-  EXPECT_EQ(sql().number("SELECT MIN(password_iterations) FROM users"), 100000);
-  EXPECT_EQ(sql().number("SELECT MAX(password_iterations) FROM users"), 100000);
+  EXPECT_EQ(SqlFile(db).number("SELECT password_iterations FROM users WHERE user_name = 'fullcost'"), 100000);
+  server.reset();  // before its database's folder goes
 }
 
 // The command line: --help prints the usage and succeeds, an unknown argument is refused.
