@@ -181,6 +181,6 @@ Reply registerAccount(Api& api, ApiRequest& req) {
 
 void registerAccountRoutes(Api& api) {
   api.post("/Account/Login", Access::Public, [&api](ApiRequest& req) { return login(api, req); });
-  api.post("/Account/Register", Access::Public, [&api](ApiRequest& req) { return registerAccount(api, req); });
+  api.postWrite("/Account/Register", Access::Public, [&api](ApiRequest& req) { return registerAccount(api, req); });
   api.post("/Account/OAuthLogin", Access::Public, [&api](ApiRequest& req) { return oauthLogin(api, req); });
 }

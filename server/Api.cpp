@@ -4,6 +4,7 @@
 #include <iostream>
 #include <regex>
 
+#include "HttpServer.h"
 #include "TextRule.h"
 
 namespace {
@@ -31,16 +32,80 @@ std::string ApiRequest::baseUrl() const {
 
 Api::Api(httplib::Server& server, ServerContext& context) : server_(server), context_(context) {}
 
-void Api::sendEnvelope(httplib::Response& res, const Reply& reply, int status) {
-  res.status = status;
+namespace {
+
+std::string envelopeBody(const Reply& reply) {
   // Text is refused unless it is UTF-8, but a database from an older build may still hold such
   // bytes (a nickname, say): they go out as U+FFFD rather than fail every reply that carries them.
-  res.set_content(reply.toJSON().dump(-1, ' ', false, Value::error_handler_t::replace), "application/json");
+  return reply.toJSON().dump(-1, ' ', false, Value::error_handler_t::replace);
 }
 
-httplib::Server::Handler Api::wrap(Access access, Handler handler) {
-  return [this, access, handler = std::move(handler)](const httplib::Request& req,
-                                                      httplib::Response& res) {
+// Rolls back the writes held for a keyed request unless they were committed.
+class HeldWrites {
+ public:
+  explicit HeldWrites(Database& db) : db_(db) { db_.holdWrites(); }
+  ~HeldWrites() {
+    if (!done_) db_.rollBackHeldWrites();
+  }
+  HeldWrites(const HeldWrites&) = delete;
+  HeldWrites& operator=(const HeldWrites&) = delete;
+  void commit(const std::function<void()>& last) {
+    done_ = true;
+    db_.commitHeldWrites(last);
+  }
+
+ private:
+  Database& db_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+void Api::sendEnvelope(httplib::Response& res, const Reply& reply, int status) {
+  res.status = status;
+  res.set_content(envelopeBody(reply), "application/json");
+}
+
+void Api::sendKeyed(ApiRequest& request, const Handler& handler, httplib::Response& res) {
+  const httplib::Request& req = request.http;
+  const std::string key = HttpServer::current().idempotencyKey.value_or("");
+  if (!IdempotencyKeys::wellFormed(key)) {
+    sendEnvelope(res, Reply::fail(IdempotencyKeys::kBadKey));
+    return;
+  }
+  // A key belongs to the token's user; a write of a path open without a log-in (a registration, a
+  // password reset, a code sent, the binding that completes a platform log-in and so changes the
+  // token's user) has none (0), and its key alone names it.
+  const long long owner = request.userId;
+  const std::string fingerprint = IdempotencyKeys::fingerprint(req, request.fields);
+  auto turn = context_.keyTurns().take(owner, key);
+  auto& db = context_.db();
+  if (auto stored = IdempotencyKeys::find(db, owner, key, context_.now())) {
+    if (stored->fingerprint != fingerprint) {
+      sendEnvelope(res, Reply::fail(IdempotencyKeys::kUsedForAnother));
+      return;
+    }
+    res.status = 200;
+    res.set_header(IdempotencyKeys::kReplayedHeader, "true");
+    res.set_content(stored->reply, "application/json");
+    return;
+  }
+  HeldWrites held(db);
+  const Reply reply = handler(request);
+  const std::string body = envelopeBody(reply);
+  if (reply.success) {
+    held.commit([&] { IdempotencyKeys::store(db, owner, key, req, fingerprint, body, context_.now()); });
+  } else {
+    // A refusal keeps what the route wrote (a wrong code's try) and stores no key.
+    held.commit(nullptr);
+  }
+  res.status = 200;
+  res.set_content(body, "application/json");
+}
+
+httplib::Server::Handler Api::wrap(Access access, Handler handler, Kind kind) {
+  return [this, access, kind, handler = std::move(handler)](const httplib::Request& req,
+                                                            httplib::Response& res) {
     try {
       ApiRequest request{req, RequestFields(req), {}, 0};
       const std::string header = req.get_header_value("access_token");
@@ -70,6 +135,10 @@ httplib::Server::Handler Api::wrap(Access access, Handler handler) {
           return;
         }
       }
+      if (kind == Kind::Write && HttpServer::current().idempotencyKey) {
+        sendKeyed(request, handler, res);
+        return;
+      }
       sendEnvelope(res, handler(request));
     } catch (const std::exception& e) {
       std::cerr << "kp-demo-api: " << req.method << " " << req.path << " failed: " << e.what()
@@ -85,6 +154,14 @@ void Api::get(const std::string& path, Access access, Handler handler) {
 
 void Api::post(const std::string& path, Access access, Handler handler) {
   server_.Post(escapeRegex("/api" + path), wrap(access, std::move(handler)));
+}
+
+void Api::getWrite(const std::string& path, Access access, Handler handler) {
+  server_.Get(escapeRegex("/api" + path), wrap(access, std::move(handler), Kind::Write));
+}
+
+void Api::postWrite(const std::string& path, Access access, Handler handler) {
+  server_.Post(escapeRegex("/api" + path), wrap(access, std::move(handler), Kind::Write));
 }
 
 void Api::any(const std::string& path, Access access, Handler handler) {

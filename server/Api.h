@@ -46,6 +46,10 @@ class Api {
   // `path` is literal and relative to "/api" ("/App/Init").
   void get(const std::string& path, Access access, Handler handler);
   void post(const std::string& path, Access access, Handler handler);
+  // Writes: as get() and post(), and a request with an Idempotency-Key takes effect once however
+  // often it is sent (IdempotencyKeys.h).
+  void getWrite(const std::string& path, Access access, Handler handler);
+  void postWrite(const std::string& path, Access access, Handler handler);
   // Both methods: paths the app reaches by GET from one screen and POST from another.
   void any(const std::string& path, Access access, Handler handler);
   // A page or file at the server's root ("/Help/Index"), outside the envelope.
@@ -59,7 +63,10 @@ class Api {
   static void sendEnvelope(httplib::Response& res, const Reply& reply, int status = 200);
 
  private:
-  httplib::Server::Handler wrap(Access access, Handler handler);
+  enum class Kind { Read, Write };
+  httplib::Server::Handler wrap(Access access, Handler handler, Kind kind = Kind::Read);
+  // Runs a write whose request carries an Idempotency-Key, or answers it from the stored reply.
+  void sendKeyed(ApiRequest& request, const Handler& handler, httplib::Response& res);
   void pageRoute(const std::string& pattern, PageHandler handler);
 
   httplib::Server& server_;

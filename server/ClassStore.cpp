@@ -1,23 +1,13 @@
 #include "ClassStore.h"
 
-#include <qrencode.h>
-
 #include <algorithm>
 #include <ctime>
 #include <memory>
 #include <vector>
 
 #include "Examination.h"
-#include "PngWriter.h"
 
 namespace ClassStore {
-
-std::optional<long long> parseId(const std::string& text) {
-  if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
-  }
-  return std::stoll(text);
-}
 
 namespace {
 
@@ -46,15 +36,6 @@ std::optional<long long> memberClass(Database& db, long long pupilId, const std:
   return id;
 }
 
-std::string dateText(long long seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-  return buf;
-}
-
 Value avatarUrl(const ApiRequest& req, const Value& path) {
   if (!path.is_string()) return nullptr;
   const std::string p = path.get<std::string>();
@@ -66,25 +47,6 @@ Value avatarUrl(const ApiRequest& req, const Value& path) {
 
 std::string qrUrl(const ApiRequest& req, long long classId) {
   return req.baseUrl() + "/media/classqr/" + std::to_string(classId) + ".png";
-}
-
-std::string qrPng(const std::string& text) {
-  constexpr int kModulePixels = 8;
-  constexpr int kQuietModules = 4;
-  std::unique_ptr<QRcode, void (*)(QRcode*)> code(QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M), QRcode_free);
-  if (!code) return {};
-  const int size = (code->width + 2 * kQuietModules) * kModulePixels;
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size, 255);
-  for (int y = 0; y < code->width; ++y) {
-    for (int x = 0; x < code->width; ++x) {
-      if (!(code->data[y * code->width + x] & 1)) continue;
-      const int px = (x + kQuietModules) * kModulePixels, py = (y + kQuietModules) * kModulePixels;
-      for (int dy = 0; dy < kModulePixels; ++dy) {
-        std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(py + dy) * size + px, kModulePixels, 0);
-      }
-    }
-  }
-  return PngWriter::grey(size, size, pixels);
 }
 
 std::string displayName(const Value& userRow) {

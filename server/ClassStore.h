@@ -9,11 +9,11 @@
 #include "Api.h"
 #include "Database.h"
 #include "Examination.h"
+#include "Formats.h"
 
 namespace ClassStore {
 
-// A decimal id without sign or blanks; nullopt otherwise.
-std::optional<long long> parseId(const std::string& text);
+using Formats::parseId;
 bool isTeacher(Database& db, long long userId);
 bool isPupil(Database& db, long long userId);
 // The class when the user teaches it.
@@ -21,14 +21,11 @@ std::optional<long long> ownClass(Database& db, long long teacherId, const std::
 // The class when the user is one of its pupils.
 std::optional<long long> memberClass(Database& db, long long pupilId, const std::string& classIdText);
 
-// "yyyy-MM-dd HH:mm:ss", local time.
-std::string dateText(long long seconds);
+using Formats::dateText;
 // A user's picture as an absolute URL on the request's host; null when the user has none.
 Value avatarUrl(const ApiRequest& req, const Value& path);
 // The absolute URL of the class's QR picture (its text is the class's No).
 std::string qrUrl(const ApiRequest& req, long long classId);
-// The QR code of the text as a PNG; "" when it cannot be made.
-std::string qrPng(const std::string& text);
 // The name a classmate sees: the nickname, else the user name.
 std::string displayName(const Value& userRow);
 

@@ -1,7 +1,5 @@
 #include "Database.h"
 
-#include <sched.h>
-
 #include <stdexcept>
 
 namespace {
@@ -131,25 +129,21 @@ void Database::script(const char* sql) {
 void WriteLock::lock() {
   std::unique_lock<std::mutex> hold(lock_);
   const unsigned long long mine = next_++;
-  turns_[mine % turns_.size()].wait(hold, [&] { return mine <= serving_.load() + 1; });
-  hold.unlock();
-  // Next in line: the holder's work is short, so give way until it is done.
-  while (serving_.load(std::memory_order_acquire) != mine) sched_yield();
+  turns_[mine % turns_.size()].wait(hold, [&] { return serving_ == mine; });
 }
 
 void WriteLock::unlock() {
   unsigned long long now;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    now = serving_.fetch_add(1, std::memory_order_release) + 1;
+    now = ++serving_;
   }
-  // The new holder is already awake; wake the one after it.
-  turns_[(now + 1) % turns_.size()].notify_all();
+  turns_[now % turns_.size()].notify_all();
 }
 
 unsigned long long WriteLock::waiting() {
   std::lock_guard<std::mutex> hold(lock_);
-  const unsigned long long inLine = next_ - serving_.load();
+  const unsigned long long inLine = next_ - serving_;
   return inLine > 0 ? inLine - 1 : 0;
 }
 
@@ -159,8 +153,55 @@ std::unique_lock<WriteLock> Database::takeWriteLock() {
 }
 
 std::unique_lock<WriteLock> Database::writing(sqlite3_stmt* stmt) {
-  if (!writeLock_ || !sqlite3_get_autocommit(db_) || sqlite3_stmt_readonly(stmt)) return {};
+  if (sqlite3_stmt_readonly(stmt)) return {};
+  if (holding_) {
+    enterHeldWrites();
+    return {};
+  }
+  if (!writeLock_ || !sqlite3_get_autocommit(db_)) return {};
   return takeWriteLock();
+}
+
+void Database::holdWrites() {
+  if (holding_ || heldOpen_ || !sqlite3_get_autocommit(db_)) throw std::logic_error("writes are held already");
+  holding_ = true;
+}
+
+void Database::enterHeldWrites() {
+  if (heldOpen_) {
+    if (sqlite3_get_autocommit(db_)) throw std::runtime_error("the held transaction ended on a failed statement");
+    return;
+  }
+  heldLock_ = takeWriteLock();
+  script("BEGIN IMMEDIATE;");
+  heldOpen_ = true;
+}
+
+void Database::commitHeldWrites(const std::function<void()>& last) {
+  try {
+    if (last) {
+      enterHeldWrites();
+      holding_ = false;
+      last();
+    }
+    holding_ = false;
+    if (heldOpen_) {
+      enterHeldWrites();  // throws when the transaction is gone
+      script("COMMIT;");
+      heldOpen_ = false;
+    }
+  } catch (...) {
+    rollBackHeldWrites();
+    throw;
+  }
+  if (heldLock_.owns_lock()) heldLock_.unlock();
+}
+
+void Database::rollBackHeldWrites() {
+  holding_ = false;
+  if (heldOpen_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+  heldOpen_ = false;
+  if (heldLock_.owns_lock()) heldLock_.unlock();
 }
 
 int Database::run(const char* sql, const SqlParams& params) {
@@ -195,6 +236,7 @@ std::optional<Value> Database::queryOne(const char* sql, const SqlParams& params
 long long Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 
 void Database::transaction(const std::function<void()>& body) {
+  if (holding_) enterHeldWrites();
   if (!sqlite3_get_autocommit(db_)) {
     script("SAVEPOINT nested;");
     try {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <array>
-#include <atomic>
 #include <condition_variable>
 #include <initializer_list>
 #include <mutex>
@@ -42,9 +41,9 @@ class Statement {
   bool borrowed_ = false;
 };
 
-// One writer at a time, served in the order they came. The next in line is woken when the one
-// before it starts, so it is already running when its turn comes: a hand-over costs no wake-up,
-// which on a busy machine can take milliseconds while the lock stands idle.
+// One writer at a time, served in the order they came. A writer waiting for its turn sleeps on a
+// condition variable (no CPU however long the holder keeps the lock); the one letting go wakes
+// the next in line.
 class WriteLock {
  public:
   void lock();
@@ -56,7 +55,7 @@ class WriteLock {
   std::mutex lock_;
   std::array<std::condition_variable, 64> turns_;  // by ticket, modulo the size
   unsigned long long next_ = 0;                     // the ticket the next writer draws
-  std::atomic<unsigned long long> serving_{0};      // the ticket whose turn it is
+  unsigned long long serving_ = 0;                  // the ticket whose turn it is
 };
 
 class Database {
@@ -81,6 +80,16 @@ class Database {
   // password hashing inside). Inside another transaction it runs as a savepoint of it.
   void transaction(const std::function<void()>& body);
 
+  // Writes held for one commit. After holdWrites(), the first write (a transaction or a single
+  // statement) begins a transaction that stays open past its own end, the write lock held, until
+  // commitHeldWrites() or rollBackHeldWrites(); transactions inside it are savepoints. So what
+  // the caller adds after the route's writes (a stored reply) commits with them, or nothing does.
+  void holdWrites();
+  // Runs `last` (when given) inside the held transaction, begun for it when nothing was written,
+  // then commits; rolled back when either throws.
+  void commitHeldWrites(const std::function<void()>& last);
+  void rollBackHeldWrites();
+
   sqlite3* handle() const { return db_; }
 
   // The connections of one server share `lock`: a writer waits on it rather than in SQLite's
@@ -99,8 +108,14 @@ class Database {
   // with no shared lock.
   std::unique_lock<WriteLock> writing(sqlite3_stmt* stmt);
   std::unique_lock<WriteLock> takeWriteLock();
+  // While writes are held: begins the held transaction at the first write; throws when it was
+  // ended by a failed statement (its writes are gone).
+  void enterHeldWrites();
 
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
   WriteLock* writeLock_ = nullptr;
+  bool holding_ = false;                  // holdWrites() until the commit or roll-back
+  bool heldOpen_ = false;                 // the held transaction has begun
+  std::unique_lock<WriteLock> heldLock_;  // the write lock, for the held transaction
 };

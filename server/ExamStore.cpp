@@ -69,14 +69,6 @@ bool blankRight(Judging judging, const std::string& content, const std::string& 
   return false;
 }
 
-std::string dateTime(long long seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-  return buf;
-}
 
 }  // namespace
 
@@ -98,14 +90,6 @@ std::string field(const ApiRequest& req, const std::string& name, bool trim) {
     if (lower(key) == wanted) return trim ? KpZJudging::trimmed(value) : value;
   }
   return {};
-}
-
-std::optional<long long> parseId(const std::string& t) {
-  if (t.empty() || t.size() > 18) return std::nullopt;
-  for (unsigned char c : t) {
-    if (!std::isdigit(c)) return std::nullopt;
-  }
-  return std::stoll(t);
 }
 
 void schema(Database& db) {
@@ -415,6 +399,5 @@ bool submit(Database& db, long long attemptId, long long now) {
   return closedNow;
 }
 
-std::string createdText(long long seconds) { return dateTime(seconds); }
 
 }  // namespace Examination

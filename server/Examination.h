@@ -4,6 +4,7 @@
 // attempts with the answers stored per blank or chip. Attempts are scored on submit with the
 // same judging rules the app uses for its feedback (tests and dictations) or the passage page's
 // rule (passages).
+#include "Formats.h"
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -66,10 +67,7 @@ void attachItemAttempt(Database& db, long long userId, long long itemId, int cod
                        const DailyAttempts& quota);
 // A field of an exam path, its name matched without regard to case; trimmed unless `trim` is off.
 std::string field(const ApiRequest& req, const std::string& name, bool trim = true);
-// "YYYY-MM-DD HH:MM:SS", local time.
-std::string createdText(long long seconds);
-// A decimal id without sign or blanks; nullopt for anything else.
-std::optional<long long> parseId(const std::string& text);
+using Formats::parseId;
 
 }  // namespace Examination
 

@@ -20,6 +20,8 @@ using Examination::parseId;
 
 long long num(const Value& row, const char* key) { return longLongValue(valueFor(row, key)); }
 
+const char* const kAlreadySubmitted = "这次练习已经提交，不能再作答";
+
 std::optional<Value> attemptOfUser(Database& db, long long userId, const std::string& idText) {
   const auto id = parseId(idText);
   if (!id) return std::nullopt;
@@ -171,14 +173,12 @@ Reply handOut(Database& db, const ApiRequest& req, const Examination::DailyAttem
   return Reply::ok(Examination::testObject(db, req, *attempt));
 }
 
-Reply storeAnswer(Database& db, const ApiRequest& req) {
-  const auto aqId = parseId(field(req, "studentExaminationQuestionId"));
-  if (!aqId) return Reply::fail("缺少题目编号");
+// An answer to the attempt question `aqId` (an open attempt of the user's).
+Reply storeAnswer(Database& db, const ApiRequest& req, long long aqId) {
   auto q = db.queryOne(
       "SELECT q.id, q.question_type, q.is_drag FROM exam_attempt_questions aq"
-      " JOIN exam_attempts a ON a.id = aq.attempt_id JOIN exam_questions q ON q.id = aq.question_id"
-      " WHERE aq.id = ? AND a.user_id = ? AND a.submitted = 0",
-      {*aqId, req.userId});
+      " JOIN exam_questions q ON q.id = aq.question_id WHERE aq.id = ?",
+      {aqId});
   if (!q) return Reply::fail("没有找到这道题");
   const auto [answerId, rest] = KpZJudging::splitAnswer(field(req, "questionSubmitAnswerStr", false));
   const auto optionId = parseId(KpZJudging::trimmed(answerId));
@@ -195,25 +195,13 @@ Reply storeAnswer(Database& db, const ApiRequest& req) {
     text = std::to_string(*blank);
   }
   db.run("INSERT OR REPLACE INTO exam_answers (attempt_question_id, slot, option_id, text) VALUES (?, ?, ?, ?)",
-         {*aqId, perOption ? std::to_string(*optionId) : std::string(), *optionId, text});
+         {aqId, perOption ? std::to_string(*optionId) : std::string(), *optionId, text});
   return Reply::ok(nullptr, "保存成功");
 }
 
 // Longest answer value and most answers in one value that a request may store.
 constexpr std::size_t kMaxAnswerBytes = 8 * 1024;
 constexpr std::size_t kMaxAnswerItems = 200;
-
-// The open attempt of a dictation that holds the question, when it is the user's.
-std::optional<long long> openDictationOf(Database& db, long long userId, const std::string& questionIdText) {
-  const auto aqId = parseId(questionIdText);
-  if (!aqId) return std::nullopt;
-  auto row = db.queryOne(
-      "SELECT a.id FROM exam_attempt_questions aq JOIN exam_attempts a ON a.id = aq.attempt_id"
-      " JOIN exam_papers p ON p.id = a.paper_id WHERE aq.id = ? AND a.user_id = ? AND a.submitted = 0 AND p.judging = ?",
-      {*aqId, userId, static_cast<long long>(Examination::Judging::Dictation)});
-  if (!row) return std::nullopt;
-  return num(*row, "id");
-}
 
 // A dictation's whole answer sheet in one value: "<question>_<answer>|<typed>" per word, joined by
 // ",". The typed text may hold "," and "|" itself, so the value is split only at a "," that
@@ -329,17 +317,28 @@ void registerExaminationRoutes(Api& api) {
     }
   });
 
-  api.post("/Examination/SubmitStudentExaminationQuestion", Access::User, [&api](ApiRequest& req) {
+  api.postWrite("/Examination/SubmitStudentExaminationQuestion", Access::User, [&api](ApiRequest& req) {
     auto& db = api.context().db();
     const std::string value = field(req, "questionSubmitAnswerStr", false);
     if (value.size() > kMaxAnswerBytes) return Reply::fail("答案太长");
-    if (auto dictation = openDictationOf(db, req.userId, field(req, "studentExaminationQuestionId"))) {
-      return inTransaction(db, [&] { return storeDictationAnswers(db, *dictation, value); });
-    }
-    return storeAnswer(db, req);
+    const auto aqId = parseId(field(req, "studentExaminationQuestionId"));
+    if (!aqId) return Reply::fail("缺少题目编号");
+    // The attempt is looked up where no submit can close it before the answer is stored.
+    return inTransaction(db, [&] {
+      auto attempt = db.queryOne(
+          "SELECT a.id, a.submitted, p.judging FROM exam_attempt_questions aq JOIN exam_attempts a ON a.id = aq.attempt_id"
+          " JOIN exam_papers p ON p.id = a.paper_id WHERE aq.id = ? AND a.user_id = ?",
+          {*aqId, req.userId});
+      if (!attempt) return Reply::fail("没有找到这道题");
+      if (num(*attempt, "submitted") != 0) return Reply::fail(kAlreadySubmitted);
+      if (num(*attempt, "judging") == static_cast<long long>(Examination::Judging::Dictation)) {
+        return storeDictationAnswers(db, num(*attempt, "id"), value);
+      }
+      return storeAnswer(db, req, *aqId);
+    });
   });
 
-  api.post("/Examination/SubmitStudentExamination", Access::User, [&api](ApiRequest& req) {
+  api.postWrite("/Examination/SubmitStudentExamination", Access::User, [&api](ApiRequest& req) {
     auto& db = api.context().db();
     auto attempt = attemptOfUser(db, req.userId, field(req, "studentExaminationId"));
     if (!attempt) return Reply::fail("没有找到这次练习");
@@ -370,7 +369,7 @@ void registerExaminationRoutes(Api& api) {
                            {"StudentId", std::to_string(req.userId)},
                            {"StudentName", name},
                            {"Score", doubleValue(valueFor(*attempt, "score"))},
-                           {"CreatedDateTime", Examination::createdText(num(*attempt, "created_at"))},
+                           {"CreatedDateTime", Formats::dateText(num(*attempt, "created_at"))},
                            {"questionKnowledgePointCategoryList", pointsOfWrongQuestions(db, id, "", nullptr)},
                            {"ExaminationQuestionModel", Value{{"studentExaminationQuestionList", numbers}}}});
   });

@@ -1,6 +1,7 @@
 // "/Feedback/SubmitFeedback": the user's feedback, with three kind flags; a bounded number a day.
 // The same feedback sent again soon after (its reply lost on the way) is stored once.
 #include <ctime>
+#include <string_view>
 
 #include "Routes.h"
 
@@ -23,6 +24,21 @@ long long startOfDay(long long now) {
   return static_cast<long long>(std::mktime(&local));
 }
 
+// Nothing but blanks: spaces, tabs, line breaks, the ideographic space.
+bool blank(const std::string& text) {
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    if (rest.front() == ' ' || rest.front() == '\t' || rest.front() == '\r' || rest.front() == '\n') {
+      rest.remove_prefix(1);
+    } else if (rest.starts_with("\xE3\x80\x80")) {
+      rest.remove_prefix(3);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 // "1" or "0"; anything else is refused.
 std::optional<long long> flag(const ApiRequest& req, const char* name) {
   const std::string v = req.fields.trimmed(name);
@@ -34,7 +50,7 @@ std::optional<long long> flag(const ApiRequest& req, const char* name) {
 Reply submitFeedback(Api& api, ApiRequest& req) {
   auto& ctx = api.context();
   const std::string content = req.field("Content");
-  if (content.empty()) return Reply::fail("请输入反馈内容");
+  if (blank(content)) return Reply::fail("请输入反馈内容");
   if (utf16Length(content) > kMaxFeedback) return Reply::fail("反馈内容不能超过2000个字");
   auto ui = flag(req, "UIOptimize");
   auto bug = flag(req, "IsBug");
@@ -64,6 +80,6 @@ Reply submitFeedback(Api& api, ApiRequest& req) {
 }  // namespace
 
 void registerFeedbackRoutes(Api& api) {
-  api.post("/Feedback/SubmitFeedback", Access::User,
+  api.postWrite("/Feedback/SubmitFeedback", Access::User,
            [&api](ApiRequest& req) { return submitFeedback(api, req); });
 }

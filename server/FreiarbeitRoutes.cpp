@@ -18,7 +18,7 @@ void registerFreiarbeitRoutes(Api& api) {
     return locked;
   });
 
-  api.get("/Freiarbeit/FreiarbeitUnLock", Access::User, [&api](ApiRequest& req) {
+  api.getWrite("/Freiarbeit/FreiarbeitUnLock", Access::User, [&api](ApiRequest& req) {
     auto& ctx = api.context();
     auto& db = ctx.db();
     auto unit = TextBookCourse::parseId(req.fields.trimmed("TextBookUnitId"));

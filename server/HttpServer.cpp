@@ -21,6 +21,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -212,6 +213,7 @@ struct Framing {
   std::size_t headBytes = 0;  // the head, its closing empty line included
   std::size_t bodyBytes = 0;  // the body that belongs to the request
   bool expectsContinue = false;
+  std::optional<std::string> idempotencyKey;  // see RequestState
   std::string refusal;  // the reply to a head that breaks a limit
   std::size_t requestBytes() const { return headBytes + bodyBytes; }
 };
@@ -234,6 +236,9 @@ Framing frame(const std::string& received) {
   bool typed = false;
   std::vector<std::string_view> lengths;
   bool chunked = false, expectsContinue = false;
+  // What HTTP/1.1 does not allow: a field line without a name and colon, a NUL byte, no Host.
+  bool malformed = false, host = false, version11 = false;
+  std::optional<std::string> idempotencyKey;
   bool firstLine = true;
   for (std::size_t start = 0; start < scanned;) {
     const std::size_t newline = received.find('\n', start);
@@ -245,17 +250,24 @@ Framing frame(const std::string& received) {
     }
     if (!complete) break;
     const std::string_view line(received.data() + start, bytes);
+    if (line.find('\0') != std::string_view::npos) malformed = true;
     if (firstLine) {
       method = line.substr(0, line.find(' '));
+      version11 = trimmed(line.substr(line.rfind(' ') + 1)).starts_with("HTTP/1.1");
     } else if (line.size() > 2 && line.substr(line.size() - 2) == "\r\n") {
       const std::string_view field = line.substr(0, line.size() - 2);
       const std::size_t colon = field.find(':');
-      if (colon != std::string_view::npos) {
+      if (colon == std::string_view::npos || colon == 0 || field.front() == ' ' || field.front() == '\t') {
+        malformed = true;
+      } else {
         const std::string_view name = field.substr(0, colon), value = trimmed(field.substr(colon + 1));
         if (sameLetters(name, "Content-Length")) lengths.push_back(value);
         if (sameLetters(name, "Transfer-Encoding")) chunked = true;
         if (sameLetters(name, "Content-Type") && !std::exchange(typed, true)) contentType = value;
         if (sameLetters(name, "Expect") && value == "100-continue") expectsContinue = true;
+        if (sameLetters(name, "Host")) host = true;
+        // As sent: the library drops an empty field and decodes %XX in the others. Twice: no key.
+        if (sameLetters(name, "Idempotency-Key")) idempotencyKey = idempotencyKey ? "" : std::string(value);
       }
     }
     firstLine = false;
@@ -265,9 +277,11 @@ Framing frame(const std::string& received) {
     if (received.size() <= HttpServer::kMaxHeadBytes) return Framing{};
     return refused(refusalReply(431, "Request Header Fields Too Large", "请求头过大"));
   }
+  if (malformed || (version11 && !host)) return refused(refusalReply(400, "Bad Request", "请求格式不正确"));
   Framing f;
   f.headBytes = end;
   f.expectsContinue = expectsContinue;
+  f.idempotencyKey = std::move(idempotencyKey);
   if (!lengths.empty()) {
     const std::string_view length = lengths.front();
     const bool digits = !length.empty() && length.size() <= 12 &&
@@ -900,6 +914,7 @@ bool HttpServer::serve(Connection& connection) {
   if (f.state != Framing::State::Whole) return false;
   RequestState state;
   state.firstLineBytes = std::min(connection.received.find('\n'), f.headBytes);
+  state.idempotencyKey = f.idempotencyKey;
   const std::string_view request(connection.received.data(), f.requestBytes());
   ConnectionStream stream(connection.fd, svr_sock_, request, continueSent);
   tCurrent = &state;

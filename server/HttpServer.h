@@ -27,6 +27,8 @@
 //     form larger than kMaxFormBytes, chunked, or sent with a method whose body would not be
 //     read (a GET with a body): left unread it would be taken for the next request on the
 //     connection, which is then closed instead;
+//   - a head that HTTP/1.1 does not allow (a field line without a name and colon, or folded onto
+//     the line before; a NUL byte; an HTTP/1.1 request without Host) is answered 400;
 //   - every reply after which the server ends the connection says "Connection: close";
 //   - a connection the server ends after a reply (its last request, a refusal) stops being
 //     read, has its write side shut and what the client still sends dropped until the client
@@ -42,6 +44,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 class HttpServer : public httplib::Server {
@@ -88,6 +91,9 @@ class HttpServer : public httplib::Server {
     bool headRead = false;           // request line and header fields parsed
     std::size_t firstLineBytes = 0;  // length of the request line as received
     bool closeAfter = false;         // the connection ends after this reply
+    // The Idempotency-Key field as the client sent it, blanks around it aside, when it was sent
+    // ("" when it was sent twice).
+    std::optional<std::string> idempotencyKey;
   };
   // The state of the request answered on the calling thread; a blank one outside a request.
   static const RequestState& current();

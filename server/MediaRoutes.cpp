@@ -5,7 +5,6 @@
 //   /media/avatar/<name>.png    the fixed avatar pictures "a0" … "a7" and the platform users';
 //   /media/referrer/<id>.png    a user's referral QR code (its text is the referral id);
 //   /media/upload/avatar/<name> an uploaded avatar.
-#include <qrencode.h>
 #include <zlib.h>
 
 #include <cctype>
@@ -79,29 +78,6 @@ std::string wordClip(const std::string& word) {
 }
 
 
-constexpr int kModulePixels = 8;
-constexpr int kQuietModules = 4;
-
-// The QR code of `text` as a PNG, or "" when it cannot be made.
-std::string qrPng(const std::string& text) {
-  std::unique_ptr<QRcode, void (*)(QRcode*)> code(
-      QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M), QRcode_free);
-  if (!code) return {};
-  const int modules = code->width + 2 * kQuietModules;
-  const int size = modules * kModulePixels;
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size, 255);
-  for (int y = 0; y < code->width; ++y) {
-    for (int x = 0; x < code->width; ++x) {
-      if (!(code->data[y * code->width + x] & 1)) continue;
-      const int px = (x + kQuietModules) * kModulePixels, py = (y + kQuietModules) * kModulePixels;
-      for (int dy = 0; dy < kModulePixels; ++dy) {
-        std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(py + dy) * size + px, kModulePixels, 0);
-      }
-    }
-  }
-  return PngWriter::grey(size, size, pixels);
-}
-
 // A round avatar: a disc in a colour taken from the name, a lighter head-and-shoulders shape.
 std::string avatarPNG(const std::string& name, int size = 96) {
   const auto h = static_cast<std::uint32_t>(
@@ -174,7 +150,7 @@ void registerMediaRoutes(Api& api) {
     }
     const std::string referrer = name.substr(0, name.size() - suffix.size());
     if (!api.context().db().queryOne("SELECT 1 FROM users WHERE referrer = ?", {referrer})) return notFound(res);
-    const std::string png = qrPng(referrer);
+    const std::string png = PngWriter::qrCode(referrer);
     if (png.empty()) return notFound(res);
     res.status = 200;
     res.set_content(png, "image/png");

@@ -1,9 +1,12 @@
 #include "PngWriter.h"
 
 #include <png.h>
+#include <qrencode.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <memory>
 
 #include <stdexcept>
 
@@ -65,4 +68,23 @@ std::string PngWriter::encode(int width, int height, int channels, const std::ve
 std::uint32_t PngWriter::crc32(const std::string& bytes) {
   return static_cast<std::uint32_t>(
       ::crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+std::string PngWriter::qrCode(const std::string& text) {
+  constexpr int kModulePixels = 8;
+  constexpr int kQuietModules = 4;
+  std::unique_ptr<QRcode, void (*)(QRcode*)> code(QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M), QRcode_free);
+  if (!code) return {};
+  const int size = (code->width + 2 * kQuietModules) * kModulePixels;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size, 255);
+  for (int y = 0; y < code->width; ++y) {
+    for (int x = 0; x < code->width; ++x) {
+      if (!(code->data[y * code->width + x] & 1)) continue;
+      const int px = (x + kQuietModules) * kModulePixels, py = (y + kQuietModules) * kModulePixels;
+      for (int dy = 0; dy < kModulePixels; ++dy) {
+        std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(py + dy) * size + px, kModulePixels, 0);
+      }
+    }
+  }
+  return grey(size, size, pixels);
 }

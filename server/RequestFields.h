@@ -18,6 +18,7 @@ class RequestFields {
   std::string trimmed(const std::string& name) const;
   const httplib::MultipartFormData* file(const std::string& name) const;
   const std::map<std::string, std::string>& all() const { return values_; }
+  const std::map<std::string, httplib::MultipartFormData>& files() const { return files_; }
 
  private:
   std::map<std::string, std::string> values_;

@@ -36,7 +36,7 @@ void seedFeedback(Database& db);
 // "/TeachingTask/..." TeachingTaskRoutes.cpp, TeachingTaskSeed.cpp
 void registerTeachingTaskRoutes(Api& api);
 void seedTeachingTask(Database& db);
-// "/Test/..."         TestRoutes.cpp (only with --test-hooks)
+// "/Test/..."         TestRoutes.cpp (only with --show-sent-codes or --test-hooks)
 void registerTestRoutes(Api& api);
 // "/TextBook/..."     TextBookRoutes.cpp, TextBookSeed.cpp (the study course; also classes and
 //                     own textbooks, which the "/Student/..." and "/Teacher/..." paths share)

@@ -44,6 +44,6 @@ Reply check(Api& api, ApiRequest& req) {
 }  // namespace
 
 void registerSMSRoutes(Api& api) {
-  api.get("/SMS/Send", Access::Public, [&api](ApiRequest& req) { return send(api, req); });
+  api.getWrite("/SMS/Send", Access::Public, [&api](ApiRequest& req) { return send(api, req); });
   api.get("/SMS/CheckVerificationCode", Access::Public, [&api](ApiRequest& req) { return check(api, req); });
 }

@@ -4,6 +4,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "IdempotencyKeys.h"
 #include "Routes.h"
 
 void insertRegions(Database& db, std::initializer_list<SeedRegion> regions) {
@@ -84,6 +85,7 @@ CREATE TABLE IF NOT EXISTS seed_steps (
   done_at INTEGER NOT NULL
 );
 )SQL");
+      IdempotencyKeys::createSchema(db);
       for (const auto& t : kLastingIds) {
         if (reusesIds(db, t.table)) keepIdsForGood(db, t);
       }

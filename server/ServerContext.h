@@ -17,6 +17,7 @@
 #include "AddressRate.h"
 #include "Auth.h"
 #include "Database.h"
+#include "IdempotencyKeys.h"
 #include "LoginThrottle.h"
 #include "TestHold.h"
 
@@ -24,6 +25,10 @@ struct ServerOptions {
   std::string dbPath = ":memory:";
   std::string listen = "127.0.0.1";
   int port = 0;
+  // The last verification code sent to a number, at "/Test/LastSmsCode" (--show-sent-codes).
+  bool showSentCodes = false;
+  // For tests alone (--test-hooks): the sent codes, the hooks that hold a submit and reset the
+  // log-in throttle, and cheap password hashing.
   bool testHooks = false;
   std::string passwordCipherKey;
   std::string tokenSecret;
@@ -57,12 +62,16 @@ class ServerContext {
   AddressRate& codeSendRate() { return codeSendRate_; }
   const ServerOptions& options() const { return options_; }
   bool testHooks() const { return options_.testHooks; }
+  bool showSentCodes() const { return options_.showSentCodes || options_.testHooks; }
   // Seconds since 1970 by the server's clock.
   long long now() const { return static_cast<long long>(std::time(nullptr)); }
   // Today's date ("YYYY-MM-DD", local time), the day of daily sign-ins.
   std::string today() const;
   // The start of today (local time) in seconds since 1970.
   long long dayStart() const;
+
+  // The writes with an Idempotency-Key under way.
+  IdempotencyKeys::Turns& keyTurns() { return keyTurns_; }
 
   // Test hooks: a closing submit held inside its transaction (with the write lock), and how many
   // writers wait in line for that lock.
@@ -107,4 +116,5 @@ class ServerContext {
   long long frameBytes_ = 4096 + 24;         // a page and its frame header in the log
   std::recursive_mutex lock_;
   TestHold submitHold_;
+  IdempotencyKeys::Turns keyTurns_;
 };

@@ -6,7 +6,7 @@ constexpr long long kSignInEnergy = 5;
 }
 
 void registerSignRoutes(Api& api) {
-  api.get("/Sign/doSign", Access::User, [&api](ApiRequest& req) {
+  api.getWrite("/Sign/doSign", Access::User, [&api](ApiRequest& req) {
     auto& ctx = api.context();
     auto& db = ctx.db();
     bool signedNow = false;

@@ -1,5 +1,6 @@
 #include "SmsCodes.h"
 
+#include "IdempotencyKeys.h"
 #include "crypto/ConstantTime.h"
 #include "crypto/Digest.h"
 #include "crypto/Hex.h"
@@ -78,8 +79,9 @@ std::optional<std::string> SmsCodes::send(const std::string& mobile, CodeType ty
   const std::string purpose = purposeName(type.purpose);
   const std::string channel = type.voice ? "voice" : "sms";
   db_.run("DELETE FROM sms_sends WHERE sent_at < ?", {now - 3600});
-  // Codes never used end here once expired.
+  // Codes never used end here once expired, and with them the keys of writes sent again.
   db_.run("DELETE FROM sms_codes WHERE expires_at < ?", {now});
+  IdempotencyKeys::forgetExpired(db_, now);
   auto last = db_.queryOne(
       "SELECT MAX(sent_at) AS t FROM sms_sends WHERE mobile = ? AND purpose = ? AND channel = ?",
       {mobile, purpose, channel});

@@ -110,7 +110,7 @@ void registerStudentRoutes(Api& api) {
     return Reply::ok(list);
   });
 
-  api.post("/Student/StudentJoinClass", Access::User, [&api](ApiRequest& req) {
+  api.postWrite("/Student/StudentJoinClass", Access::User, [&api](ApiRequest& req) {
     auto& db = api.context().db();
     if (!ClassStore::isPupil(db, req.userId)) return Reply::fail("只有学生可以加入班级");
     auto cls = ClassStore::parseId(req.fields.trimmed("ClassId"));
@@ -127,7 +127,7 @@ void registerStudentRoutes(Api& api) {
     });
   });
 
-  api.post("/Student/DropOutClass", Access::User, [&api](ApiRequest& req) {
+  api.postWrite("/Student/DropOutClass", Access::User, [&api](ApiRequest& req) {
     auto& db = api.context().db();
     auto cls = ClassStore::memberClass(db, req.userId, req.fields.trimmed("ClassId"));
     if (!cls) return Reply::fail("你不在这个班级");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ClassStore.h"
+#include "PngWriter.h"
 #include "Routes.h"
 #include "TextBookCourse.h"
 #include "TextRule.h"
@@ -56,7 +57,7 @@ void registerTeacherRoutes(Api& api) {
     return Reply::ok(list);
   });
 
-  api.post("/Teacher/CreateClass", Access::User, [&api](ApiRequest& req) {
+  api.postWrite("/Teacher/CreateClass", Access::User, [&api](ApiRequest& req) {
     auto& db = api.context().db();
     if (!ClassStore::isTeacher(db, req.userId)) return Reply::fail("只有老师可以创建班级");
     const std::string name = trim(req.fields.get("Name"));
@@ -80,7 +81,7 @@ void registerTeacherRoutes(Api& api) {
     });
   });
 
-  api.post("/Teacher/DissolutionClass", Access::User, [&api](ApiRequest& req) {
+  api.postWrite("/Teacher/DissolutionClass", Access::User, [&api](ApiRequest& req) {
     auto& db = api.context().db();
     auto cls = ownClass(db, req.userId, req.fields.trimmed("ClassId"));
     if (!cls) return Reply::fail(kNotYours);
@@ -111,7 +112,7 @@ void registerTeacherRoutes(Api& api) {
     return Reply::ok(list);
   });
 
-  api.post("/Teacher/RemvoeStudent", Access::User, [&api](ApiRequest& req) {
+  api.postWrite("/Teacher/RemvoeStudent", Access::User, [&api](ApiRequest& req) {
     auto& db = api.context().db();
     auto cls = ownClass(db, req.userId, req.fields.trimmed("ClassId"));
     if (!cls) return Reply::fail(kNotYours);
@@ -151,7 +152,7 @@ void registerTeacherRoutes(Api& api) {
     return Reply::ok(weeks);
   });
 
-  api.post("/Teacher/SaveClassTextBookStartWeek", Access::User, [&api](ApiRequest& req) {
+  api.postWrite("/Teacher/SaveClassTextBookStartWeek", Access::User, [&api](ApiRequest& req) {
     auto& db = api.context().db();
     auto cls = ownClass(db, req.userId, req.fields.trimmed("ClassId"));
     if (!cls) return Reply::fail(kNotYours);
@@ -190,7 +191,7 @@ void registerTeacherRoutes(Api& api) {
     return Reply::ok(list);
   });
 
-  api.post("/Teacher/SaveClassTask", Access::User, [&api](ApiRequest& req) {
+  api.postWrite("/Teacher/SaveClassTask", Access::User, [&api](ApiRequest& req) {
     auto& db = api.context().db();
     auto cls = ownClass(db, req.userId, req.fields.trimmed("ClassId"));
     if (!cls) return Reply::fail(kNotYours);
@@ -266,7 +267,7 @@ void registerTeacherRoutes(Api& api) {
       id = parseId(name.substr(0, name.size() - suffix.size()));
     }
     auto row = id ? api.context().db().queryOne("SELECT no FROM classes WHERE id = ?", {*id}) : std::nullopt;
-    const std::string png = row ? ClassStore::qrPng(stringValue((*row)["no"])) : std::string();
+    const std::string png = row ? PngWriter::qrCode(stringValue((*row)["no"])) : std::string();
     if (png.empty()) {
       res.status = 404;
       res.set_content("not found", "text/plain");

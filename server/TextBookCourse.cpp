@@ -39,13 +39,6 @@ const char* TextBookCourse::moduleName(int module) {
   return module >= 1 && module <= 8 ? kModules[module - 1] : "";
 }
 
-std::optional<long long> TextBookCourse::parseId(const std::string& text) {
-  if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
-  }
-  return std::stoll(text);
-}
-
 std::vector<PlanOwner> TextBookCourse::owners(Database& db, long long userId) {
   std::vector<PlanOwner> out;
   for (const auto& r : db.query((std::string(kOwnerSelect) + " ORDER BY m.sort, m.id").c_str(), {userId})) {

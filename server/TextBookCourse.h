@@ -3,6 +3,7 @@
 // knowledge modules' names, and a user's plan owners (a class textbook or an own textbook, by
 // the id the app sends as ClassTextBookIdOrMyTextBookId / TextBookItemId), always looked up for
 // the user of the request so that another user's id is simply not found.
+#include "Formats.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ class TextBookCourse {
   static const char* moduleName(int module);
 
   // A whole decimal number without sign, blanks or leading garbage; nullopt otherwise.
-  static std::optional<long long> parseId(const std::string& text);
+  static std::optional<long long> parseId(const std::string& text) { return Formats::parseId(text); }
 
   // The user's plan owners in the user's order.
   static std::vector<PlanOwner> owners(Database& db, long long userId);

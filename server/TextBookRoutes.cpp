@@ -297,13 +297,13 @@ void registerTextBookRoutes(Api& api) {
   };
   api.get("/TextBook/TeachingPlanWeekList", Access::User, route(planWeekList));
   api.get("/TextBook/BeforeGoTeachingTaskList", Access::User, route(beforeGoTaskList));
-  api.get("/TextBook/TeachingTaskWeekUnlock", Access::User, route(weekUnlock));
+  api.getWrite("/TextBook/TeachingTaskWeekUnlock", Access::User, route(weekUnlock));
   api.get("/TextBook/TeachingTaskList", Access::User, route(taskList));
   api.get("/TextBook/MyTextBookList", Access::User, route(myTextBookList));
-  api.post("/TextBook/DeleteMyTextBook", Access::User, route(deleteMyTextBook));
-  api.post("/TextBook/SaveMyTextBookSort", Access::User, route(saveMyTextBookSort));
+  api.postWrite("/TextBook/DeleteMyTextBook", Access::User, route(deleteMyTextBook));
+  api.postWrite("/TextBook/SaveMyTextBookSort", Access::User, route(saveMyTextBookSort));
   api.get("/TextBook/GetTextBookListByRegion", Access::User, route(textBooksByRegion));
-  api.post("/TextBook/CreateMyTextBook", Access::User, route(createMyTextBook));
+  api.postWrite("/TextBook/CreateMyTextBook", Access::User, route(createMyTextBook));
   api.get("/TextBook/TextBookUnitList", Access::User, route(unitList));
   api.get("/TextBook/KnowledgeModuleList", Access::User, route(knowledgeModuleList));
 }

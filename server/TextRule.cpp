@@ -2,6 +2,18 @@
 
 namespace TextRule {
 
+namespace {
+
+// The marks that turn or isolate the direction of what follows (U+061C, U+200E/F, U+202A to
+// U+202E, U+2066 to U+2069) and the invisible U+FEFF: in a name they reorder or hide what other
+// users see.
+bool reordersOrHides(char32_t cp) {
+  return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
+}
+
+}  // namespace
+
 bool acceptable(std::string_view text, Lines lines) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   for (std::size_t i = 0; i < text.size();) {
@@ -36,6 +48,7 @@ bool acceptable(std::string_view text, Lines lines) {
     }
     if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
     if (cp >= 0x80 && cp <= 0x9F) return false;  // the second set of control characters
+    if (lines == Lines::None && reordersOrHides(cp)) return false;
     i += length;
   }
   return true;

@@ -1,7 +1,8 @@
 #pragma once
 // What the server takes as text: valid UTF-8 (no overlong forms, no surrogates, nothing past
 // U+10FFFF) without control characters. Tab and line breaks are text where a text may have lines
-// (a feedback); a name or nickname is one line. Bytes that break this would be stored as they
+// (a feedback); a name or nickname is one line, and holds none of the marks that reorder or hide
+// what others see (direction controls, U+FEFF). Bytes that break this would be stored as they
 // came and shown to others as replacement marks or invisible characters, so they are refused.
 #include <string_view>
 

@@ -205,12 +205,12 @@ void registerUserRoutes(Api& api) {
     if (!row) return Reply::fail("用户不存在");
     return Reply::ok((*row)["power_count"]);
   });
-  api.post("/User/FindPwd", Access::Public, [&api](ApiRequest& req) { return findPassword(api, req); });
-  api.post("/User/UpdateMobile", Access::Public, [&api](ApiRequest& req) { return updateMobile(api, req); });
-  api.post("/User/UpdateAvatar", Access::User, [&api](ApiRequest& req) { return updateAvatar(api, req); });
-  api.post("/User/Update", Access::User, [&api](ApiRequest& req) { return updateProfile(api, req); });
+  api.postWrite("/User/FindPwd", Access::Public, [&api](ApiRequest& req) { return findPassword(api, req); });
+  api.postWrite("/User/UpdateMobile", Access::Public, [&api](ApiRequest& req) { return updateMobile(api, req); });
+  api.postWrite("/User/UpdateAvatar", Access::User, [&api](ApiRequest& req) { return updateAvatar(api, req); });
+  api.postWrite("/User/Update", Access::User, [&api](ApiRequest& req) { return updateProfile(api, req); });
   api.get("/User/ReferencesInfo", Access::User, [&api](ApiRequest& req) {
     return Reply::ok(referrerOf(api.context().db(), req.userId));
   });
-  api.post("/User/BindReferences", Access::User, [&api](ApiRequest& req) { return bindReferences(api, req); });
+  api.postWrite("/User/BindReferences", Access::User, [&api](ApiRequest& req) { return bindReferences(api, req); });
 }

@@ -47,7 +47,7 @@ void registerVideoRoutes(Api& api) {
     return Reply::ok(nullptr, "可以观看");
   });
 
-  api.get("/Video/VideoUnlock", Access::User, [&api](ApiRequest& req) {
+  api.getWrite("/Video/VideoUnlock", Access::User, [&api](ApiRequest& req) {
     auto& ctx = api.context();
     auto& db = ctx.db();
     const std::string id = req.fields.trimmed("Video");

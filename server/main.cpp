@@ -3,8 +3,12 @@
 //   --db FILE       SQLite database, created and seeded when missing (default: in memory)
 //   --listen ADDR   address to listen on (default 127.0.0.1)
 //   --port N        port (0: any free port; default from the settings)
-//   --test-hooks    expose what tests need that a phone would receive elsewhere, and hash the
-//                   passwords of this run (seeded users included) at a cheap test cost
+//   --show-sent-codes  answer "/api/Test/LastSmsCode?Mobile=": the last verification code sent
+//                   to a number, which a phone would receive by text message
+//   --test-hooks    for tests only: what --show-sent-codes shows, the hooks that hold a submit
+//                   and reset the log-in throttle, and the passwords of this run (seeded users
+//                   included) hashed at a cheap test cost
+//   --help          this usage
 // Once listening it prints "kp-demo-api listening on ADDR:PORT" on stdout.
 #include <httplib.h>
 #include <signal.h>
@@ -23,10 +27,19 @@
 
 namespace {
 
+const char* const kUsage =
+    "usage: kp-demo-api [--config FILE] [--db FILE] [--listen ADDR] [--port N] [--show-sent-codes]\n"
+    "                   [--test-hooks] [--help]\n"
+    "  --config FILE      settings (cipher key and token secret shared with the app)\n"
+    "  --db FILE          SQLite database, created and seeded when missing (default: in memory)\n"
+    "  --listen ADDR      address to listen on (default 127.0.0.1)\n"
+    "  --port N           port (0: any free port; default from the settings)\n"
+    "  --show-sent-codes  answer /api/Test/LastSmsCode?Mobile=NUMBER with the last code sent to it\n"
+    "  --test-hooks       for tests only: the sent codes, hooks that hold a submit and reset the\n"
+    "                     log-in throttle, and cheap password hashing\n";
+
 int usage(const std::string& problem) {
-  std::cerr << "kp-demo-api: " << problem << "\n"
-            << "usage: kp-demo-api [--config FILE] [--db FILE] [--listen ADDR] [--port N] "
-               "[--test-hooks]\n";
+  std::cerr << "kp-demo-api: " << problem << "\n" << kUsage;
   return 2;
 }
 
@@ -60,8 +73,13 @@ int main(int argc, char** argv) {
       if (!next(listen)) return usage("--listen needs an address");
     } else if (arg == "--port") {
       if (!next(portText)) return usage("--port needs a number");
+    } else if (arg == "--show-sent-codes") {
+      options.showSentCodes = true;
     } else if (arg == "--test-hooks") {
       options.testHooks = true;
+    } else if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
     } else {
       return usage("unknown argument " + arg);
     }

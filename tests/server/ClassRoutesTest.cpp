@@ -390,3 +390,15 @@ TEST_F(ClassRoutes, ChallengesAreIssuedAndAnsweredThroughTheirTests) {
 }
 
 }  // namespace
+
+// One id rule on every path: up to 18 digits (leading zeros too) name the record, 19 name none.
+TEST_F(ClassRoutes, IdsFollowOneRuleOnClassAndExamPaths) {
+  const std::string hong = loggedInToken(kHong), pupil = loggedInToken(kPupil);
+  auto padded = [](const std::string& id, std::size_t width) { return std::string(width - id.size(), '0') + id; };
+  expectRefused(post("/Student/StudentJoinClass", hong, {{"ClassId", padded("1", 19)}}), "19 digits");
+  EXPECT_EQ(post("/Student/StudentJoinClass", hong, {{"ClassId", padded("1", 18)}})["success"], true);
+  expectRefused(post("/Examination/ShowSubmitStudentExamination", pupil, {{"studentExaminationId", padded("9002", 19)}}),
+                "19 digits");
+  EXPECT_EQ(post("/Examination/ShowSubmitStudentExamination", pupil, {{"studentExaminationId", padded("9002", 18)}})["success"],
+            true);
+}

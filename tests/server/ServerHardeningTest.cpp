@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -846,3 +847,76 @@ TEST_F(Hardening, EachSampleStepSeedsWhenItsOwnMarkerIsMissing) {
 }
 
 }  // namespace
+
+// The user's run (--show-sent-codes) tells the last code sent to a number and nothing else of the
+// test hooks, and hashes passwords at the full cost. It runs on a copy of this test's database
+// (the later --db wins), whose sample was seeded at the tests' cheap cost: seeding it at the full
+// cost takes a minute under the sanitizers on a loaded machine.
+TEST_F(Hardening, TheUsersRunShowsSentCodesAndNoOtherTestHook) {
+  TempDir dir;
+  const std::string db = dir.file("run.sqlite");
+  sql().exec("VACUUM INTO '" + db + "'");
+  server = std::make_unique<DemoServer>(false, false, std::vector<std::string>{"--show-sent-codes", "--db", db});
+  ASSERT_GT(server->port(), 0);
+  client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+  const std::string code = codeFor("13700000301", "1");
+  EXPECT_EQ(code.size(), 6u);
+  for (const char* hook : {"/api/Test/ResetLoginThrottle", "/api/Test/HoldSubmit", "/api/Test/HeldSubmit",
+                           "/api/Test/ReleaseSubmit"}) {
+    auto res = client->Get(hook);
+    ASSERT_TRUE(res) << hook;
+    EXPECT_EQ(res->status, 404) << hook;
+  }
+  ASSERT_EQ(registerAccount("13700000301", "fullcost", code)["success"], true);
+  EXPECT_EQ(SqlFile(db).number("SELECT password_iterations FROM users WHERE user_name = 'fullcost'"), 100000);
+  server.reset();  // before its database's folder goes
+}
+
+// The command line: --help prints the usage and succeeds, an unknown argument is refused.
+TEST(DemoApiCommandLine, HelpPrintsTheUsageAndAnUnknownArgumentIsRefused) {
+  struct Case {
+    const char* arguments;
+    int status;
+    const char* printed;
+  };
+  for (const Case& c : {Case{"--help", 0, "--show-sent-codes"}, Case{"--nonsense 2>&1", 2, "unknown argument --nonsense"}}) {
+    FILE* out = ::popen((std::string(KP_DEMO_API_PATH) + " " + c.arguments).c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string printed;
+    char buf[512];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) printed.append(buf, n);
+    const int status = ::pclose(out);
+    EXPECT_TRUE(WIFEXITED(status)) << c.arguments;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.arguments;
+    EXPECT_NE(printed.find("usage: kp-demo-api"), std::string::npos) << c.arguments << ": " << printed;
+    EXPECT_NE(printed.find(c.printed), std::string::npos) << c.arguments << ": " << printed;
+  }
+}
+
+// A head that HTTP/1.1 does not allow is answered 400 with the envelope, and the connection closed.
+TEST_F(Hardening, AHeadHttpDoesNotAllowIsRefused) {
+  struct Case {
+    const char* what;
+    std::string head;
+  };
+  const Case cases[] = {
+      {"no Host", "GET /api/App/Init HTTP/1.1\r\nAccept: */*\r\n\r\n"},
+      {"a field line without a colon", "GET /api/App/Init HTTP/1.1\r\nHost: x\r\nNoColonHere\r\n\r\n"},
+      {"a field without a name", "GET /api/App/Init HTTP/1.1\r\nHost: x\r\n: nameless\r\n\r\n"},
+      {"a folded field", "GET /api/App/Init HTTP/1.1\r\nHost: x\r\nX-Note: a\r\n  folded\r\n\r\n"},
+      {"a NUL in a value", std::string("GET /api/App/Init HTTP/1.1\r\nHost: x\r\nX-Note: a\0b\r\n\r\n", 52)},
+  };
+  for (const Case& c : cases) {
+    RawConnection conn(server->port());
+    ASSERT_TRUE(conn.send(c.head)) << c.what;
+    const std::string reply = conn.receive(10);
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 400")) << c.what << ": " << reply;
+    EXPECT_NE(reply.find("Connection: close"), std::string::npos) << c.what;
+    EXPECT_TRUE(refusedWithEnvelope(reply)) << c.what;
+    EXPECT_TRUE(conn.closedByServer()) << c.what;
+  }
+  // HTTP/1.0 needs no Host.
+  RawConnection old(server->port());
+  ASSERT_TRUE(old.send("GET /api/App/Init HTTP/1.0\r\n\r\n"));
+  EXPECT_TRUE(old.receive(10).starts_with("HTTP/1.1 200"));
+}

@@ -62,8 +62,11 @@ class SeededTemplates {
 
 }  // namespace
 
-DemoServer::DemoServer(bool testHooks, bool captureLog)
-    : dir_(std::make_unique<TempDir>()), testHooks_(testHooks), captureLog_(captureLog) {
+DemoServer::DemoServer(bool testHooks, bool captureLog, std::vector<std::string> moreArguments)
+    : dir_(std::make_unique<TempDir>()),
+      testHooks_(testHooks),
+      captureLog_(captureLog),
+      moreArguments_(std::move(moreArguments)) {
   start();
 }
 
@@ -101,6 +104,7 @@ void DemoServer::start() {
   const std::string config = Settings::defaultPath();
   std::vector<std::string> args = {KP_DEMO_API_PATH, "--port", "0", "--db", db, "--config", config};
   if (testHooks) args.push_back("--test-hooks");
+  args.insert(args.end(), moreArguments_.begin(), moreArguments_.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

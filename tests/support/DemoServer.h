@@ -4,13 +4,15 @@
 // and stops it (kill + reap) when destroyed.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/TestEnv.h"
 
 class DemoServer {
  public:
   // `captureLog`: the server's log (stderr) goes to a file that log() reads, not to the test's.
-  explicit DemoServer(bool testHooks = true, bool captureLog = false);
+  // `moreArguments` are added to the server's command line ("--show-sent-codes").
+  explicit DemoServer(bool testHooks = true, bool captureLog = false, std::vector<std::string> moreArguments = {});
   ~DemoServer();
   DemoServer(const DemoServer&) = delete;
   DemoServer& operator=(const DemoServer&) = delete;
@@ -43,6 +45,7 @@ class DemoServer {
   std::unique_ptr<TempDir> dir_;
   bool testHooks_ = true;
   bool captureLog_ = false;
+  std::vector<std::string> moreArguments_;
   long openFilesSoft_ = 0, openFilesHard_ = 0;  // 0: the test's own
   int pid_ = -1;
   int port_ = 0;

@@ -101,6 +101,25 @@ TEST_F(ExamItemServerTest, DictationStoresAnswersAsTypedAndScores) {
                 "closed attempt");
 }
 
+// An answer to an attempt already submitted, a passage's or a dictation's, is refused as such and
+// changes nothing.
+TEST_F(ExamItemServerTest, AnAnswerToASubmittedAttemptSaysSo) {
+  for (const bool isDictation : {false, true}) {
+    const Value d = (isDictation ? dictation() : passage())["data"];
+    const std::string attempt = text(d["StudentExaminationId"]);
+    const Value& first = d["QuestionList"][0];
+    const std::string question = text(first["StudentExaminationQuestionId"]);
+    const std::string option = text(first["AnswerList"][0]["QuestionAnswerId"]);
+    ASSERT_EQ(post("/Examination/SubmitStudentExamination", pupil, {{"studentExaminationId", attempt}})["success"], true);
+    const std::string answer = isDictation ? question + "_" + option + "|typed" : option;
+    Value late = post("/Examination/SubmitStudentExaminationQuestion", pupil,
+                      {{"studentExaminationQuestionId", question}, {"questionSubmitAnswerStr", answer}});
+    EXPECT_EQ(late["success"], false) << late.dump();
+    EXPECT_EQ(late["message"], "这次练习已经提交，不能再作答") << attempt;
+    EXPECT_EQ(dbNumber("SELECT COUNT(*) FROM exam_answers WHERE attempt_question_id = " + question), 0) << attempt;
+  }
+}
+
 TEST_F(ExamItemServerTest, PassageJudgesByThePageRule) {
   Value p = passage()["data"];
   const Value& qs = p["QuestionList"];

@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "server/DemoApiFixture.h"
@@ -105,6 +106,30 @@ std::string getFrom(const char* source, int port, const std::string& target) {
   return body == std::string::npos ? reply : reply.substr(body + 4);
 }
 
+// CPU seconds (user and system) the demo server started by this test process has used so far:
+// the one child process named kp-demo-api; -1 when there is none.
+double serverCpuSeconds() {
+  std::error_code gone;  // a process may end while the list is read
+  for (std::filesystem::directory_iterator it("/proc", gone), last; !gone && it != last; it.increment(gone)) {
+    const std::string pid = it->path().filename();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(it->path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto name = stat.find('('), end = stat.rfind(')');
+    if (name == std::string::npos || end == std::string::npos) continue;
+    if (stat.substr(name + 1, end - name - 1) != "kp-demo-api") continue;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string state;
+    long long parent = 0, skipped = 0, user = 0, system = 0;
+    fields >> state >> parent;
+    if (parent != ::getpid()) continue;
+    for (int i = 0; i < 9; ++i) fields >> skipped;  // process group to major faults of children
+    fields >> user >> system;
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  }
+  return -1;
+}
+
 class Integrity : public DemoApi {
  protected:
   void SetUp() override {
@@ -175,6 +200,15 @@ class Integrity : public DemoApi {
 
   ServerDb db() { return ServerDb(server->dbPath()); }
 
+  // Polls the held-submit hook until `done` holds (at most 30 s, a bound, not a measure).
+  bool waitForHeld(const std::function<bool(const Value&)>& done) {
+    for (int i = 0; i < 3000; ++i) {
+      if (done(get("/Test/HeldSubmit", {}, "")["data"])) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
   // A challenge of 小丽 (1004) by the pupil on task 1123: the handed-out attempt.
   Value challengeTest() {
     Value test = get("/Examination/ET",
@@ -216,23 +250,14 @@ TEST_F(Integrity, RepeatedSubmitsOfAChallengeMakeOneChallenge) {
     httplib::MultipartFormDataItems form{{"studentExaminationId", attempt, "", ""}};
     return c.Post("/api/Examination/SubmitStudentExamination", {{"access_token", pupil}}, form);
   };
-  auto held = [&] { return get("/Test/HeldSubmit", {}, "")["data"]; };
-  // Polled at most 30 s each (a bound, not a measure).
-  auto waitFor = [&](const std::function<bool(const Value&)>& done) {
-    for (int i = 0; i < 3000; ++i) {
-      if (done(held())) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  };
   ASSERT_EQ(get("/Test/HoldSubmit", {}, "")["success"], true);
   std::vector<Value> first, replies;
   std::thread firstSubmit([&] { first = atOnce(1, submit, false); });
-  const bool firstHeld = waitFor([](const Value& h) { return h["Held"] == true; });
+  const bool firstHeld = waitForHeld([](const Value& h) { return h["Held"] == true; });
   EXPECT_TRUE(firstHeld) << "the first submit never reached its commit";
   EXPECT_EQ(db().number("SELECT submitted FROM exam_attempts WHERE id = " + attempt), 0) << "committed too early";
   std::thread repeats([&] { replies = atOnce(15, submit, false); });
-  EXPECT_TRUE(waitFor([](const Value& h) { return h["WritersWaiting"].get<long long>() >= 15; }))
+  EXPECT_TRUE(waitForHeld([](const Value& h) { return longLongValue(valueFor(h, "WritersWaiting")) >= 15; }))
       << "the repeats never reached the write";
   get("/Test/ReleaseSubmit", {}, "");
   repeats.join();
@@ -248,6 +273,41 @@ TEST_F(Integrity, RepeatedSubmitsOfAChallengeMakeOneChallenge) {
   EXPECT_EQ(db().number("SELECT COUNT(*) FROM challenges WHERE student_id = 1001 AND challenger_id = 1004"
                         " AND teaching_task_id = 1123 AND state = 0"),
             1);
+}
+
+// Writers that wait for the write lock sleep: while a submit is held inside its transaction and
+// four sign-ins wait behind it, the server uses next to no CPU.
+TEST_F(Integrity, WritersWaitingBehindAHeldSubmitCostNoCpu) {
+  const std::string attempt = stringValue(challengeTest()["StudentExaminationId"]);
+  ASSERT_EQ(get("/Test/HoldSubmit", {}, "")["success"], true);
+  // Each request on a connection of its own, waiting as long as the hold lasts.
+  auto send = [&](const std::function<httplib::Result(httplib::Client&)>& request) {
+    return std::thread([&, request] {
+      httplib::Client own("127.0.0.1", server->port());
+      own.set_read_timeout(60, 0);
+      request(own);
+    });
+  };
+  std::thread submit = send([&](httplib::Client& c) {
+    return c.Post("/api/Examination/SubmitStudentExamination", {{"access_token", pupil}},
+                  httplib::MultipartFormDataItems{{"studentExaminationId", attempt, "", ""}});
+  });
+  EXPECT_TRUE(waitForHeld([](const Value& h) { return h["Held"] == true; })) << "the submit never reached its commit";
+  std::vector<std::thread> writers;
+  for (int i = 0; i < 4; ++i) {
+    writers.push_back(send([&](httplib::Client& c) { return c.Get("/api/Sign/doSign", {{"access_token", pupil}}); }));
+  }
+  const bool queued = waitForHeld([](const Value& h) { return longLongValue(valueFor(h, "WritersWaiting")) >= 4; });
+  const double before = serverCpuSeconds();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const double used = serverCpuSeconds() - before;
+  get("/Test/ReleaseSubmit", {}, "");
+  submit.join();
+  for (auto& w : writers) w.join();
+  EXPECT_TRUE(queued) << "the sign-ins never queued behind the submit: " << get("/Test/HeldSubmit", {}, "").dump();
+  EXPECT_GE(before, 0);
+  // A fifth of a core at most over the two seconds; a writer that spins takes a whole one.
+  EXPECT_LT(used, 0.4) << "CPU seconds of the server while 4 writers waited 2 s";
 }
 
 TEST_F(Integrity, ASubmitThatFailsPartWayLeavesTheAttemptOpenAndUnmarked) {
