@@ -31,11 +31,13 @@ std::vector<std::string> iconsOn(const std::shared_ptr<UIView>& view) {
 TEST_F(ToastTest, ToastShowsTextAndIconOnTheLastWindowAndGoesAfterItsTime) {
   UIDriver driver(window);
   ProgressHUD_Toast::showError("密码错误");
+  EXPECT_EQ(driver.toastTexts(), (std::vector<std::string>{"密码错误"}));
+  // One toast at a time: the newer takes the older's place.
   ProgressHUD_Toast::showSuccess(Value("修改成功"));
-  EXPECT_EQ(driver.toastTexts(), (std::vector<std::string>{"密码错误", "修改成功"}));
-  EXPECT_EQ(iconsOn(window), (std::vector<std::string>{"error", "success"}));
+  EXPECT_EQ(driver.toastTexts(), (std::vector<std::string>{"修改成功"}));
+  EXPECT_EQ(iconsOn(window), (std::vector<std::string>{"success"}));
   advance(0.69);
-  EXPECT_EQ(driver.toastTexts().size(), 2u);
+  EXPECT_EQ(driver.toastTexts().size(), 1u);
   advance(0.02);
   EXPECT_TRUE(driver.toastTexts().empty());
   EXPECT_TRUE(ProgressHUD::allHUDsForView(window).empty());

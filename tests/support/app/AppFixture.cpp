@@ -50,6 +50,7 @@ void AppTest::SetUp() {
     auto header = request.valueForHTTPHeaderField("access_token");
     r.tokenHeader = header && !header->empty();
     r.body = request.HTTPBody;
+    r.idempotencyKey = request.valueForHTTPHeaderField("Idempotency-Key").value_or("");
     std::lock_guard<std::mutex> hold(sentMutex_);
     sent_.push_back(std::move(r));
   });

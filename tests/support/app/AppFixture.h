@@ -23,6 +23,8 @@ struct SentRequest {
   std::string url;
   bool tokenHeader = false;  // an access_token header with a value
   std::string body;
+  // The Idempotency-Key of a write ("" for a read): a write sent again carries the same one.
+  std::string idempotencyKey;
 };
 
 class AppTest : public KpTest {
