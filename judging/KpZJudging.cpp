@@ -120,7 +120,9 @@ bool isFillInRight(const std::string& acceptedLabelText, const std::string& type
   }
 }
 
-bool isStoredBlankRight(const std::string& myAnswer, const std::string& content) { return myAnswer == content; }
+bool isStoredBlankRight(const std::string& myAnswer, const std::string& content) {
+  return isFillInRight(acceptedAnswerText(content), myAnswer);
+}
 
 bool isDictationWordRight(const std::string& content, const std::string& typed) {
   return trimmedView(typed) == content;

@@ -19,7 +19,8 @@ std::string acceptedAnswerText(const std::string& content);
 // answers (the label text trimmed, split at ","): exact and case-sensitive; pieces are not
 // trimmed one by one.
 bool isFillInRight(const std::string& acceptedLabelText, const std::string& typed);
-// A read-only page compares the stored answer with the accepted text character for character.
+// A read-only page marks a stored answer by the rule that scored it: as `isFillInRight` against
+// the blank's accepted answers.
 bool isStoredBlankRight(const std::string& myAnswer, const std::string& content);
 
 // ---- Dictation words.

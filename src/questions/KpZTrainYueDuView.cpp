@@ -246,7 +246,7 @@ std::shared_ptr<UIView> KpZTrainYueDuView::daAnJiheViewWithQuestionList(const Kp
         right->setTag(t + 200);
         right->setHidden(!isErrorList);
         auto accepted = label(CGRectMake(95, y, 200, 30),
-                              isErrorList ? o.content : KpZJudging::acceptedAnswerText(o.content), 14);
+                              KpZJudging::acceptedAnswerText(o.content), 14);
         accepted->setTextColor(UIColor::redColor());
         accepted->setNumberOfLines(0);
         accepted->sizeToFit();

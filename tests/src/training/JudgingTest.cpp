@@ -42,9 +42,11 @@ TEST(Judging, FillInBlanks) {
   EXPECT_EQ(acceptedAnswerText("apple^apples"), "apple,apples");
   EXPECT_EQ(fillInAnswer("77", "   "), "77|");
   EXPECT_EQ(fillInAnswer("77", " apple \n"), "77|apple");
-  // Read-only pages compare literally.
+  // Read-only pages mark a stored answer by the rule that scored it.
   EXPECT_FALSE(isStoredBlankRight("Apple", "apple"));
-  EXPECT_FALSE(isStoredBlankRight("apple", "apple^apples"));
+  EXPECT_TRUE(isStoredBlankRight("apple", "apple^apples"));
+  EXPECT_TRUE(isStoredBlankRight("apples", "apple^apples"));
+  EXPECT_FALSE(isStoredBlankRight("apple^pear", "apple^apples"));
   EXPECT_TRUE(isStoredBlankRight("apple", "apple"));
 }
 
