@@ -137,6 +137,12 @@ void KpZTrainingViewController::etReply(const Value& reply) {
   ProgressHUD_Toast::hideHUDForView(view());
   if (!KpReply::succeeded(reply)) {
     ProgressHUD_Toast::showError(valueFor(reply, "message"));
+    // A challenge the server refuses (the classmate left the class, the challenge is over) has
+    // no test to show: the pupil goes back to where the challenge was chosen.
+    if ((type == "1" || type == "3") && navigationController()) {
+      navigationController()->popViewControllerAnimated(true);
+      return;
+    }
     buildPages();
     return;
   }

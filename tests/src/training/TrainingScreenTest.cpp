@@ -77,10 +77,24 @@ TEST_F(TrainingScreenTest, RequestFieldsFollowTheExamKind) {
 }
 
 TEST_F(TrainingScreenTest, LoadOutcomes) {
-  // Refused: the server's message, no pages, back leaves without asking.
-  auto refused = openTraining(Value{{"type", "3"}, {"ChallengeId", "1"}});
-  ASSERT_TRUE(waitForToast("没有找到这个挑战"));
-  EXPECT_TRUE(refused->pager()->viewControllers.empty());
+  // A refused challenge (none found; a classmate no longer in the class): the server's message,
+  // and the pupil is back where the challenge was chosen, never on an empty test.
+  NSUserDefaults::standardUserDefaults().setObject(Value("1"), "ClassId");
+  const std::pair<Value, std::string> challenges[] = {
+      {Value{{"type", "3"}, {"ChallengeId", "1"}}, "没有找到这个挑战"},
+      {Value{{"type", "1"}, {"toUserId", "1002"}, {"teachingTaskId", "1"}}, "只能挑战本班的同学"},
+  };
+  for (const auto& [args, message] : challenges) {
+    auto refused = openTraining(args);
+    ASSERT_TRUE(waitForToast(message)) << message;
+    finishAnimations();
+    EXPECT_EQ(stackSize(), 1u) << message;
+    EXPECT_TRUE(driver.alertTexts().empty());
+  }
+
+  // Refused otherwise: the server's message, no pages, back leaves without asking.
+  auto refused = openTraining(Value{{"type", "15"}, {"StudentExaminationId", "123456789"}});
+  ASSERT_TRUE(waitForToast("没有找到这次练习"));
   EXPECT_EQ(counter(refused), "");
   finishAnimations();
   ASSERT_TRUE(driver.tap(UILocator::label("返回")));
