@@ -1,6 +1,8 @@
 // The personal centre and the screens it opens, through the driver against the demo server:
 // music switch, avatar upload, cache clearing, the about page, account information, referral
 // and feedback.
+#include <set>
+
 #include "AccountsFixture.h"
 #include "accounts/DetailUserInfoViewController.h"
 #include "accounts/Kp_PersonController.h"
@@ -454,7 +456,8 @@ TEST_F(FeedbackTest, TheTextAndSubmitStayAboveTheKeyboardAndADragKeepsThemThere)
     EXPECT_TRUE(wholeAboveKeyboard(driver.find(UILocator::text("提交"))));
     typeText("很好用");
     ASSERT_TRUE(driver.tap(UILocator::text("提交")));
-    ASSERT_TRUE(runUntil([this] { return !sentTo("/Feedback/SubmitFeedback").empty(); }, 15));
+    // The reply is in before the app is torn down: no write of this round is still on its way.
+    ASSERT_TRUE(runUntil([this] { return topAs<Kp_PersonController>() != nullptr; }, 15));
     EXPECT_EQ(sentField("Content"), "很好用");
   }
 }
@@ -486,14 +489,15 @@ TEST_F(FeedbackTest, TicksAndTextSurviveScrollingAndRebuiltRows) {
   feedback->maintable->reloadData();
   NSRunLoop::main().runUntilIdle();
   ASSERT_TRUE(driver.tap(UILocator::text("提交")));
-  ASSERT_TRUE(runUntil([this] { return !sentTo("/Feedback/SubmitFeedback").empty(); }, 15));
+  ASSERT_TRUE(runUntil([this] { return topAs<Kp_PersonController>() != nullptr; }, 15));
   EXPECT_EQ(sentField("UIOptimize"), "1");
   EXPECT_EQ(sentField("IsBug"), "1");
   EXPECT_EQ(sentField("ContentError"), "1");
   EXPECT_EQ(sentField("Content"), "第三单元有错字");
 }
 
-// "提交" sends once and waits for its reply; a request that got no reply may be sent again.
+// "提交" sends once and waits for its reply; a request that got no reply (sent again under its key
+// until the client gives up) may be sent again, and the server acts on it once.
 TEST_F(FeedbackTest, QuickTapsSendOnceAndALostRequestMayBeSentAgain) {
   DroppingProxy proxy(server->port());
   proxy.pointAppAtIt();
@@ -512,7 +516,11 @@ TEST_F(FeedbackTest, QuickTapsSendOnceAndALostRequestMayBeSentAgain) {
   ASSERT_TRUE(runUntil([this] { return topAs<Kp_PersonController>() != nullptr; }, 15));
   EXPECT_TRUE(waitForToast("感谢您的反馈"));
   EXPECT_EQ(proxy.answered("/Feedback/SubmitFeedback"), 1u);
-  EXPECT_EQ(sentTo("/Feedback/SubmitFeedback").size(), 2u);
+  // The refused request went out under one key, and the tap after it took the same key again.
+  std::set<std::string> keys;
+  for (const auto& r : sentTo("/Feedback/SubmitFeedback")) keys.insert(r.idempotencyKey);
+  EXPECT_EQ(keys.size(), 1u);
+  EXPECT_FALSE(keys.begin()->empty());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Registration through the driver: step 1's checks and code check, step 2 with the fold-out
 // province list and the location preset, the name check, the new account logging in; the
 // keyboard lift of the form screens on a small screen.
+#include <set>
+
 #include "AccountsFixture.h"
 #include "../study/StudyApi.h"
 #include "accounts/Kp_AccountFormController.h"
@@ -131,9 +133,9 @@ TEST_F(RegistrationTest, EndToEndWithTheProvinceListAndTheLocationPreset) {
   EXPECT_EQ(defaults("KpuserInfo")["RegionName"], "江苏省");
 }
 
-// A registration whose reply was lost after the server made the account: the repeat is refused
-// because the number is registered, which after this screen's own lost attempt means the account
-// is there. Without such an attempt the refusal stays a refusal.
+// A registration whose reply was lost after the server made the account (every resend's reply
+// lost too): the repeat goes under the same key, so the server answers it as it did the first
+// time, once. Without such an attempt a refusal of a registered number stays a refusal.
 TEST_F(RegistrationTest, ARegistrationWhoseReplyWasLostReturnsToTheLogIn) {
   DroppingProxy proxy(server->port());
   proxy.pointAppAtIt();
@@ -147,7 +149,9 @@ TEST_F(RegistrationTest, ARegistrationWhoseReplyWasLostReturnsToTheLogIn) {
   ASSERT_TRUE(driver.tap(UILocator::text("提交")));
   ASSERT_TRUE(runUntil([this] { return topAs<Kp_LoginController>() != nullptr; }, 15));
   EXPECT_TRUE(waitForToast("注册成功"));
-  EXPECT_EQ(proxy.answered("/Account/Register"), 2u);
+  std::set<std::string> keys;
+  for (const auto& key : proxy.headerSent("/Account/Register", "Idempotency-Key")) keys.insert(key);
+  EXPECT_EQ(keys.size(), 1u);
 
   ASSERT_NO_FATAL_FAILURE(throughStep1("13700000032", "abcdef"));
   ASSERT_TRUE(driver.fill(UILocator::placeholder("  请输入姓名(必填)"), "小紫"));

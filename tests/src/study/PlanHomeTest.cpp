@@ -2,6 +2,8 @@
 // weeks, the week check, the unlock of the tapped week, the daily sign-in and the "load" reload.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "StudyFixture.h"
 #include "foundation/NSNotificationCenter.h"
 #include "buttons/KpZ_Button.h"
@@ -208,9 +210,10 @@ TEST_F(PlanHomeTest, DailySignIn) {
   EXPECT_EQ(api->energy(), 10);
 }
 
-// A sign-in and an unlock whose replies were lost after the server acted: the energy shown
-// follows what the server holds, and the sign-in tried again, refused as "今天已经签到过了",
-// reads as signed.
+// A sign-in and an unlock whose replies were lost after the server acted (every reply of the
+// client's own resends too): the energy shown follows what the server holds, and the sign-in
+// tried again goes under the same key, so the pupil sees the server's first answer once and the
+// blocks are counted once.
 TEST_F(PlanHomeTest, ASignInOrUnlockWhoseReplyWasLostShowsWhatTheServerHolds) {
   DroppingProxy proxy(server->port());
   proxy.pointAppAtIt();
@@ -228,9 +231,12 @@ TEST_F(PlanHomeTest, ASignInOrUnlockWhoseReplyWasLostShowsWhatTheServerHolds) {
   ASSERT_TRUE(driver.tap(UILocator::text("点击签到")));
   ASSERT_TRUE(waitForAlert("每日登录后签到即可获得能量块"));
   ASSERT_TRUE(driver.pressAlertButton("立即签到"));
-  EXPECT_TRUE(waitForToast("今天已经签到过了"));
+  EXPECT_TRUE(waitForToast("签到成功，获得5个能量块"));
   EXPECT_FALSE(plan()->signBtn->superview());
   EXPECT_EQ(api->energy(), 10);
+  std::set<std::string> keys;
+  for (const auto& key : proxy.headerSent("/Sign/doSign", "Idempotency-Key")) keys.insert(key);
+  EXPECT_EQ(keys.size(), 1u);
 
   proxy.drop("/TextBook/TeachingTaskWeekUnlock");
   const int posts = *changed;

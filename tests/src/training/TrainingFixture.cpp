@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "exam/KpZAnswerSender.h"
 #include "support/KpScreenSlots.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
@@ -30,6 +31,11 @@ void TrainingTest::SetUp() {
   launch();
   logInAsPupil();
   for (const char* name : {"KpYuPianController", "MyErrorListViewController", "DWCustomPlayerViewController"}) record(name);
+}
+
+void TrainingTest::TearDown() {
+  EXPECT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }, 15));
+  AppScreenTest::TearDown();
 }
 
 std::shared_ptr<KpZTrainingViewController> TrainingTest::openTraining(const Value& args, bool waitForExam) {

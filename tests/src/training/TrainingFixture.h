@@ -20,6 +20,9 @@ std::string formField(const std::string& body, const std::string& name);
 class TrainingTest : public AppScreenTest {
  protected:
   void SetUp() override;
+  // Waits for an answer still on its way (sent again under its key) before the server goes, so
+  // that it never lands in the next test.
+  void TearDown() override;
 
   // Pushes a training screen made through its slot and waits for its exam (or its failure).
   std::shared_ptr<KpZTrainingViewController> openTraining(const Value& args, bool waitForExam = true);

@@ -1,5 +1,7 @@
 // The training screen through the driver: loading by kind, resuming, paging, the clock,
 // submitting and its faults, leaving, and the playlist.
+#include <set>
+
 #include "TrainingFixture.h"
 
 #include "foundation/NSNotificationCenter.h"
@@ -307,16 +309,21 @@ TEST_F(TrainingScreenTest, AnAnswerLostInTransportGoesBeforeTheSubmit) {
   server->resume();
   ASSERT_TRUE(settle([&] { return nav()->topViewController()->className() == "KpZTrainResultViewController"; }));
   EXPECT_TRUE(ProgressHUD::allHUDsForView(vc->view()).empty());
-  // The kept answer went out again, before the paper's submit, and the server scored it.
+  // The kept answer went out again under its key, before the paper's submit, and the server
+  // scored it: every answer request precedes the submit, and all of them are one write.
   std::vector<std::string> order;
+  std::set<std::string> answerKeys;
   for (const auto& r : sent()) {
     if (r.url.find("/Examination/SubmitStudentExaminationQuestion") != std::string::npos) {
-      order.push_back("answer");
+      if (order.empty() || order.back() != "answer") order.push_back("answer");
+      answerKeys.insert(r.idempotencyKey);
     } else if (r.url.find("/Examination/SubmitStudentExamination") != std::string::npos) {
       order.push_back("submit");
     }
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"answer", "answer", "submit"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"answer", "submit"}));
+  EXPECT_EQ(answerKeys.size(), 1u);
+  EXPECT_GE(requestsTo(sent(), "/Examination/SubmitStudentExaminationQuestion").size(), 2u);
   EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 0u);
   const Value browse = api("GET", "/Examination/ET", {{"Type", "9"}, {"WeekIndex", "1"}, {"TeachingPlanId", "11"}});
   EXPECT_EQ(browse["data"]["apiQuestionGroupList"][0]["apiQuestionList"][1]["IsCorrect"], 1);
@@ -402,11 +409,15 @@ TEST_F(TrainingScreenTest, KeptAnswersGoOutOnlyUnderTheirOwnPupil) {
     ASSERT_TRUE(driver.pressAlertButton("确定"));
     advance(0.5);
   };
+  // Distinct writes of the answer to `id`: one sent again by the client keeps its key.
   auto answersSentWith = [&](std::size_t from, const std::string& id) {
-    std::size_t n = 0;
-    const auto posts = requestsTo(sent(), "SubmitStudentExaminationQuestion");
-    for (std::size_t i = from; i < posts.size(); ++i) n += formField(posts[i], "studentExaminationQuestionId") == id;
-    return n;
+    std::set<std::string> keys;
+    std::size_t i = 0;
+    for (const auto& r : sent()) {
+      if (r.url.find("SubmitStudentExaminationQuestion") == std::string::npos) continue;
+      if (i++ >= from && formField(r.body, "studentExaminationQuestionId") == id) keys.insert(r.idempotencyKey);
+    }
+    return keys.size();
   };
 
   // 小刚 on the same phone: his answers go out, 小明's stay kept and unsent.
@@ -426,7 +437,16 @@ TEST_F(TrainingScreenTest, KeptAnswersGoOutOnlyUnderTheirOwnPupil) {
   EXPECT_EQ(answersSentWith(0, keptId), 1u) << "only 小明's own failed attempt";
   other.reset();
 
-  // 小明 again, after a restart: the kept answer goes out before the submit and is scored.
+  // 小明 again, after a restart: the kept answer goes out before the submit, again as the same
+  // write (its key is kept for a while), and is scored.
+  const auto keptSends = [&] {
+    std::size_t n = 0;
+    for (const auto& post : requestsTo(sent(), "SubmitStudentExaminationQuestion")) {
+      n += formField(post, "studentExaminationQuestionId") == keptId;
+    }
+    return n;
+  };
+  const std::size_t keptSendsBefore = keptSends();
   logOut();
   restart();
   logInAsPupil();
@@ -437,7 +457,8 @@ TEST_F(TrainingScreenTest, KeptAnswersGoOutOnlyUnderTheirOwnPupil) {
   finishAnimations();
   ASSERT_TRUE(driver.pressAlertButton("确定"));
   ASSERT_TRUE(settle([&] { return nav()->topViewController()->className() == "KpZTrainResultViewController"; }));
-  EXPECT_EQ(answersSentWith(0, keptId), 2u);
+  EXPECT_GT(keptSends(), keptSendsBefore);
+  EXPECT_EQ(answersSentWith(0, keptId), 1u);
   EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 0u);
   const Value browse = api("GET", "/Examination/ET", {{"Type", "9"}, {"WeekIndex", "1"}, {"TeachingPlanId", "11"}});
   EXPECT_EQ(browse["data"]["apiQuestionGroupList"][0]["apiQuestionList"][1]["IsCorrect"], 1);

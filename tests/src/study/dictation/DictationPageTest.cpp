@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 
 #include "LoopbackServer.h"
 #include "PagesFixture.h"
@@ -210,14 +211,14 @@ TEST_F(DictationPageTest, RefusalsEndTheChain) {
   const std::size_t before = sentExactly(kChain[1]).size();
   stray->sub(nullptr);
   ASSERT_TRUE(settle([&] { return !stray->isSubmitting(); }));
-  EXPECT_TRUE(toastShows("没有找到这道题"));
+  EXPECT_TRUE(toastShows("这次练习已经提交，不能再作答"));
   EXPECT_EQ(sentExactly(kChain[1]).size(), before) << "no scoring after a refused answer sheet";
   EXPECT_EQ(nav->topViewController(), stray);
 }
 
-// The server scores the attempt but the submit's reply is lost: "请求失败". The next "提交" sends
-// the answers again, which the closed attempt refuses; the page then finds the scored attempt
-// and shows its result, without scoring anything a second time.
+// The server scores the attempt but every reply to the submit (sent again under its key) is lost:
+// "请求失败". The next "提交" sends the answers again, which the closed attempt refuses; the page
+// then finds the scored attempt and shows its result, without scoring anything a second time.
 TEST_F(DictationPageTest, ASubmitWhoseReplyWasLostShowsItsResultOnTheNextSubmit) {
   DroppingProxy proxy(server->port());
   proxy.pointAppAtIt();
@@ -234,7 +235,13 @@ TEST_F(DictationPageTest, ASubmitWhoseReplyWasLostShowsItsResultOnTheNextSubmit)
   ASSERT_TRUE(driver.tap(UILocator::text("提交")));
   ASSERT_TRUE(settle([&] { return !p->isSubmitting(); }));
   EXPECT_TRUE(toastShows("请求失败"));
-  ASSERT_EQ(proxy.answered(submit), 1u);
+  auto submitsSent = [&] {  // distinct writes: one sent again keeps its key
+    std::set<std::string> keys;
+    for (const auto& key : proxy.headerSent(submit, "Idempotency-Key")) keys.insert(key);
+    return keys.size();
+  };
+  ASSERT_GE(proxy.answered(submit), 1u);
+  ASSERT_EQ(submitsSent(), 1u);
   EXPECT_EQ(nav()->topViewController(), player);
   finish();
 
@@ -245,7 +252,7 @@ TEST_F(DictationPageTest, ASubmitWhoseReplyWasLostShowsItsResultOnTheNextSubmit)
   finish();
   auto result = std::dynamic_pointer_cast<KpDictateResultController>(nav->topViewController());
   EXPECT_EQ(result->scoreLabel()->text(), "12.5");
-  EXPECT_EQ(proxy.answered(submit), 1u);
+  EXPECT_EQ(submitsSent(), 1u);
   EXPECT_FALSE(ProgressHUD::HUDForView(p->view()));
   EXPECT_FALSE(p->isSubmitting());
 }
