@@ -1,5 +1,6 @@
 #include "network/KpWriteSender.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -105,6 +106,8 @@ std::string loggedInUser() {
   return stringValue(valueFor(info, "UserId"));
 }
 
+std::atomic<int> onTheirWay{0};
+
 struct Write {
   std::shared_ptr<HTTPClient> client;
   HTTPRequest request;
@@ -122,6 +125,7 @@ void attempt(const std::shared_ptr<Write>& write) {
         // A reply, whatever it says: the same content sent again is a new write.
         auto& kept = keptKeys();
         if (auto it = kept.find(write->sent); it != kept.end() && it->second.key == write->key) kept.erase(it);
+        --onTheirWay;
         if (write->success) write->success(response, reply);
       },
       [write](const HTTPError& error) {
@@ -138,6 +142,7 @@ void attempt(const std::shared_ptr<Write>& write) {
         } else if (auto it = kept.find(write->sent); it != kept.end() && it->second.key == write->key) {
           kept.erase(it);
         }
+        --onTheirWay;
         if (write->failure) write->failure(error);
       });
 }
@@ -151,6 +156,8 @@ bool KpWriteSender::isWrite(const std::string& method, const std::string& path) 
 }
 
 std::string KpWriteSender::makeKey() { return SecureRandom::hexToken(16); }
+
+int KpWriteSender::writesOnTheirWay() { return onTheirWay.load(); }
 
 bool KpWriteSender::isNoReply(const HTTPError& error) {
   if (error.kind == HTTPError::Kind::Transport) return !error.isCertificateFailure();
@@ -179,5 +186,6 @@ void KpWriteSender::send(const std::shared_ptr<HTTPClient>& client, HTTPRequest 
   write->request = std::move(request);
   write->success = std::move(success);
   write->failure = std::move(failure);
+  ++onTheirWay;
   attempt(write);
 }

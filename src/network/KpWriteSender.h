@@ -30,4 +30,6 @@ class KpWriteSender {
                    const Value& fields, HTTPClient::Success success, HTTPClient::Failure failure);
   // Whether an error means that no reply came (the write may have been acted on or not).
   static bool isNoReply(const HTTPError& error);
+  // Writes started and not yet ended by a reply or their last failure (resends included).
+  static int writesOnTheirWay();
 };

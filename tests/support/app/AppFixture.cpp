@@ -19,6 +19,7 @@
 #include "net/HTTPClient.h"
 #include "net/Reachability.h"
 #include "network/KpNetwork.h"
+#include "network/KpWriteSender.h"
 #include "sdk/SharingSDK.h"
 #include "support/KpCredentialStore.h"
 #include "uikit/TextLayout.h"
@@ -57,6 +58,8 @@ void AppTest::SetUp() {
 }
 
 void AppTest::TearDown() {
+  // A write still on its way (a resend waiting out its back-off) would land in the next test.
+  NSRunLoop::main().runUntil([] { return KpWriteSender::writesOnTheirWay() == 0; }, 10);
   HTTPClient::removeRequestHook(hook_);
   UIApplication::sharedApplication().reset();
   NSRunLoop::main().runUntilIdle();
