@@ -96,8 +96,9 @@ TEST(ReadingPages, NumberingByGroupKindAndReadOnlyMarks) {
   EXPECT_EQ(imageOf(page, 0), "choose0");
   EXPECT_EQ(imageOf(page, 1), "dui");
   EXPECT_TRUE(has(labelTexts(page), "未做"));
-  // A stored blank is compared literally with its accepted text.
-  for (const auto& [mine, mark] : std::vector<std::pair<std::string, std::string>>{{"Go", "error"}, {"go", "error"}, {"go^goes", "dui"}}) {
+  // A stored blank is marked by the rule that scored it: each piece one of the accepted answers.
+  for (const auto& [mine, mark] : std::vector<std::pair<std::string, std::string>>{
+           {"Go", "error"}, {"go", "dui"}, {"goes", "dui"}, {"go^goes", "dui"}, {"went", "error"}}) {
     const auto blank = question(15, {{"apiQuestionAnswerList", {{{"Content", "go^goes"}, {"MyAnswer", mine}}}}, {"MyAnswer", mine}});
     page = readOnly->daAnJiheViewWithQuestionList(blank, 0);
     std::string shown;
