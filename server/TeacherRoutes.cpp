@@ -49,9 +49,12 @@ void registerTeacherRoutes(Api& api) {
   api.get("/Teacher/ClassList", Access::User, [&api](ApiRequest& req) {
     auto& db = api.context().db();
     Value list = Value::array();
-    for (const auto& r : db.query("SELECT id, name FROM classes WHERE teacher_id = ? ORDER BY id", {req.userId})) {
+    for (const auto& r : db.query("SELECT id, name, textbook_id FROM classes WHERE teacher_id = ? ORDER BY id", {req.userId})) {
+      // A class whose teacher has not yet chosen a textbook sends a null TextBookId.
+      Value book = r["textbook_id"].is_null() ? Value(nullptr) : Value(std::to_string(num(r, "textbook_id")));
       list.push_back(Value{{"ClassId", std::to_string(num(r, "id"))},
                            {"Name", r["name"]},
+                           {"TextBookId", book},
                            {"QrCode", ClassStore::qrUrl(req, num(r, "id"))}});
     }
     return Reply::ok(list);

@@ -168,6 +168,10 @@ TEST_F(ClassRoutes, CreateNamesAreTrimmedAndBoundedAndNumbersUnique) {
   EXPECT_EQ(names(list), (std::vector<std::string>{"三年级一班", "三年级二班", "三年级三班"}));
   EXPECT_EQ(list[2]["ClassId"], id);
   EXPECT_EQ(list[2]["QrCode"], server->baseUrl() + "/media/classqr/" + id + ".png");
+  // A new class has no textbook yet; a seeded one names its textbook by id.
+  EXPECT_TRUE(list[2]["TextBookId"].is_null()) << list[2].dump();
+  EXPECT_TRUE(list[0]["TextBookId"].is_string() && !list[0]["TextBookId"].get<std::string>().empty())
+      << list[0].dump();
   // Thirty Chinese characters are thirty, not ninety.
   std::string thirty;
   for (int i = 0; i < 30; ++i) thirty += "班";
