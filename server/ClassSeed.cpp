@@ -6,7 +6,7 @@
 //   users            1003 xiaogang 小刚 13800000003, 1004 xiaoli 小丽 13800000004 (no picture),
 //                    2002 zhanglaoshi 张老师 13900000002 (teacher); password 123456
 //   classes          1 "三年级一班" gains members 1003 and 1004; 2 "三年级二班", No "302119",
-//                    teacher 2001, no member, no textbook; 3 "四年级三班", No "402113", teacher
+//                    teacher 2001, no member, textbook 1 from week 1; 3 "四年级三班", No "402113", teacher
 //                    2002, no member
 //   my_textbooks     4 (1003, class 1), 5 (1004, class 1)
 //   class_tasks      1 task 1111 "单词与句型" and 2 task 1112 "知识点", both of class 1; 小刚 has
@@ -102,7 +102,7 @@ void sample(Database& db, long long now) {
 
   db.run(
       "INSERT INTO classes (id, no, name, teacher_id, textbook_id, learning_mode, start_week, created_at)"
-      " VALUES (2, '302119', '三年级二班', 2001, NULL, 1, 1, ?), (3, '402113', '四年级三班', 2002, NULL, 1, 1, ?)",
+      " VALUES (2, '302119', '三年级二班', 2001, 1, 1, 1, ?), (3, '402113', '四年级三班', 2002, NULL, 1, 1, ?)",
       {now - 3600, now - 7200});
   db.run("INSERT INTO class_members (class_id, user_id, joined_at) VALUES (1, 1003, ?), (1, 1004, ?)",
          {now - 86400, now - 43200});

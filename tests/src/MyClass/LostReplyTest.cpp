@@ -70,10 +70,11 @@ class LostReplyTest : public ClassTest {
     }
     return out;
   }
+  // Each step waits for what it taps to be there: the class cards may still be coming back.
   bool createClass(const std::string& name) {
-    if (!driver.tap(UILocator::label("add"))) return false;
-    if (!driver.fill(UILocator::placeholder("请输入班级名称"), name)) return false;
-    return driver.tap(UILocator::text("确定"));
+    if (!runUntil([&] { return driver.tap(UILocator::label("add")); }, 10)) return false;
+    if (!runUntil([&] { return driver.fill(UILocator::placeholder("请输入班级名称"), name); }, 10)) return false;
+    return runUntil([&] { return driver.tap(UILocator::text("确定")); }, 10);
   }
   std::vector<std::string> serverClassIds(const std::string& name) {
     std::vector<std::string> ids;
