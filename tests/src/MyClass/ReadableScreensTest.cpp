@@ -65,9 +65,10 @@ TEST_P(ReadableScreensTest, OneToastAtATime) {
   nav->pushViewController(std::make_shared<UIViewController>(), false);
   settle(0.1);
   nav->popViewControllerAnimated(false);
-  ASSERT_TRUE(driver.tap(UILocator::label("add")));
-  ASSERT_TRUE(driver.fill(UILocator::placeholder("请输入班级名称"), "六年级一班"));
-  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  // The form opens once the screen has tapped through to it; each step waits for its control.
+  ASSERT_TRUE(runUntil([&] { return driver.tap(UILocator::label("add")); }, 10));
+  ASSERT_TRUE(runUntil([&] { return driver.fill(UILocator::placeholder("请输入班级名称"), "六年级一班"); }, 10));
+  ASSERT_TRUE(runUntil([&] { return driver.tap(UILocator::text("确定")); }, 10));
   ASSERT_TRUE(runUntil([&] { return toastShows("创建班级请求失败"); }, 15));
   const auto huds = shownHUDs();
   ASSERT_EQ(huds.size(), 1u);

@@ -69,9 +69,10 @@ TEST_F(TeacherRoadTest, CreateAClassThenItsTextbookAndStartWeek) {
   EXPECT_EQ(fieldsSentTo("/Teacher/CreateClass").back().at("Name"), "");
   EXPECT_TRUE(form->isHidden());
 
-  ASSERT_TRUE(driver.tap(UILocator::label("add")));
-  ASSERT_TRUE(driver.fill(UILocator::placeholder("请输入班级名称"), "三年级五班"));
-  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  // The form opens once the screen has tapped through to it; each step waits for its control.
+  ASSERT_TRUE(runUntil([&] { return driver.tap(UILocator::label("add")); }, 10));
+  ASSERT_TRUE(runUntil([&] { return driver.fill(UILocator::placeholder("请输入班级名称"), "三年级五班"); }, 10));
+  ASSERT_TRUE(runUntil([&] { return driver.tap(UILocator::text("确定")); }, 10));
   auto week = waitForTop<KpStartWeek>();
   ASSERT_TRUE(week);
   EXPECT_FALSE(week->clssId.empty());
