@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../DemoServerSession.h"
+#include "../WindowFrames.h"
 #include "foundation/Clock.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/Settings.h"
@@ -101,32 +102,6 @@ class ListServer {
   int port_ = 0;
 };
 
-class Frames {
- public:
-  Frames() : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 750, 1334)) {
-    cairo_t* cr = cairo_create(surface_);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-  }
-  ~Frames() { cairo_surface_destroy(surface_); }
-  Frames(const Frames&) = delete;
-  Frames& operator=(const Frames&) = delete;
-  void draw(const std::shared_ptr<UIView>& root) {
-    cairo_t* cr = cairo_create(surface_);
-    cairo_scale(cr, 2, 2);
-    ViewRenderer::drawRoot(cr, root);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface_);
-  }
-
- private:
-  cairo_surface_t* surface_;
-};
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 double worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
 void BM_TaskListTurn40vs4000(benchmark::State& state) {
@@ -153,7 +128,7 @@ void BM_TaskListTurn40vs4000(benchmark::State& state) {
   window->layoutTree();
   NSRunLoop::main().runUntil([&] { return list->task.has_value(); }, 20);
   NSRunLoop::main().advance(1);
-  Frames frames;
+  WindowFrames frames;
 
   std::vector<double> turn[2], process[2], later[2];
   bool failed = false;
@@ -196,14 +171,14 @@ void BM_TaskListTurn40vs4000(benchmark::State& state) {
   }
   for (int size = 0; size < 2; ++size) {
     const std::string n = std::to_string(kSizes[size]);
-    state.counters["turn_cpu_ms_" + n] = median(turn[size]);
+    state.counters["turn_cpu_ms_" + n] = medianOf(turn[size]);
     state.counters["turn_cpu_ms_max_" + n] = worst(turn[size]);
-    state.counters["turn_process_cpu_ms_" + n] = median(process[size]);
-    state.counters["later_frame_cpu_ms_" + n] = median(later[size]);
+    state.counters["turn_process_cpu_ms_" + n] = medianOf(process[size]);
+    state.counters["later_frame_cpu_ms_" + n] = medianOf(later[size]);
   }
   state.counters["samples"] = kSamples;
-  state.counters["turn_ratio"] = median(turn[0]) > 0 ? median(turn[1]) / median(turn[0]) : 0;
-  state.counters["later_frame_ratio"] = median(later[0]) > 0 ? median(later[1]) / median(later[0]) : 0;
+  state.counters["turn_ratio"] = medianOf(turn[0]) > 0 ? medianOf(turn[1]) / medianOf(turn[0]) : 0;
+  state.counters["later_frame_ratio"] = medianOf(later[0]) > 0 ? medianOf(later[1]) / medianOf(later[0]) : 0;
 }
 BENCHMARK(BM_TaskListTurn40vs4000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "../WindowFrames.h"
 #include "../DemoServerSession.h"
 #include "foundation/Clock.h"
 #include "foundation/NSRunLoop.h"
@@ -111,11 +112,6 @@ std::string paperOf(std::size_t groups) {
   return paper;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // The phone's screen on a virtual clock and the two papers to compare; false (the benchmark
 // skipped) when the demo server gives none.
 bool openPapers(benchmark::State& state, std::size_t smallGroups, std::size_t largeGroups, std::string& small,
@@ -133,31 +129,6 @@ bool openPapers(benchmark::State& state, std::size_t smallGroups, std::size_t la
   return true;
 }
 
-// Draws the window's tree into a surface of the screen's pixels at scale 2, as the host does.
-class Frames {
- public:
-  Frames() : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 750, 1334)) {
-    // The window's surface is there before the screen comes: the first frame does not pay for
-    // touching its memory.
-    cairo_t* cr = cairo_create(surface_);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-  }
-  ~Frames() { cairo_surface_destroy(surface_); }
-  Frames(const Frames&) = delete;
-  Frames& operator=(const Frames&) = delete;
-  void draw(const std::shared_ptr<UIView>& root) {
-    cairo_t* cr = cairo_create(surface_);
-    cairo_scale(cr, 2, 2);
-    ViewRenderer::drawRoot(cr, root);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface_);
-  }
-
- private:
-  cairo_surface_t* surface_;
-};
-
 struct Turns {
   double decodeMs = 0, recordsMs = 0, openingMs = 0, secondMs = 0, laterMs = 0, idleCheckUs = 0, pageTurnMs = 0;
   double pagesBuilt = 0;
@@ -169,7 +140,7 @@ Turns openAndTurn(const std::string& paper) {
   constexpr int kLater = 30, kChecks = 200;
   Turns out;
   auto [window, training] = openTraining();
-  Frames frames;
+  WindowFrames frames;
   frames.draw(window);  // the screen as it waits for its reply
   double t0 = cpuMs();
   auto decoded = parseJSON(paper);
@@ -251,19 +222,19 @@ void BM_ExamTurns25vs1600(benchmark::State& state) {
   for (int size = 0; size < 2; ++size) {
     const std::string n = std::to_string(kSizes[size]);
     state.counters["pages_built_" + n] = built[size];
-    state.counters["opening_cpu_ms_" + n] = median(opening[size]);
+    state.counters["opening_cpu_ms_" + n] = medianOf(opening[size]);
     state.counters["opening_cpu_ms_max_" + n] = worst(opening[size]);
-    state.counters["decode_cpu_ms_" + n] = median(decode[size]);
-    state.counters["records_cpu_ms_" + n] = median(records[size]);
-    state.counters["frame2_cpu_ms_" + n] = median(second[size]);
-    state.counters["later_frame_cpu_ms_" + n] = median(later[size]);
-    state.counters["idle_check_us_" + n] = median(idle[size]);
-    state.counters["page_turn_cpu_ms_" + n] = median(turn[size]);
+    state.counters["decode_cpu_ms_" + n] = medianOf(decode[size]);
+    state.counters["records_cpu_ms_" + n] = medianOf(records[size]);
+    state.counters["frame2_cpu_ms_" + n] = medianOf(second[size]);
+    state.counters["later_frame_cpu_ms_" + n] = medianOf(later[size]);
+    state.counters["idle_check_us_" + n] = medianOf(idle[size]);
+    state.counters["page_turn_cpu_ms_" + n] = medianOf(turn[size]);
     state.counters["page_turn_cpu_ms_max_" + n] = worst(turn[size]);
   }
   auto ratio = [](const std::vector<double>* v) {
-    const double small = median(v[0]);
-    return small > 0 ? median(v[1]) / small : 0;
+    const double small = medianOf(v[0]);
+    return small > 0 ? medianOf(v[1]) / small : 0;
   };
   state.counters["samples"] = kSamples;
   state.counters["opening_ratio"] = ratio(opening);
