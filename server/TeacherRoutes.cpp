@@ -180,12 +180,13 @@ void registerTeacherRoutes(Api& api) {
     if (!cls) return Reply::fail(kNotYours);
     Value list = Value::array();
     for (const auto& r : db.query(
-             "SELECT c.id, c.created_at, t.name, w.name AS week, u.img FROM class_tasks c"
+             "SELECT c.id, c.teaching_task_id, c.created_at, t.name, w.name AS week, u.img FROM class_tasks c"
              " JOIN teaching_tasks t ON t.id = c.teaching_task_id JOIN plan_weeks w"
              " ON w.plan_id = t.plan_id AND w.week_index = t.week_index JOIN textbook_units u ON u.id = t.textbook_unit_id"
              " WHERE c.class_id = ? ORDER BY c.id",
              {*cls})) {
       list.push_back(Value{{"ClassTaskId", std::to_string(num(r, "id"))},
+                           {"TeachingTaskId", std::to_string(num(r, "teaching_task_id"))},
                            {"Title", stringValue(r["week"]) + " " + stringValue(r["name"])},
                            {"Img", TextBookCourse::mediaUrl(req, r["img"])},
                            {"CreatedDateTime", ClassStore::dateText(num(r, "created_at"))}});
@@ -214,11 +215,18 @@ void registerTeacherRoutes(Api& api) {
     }
     if (ids.size() > 50) return Reply::fail("一次最多添加50个任务");
     return inTransaction(db, [&] {
+      // A batch holding a task the class has already is refused whole, naming each such task as
+      // the task lists name it.
+      std::string held;
       for (long long id : ids) {
-        if (db.queryOne("SELECT 1 FROM class_tasks WHERE class_id = ? AND teaching_task_id = ?", {*cls, id})) {
-          return Reply::fail("该任务已存在");
-        }
+        auto task = db.queryOne(
+            "SELECT t.name, w.name AS week FROM class_tasks c JOIN teaching_tasks t ON t.id = c.teaching_task_id"
+            " JOIN plan_weeks w ON w.plan_id = t.plan_id AND w.week_index = t.week_index"
+            " WHERE c.class_id = ? AND c.teaching_task_id = ?",
+            {*cls, id});
+        if (task) held += (held.empty() ? "" : "、") + stringValue((*task)["week"]) + " " + stringValue((*task)["name"]);
       }
+      if (!held.empty()) return Reply::fail("该任务已存在：" + held);
       const long long now = api.context().now();
       for (long long id : ids) {
         db.run("INSERT INTO class_tasks (class_id, teaching_task_id, created_at) VALUES (?, ?, ?)", {*cls, id, now});

@@ -250,11 +250,14 @@ TEST_F(ClassRoutes, ClassTaskIdListsAreCheckedWhole) {
   }
   EXPECT_EQ(get("/Teacher/ClassTaskList", wang, {{"ClassId", "2"}})["message"], "该班级还未添加任务");
   ASSERT_EQ(post("/Teacher/SaveClassTask", wang, {{"ClassId", "2"}, {"TeachingTaskId", "1121|1122"}})["success"], true);
-  // One already in the class: nothing of the list is saved.
+  // Tasks already in the class: nothing of the list is saved, and the refusal names each of them.
   EXPECT_EQ(post("/Teacher/SaveClassTask", wang, {{"ClassId", "2"}, {"TeachingTaskId", "1123|1122"}})["message"],
-            "该任务已存在");
-  EXPECT_EQ(names(get("/Teacher/ClassTaskList", wang, {{"ClassId", "2"}})["data"], "Title"),
-            (std::vector<std::string>{"第2周 单词与句型", "第2周 知识点"}));
+            "该任务已存在：第2周 知识点");
+  EXPECT_EQ(post("/Teacher/SaveClassTask", wang, {{"ClassId", "2"}, {"TeachingTaskId", "1122|1123|1121"}})["message"],
+            "该任务已存在：第2周 知识点、第2周 单词与句型");
+  const Value tasks = get("/Teacher/ClassTaskList", wang, {{"ClassId", "2"}})["data"];
+  EXPECT_EQ(names(tasks, "Title"), (std::vector<std::string>{"第2周 单词与句型", "第2周 知识点"}));
+  EXPECT_EQ(names(tasks, "TeachingTaskId"), (std::vector<std::string>{"1121", "1122"}));
 }
 
 TEST_F(ClassRoutes, ResultsFollowThePupilsFootprints) {
