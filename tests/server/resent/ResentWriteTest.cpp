@@ -58,6 +58,18 @@ class ResentWrites : public DemoApi {
   }
 
  protected:
+  // Runs `check` for each case on a fresh server: the case's user logged in, its write, and what
+  // the write changes as it stood before.
+  void eachCase(const std::function<void(const Case&, const std::string& token, const Write&, long long before)>& check) {
+    for (const Case& c : cases()) {
+      SCOPED_TRACE(c.what);
+      freshServer();
+      const std::string token = loggedInToken(*c.user);
+      const Write w = c.write(*this, token);
+      check(c, token, w, dbNumber(c.changed));
+    }
+  }
+
   // A fresh server and client for the next case.
   void freshServer() {
     server = std::make_unique<DemoServer>();
@@ -128,12 +140,7 @@ class ResentWrites : public DemoApi {
 // started again, and the app sends the write again with its key: the first reply, marked as
 // given again, and the write done once.
 TEST_F(ResentWrites, AWriteWhoseReplyWasLostIsDoneOnceWhenSentAgain) {
-  for (const Case& c : cases()) {
-    SCOPED_TRACE(c.what);
-    freshServer();
-    const std::string token = loggedInToken(*c.user);
-    const Write w = c.write(*this, token);
-    const long long before = dbNumber(c.changed);
+  eachCase([&](const Case& c, const std::string& token, const Write& w, long long before) {
     {
       DroppingProxy proxy(server->port());
       proxy.dropOnce(w.path);
@@ -149,18 +156,13 @@ TEST_F(ResentWrites, AWriteWhoseReplyWasLostIsDoneOnceWhenSentAgain) {
     EXPECT_EQ(parseJSON(again->body).value_or(Value())["success"], true) << again->body;
     EXPECT_EQ(again->get_header_value("Idempotency-Replayed"), "true");
     EXPECT_EQ(dbNumber(c.changed), before + c.effect);
-  }
+  });
 }
 
 // Sixteen identical writes with one key at once: one runs, the others wait for it and get its
 // reply byte for byte.
 TEST_F(ResentWrites, SixteenWritesWithOneKeyAtOnceAreDoneOnce) {
-  for (const Case& c : cases()) {
-    SCOPED_TRACE(c.what);
-    freshServer();
-    const std::string token = loggedInToken(*c.user);
-    const Write w = c.write(*this, token);
-    const long long before = dbNumber(c.changed);
+  eachCase([&](const Case& c, const std::string& token, const Write& w, long long before) {
     const auto replies = atOnce(16, w, token, "sixteen-at-once");
     int replayed = 0;
     for (const auto& r : replies) {
@@ -171,7 +173,7 @@ TEST_F(ResentWrites, SixteenWritesWithOneKeyAtOnceAreDoneOnce) {
     }
     EXPECT_EQ(replayed, 15);
     EXPECT_EQ(dbNumber(c.changed), before + c.effect);
-  }
+  });
 }
 
 // An answer whose reply was lost, sent again after the pupil changed it: the later answer stays.
