@@ -437,10 +437,14 @@ void KpMyClassPage::formAction(int code) {
     UIAlertView::initWithTitle("提示", "请输入正确的手机号", {}, "确定")->show();
     return;
   }
-  // While the classes are being looked at, nothing is sent.
-  if (checkingCreate_) return;
-  ProgressHUD::showHUDAddedTo(view(), true);
   fields["TeacherMobile"] = mobile;
+  // While the classes are being looked at, nothing is sent: the press is kept and goes once they
+  // are known (or is answered with the failure when they cannot be listed).
+  if (checkingCreate_) {
+    resendFields_ = fields;
+    return;
+  }
+  ProgressHUD::showHUDAddedTo(view(), true);
   // A create is sent only once the classes there were before it are known: a create whose
   // reply is lost is then told apart from them.
   if (unsureCreate_ || !classesKnown_) {

@@ -73,6 +73,33 @@ void KpTaskChoose::viewDidLoad() {
                           s->taskArry = data.is_array() ? data : Value::array();
                           s->tableView->reloadData();
                         });
+  if (KpMyClassPage::isTeacher()) loadHeldTasks();
+}
+
+void KpTaskChoose::loadHeldTasks() {
+  if (classId.empty()) return;
+  std::weak_ptr<KpTaskChoose> weak = weakSelf();
+  const unsigned generation = ++heldGeneration_;
+  KpNetwork::GETWithURL("/Teacher/ClassTaskList", Value{{"ClassId", classId}}, [weak, generation](const Value& reply) {
+    auto self = weak.lock();
+    // Without an answer the rows stay as they are: the server still refuses a task sent twice.
+    if (!self || generation != self->heldGeneration_ || reply.is_null()) return;
+    // A class without tasks is refused ("该班级还未添加任务"): it holds none.
+    std::set<std::string> held;
+    const Value& data = valueFor(reply, "data");
+    if (KpReply::succeeded(reply) && data.is_array()) {
+      for (const auto& task : data) {
+        const std::string id = stringValue(valueFor(task, "TeachingTaskId"));
+        if (!id.empty()) held.insert(id);
+      }
+    }
+    self->heldTaskIds = std::move(held);
+    self->tableView->reloadData();
+  });
+}
+
+bool KpTaskChoose::isHeld(std::size_t row) const {
+  return row < taskArry.size() && heldTaskIds.count(stringValue(valueFor(taskArry[row], "TeachingTaskId"))) > 0;
 }
 
 void KpTaskChoose::viewWillAppear(bool animated) {
@@ -114,6 +141,7 @@ std::shared_ptr<UITableViewCell> KpTaskChoose::tableView_cellForRowAtIndexPath(c
     // Lines break between words (and between Chinese characters), never inside an English word.
     KpFitText::shrink(*name, 9);
   }
+  cell->setHeld(KpMyClassPage::isTeacher() && isHeld(row));
   std::weak_ptr<KpTaskChoose> weak = self();
   std::weak_ptr<UITableView> weakTable = tv;
   cell->block = [weak, weakTable, ip](int) {
@@ -129,6 +157,8 @@ void KpTaskChoose::tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITab
   if (row >= taskArry.size()) return;
   auto tick = row < btnArray.size() ? btnArray[row].lock() : nullptr;
   if (KpMyClassPage::isTeacher()) {
+    // A task the class has stays as it is.
+    if (isHeld(row)) return;
     if (tick) tick->setSelected(!tick->isSelected());
   } else {
     for (const auto& b : btnArray) {
@@ -154,7 +184,7 @@ void KpTaskChoose::clickOkChoose() {
   std::string ids;
   for (std::size_t row = 0; row < btnArray.size() && row < taskArry.size(); ++row) {
     auto tick = btnArray[row].lock();
-    if (tick && tick->isSelected()) ids += "|" + stringValue(valueFor(taskArry[row], "TeachingTaskId"));
+    if (tick && tick->isSelected() && !isHeld(row)) ids += "|" + stringValue(valueFor(taskArry[row], "TeachingTaskId"));
   }
   if (ids.empty()) {
     // Rows were ticked and all unticked again.
@@ -173,12 +203,18 @@ void KpTaskChoose::clickOkChoose() {
         ProgressHUD::hideAllHUDsForView(self->view(), true);
         if (!KpReply::succeeded(reply)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
+          // The class may have got tasks meanwhile (another device): the marks follow.
+          self->loadHeldTasks();
           return;
         }
         auto nav = self->navigationController();
         if (nav && nav->viewControllers().size() > 1) nav->popToViewController(nav->viewControllers()[1], true);
       },
       [weak](const Value&, const std::string&) {
-        if (auto self = weak.lock()) ProgressHUD::hideAllHUDsForView(self->view(), true);
+        auto self = weak.lock();
+        if (!self) return;
+        ProgressHUD::hideAllHUDsForView(self->view(), true);
+        // Without a reply the tasks may have been saved: the marks show what the class has.
+        self->loadHeldTasks();
       });
 }

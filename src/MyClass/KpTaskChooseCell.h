@@ -1,7 +1,8 @@
 #pragma once
 #include "foundation/ObjectClass.h"
 // A row of the task chooser, made in code: the board picture, the task's name and the tick
-// button ("r1" / "r2" selected), which reports 1 to `block`.
+// button ("r1" / "r2" selected), which reports 1 to `block`. A task the class has already shows
+// its tick set and greyed, "已添加" under it, and takes no tick.
 #include <functional>
 #include <memory>
 
@@ -19,8 +20,15 @@ class KpTaskChooseCell : public UITableViewCell {
 
   std::weak_ptr<UILabel> nameLbl;
   std::weak_ptr<UIButton> btn;
+  std::weak_ptr<UILabel> heldLbl;
   std::function<void(int)> block;
 
   void makeView();
   void click();
+  // Marks the row as a task the class has (or not).
+  void setHeld(bool held);
+  bool isHeld() const { return held_; }
+
+ private:
+  bool held_ = false;
 };

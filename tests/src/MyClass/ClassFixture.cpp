@@ -3,12 +3,21 @@
 #include "MyClass/KpClassScreens.h"
 #include "MyClass/KpMyClassPage.h"
 #include "MyClass/KpStudentClassCell.h"
+#include "MyClass/KpStartWeek.h"
+#include "MyClass/KpStudentAddClass.h"
+#include "MyClass/KpTaskChoose.h"
+#include "MyClass/KpTaskChooseCell.h"
+#include "MyClass/KpTaskPage.h"
 #include "MyClass/KpTeacherClassCell.h"
+#include "MyClass/Kp_TaskInfo.h"
 #include "app/Kp_MainController.h"
 #include "app/Kp_SliderMainController.h"
 #include "coverflow/CoverFlowLayout.h"
+#include "foundation/NSUserDefaults.h"
 #include "support/KpScreenSlots.h"
+#include "uikit/UIButton.h"
 #include "uikit/UICollectionView.h"
+#include "uikit/UIImage.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationBar.h"
 #include "uikit/UINavigationController.h"
@@ -119,4 +128,81 @@ double ClassTest::firstRowBelowBar(const std::shared_ptr<UIViewController>& scre
   auto bar = nav->navigationBar();
   return row->convertRectToView(row->bounds(), nullptr).origin.y -
          CGRectGetMaxY(bar->convertRectToView(bar->bounds(), nullptr));
+}
+
+bool ClassTest::press(const UILocator& locator, double timeout) {
+  return runUntil(
+      [&] {
+        if (driver.tap(locator)) return true;
+        advance(0.1);
+        return false;
+      },
+      timeout);
+}
+
+bool ClassTest::fillIn(const UILocator& field, const std::string& text, double timeout) {
+  return runUntil(
+      [&] {
+        if (driver.fill(field, text)) return true;
+        advance(0.1);
+        return false;
+      },
+      timeout);
+}
+
+bool ClassTest::createClass(const std::string& name) {
+  return press(UILocator::label("add")) && fillIn(UILocator::placeholder("请输入班级名称"), name) &&
+         press(UILocator::text("确定"));
+}
+
+std::shared_ptr<KpStudentAddClass> ClassTest::openJoin() {
+  if (!driver.tap(UILocator::label("add"))) return nullptr;
+  return waitForTop<KpStudentAddClass>();
+}
+
+bool ClassTest::searchFor(const std::string& key) {
+  return driver.fill(UILocator::placeholder("搜索班级名称/教师手机号加入班级"), key) && driver.tap(UILocator::label("searchClass"));
+}
+
+std::shared_ptr<KpStartWeek> ClassTest::pushStartWeek(const std::string& classId) {
+  auto week = KpStartWeek::create();
+  week->clssId = classId;
+  tab()->navigationController()->pushViewController(week, false);
+  settle();
+  return week;
+}
+
+std::shared_ptr<Kp_TaskInfo> ClassTest::openTaskResults(const std::string& className, const std::string& title, long rows) {
+  if (!tapCardButton(className, "班级任务")) return nullptr;
+  auto page = waitForTop<KpTaskPage>();
+  if (!page || !waitFor(title) || !press(UILocator::text(title))) return nullptr;
+  auto info = waitForTop<Kp_TaskInfo>();
+  if (!info || !runUntil([&] { return info->tableView->numberOfRowsInSection(0) == rows; }, 15)) return nullptr;
+  settle();
+  return info;
+}
+
+std::shared_ptr<KpTaskChoose> ClassTest::openChooser(const std::string& classId, const std::string& unitId) {
+  NSUserDefaults::standardUserDefaults().setObject(classId, "classId");
+  auto chooser = KpTaskChoose::create();
+  chooser->bookUnitId = unitId;
+  chooser->Type = 1;
+  tab()->navigationController()->pushViewController(chooser, false);
+  if (!runUntil([&] { return chooser->tableView && chooser->tableView->numberOfRowsInSection(0) > 0; }, 15)) return nullptr;
+  settle();
+  return chooser;
+}
+
+std::vector<std::string> ClassTest::markedTasks(const std::shared_ptr<KpTaskChoose>& chooser) {
+  std::vector<std::string> out;
+  for (long i = 0; i < chooser->tableView->numberOfRowsInSection(0); ++i) {
+    auto cell = std::dynamic_pointer_cast<KpTaskChooseCell>(chooser->tableView->cellForRowAtIndexPath(NSIndexPath(0, i)));
+    auto tick = cell ? cell->btn.lock() : nullptr;
+    auto mark = cell ? cell->heldLbl.lock() : nullptr;
+    if (!tick || !mark || mark->isHidden()) continue;
+    auto drawn = tick->currentBackgroundImage();
+    const bool whole = tick->isSelected() && !tick->isEnabled() && drawn && drawn->name() == "r2" && mark->text() == "已添加";
+    out.push_back(whole ? cell->nameLbl.lock()->text() : "?");
+  }
+  return out;
 }

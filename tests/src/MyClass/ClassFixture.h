@@ -8,6 +8,10 @@
 #include "../study/StudyFixture.h"
 
 class KpMyClassPage;
+class KpStartWeek;
+class KpStudentAddClass;
+class KpTaskChoose;
+class Kp_TaskInfo;
 class UITableView;
 class UIViewController;
 
@@ -32,6 +36,28 @@ class ClassTest : public StudyTest {
   // Brings the card with this class name to the middle and taps its button.
   bool tapCardButton(const std::string& className, const std::string& button);
   bool waitFor(const std::string& text, double timeout = 15) { return driver.waitForText(text, timeout); }
+  // Taps what the locator finds once a person could reach it. A toast lies over the whole window
+  // for its time; the screen's clock stands still while the test waits in real time, so a tap
+  // that does not reach lets that time pass before the next try.
+  bool press(const UILocator& locator, double timeout = 10);
+  bool fillIn(const UILocator& field, const std::string& text, double timeout = 10);
+  // The tab's add button, the class name typed into the create form, and "确定".
+  bool createClass(const std::string& name);
+  // The pupil's join screen, opened with the tab's add button (null when it did not open).
+  std::shared_ptr<KpStudentAddClass> openJoin();
+  // Types `key` into the join screen's search field and presses search.
+  bool searchFor(const std::string& key);
+  // The start-week screen of the teacher's class `classId`, pushed over the tab.
+  std::shared_ptr<KpStartWeek> pushStartWeek(const std::string& classId);
+  // From the class card to the results of the class task titled `title`, once its pupils' rows
+  // are there (null when any step fails).
+  std::shared_ptr<Kp_TaskInfo> openTaskResults(const std::string& className, const std::string& title, long rows);
+  // The task chooser of a textbook unit for the teacher's class `classId`, pushed over the tab as
+  // the unit choice pushes it, once its rows are there (null otherwise).
+  std::shared_ptr<KpTaskChoose> openChooser(const std::string& classId, const std::string& unitId);
+  // The names of the chooser's rows marked as tasks the class has: "已添加" shown, the tick drawn
+  // set and closed to taps.
+  static std::vector<std::string> markedTasks(const std::shared_ptr<KpTaskChoose>& chooser);
   // Waits until the screen on top is of this class.
   template <class T>
   std::shared_ptr<T> waitForTop(double timeout = 15) {

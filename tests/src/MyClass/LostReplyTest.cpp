@@ -12,6 +12,7 @@
 #include "MyClass/KpMyClassPage.h"
 #include "MyClass/KpStartWeek.h"
 #include "MyClass/KpStudentAddClass.h"
+#include "MyClass/KpTaskChoose.h"
 #include "MyClass/KpTaskPage.h"
 #include "MyClass/KpZChallengeCell.h"
 #include "MyClass/KpZMyChallenge.h"
@@ -69,12 +70,6 @@ class LostReplyTest : public ClassTest {
       out.push_back(cell ? cell->nameLbl->text() : "?");
     }
     return out;
-  }
-  // Each step waits for what it taps to be there: the class cards may still be coming back.
-  bool createClass(const std::string& name) {
-    if (!runUntil([&] { return driver.tap(UILocator::label("add")); }, 10)) return false;
-    if (!runUntil([&] { return driver.fill(UILocator::placeholder("请输入班级名称"), name); }, 10)) return false;
-    return runUntil([&] { return driver.tap(UILocator::text("确定")); }, 10);
   }
   std::vector<std::string> serverClassIds(const std::string& name) {
     std::vector<std::string> ids;
@@ -201,11 +196,9 @@ TEST_F(LostReplyTest, ACreateWhoseReplyWasLostIsTakenAsMade) {
 TEST_F(LostReplyTest, AJoinTheServerHoldsReadsAsJoined) {
   asPupil();
   throughProxy();
-  ASSERT_TRUE(driver.tap(UILocator::label("add")));
-  auto join = waitForTop<KpStudentAddClass>();
+  auto join = openJoin();
   ASSERT_TRUE(join);
-  ASSERT_TRUE(driver.fill(UILocator::placeholder("搜索班级名称/教师手机号加入班级"), "三年级"));
-  ASSERT_TRUE(driver.tap(UILocator::label("searchClass")));
+  ASSERT_TRUE(searchFor("三年级"));
   ASSERT_TRUE(runUntil([&] { return hitNames(join).size() == 2; }, 15));
   settle();
 
@@ -361,9 +354,8 @@ TEST_F(LostReplyTest, AClassWhoseCreateGotNoReplyIsFoundAndNeverAnOlderOne) {
   };
   const Case cases[] = {
       {" 六年级一班 ", "六年级一班", false},
-      // The teacher has a class of that name already and the class list failed first: left out
-      // while its create form sometimes does not open within the wait in the merged tree.
-      // {"三年级一班", "三年级一班", true},
+      // The teacher has a class of that name already and the class list failed first.
+      {"三年级一班", "三年级一班", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -373,12 +365,13 @@ TEST_F(LostReplyTest, AClassWhoseCreateGotNoReplyIsFoundAndNeverAnOlderOne) {
     if (c.listFailsFirst) {
       proxy->refuse("/Teacher/ClassList");
       coverAndUncover();
+      ASSERT_TRUE(waitForToast("网络连接失败，请稍后重试"));
       ASSERT_TRUE(createClass(c.typed));
       EXPECT_TRUE(waitForToast("创建班级请求失败"));
       EXPECT_EQ(writesSent(create), sent);
       proxy->forward("/Teacher/ClassList");
       proxy->hold(create);
-      ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+      ASSERT_TRUE(press(UILocator::text("确定")));
     } else {
       proxy->hold(create);
       ASSERT_TRUE(createClass(c.typed));
@@ -399,20 +392,34 @@ TEST_F(LostReplyTest, AClassWhoseCreateGotNoReplyIsFoundAndNeverAnOlderOne) {
   }
 }
 
+// A save of tasks whose every reply was lost: the chooser marks the tasks the class has now, so
+// the teacher sees them there and cannot send them again; the class has each once.
+TEST_F(LostReplyTest, TheChooserMarksTheTasksOfASaveWhoseReplyWasLost) {
+  asTeacher();
+  throughProxy();
+  auto chooser = openChooser("1", "101");
+  ASSERT_TRUE(chooser);
+  ASSERT_TRUE(runUntil([&] { return markedTasks(chooser) == std::vector<std::string>{"第1周 单词与句型", "第1周 知识点"}; }, 15));
+  proxy->drop("/Teacher/SaveClassTask");
+  ASSERT_TRUE(driver.tap(UILocator::text("第1周 单元习题")));
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  ASSERT_TRUE(runUntil([&] { return markedTasks(chooser).size() == 3; }, 25));
+  EXPECT_EQ(topAs<KpTaskChoose>(), chooser);
+  EXPECT_EQ(writesSent("/Teacher/SaveClassTask"), 1u);
+  EXPECT_EQ(api->get("/api/Teacher/ClassTaskList", {{"ClassId", "1"}})["data"].size(), 3u);
+}
+
 // Only the reply of the latest search is shown: an earlier, slower one that comes later is not.
 TEST_F(LostReplyTest, ALateSearchReplyDoesNotReplaceTheLatest) {
   asPupil();
   throughProxy();
-  ASSERT_TRUE(driver.tap(UILocator::label("add")));
-  auto join = waitForTop<KpStudentAddClass>();
+  auto join = openJoin();
   ASSERT_TRUE(join);
   proxy->hold("/Student/ClassSearch");
-  ASSERT_TRUE(driver.fill(UILocator::placeholder("搜索班级名称/教师手机号加入班级"), "三年级"));
-  ASSERT_TRUE(driver.tap(UILocator::label("searchClass")));
+  ASSERT_TRUE(searchFor("三年级"));
   ASSERT_TRUE(runUntil([&] { return proxy->holding("/Student/ClassSearch") == 1; }, 15));
   proxy->forward("/Student/ClassSearch");
-  ASSERT_TRUE(driver.fill(UILocator::placeholder("搜索班级名称/教师手机号加入班级"), "二班"));
-  ASSERT_TRUE(driver.tap(UILocator::label("searchClass")));
+  ASSERT_TRUE(searchFor("二班"));
   ASSERT_TRUE(runUntil([&] { return hitNames(join) == std::vector<std::string>{"三年级二班"}; }, 15));
   ASSERT_TRUE(proxy->release("/Student/ClassSearch"));
   ASSERT_TRUE(runUntil([&] { return proxy->answered("/Student/ClassSearch") == 2; }, 15));

@@ -23,15 +23,9 @@ namespace {
 
 class PupilRoadTest : public ClassTest {
  protected:
-  std::shared_ptr<KpStudentAddClass> openJoin() {
-    EXPECT_TRUE(driver.tap(UILocator::label("add")));
-    return waitForTop<KpStudentAddClass>();
-  }
   bool search(const std::string& key) {
     const auto before = countSentTo("/Student/ClassSearch");
-    if (!driver.fill(UILocator::placeholder("搜索班级名称/教师手机号加入班级"), key)) return false;
-    if (!driver.tap(UILocator::label("searchClass"))) return false;
-    return waitForRequests("/Student/ClassSearch", before + 1);
+    return searchFor(key) && waitForRequests("/Student/ClassSearch", before + 1);
   }
 };
 

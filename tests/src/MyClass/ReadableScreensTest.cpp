@@ -9,6 +9,8 @@
 #include "MyClass/KpMyClassPage.h"
 #include "MyClass/KpStartWeek.h"
 #include "MyClass/KpStudentAddClass.h"
+#include "MyClass/KpTaskChoose.h"
+#include "MyClass/KpTaskChooseCell.h"
 #include "MyClass/KpTaskPage.h"
 #include "MyClass/KpZSearchClassCell.h"
 #include "MyClass/Kp_TaskInfo.h"
@@ -56,8 +58,7 @@ class ReadableScreensTest : public ClassTest, public ::testing::WithParamInterfa
 
 // Two failures of one press: the newer toast takes the place of the older, nothing drawn over
 // another.
-// Off for now: under a full parallel run the create form sometimes does not open within the wait.
-TEST_P(ReadableScreensTest, DISABLED_OneToastAtATime) {
+TEST_P(ReadableScreensTest, OneToastAtATime) {
   asTeacher();
   proxy = std::make_unique<DroppingProxy>(server->port());
   proxy->pointAppAtIt();
@@ -66,10 +67,8 @@ TEST_P(ReadableScreensTest, DISABLED_OneToastAtATime) {
   nav->pushViewController(std::make_shared<UIViewController>(), false);
   settle(0.1);
   nav->popViewControllerAnimated(false);
-  // The form opens once the screen has tapped through to it; each step waits for its control.
-  ASSERT_TRUE(runUntil([&] { return driver.tap(UILocator::label("add")); }, 10));
-  ASSERT_TRUE(runUntil([&] { return driver.fill(UILocator::placeholder("请输入班级名称"), "六年级一班"); }, 10));
-  ASSERT_TRUE(runUntil([&] { return driver.tap(UILocator::text("确定")); }, 10));
+  ASSERT_TRUE(waitForToast("网络连接失败，请稍后重试"));
+  ASSERT_TRUE(createClass("六年级一班"));
   ASSERT_TRUE(runUntil([&] { return toastShows("创建班级请求失败"); }, 15));
   const auto huds = shownHUDs();
   ASSERT_EQ(huds.size(), 1u);
@@ -85,11 +84,9 @@ TEST_P(ReadableScreensTest, AJoinHitShowsALongClassNameWhole) {
   api->sql("UPDATE classes SET name = '" + names[0] + "' WHERE id = 1");
   api->sql("UPDATE classes SET name = '" + names[1] + "' WHERE id = 2");
   asPupil();
-  ASSERT_TRUE(driver.tap(UILocator::label("add")));
-  auto join = waitForTop<KpStudentAddClass>();
+  auto join = openJoin();
   ASSERT_TRUE(join);
-  ASSERT_TRUE(driver.fill(UILocator::placeholder("搜索班级名称/教师手机号加入班级"), "实验小学"));
-  ASSERT_TRUE(driver.tap(UILocator::label("searchClass")));
+  ASSERT_TRUE(searchFor("实验小学"));
   ASSERT_TRUE(runUntil([&] { return join->tableView && join->tableView->numberOfRowsInSection(0) == 2; }, 15));
   settle();
   for (long i = 0; i < 2; ++i) {
@@ -110,14 +107,8 @@ TEST_P(ReadableScreensTest, TheTaskViewsRowsStartBelowALongTitle) {
   api->sql("UPDATE teaching_tasks SET name = '单词与句型的听读练习以及课文跟读和情景对话表演还有课后拓展阅读与书面表达' WHERE id = "
            "(SELECT teaching_task_id FROM class_tasks WHERE id = 1)");
   asTeacher();
-  ASSERT_TRUE(tapCardButton("三年级一班", "班级任务"));
-  auto page = waitForTop<KpTaskPage>();
-  ASSERT_TRUE(page && waitFor("第1周 单词与句型的听读练习"));
-  ASSERT_TRUE(driver.tap(UILocator::text("第1周 单词与句型的听读练习以及课文跟读和情景对话表演还有课后拓展阅读与书面表达")));
-  auto info = waitForTop<Kp_TaskInfo>();
+  auto info = openTaskResults("三年级一班", "第1周 单词与句型的听读练习以及课文跟读和情景对话表演还有课后拓展阅读与书面表达", 3);
   ASSERT_TRUE(info);
-  ASSERT_TRUE(runUntil([&] { return info->tableView->numberOfRowsInSection(0) == 3; }, 15));
-  settle();
   const double titleBottom = CGRectGetMaxY(inWindow(info->greenTopView));
   auto first = info->tableView->cellForRowAtIndexPath(NSIndexPath(0, 0));
   ASSERT_TRUE(first);
@@ -128,10 +119,7 @@ TEST_P(ReadableScreensTest, TheTaskViewsRowsStartBelowALongTitle) {
 // A change of region shows the new region's name on the button at once.
 TEST_P(ReadableScreensTest, TheRegionButtonShowsTheNewRegion) {
   asTeacher();
-  auto week = KpStartWeek::create();
-  week->clssId = "1";
-  tab()->navigationController()->pushViewController(week, false);
-  settle();
+  ASSERT_TRUE(pushStartWeek("1"));
   ASSERT_TRUE(driver.tap(UILocator::text("选择教材")));
   auto books = waitForTop<KpMaterialsSelection>();
   ASSERT_TRUE(books);
@@ -148,6 +136,28 @@ TEST_P(ReadableScreensTest, TheRegionButtonShowsTheNewRegion) {
   ASSERT_TRUE(label);
   EXPECT_TRUE(showsWholeText(*label));
   shot("region-button-" + size());
+}
+
+// The chooser's mark of a task the class has reads whole in the row's room right of the name,
+// under the tick.
+TEST_P(ReadableScreensTest, TheChoosersMarkOfATaskTheClassHasReadsWhole) {
+  asTeacher();
+  auto chooser = openChooser("1", "101");
+  ASSERT_TRUE(chooser);
+  ASSERT_TRUE(runUntil([&] { return markedTasks(chooser).size() == 2; }, 15));
+  settle();
+  for (long i = 0; i < chooser->tableView->numberOfRowsInSection(0); ++i) {
+    auto cell = std::dynamic_pointer_cast<KpTaskChooseCell>(chooser->tableView->cellForRowAtIndexPath(NSIndexPath(0, i)));
+    ASSERT_TRUE(cell);
+    auto mark = cell->heldLbl.lock();
+    if (mark->isHidden()) continue;
+    SCOPED_TRACE(cell->nameLbl.lock()->text());
+    EXPECT_TRUE(showsWholeText(*mark));
+    EXPECT_GE(mark->frame().origin.x, CGRectGetMaxX(cell->nameLbl.lock()->frame()));
+    EXPECT_GE(mark->frame().origin.y, CGRectGetMaxY(cell->btn.lock()->frame()));
+    EXPECT_TRUE(CGRectContainsRect(cell->contentView()->bounds(), mark->frame()));
+  }
+  shot("chooser-marks-" + size());
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, ReadableScreensTest, ::testing::Values(CGSize{320, 480}, CGSize{375, 667}),

@@ -69,10 +69,7 @@ TEST_F(TeacherRoadTest, CreateAClassThenItsTextbookAndStartWeek) {
   EXPECT_EQ(fieldsSentTo("/Teacher/CreateClass").back().at("Name"), "");
   EXPECT_TRUE(form->isHidden());
 
-  // The form opens once the screen has tapped through to it; each step waits for its control.
-  ASSERT_TRUE(runUntil([&] { return driver.tap(UILocator::label("add")); }, 10));
-  ASSERT_TRUE(runUntil([&] { return driver.fill(UILocator::placeholder("请输入班级名称"), "三年级五班"); }, 10));
-  ASSERT_TRUE(runUntil([&] { return driver.tap(UILocator::text("确定")); }, 10));
+  ASSERT_TRUE(createClass("三年级五班"));
   auto week = waitForTop<KpStartWeek>();
   ASSERT_TRUE(week);
   EXPECT_FALSE(week->clssId.empty());
@@ -193,10 +190,7 @@ class StartWeekBookTest : public CreateFormTest {};
 
 TEST_P(StartWeekBookTest, TheTextbookNameWrapsBeforeItShrinks) {
   asTeacher();
-  auto week = KpStartWeek::create();
-  week->clssId = "1";
-  tab()->navigationController()->pushViewController(week, false);
-  settle();
+  auto week = pushStartWeek("1");
   ASSERT_TRUE(driver.tap(UILocator::text("选择教材")));
   ASSERT_TRUE(waitForTop<KpMaterialsSelection>());
   ASSERT_TRUE(runUntil([&] { return driver.find(UILocator::label("人教版PEP英语三年级上册")) != nullptr; }, 15));
@@ -254,10 +248,7 @@ INSTANTIATE_TEST_SUITE_P(PhoneSizes, TeacherCardNameTest, ::testing::Values(CGSi
 
 TEST_F(TeacherRoadTest, AWeekWithoutTasksTakesTheLeastHeight) {
   asTeacher();
-  auto week = KpStartWeek::create();
-  week->clssId = "2";
-  tab()->navigationController()->pushViewController(week, false);
-  settle();
+  auto week = pushStartWeek("2");
   week->sendJiaoCaiName("人教版PEP英语四年级上册", "4");
   ASSERT_TRUE(runUntil([&] { return week->tableView->numberOfRowsInSection(0) == 3; }, 15));
   week->sendModleIndex("2");
@@ -324,6 +315,7 @@ TEST_F(TeacherRoadTest, TasksAreChosenSavedAndShownWithTheirResults) {
   expectSent("/TextBook/GetTeachingTaskList", {{"TextBookUnitId", "101"}, {"Type", "1"}});
   // The rows start right under the navigation bar, at the table's own distance from it.
   EXPECT_DOUBLE_EQ(firstRowBelowBar(chooser, chooser->tableView), chooser->tableView->frame().origin.y);
+  EXPECT_TRUE(markedTasks(chooser).empty());
   ASSERT_TRUE(driver.tap(UILocator::text("第1周 单元习题")));
   ASSERT_TRUE(driver.tap(UILocator::text("第1周 单词与句型")));
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
@@ -332,24 +324,38 @@ TEST_F(TeacherRoadTest, TasksAreChosenSavedAndShownWithTheirResults) {
   ASSERT_TRUE(runUntil([&] { return page->teacherTasks.size() == 2; }, 15));
   EXPECT_TRUE(waitFor("第1周 单词与句型"));
 
-  // Once more with a task the class has: refused in the server's words, the chooser stays.
+  // Once more: the tasks the class has are marked and take no tick.
   chooser = choose();
   ASSERT_TRUE(chooser);
-  ASSERT_TRUE(driver.tap(UILocator::text("第1周 知识点")));
+  ASSERT_TRUE(runUntil([&] { return markedTasks(chooser) == std::vector<std::string>{"第1周 单词与句型", "第1周 单元习题"}; }, 15));
+  expectSent("/Teacher/ClassTaskList", {{"ClassId", "2"}});
   ASSERT_TRUE(driver.tap(UILocator::text("第1周 单词与句型")));
-  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
-  EXPECT_TRUE(waitForToast("该任务已存在"));
-  EXPECT_EQ(topAs<KpTaskChoose>(), chooser);
-  // Ticks all taken off again: nothing is sent.
+  EXPECT_EQ(markedTasks(chooser), (std::vector<std::string>{"第1周 单词与句型", "第1周 单元习题"}));
+  // A tick taken off again: nothing is sent.
   const auto saves = countSentTo("/Teacher/SaveClassTask");
   ASSERT_TRUE(driver.tap(UILocator::text("第1周 知识点")));
-  ASSERT_TRUE(driver.tap(UILocator::text("第1周 单词与句型")));
+  ASSERT_TRUE(driver.tap(UILocator::text("第1周 知识点")));
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
   EXPECT_TRUE(waitForToast("选择任务不能为空"));
   EXPECT_EQ(countSentTo("/Teacher/SaveClassTask"), saves);
-  // Any other refusal says what it is: the class went meanwhile.
-  ASSERT_EQ(api->post("/api/Teacher/DissolutionClass", {{"ClassId", "2"}})["success"], true);
+  // The class got the ticked task from another device meanwhile: the refusal names it, the
+  // chooser stays and marks it; the marked tasks were not sent.
   ASSERT_TRUE(driver.tap(UILocator::text("第1周 知识点")));
+  ASSERT_EQ(api->post("/api/Teacher/SaveClassTask", {{"ClassId", "2"}, {"TeachingTaskId", "1112"}})["success"], true);
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  EXPECT_TRUE(waitForToast("该任务已存在：第1周 知识点"));
+  expectSent("/Teacher/SaveClassTask", {{"ClassId", "2"}, {"TeachingTaskId", "1112"}});
+  EXPECT_EQ(topAs<KpTaskChoose>(), chooser);
+  EXPECT_TRUE(runUntil([&] { return markedTasks(chooser).size() == 3; }, 15));
+
+  // Any other refusal says what it is: the class went meanwhile.
+  chooser->doBack();
+  ASSERT_TRUE(waitForTop<Kp_ThereController>());
+  ASSERT_TRUE(press(UILocator::label("Unit 2 Colours")));
+  chooser = waitForTop<KpTaskChoose>();
+  ASSERT_TRUE(chooser && waitFor("第2周 单元习题"));
+  ASSERT_EQ(api->post("/api/Teacher/DissolutionClass", {{"ClassId", "2"}})["success"], true);
+  ASSERT_TRUE(driver.tap(UILocator::text("第2周 知识点")));
   ASSERT_TRUE(driver.tap(UILocator::text("确定")));
   EXPECT_TRUE(waitForToast("没有找到这个班级"));
   EXPECT_EQ(topAs<KpTaskChoose>(), chooser);
@@ -384,13 +390,8 @@ TEST_F(TeacherRoadTest, ChooserNamesBreakBetweenWordsOnTheSmallestScreen) {
 
 TEST_F(TeacherRoadTest, ResultsShowEachPupilsState) {
   asTeacher();
-  ASSERT_TRUE(tapCardButton("三年级一班", "班级任务"));
-  auto page = waitForTop<KpTaskPage>();
-  ASSERT_TRUE(page && waitFor("第1周 单词与句型"));
-  ASSERT_TRUE(driver.tap(UILocator::text("第1周 单词与句型")));
-  auto info = waitForTop<Kp_TaskInfo>();
+  auto info = openTaskResults("三年级一班", "第1周 单词与句型", 3);
   ASSERT_TRUE(info);
-  ASSERT_TRUE(runUntil([&] { return info->tableView->numberOfRowsInSection(0) == 3; }, 15));
   EXPECT_EQ(info->taskName->text(), "第1周 单词与句型");
   EXPECT_EQ(column(info->tableView, &KpTaskInfoCell::stateLbl), (std::vector<std::string>{"已完成", "进行中", "未完成"}));
   EXPECT_EQ(column(info->tableView, &KpTaskInfoCell::nameLbl), (std::vector<std::string>{"小刚", "小丽", "小明"}));
