@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/JSONDepth.h"
 
 namespace {
@@ -15,6 +19,60 @@ std::vector<R> listOf(const Value& dict, const char* key) {
   for (const auto& element : list) out.push_back(R::initWithDictionary(element));
   return out;
 }
+
+// The elements of one array, found byte by byte from just after its "[": strings, escapes and
+// nesting followed, an element ending at a comma or the closing bracket of the array's level.
+struct Walk {
+  std::string_view t;
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  std::size_t begin;  // where the element being walked begins
+  int depth = 0;      // inside the element
+  bool inString = false, escaped = false, done = false, failed = false;
+
+  void step(std::size_t k) {
+    const char c = t[k];
+    if (escaped) {
+      escaped = false;
+    } else if (inString) {
+      if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else {
+      structure(k);
+    }
+  }
+  // A bracket or comma outside strings.
+  void structure(std::size_t k) {
+    const char c = t[k];
+    if (c == '{' || c == '[') {
+      if (++depth > kMaxJSONDepth) fail();
+    } else if (c == '}' || c == ']') {
+      if (depth-- > 0) return;
+      if (c == ']') return end(k, true);
+      fail();
+    } else if (c == ',' && depth == 0) {
+      end(k, false);
+    }
+  }
+  void end(std::size_t k, bool last) {
+    std::size_t from = begin, to = k;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (from < to && blank(t[from])) ++from;
+    while (to > from && blank(t[to - 1])) --to;
+    if (from == to) {
+      // "[]" is an empty array; an empty element ("[1,]") is no JSON.
+      if (last && out.empty()) return finish();
+      return fail();
+    }
+    out.emplace_back(from, to);
+    begin = k + 1;
+    depth = 0;
+    if (last) finish();
+  }
+  void finish() { done = true; }
+  void fail() { done = failed = true; }
+};
 
 // A walk over JSON text that finds where values begin and end without building them.
 class JSONSpans {
@@ -87,22 +145,45 @@ class JSONSpans {
     }
     return std::string_view::npos;
   }
-  // The elements of the array at `i`, or nothing.
+  // The elements of the array at `i`, or nothing when it is not one or breaks off. Sixteen bytes
+  // at a time where the platform allows: most of a reply is the inside of strings, and a block
+  // without quotes, brackets, commas or backslashes is passed over whole.
   std::optional<std::vector<std::pair<std::size_t, std::size_t>>> elements(std::size_t i) const {
     if (i >= t_.size() || t_[i] != '[') return std::nullopt;
-    std::vector<std::pair<std::size_t, std::size_t>> out;
-    i = skipBlanks(i + 1);
-    if (i < t_.size() && t_[i] == ']') return out;
-    while (i < t_.size()) {
-      const std::size_t end = valueEnd(i);
-      if (end == std::string_view::npos) return std::nullopt;
-      out.emplace_back(i, end);
-      i = skipBlanks(end);
-      if (i < t_.size() && t_[i] == ']') return out;
-      if (i >= t_.size() || t_[i] != ',') return std::nullopt;
-      i = skipBlanks(i + 1);
+    Walk walk{t_, {}, i + 1};
+    std::size_t at = i + 1;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'), comma = _mm_set1_epi8(',');
+    const __m128i open1 = _mm_set1_epi8('{'), open2 = _mm_set1_epi8('['), close1 = _mm_set1_epi8('}'),
+                  close2 = _mm_set1_epi8(']');
+    for (; at + 16 <= t_.size() && !walk.done; at += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t_.data() + at));
+      const auto mask = [&](__m128i c) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, c))); };
+      if (walk.escaped || mask(slash) != 0) {
+        for (std::size_t k = at; k < at + 16 && !walk.done; ++k) walk.step(k);
+        continue;
+      }
+      const unsigned quotes = mask(quote);
+      unsigned structure = mask(comma) | mask(open1) | mask(open2) | mask(close1) | mask(close2);
+      if (quotes == 0 && (walk.inString || structure == 0)) continue;
+      // Bit k is set for the bytes from an opening quote up to (not with) its closing one.
+      unsigned inside = quotes;
+      inside ^= inside << 1;
+      inside ^= inside << 2;
+      inside ^= inside << 4;
+      inside ^= inside << 8;
+      if (walk.inString) inside = ~inside;
+      walk.inString = (inside >> 15) & 1;
+      structure &= ~inside & 0xffffu;
+      while (structure != 0 && !walk.done) {
+        walk.structure(at + static_cast<std::size_t>(__builtin_ctz(structure)));
+        structure &= structure - 1;
+      }
     }
-    return std::nullopt;
+#endif
+    for (; at < t_.size() && !walk.done; ++at) walk.step(at);
+    if (!walk.done || walk.failed) return std::nullopt;
+    return std::move(walk.out);
   }
 
  private:

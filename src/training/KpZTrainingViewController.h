@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,7 +146,7 @@ class KpZTrainingViewController : public UIViewController, public KpZAnswerTarge
   bool submitting_ = false;
   bool left_ = false;
   std::map<std::string, std::string> indexWithVideoDic;
-  std::vector<std::string> mywrittenarray;
+  std::set<std::string> mywrittenarray;  // questions counted as answered, by questionId
   std::shared_ptr<UIView> selectview;
   double lasty = 0;
   int listenCount = 0;

@@ -51,8 +51,7 @@ const KpZTestTrainGroup* KpZTrainingViewController::groupOf(const std::shared_pt
 }
 
 void KpZTrainingViewController::countAnswered(const KpZTestTrainQuestion& q) {
-  if (std::find(mywrittenarray.begin(), mywrittenarray.end(), q.questionId) != mywrittenarray.end()) return;
-  mywrittenarray.push_back(q.questionId);
+  if (!mywrittenarray.insert(q.questionId).second) return;
   if (testTrain_ && testTrain_->totalQuestions > 0) --testTrain_->totalQuestions;
 }
 
@@ -111,9 +110,7 @@ void KpZTrainingViewController::noteStoredAnswers(const KpZTestTrainGroup& group
     auto stored = storedAnswers(q);
     const bool answered = q.state == 1 || !stored.empty();
     if (!stored.empty()) given_[q.studentExaminationQuestionId] = std::move(stored);
-    if (answered && std::find(mywrittenarray.begin(), mywrittenarray.end(), q.questionId) == mywrittenarray.end()) {
-      mywrittenarray.push_back(q.questionId);
-    }
+    if (answered) mywrittenarray.insert(q.questionId);
   }
 }
 
@@ -581,13 +578,7 @@ void KpZTrainingViewController::reopenQuestion(const KpZTestTrainQuestion& q, st
     }
   }
   // Counted as answered only while another answer of it stands.
-  if (known.empty()) {
-    auto it = std::find(mywrittenarray.begin(), mywrittenarray.end(), q.questionId);
-    if (it != mywrittenarray.end()) {
-      mywrittenarray.erase(it);
-      ++testTrain_->totalQuestions;
-    }
-  }
+  if (known.empty() && mywrittenarray.erase(q.questionId) != 0) ++testTrain_->totalQuestions;
 }
 
 void KpZTrainingViewController::move(const std::shared_ptr<UIGestureRecognizer>& g) {

@@ -71,11 +71,14 @@ TEST(ExamRecords, ListsKeepTheServersOrderAndNullsGiveEmptyLists) {
 // A test read from its reply's text reads each group when it is asked for, to the same records
 // as a reply decoded whole; text with brackets and quotes inside strings does not mislead it.
 TEST(ExamRecords, AReplysTextIsReadAGroupAtATime) {
+  // A long stem whose quotes, backslashes, brackets and commas fall at every place of a block.
+  std::string stem;
+  for (int i = 0; i < 40; ++i) stem += std::string(static_cast<std::size_t>(i % 7), 'x') + "\"]},[{\\";
   const Value data{{"StudentExaminationId", "77"},
                    {"TotalQuestions", 3},
                    {"GroupIndex", 1},
                    {"apiQuestionGroupList",
-                    {{{"QuestionStemType", 5}, {"QuestionStemContent", "a \"]\" [ { b"}, {"apiQuestionList", {{{"QuestionContent", "q1"}}}}},
+                    {{{"QuestionStemType", 5}, {"QuestionStemContent", stem}, {"apiQuestionList", {{{"QuestionContent", "q1"}}}}},
                      nullptr,
                      {{"QuestionStemType", "13"},
                       {"apiQuestionList",
@@ -109,6 +112,11 @@ TEST(ExamRecords, AReplysTextIsReadAGroupAtATime) {
     }
   }
   EXPECT_EQ(*read->text, reply.dump(2));
+  auto compact = KpZTestTrain::initWithReplyText(reply.dump());
+  ASSERT_TRUE(compact);
+  ASSERT_EQ(compact->test.questionGroupListArray.size(), 3u);
+  EXPECT_EQ(compact->test.group(0).questionStemContent, stem);
+  EXPECT_EQ(compact->test.group(2).qusetionListArray.at(0).questionContent, "}]\\");
 
   // A reply without groups is read whole; text that is no JSON object, or breaks off, is no reply.
   auto plain = KpZTestTrain::initWithReplyText(R"({"code":1,"message":"暂无试题","data":null})");
