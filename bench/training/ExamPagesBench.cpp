@@ -97,17 +97,23 @@ std::string recordedPaper() {
   return reply.dump();
 }
 
-// A window showing the weekly exercise's training screen, its own paper request answered.
-std::pair<std::shared_ptr<UIWindow>, std::shared_ptr<KpZTrainingViewController>> openTraining() {
-  auto window = UIWindow::create(CGRectMake(0, 0, 375, 667));
-  window->makeKeyAndVisible();
+// The weekly exercise's training screen pushed as the window's first screen, laid out.
+std::shared_ptr<KpZTrainingViewController> pushTraining(UIWindow& window) {
   auto training = std::make_shared<KpZTrainingViewController>();
   training->type = "9";
   training->weekIndex = "1";
   training->teachingPlanId = "11";
   training->where = "xitixunlian";
-  window->setRootViewController(UINavigationController::initWithRootViewController(training));
-  window->layoutTree();
+  window.setRootViewController(UINavigationController::initWithRootViewController(training));
+  window.layoutTree();
+  return training;
+}
+
+// A window showing the weekly exercise's training screen, its own paper request answered.
+std::pair<std::shared_ptr<UIWindow>, std::shared_ptr<KpZTrainingViewController>> openTraining() {
+  auto window = UIWindow::create(CGRectMake(0, 0, 375, 667));
+  window->makeKeyAndVisible();
+  auto training = pushTraining(*window);
   NSRunLoop::main().runUntil([&] { return training->examRequestDone; }, 10);
   return {window, training};
 }
@@ -272,13 +278,7 @@ void BM_WeeklyTestTurn(benchmark::State& state) {
     opens.add(FrameCpu::measureTurn(
         state,
         [&]() -> std::shared_ptr<UIView> {
-          training = std::make_shared<KpZTrainingViewController>();
-          training->type = "9";
-          training->weekIndex = "1";
-          training->teachingPlanId = "11";
-          training->where = "xitixunlian";
-          window->setRootViewController(UINavigationController::initWithRootViewController(training));
-          window->layoutTree();
+          training = pushTraining(*window);
           return window;
         },
         CGSizeMake(375, 667), 2, 0));
