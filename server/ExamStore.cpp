@@ -290,10 +290,13 @@ Value testObject(Database& db, const ApiRequest& req, long long attemptId) {
   for (const auto& q : rows) {
     const long long aqId = num(q, "aq_id");
     std::map<long long, std::string> mine;
+    // The question's own answer: the option chosen, or the chip put on a sentence's one blank
+    // (its option's answer says nothing more).
     std::string myChoice;
+    const bool oneBlankDrag = num(q, "is_drag") == 1 && num(q, "question_type") == 1;
     for (const auto& a : db.query("SELECT * FROM exam_answers WHERE attempt_question_id = ?", {aqId})) {
       mine[num(a, "option_id")] = text(a, "text");
-      if (text(a, "slot").empty()) myChoice = std::to_string(num(a, "option_id"));
+      if (text(a, "slot").empty() || oneBlankDrag) myChoice = std::to_string(num(a, "option_id"));
     }
     const bool isAnswered = !mine.empty();
     if (isAnswerable(q, static_cast<Judging>(num(q, "judging"))) && !isAnswered) {

@@ -1,19 +1,26 @@
 // The exam screen's turns with a paper of 25 groups beside one of 1,600, in process CPU time at
 // scale 2 in a 375 x 667 window, the two sizes in turn several times (so a slow stretch of a shared
 // machine falls on both), medians and the worst:
-//   opening     the reply handed to the screen (decoded: the client decodes off the main thread)
-//               to the first frame drawn: the screen's handling, layout and that frame; target: at
+//   opening     the whole turn the pupil waits for once the reply's text is in: the text read
+//               (decoded), the test's records made, the screen's handling, layout and the first
+//               frame drawn (the wait for the server is not this process's CPU time); target: at
 //               1,600 groups within 2x of 25;
-//   decode      the reply's text into Value, apart (the client's worker thread does it);
-//   records     the decoded reply read into the test's records, the opening's first step, timed
-//               again apart: the part of the opening that follows the size of the paper;
+//   read        the reply's text read into the reply and the test's records, the opening's first
+//               step, timed again apart;
 //   frames      the second frame and a later one; target: a later frame at 1,600 within 1.5x of 25;
 //   idle check  the window's check whether anything on it animates, run whenever nothing is to be
 //               drawn; the same target;
 //   page turn   a swipe's slide to the next page played to its end, laid out and drawn.
 // The counter "pages_built_*" is how many pages exist once the test has opened. The paper is the
 // demo server's weekly test (every kind of group and question), its groups repeated; the screen's
-// own request goes to a closed port, so only the recorded reply builds pages.
+// own request goes to a closed port, so only the recorded reply builds pages. The opening's
+// figures are also printed, one line.
+//
+// BM_WeeklyTestTurn: the weekly test of 25 groups through FrameCpu, the process's first screen
+// apart: the turn that pushes the screen (built, its request sent, laid out, its pictures loaded,
+// drawn as it waits; "open_") and the whole turn that puts its reply on it (the text read, the
+// pages near built, laid out, their pictures loaded, the first frame drawn; "reply_"); target:
+// each within 16.7 ms.
 // Run by hand: build/bench/training/bench_exam_pages
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -27,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "../FrameCpu.h"
 #include "../WindowFrames.h"
 #include "../DemoServerSession.h"
 #include "foundation/Clock.h"
@@ -89,17 +97,23 @@ std::string recordedPaper() {
   return reply.dump();
 }
 
-// A window showing the weekly exercise's training screen, its own paper request answered.
-std::pair<std::shared_ptr<UIWindow>, std::shared_ptr<KpZTrainingViewController>> openTraining() {
-  auto window = UIWindow::create(CGRectMake(0, 0, 375, 667));
-  window->makeKeyAndVisible();
+// The weekly exercise's training screen pushed as the window's first screen, laid out.
+std::shared_ptr<KpZTrainingViewController> pushTraining(UIWindow& window) {
   auto training = std::make_shared<KpZTrainingViewController>();
   training->type = "9";
   training->weekIndex = "1";
   training->teachingPlanId = "11";
   training->where = "xitixunlian";
-  window->setRootViewController(UINavigationController::initWithRootViewController(training));
-  window->layoutTree();
+  window.setRootViewController(UINavigationController::initWithRootViewController(training));
+  window.layoutTree();
+  return training;
+}
+
+// A window showing the weekly exercise's training screen, its own paper request answered.
+std::pair<std::shared_ptr<UIWindow>, std::shared_ptr<KpZTrainingViewController>> openTraining() {
+  auto window = UIWindow::create(CGRectMake(0, 0, 375, 667));
+  window->makeKeyAndVisible();
+  auto training = pushTraining(*window);
   NSRunLoop::main().runUntil([&] { return training->examRequestDone; }, 10);
   return {window, training};
 }
@@ -129,8 +143,17 @@ bool openPapers(benchmark::State& state, std::size_t smallGroups, std::size_t la
   return true;
 }
 
+// The reply's text handed to the screen as its request's completion does it.
+void handReply(KpZTrainingViewController& training, const std::string& paper) { training.etReplyText(paper); }
+
+// The reply's text read as the opening reads it first.
+void readReply(const std::string& paper) {
+  auto read = KpZTestTrain::initWithReplyText(paper);
+  benchmark::DoNotOptimize(read);
+}
+
 struct Turns {
-  double decodeMs = 0, recordsMs = 0, openingMs = 0, secondMs = 0, laterMs = 0, idleCheckUs = 0, pageTurnMs = 0;
+  double recordsMs = 0, openingMs = 0, secondMs = 0, laterMs = 0, idleCheckUs = 0, pageTurnMs = 0;
   double pagesBuilt = 0;
 };
 
@@ -142,20 +165,14 @@ Turns openAndTurn(const std::string& paper) {
   auto [window, training] = openTraining();
   WindowFrames frames;
   frames.draw(window);  // the screen as it waits for its reply
-  double t0 = cpuMs();
-  auto decoded = parseJSON(paper);
-  out.decodeMs = msSince(t0);
 
-  // Reading the reply into the test's records, which the opening does first, timed apart.
-  t0 = cpuMs();
-  {
-    const auto records = KpZTestTrain::initWithDictionary(valueFor(*decoded, "data"));
-    benchmark::DoNotOptimize(records.questionGroupListArray.size());
-  }
+  // Reading the reply, which the opening does first, timed apart.
+  double t0 = cpuMs();
+  readReply(paper);
   out.recordsMs = msSince(t0);
 
   t0 = cpuMs();
-  training->etReply(*decoded);
+  handReply(*training, paper);
   window->layoutTree();
   frames.draw(window);
   out.openingMs = msSince(t0);
@@ -197,7 +214,7 @@ void BM_ExamTurns25vs1600(benchmark::State& state) {
   constexpr int kSamples = 7;
   std::string papers[2];
   if (!openPapers(state, kSizes[0], kSizes[1], papers[0], papers[1])) return;
-  std::vector<double> decode[2], records[2], opening[2], second[2], later[2], idle[2], turn[2];
+  std::vector<double> records[2], opening[2], second[2], later[2], idle[2], turn[2];
   double built[2] = {0, 0};
   for (auto _ : state) {
     state.PauseTiming();
@@ -206,7 +223,6 @@ void BM_ExamTurns25vs1600(benchmark::State& state) {
     for (int i = 0; i < kSamples; ++i) {
       for (int size = 0; size < 2; ++size) {
         const Turns t = openAndTurn(papers[size]);
-        decode[size].push_back(t.decodeMs);
         records[size].push_back(t.recordsMs);
         opening[size].push_back(t.openingMs);
         second[size].push_back(t.secondMs);
@@ -224,8 +240,7 @@ void BM_ExamTurns25vs1600(benchmark::State& state) {
     state.counters["pages_built_" + n] = built[size];
     state.counters["opening_cpu_ms_" + n] = medianOf(opening[size]);
     state.counters["opening_cpu_ms_max_" + n] = worst(opening[size]);
-    state.counters["decode_cpu_ms_" + n] = medianOf(decode[size]);
-    state.counters["records_cpu_ms_" + n] = medianOf(records[size]);
+    state.counters["read_cpu_ms_" + n] = medianOf(records[size]);
     state.counters["frame2_cpu_ms_" + n] = medianOf(second[size]);
     state.counters["later_frame_cpu_ms_" + n] = medianOf(later[size]);
     state.counters["idle_check_us_" + n] = medianOf(idle[size]);
@@ -237,12 +252,58 @@ void BM_ExamTurns25vs1600(benchmark::State& state) {
     return small > 0 ? medianOf(v[1]) / small : 0;
   };
   state.counters["samples"] = kSamples;
+  state.counters["reply_kb_25"] = static_cast<double>(papers[0].size()) / 1024;
+  state.counters["reply_kb_1600"] = static_cast<double>(papers[1].size()) / 1024;
   state.counters["opening_ratio"] = ratio(opening);
   state.counters["later_frame_ratio"] = ratio(later);
   state.counters["idle_check_ratio"] = ratio(idle);
   state.counters["page_turn_ratio"] = ratio(turn);
+  std::printf("opening, reply text to first frame: %zu groups median %.1f ms worst %.1f; %zu groups median %.1f ms "
+              "worst %.1f; ratio %.2f (worst to worst %.2f)\n",
+              kSizes[0], medianOf(opening[0]), worst(opening[0]), kSizes[1], medianOf(opening[1]), worst(opening[1]),
+              ratio(opening), worst(opening[0]) > 0 ? worst(opening[1]) / worst(opening[0]) : 0);
 }
 BENCHMARK(BM_ExamTurns25vs1600)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_WeeklyTestTurn(benchmark::State& state) {
+  std::string paper, unused;
+  if (!openPapers(state, 25, 1, paper, unused)) return;
+  FrameCpu::Runs opens, replies;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto window = UIWindow::create(CGRectMake(0, 0, 375, 667));
+    window->makeKeyAndVisible();
+    std::shared_ptr<KpZTrainingViewController> training;
+    // The screen pushed: built, its request sent, laid out and drawn as it waits.
+    opens.add(FrameCpu::measureTurn(
+        state,
+        [&]() -> std::shared_ptr<UIView> {
+          training = pushTraining(*window);
+          return window;
+        },
+        CGSizeMake(375, 667), 2, 0));
+    NSRunLoop::main().runUntil([&] { return training->examRequestDone; }, 10);
+    // The request's refusal toast is gone; the screen waits for its reply.
+    NSRunLoop::main().advance(5);
+    window->layoutTree();
+    WindowFrames().draw(window);
+    replies.add(FrameCpu::measureTurn(
+        state,
+        [&]() -> std::shared_ptr<UIView> {
+          handReply(*training, paper);
+          window->layoutTree();
+          return window;
+        },
+        CGSizeMake(375, 667), 2, 10));
+    window.reset();
+    NSRunLoop::main().advance(1);
+    state.ResumeTiming();
+  }
+  NSRunLoop::main().setClock(nullptr);
+  opens.report(state, "open_");
+  replies.report(state, "reply_");
+}
+BENCHMARK(BM_WeeklyTestTurn)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 

@@ -52,20 +52,34 @@ KpZAnswerSender& KpZAnswerSender::shared() {
 
 std::size_t KpZAnswerSender::pendingCount() const { return pendingOf(loggedInUser()).size(); }
 
-bool KpZAnswerSender::keeps(const std::string& questionId) const { return !kept(questionId).empty(); }
+namespace {
+
+// The question id of kept fields: the id goes under the name its screen gave it, the answer is
+// the one other field.
+const Value* keptQuestionId(const Value& fields) {
+  if (!fields.is_object()) return nullptr;
+  for (const auto& [key, value] : fields.items()) {
+    if (key != "questionSubmitAnswerStr" && value.is_string()) return &value;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::set<std::string> KpZAnswerSender::keptQuestionIds() const {
+  std::set<std::string> ids;
+  for (const auto& fields : pendingOf(loggedInUser())) {
+    if (const Value* id = keptQuestionId(fields)) ids.insert(id->get<std::string>());
+  }
+  return ids;
+}
 
 std::vector<std::string> KpZAnswerSender::kept(const std::string& questionId) const {
   std::vector<std::string> answers;
   if (questionId.empty()) return answers;
   for (const auto& fields : pendingOf(loggedInUser())) {
-    if (!fields.is_object()) continue;
-    // The id goes under the name its screen gave it; the answer is the one other field.
-    for (const auto& [key, value] : fields.items()) {
-      if (key != "questionSubmitAnswerStr" && value.is_string() && value.get<std::string>() == questionId) {
-        answers.push_back(stringValue(valueFor(fields, "questionSubmitAnswerStr")));
-        break;
-      }
-    }
+    const Value* id = keptQuestionId(fields);
+    if (id && id->get<std::string>() == questionId) answers.push_back(stringValue(valueFor(fields, "questionSubmitAnswerStr")));
   }
   return answers;
 }

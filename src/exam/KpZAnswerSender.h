@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,9 @@ class KpZAnswerSender {
   void listen(const std::shared_ptr<const void>& owner, std::function<void(const Delivery&)> listener);
   // What the logged-in pupil has kept.
   std::size_t pendingCount() const;
-  // Whether the logged-in pupil has an answer to this question kept (or on its way).
-  bool keeps(const std::string& studentExaminationQuestionId) const;
+  // The questions the logged-in pupil has answers of kept (by the id they went out with), in one
+  // read of what is kept.
+  std::set<std::string> keptQuestionIds() const;
   // The answers to this question the logged-in pupil has kept, oldest first, as they go out.
   std::vector<std::string> kept(const std::string& studentExaminationQuestionId) const;
   bool isSending() const { return sending_; }

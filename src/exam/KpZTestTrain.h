@@ -4,7 +4,11 @@
 // object of "/Examination/ET" and of the question-list reply; a key that is missing or null gives
 // "", 0 or an empty list, a number given for a text reads as its decimal text, and nothing here
 // sorts, filters or checks: the server's order is the order of pages, questions and options.
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/Value.h"
@@ -64,6 +68,14 @@ struct KpZTestTrainGroup {
   static KpZTestTrainGroup initWithDictionary(const Value& dict);
 };
 
+// A test read from the text of its reply keeps each group's text until the group is asked for:
+// a paper of many groups costs, when it opens, what its first pages cost.
+struct KpZGroupTexts {
+  std::shared_ptr<const std::string> text;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // each group's [begin, end) in `text`
+  std::vector<bool> read;
+};
+
 struct KpZTestTrain {
   std::string errorDateTime;
   std::string knowledgePointCategoryId;
@@ -75,4 +87,26 @@ struct KpZTestTrain {
   std::vector<KpZTestTrainGroup> questionGroupListArray;
 
   static KpZTestTrain initWithDictionary(const Value& dict);
+
+  // The reply's text read as far as opening needs: the reply with its test's group list left
+  // empty (`reply`), and the test with every group in its place, each read from its text when
+  // `group` first asks for it. Nothing when the text is no JSON object.
+  struct FromText;
+  static std::optional<FromText> initWithReplyText(std::string text);
+
+  // The group of page `i`, read now if it was not yet (`i` within the list).
+  const KpZTestTrainGroup& group(std::size_t i);
+  // Whether group `i` has been read.
+  bool groupRead(std::size_t i) const;
+  // Reads every group not read yet.
+  void readAllGroups();
+
+ private:
+  KpZGroupTexts unread_;
+};
+
+struct KpZTestTrain::FromText {
+  Value reply;                               // without the test's groups when they wait unread
+  KpZTestTrain test;
+  std::shared_ptr<const std::string> text;  // the reply's whole text
 };

@@ -21,14 +21,20 @@ std::shared_ptr<HTTPClient> makeClient() {
   return client;
 }
 
-void send(Method method, const std::string& path, const Value& fields, std::function<void(const Value&)> done,
-          std::function<void(const HTTPError&)> failed) {
+void sendRequest(Method method, const std::string& path, const Value& fields, HTTPResponseSerializer::Mode mode,
+                 HTTPClient::Success success, std::function<void(const HTTPError&)> failed) {
   auto client = makeClient();
+  client->responseMode = mode;
   const std::string url = KpNetwork::getURLWithURL(path);
   const Value dict = KpNetwork::getDictionaryWithDictionary(fields);
-  auto success = [done = std::move(done)](const HTTPResponse&, const Value& reply) { done(reply); };
   HTTPRequest request = client->requestWithMethod(method == Method::GET ? "GET" : "POST", url, dict);
   KpWriteSender::send(client, std::move(request), path, dict, std::move(success), std::move(failed));
+}
+
+void send(Method method, const std::string& path, const Value& fields, std::function<void(const Value&)> done,
+          std::function<void(const HTTPError&)> failed) {
+  sendRequest(method, path, fields, HTTPResponseSerializer::Mode::JSON,
+              [done = std::move(done)](const HTTPResponse&, const Value& reply) { done(reply); }, std::move(failed));
 }
 
 // The same host and port as the web API (scheme-default ports filled in).
@@ -105,6 +111,19 @@ void KpNetwork::GETWithURL(const std::string& path, const Value& fields, Complit
       Method::GET, path, fields,
       [complite](const Value& reply) {
         if (complite) complite(reply);
+      },
+      [fail](const HTTPError& error) {
+        NSLog("请求失败 ");
+        if (fail) fail(nullptr, error.localizedDescription);
+      });
+}
+
+void KpNetwork::GETTextWithURL(const std::string& path, const Value& fields,
+                               std::function<void(const std::string&)> complite, FailBlock fail) {
+  sendRequest(
+      Method::GET, path, fields, HTTPResponseSerializer::Mode::Raw,
+      [complite](const HTTPResponse& response, const Value&) {
+        if (complite) complite(response.body);
       },
       [fail](const HTTPError& error) {
         NSLog("请求失败 ");

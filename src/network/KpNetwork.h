@@ -26,6 +26,11 @@ class KpNetwork {
   // The same POST. On failure: fail(null, description), nothing logged.
   static void POSTWithURL(const std::string& path, const Value& fields, CompliteBlock complistBlock,
                           FailBlock fail);
+  // The same GET, its reply handed over as the text that came (a 2xx reply whatever its type):
+  // for a caller that reads a long reply a part at a time. On failure: logs "请求失败 ", then
+  // fail(null, description).
+  static void GETTextWithURL(const std::string& path, const Value& fields,
+                             std::function<void(const std::string& text)> complite, FailBlock fail);
   // GET with the common fields alone. On failure: complite(null), then logs "请求失败".
   static void GETWeekWithURL(const std::string& path, CompliteBlock complite);
 

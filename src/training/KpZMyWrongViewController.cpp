@@ -5,6 +5,7 @@
 #include "classify/ProgressHUD_Toast.h"
 #include "network/KpNetwork.h"
 #include "training/FollowUpNib.h"
+#include "training/LoadingReply.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
@@ -50,27 +51,12 @@ void KpZMyWrongViewController::loadView() {
 
 void KpZMyWrongViewController::viewDidLoad() {
   UIViewController::viewDidLoad();
-  ProgressHUD_Toast::showMessage("", view());
-  std::weak_ptr<KpZMyWrongViewController> weak = self();
-  KpNetwork::POSTWithURL(
-      "/Examination/ShowStudentExaminationKnowlegePointCategoryQuestions",
+  postUnderLoadingToast<KpZMyWrongViewController>(
+      self(), "/Examination/ShowStudentExaminationKnowlegePointCategoryQuestions",
       Value{{"studentExaminationId", StudentExaminationId}, {"KnowledgePointCategoryID", KnowledgePointCategoryID}},
-      [weak](const Value& reply) {
-        auto s = weak.lock();
-        if (!s) return;
-        ProgressHUD_Toast::hideHUDForView(s->view());
-        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
-          ProgressHUD_Toast::showError(valueFor(reply, "message"));
-          return;
-        }
-        s->dataSource = WrongNum::initWithDictionary(valueFor(reply, "data")).studentExaminationQuestionList;
-        s->GetBtn();
-      },
-      [weak](const Value&, const std::string&) {
-        auto s = weak.lock();
-        if (!s) return;
-        ProgressHUD_Toast::hideHUDForView(s->view());
-        ProgressHUD_Toast::showError("加载失败");
+      [](KpZMyWrongViewController& s, const Value& data) {
+        s.dataSource = WrongNum::initWithDictionary(data).studentExaminationQuestionList;
+        s.GetBtn();
       });
 }
 

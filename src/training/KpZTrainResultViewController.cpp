@@ -9,6 +9,7 @@
 #include "network/KpNetwork.h"
 #include "buttons/KpZ_Button.h"
 #include "training/KpZImproveCell.h"
+#include "training/LoadingReply.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
@@ -206,32 +207,17 @@ void KpZTrainResultViewController::viewWillAppear(bool animated) {
 }
 
 void KpZTrainResultViewController::netWork() {
-  ProgressHUD_Toast::showMessage("", view());
-  std::weak_ptr<KpZTrainResultViewController> weak = self();
-  KpNetwork::POSTWithURL(
-      "/Examination/ShowSubmitStudentExamination", Value{{"studentExaminationId", studentExaminationId}},
-      [weak](const Value& reply) {
-        auto s = weak.lock();
-        if (!s) return;
-        ProgressHUD_Toast::hideHUDForView(s->view());
-        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
-          ProgressHUD_Toast::showError(valueFor(reply, "message"));
-          return;
-        }
-        s->result = KpZResult::initWithDictionary(valueFor(reply, "data"));
+  postUnderLoadingToast<KpZTrainResultViewController>(
+      self(), "/Examination/ShowSubmitStudentExamination", Value{{"studentExaminationId", studentExaminationId}},
+      [](KpZTrainResultViewController& s, const Value& data) {
+        s.result = KpZResult::initWithDictionary(data);
         char score[32];
-        std::snprintf(score, sizeof score, "%.1f", s->result->score);
-        s->resultLabel->setText(score);
-        s->studentNameLabel->setText(s->result->studentName);
-        s->timeLabel->setText(s->result->createdDateTime);
-        s->tableView->reloadData();
-        if (s->directExercise == "17") s->buildGrid();
-      },
-      [weak](const Value&, const std::string&) {
-        auto s = weak.lock();
-        if (!s) return;
-        ProgressHUD_Toast::hideHUDForView(s->view());
-        ProgressHUD_Toast::showError("加载失败");
+        std::snprintf(score, sizeof score, "%.1f", s.result->score);
+        s.resultLabel->setText(score);
+        s.studentNameLabel->setText(s.result->studentName);
+        s.timeLabel->setText(s.result->createdDateTime);
+        s.tableView->reloadData();
+        if (s.directExercise == "17") s.buildGrid();
       });
 }
 

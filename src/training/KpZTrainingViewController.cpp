@@ -112,14 +112,11 @@ void KpZTrainingViewController::viewDidLoad() {
   pager_->onLeave = [weak](int) { if (auto s = weak.lock()) s->stop(); };
 
   ProgressHUD_Toast::showMessage("", view());
-  KpNetwork::GETWithURL(
-      "/Examination/ET", fields, [weak](const Value& reply) { if (auto s = weak.lock()) s->etReply(reply); },
+  // A paper may hold many groups: its text is read a group at a time, as pages come near.
+  KpNetwork::GETTextWithURL(
+      "/Examination/ET", fields, [weak](const std::string& text) { if (auto s = weak.lock()) s->etReplyText(text); },
       [weak](const Value&, const std::string&) {
-        auto s = weak.lock();
-        if (!s) return;
-        s->examRequestDone = true;
-        ProgressHUD_Toast::hideHUDForView(s->view());
-        ProgressHUD_Toast::showError("加载失败");
+        if (auto s = weak.lock()) s->requestFailed();
       });
 
   auto& center = NSNotificationCenter::defaultCenter();
@@ -132,7 +129,16 @@ void KpZTrainingViewController::viewDidLoad() {
   if (musicOn()) pager_->startPlaylist();
 }
 
-void KpZTrainingViewController::etReply(const Value& reply) {
+void KpZTrainingViewController::requestFailed() {
+  examRequestDone = true;
+  ProgressHUD_Toast::hideHUDForView(view());
+  ProgressHUD_Toast::showError("加载失败");
+}
+
+void KpZTrainingViewController::etReplyText(std::string text) {
+  auto read = KpZTestTrain::initWithReplyText(std::move(text));
+  if (!read) return requestFailed();
+  const Value& reply = read->reply;
   examRequestDone = true;
   ProgressHUD_Toast::hideHUDForView(view());
   if (!KpReply::succeeded(reply)) {
@@ -148,8 +154,9 @@ void KpZTrainingViewController::etReply(const Value& reply) {
   }
   const Value& data = valueFor(reply, "data");
   if (boolValue(valueFor(data, "RedoQuestionsDiscourse"))) {
-    // The passage page plays a passage; this screen only hands over.
-    auto page = KpScreenSlots::make("KpYuPianController", Value{{"data", data}});
+    // The passage page plays a passage; this screen only hands over, the whole reply's data.
+    const Value whole = parseJSON(*read->text).value_or(Value());
+    auto page = KpScreenSlots::make("KpYuPianController", Value{{"data", valueFor(whole, "data")}});
     if (page && navigationController()) navigationController()->pushViewController(page, false);
     return;
   }
@@ -161,8 +168,7 @@ void KpZTrainingViewController::etReply(const Value& reply) {
   }
   const int groupIndex = intValue(valueFor(data, "GroupIndex"));
   if (pager_->titleRightButton) pager_->titleRightButton->setUserInteractionEnabled(true);
-  testTrain_ = KpZTestTrain::initWithDictionary(data);
-  mywrittenarray.clear();
+  testTrain_ = std::move(read->test);
   countStoredAnswers();
   std::weak_ptr<KpZTrainingViewController> weak = self();
   KpZAnswerSender::shared().listen(self(), [weak](const KpZAnswerSender::Delivery& delivery) {
@@ -205,7 +211,7 @@ void KpZTrainingViewController::pageBuilt(std::size_t i, const std::shared_ptr<U
 
 void KpZTrainingViewController::calculateSelectedIndex(int page) {
   if (!testTrain_ || page < 0 || page >= static_cast<int>(testTrain_->questionGroupListArray.size())) return;
-  const auto& group = testTrain_->questionGroupListArray[static_cast<std::size_t>(page)];
+  const auto& group = groupAt(static_cast<std::size_t>(page));
   if (pager_->tiMuLabel) pager_->tiMuLabel->setText(KpZGroupPager::groupTitle(group.questionStemType, page + 1));
   pager_->topLabel->setText(std::to_string(page + 1) + "/" + std::to_string(testTrain_->questionGroupListArray.size()));
 }

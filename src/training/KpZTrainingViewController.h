@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,12 +64,17 @@ class KpZTrainingViewController : public UIViewController, public KpZAnswerTarge
   void stop();
   void playVideo(const std::shared_ptr<UIControl>& sender);
 
-  // What the exam reply does (the request's completion): the refusal's toast, the passage
-  // handover, or the paper's pages built and the clock started.
-  void etReply(const Value& reply);
+  // What the exam reply's text does (the request's completion): the refusal's toast, the passage
+  // handover, or the paper's pages built and the clock started. The groups are read as their
+  // pages come near; text that is no JSON object fails as the request does ("加载失败").
+  void etReplyText(std::string text);
 
-  // State read by tests and the reading view.
-  std::optional<KpZTestTrain> testTrain() const { return testTrain_; }
+  // State read by tests and the reading view: the test with every group read.
+  std::optional<KpZTestTrain> testTrain() const {
+    auto test = testTrain_;
+    if (test) test->readAllGroups();
+    return test;
+  }
   long long totalQuestions() const { return testTrain_ ? testTrain_->totalQuestions : 0; }
   bool viewShouldShow = true;
   // Whether the exam request has been answered (or has failed).
@@ -84,6 +90,7 @@ class KpZTrainingViewController : public UIViewController, public KpZAnswerTarge
   void leftBarButtonClick();
   void rightBarButtonClick();
   void submitConfirmed();
+  void requestFailed();
   void buildPages();
   void pageBuilt(std::size_t index, const std::shared_ptr<UIView>& page, double topY);
   void startClock();
@@ -124,8 +131,13 @@ class KpZTrainingViewController : public UIViewController, public KpZAnswerTarge
   // Lowers the count of unanswered questions once per question (by its id) and never below 0.
   void countAnswered(const KpZTestTrainQuestion& q);
   // A resumed attempt's count leaves out what the pupil answered before: those are counted. An
-  // answer kept on the device that the server has not stored yet lowers the count itself.
+  // answer kept on the device that the server has not stored yet lowers the count itself (every
+  // group is read for it only when the device keeps answers).
   void countStoredAnswers();
+  // The group of page `p`, read when first asked for; the answers the server holds for it are
+  // noted then (as answered, and to show on its page).
+  const KpZTestTrainGroup& groupAt(std::size_t p);
+  void noteStoredAnswers(const KpZTestTrainGroup& group);
 
   std::optional<KpZTestTrain> testTrain_;
   std::shared_ptr<KpZGroupPager> pager_;
@@ -134,7 +146,7 @@ class KpZTrainingViewController : public UIViewController, public KpZAnswerTarge
   bool submitting_ = false;
   bool left_ = false;
   std::map<std::string, std::string> indexWithVideoDic;
-  std::vector<std::string> mywrittenarray;
+  std::set<std::string> mywrittenarray;  // questions counted as answered, by questionId
   std::shared_ptr<UIView> selectview;
   double lasty = 0;
   int listenCount = 0;
@@ -143,5 +155,6 @@ class KpZTrainingViewController : public UIViewController, public KpZAnswerTarge
   std::map<const UIView*, std::size_t> pageOfView_;
   // Answers the server holds, by studentExaminationQuestionId, as they went out.
   std::map<std::string, std::vector<std::string>> given_;
+  std::vector<bool> noted_;  // by page: whether its group's stored answers are noted
   bool closedElsewhere_ = false;
 };

@@ -51,19 +51,19 @@ const KpZTestTrainGroup* KpZTrainingViewController::groupOf(const std::shared_pt
 }
 
 void KpZTrainingViewController::countAnswered(const KpZTestTrainQuestion& q) {
-  if (std::find(mywrittenarray.begin(), mywrittenarray.end(), q.questionId) != mywrittenarray.end()) return;
-  mywrittenarray.push_back(q.questionId);
+  if (!mywrittenarray.insert(q.questionId).second) return;
   if (testTrain_ && testTrain_->totalQuestions > 0) --testTrain_->totalQuestions;
 }
 
 namespace {
 
 // The answers the server reports it holds for a question, in the form they went out. A chip on
-// the one blank of a sentence is stored without saying which: the right one is known when the
-// question was scored right.
+// the one blank of a sentence is the question's own answer; a reply that leaves it out still
+// tells the right one when the question was scored right.
 std::vector<std::string> storedAnswers(const KpZTestTrainQuestion& q) {
   std::vector<std::string> out;
   if (q.isDrag == 1) {
+    if (q.questionType == 1 && !q.myAnswer.empty()) return {KpZJudging::dragAnswer(q.myAnswer)};
     for (const auto& option : q.questionAnswerListArray) {
       if (q.questionType == 3 && !option.myAnswer.empty()) {
         out.push_back(KpZJudging::dragAnswer(option.questionAnswerId, std::strtoll(option.myAnswer.c_str(), nullptr, 10)));
@@ -83,21 +83,34 @@ std::vector<std::string> storedAnswers(const KpZTestTrainQuestion& q) {
 }  // namespace
 
 void KpZTrainingViewController::countStoredAnswers() {
-  if (!testTrain_) return;
+  mywrittenarray.clear();
   given_.clear();
-  for (const auto& group : testTrain_->questionGroupListArray) {
-    for (const auto& q : group.qusetionListArray) {
-      auto stored = storedAnswers(q);
-      const bool answered = q.state == 1 || !stored.empty();
-      if (!stored.empty()) given_[q.studentExaminationQuestionId] = std::move(stored);
-      if (std::find(mywrittenarray.begin(), mywrittenarray.end(), q.questionId) != mywrittenarray.end()) continue;
-      if (answered) {
-        mywrittenarray.push_back(q.questionId);
-      } else if (KpZAnswerSender::shared().keeps(q.studentExaminationQuestionId)) {
-        // Answered on this device, not yet on the server: the server's count still holds it.
-        countAnswered(q);
-      }
+  noted_.assign(testTrain_ ? testTrain_->questionGroupListArray.size() : 0, false);
+  const auto kept = KpZAnswerSender::shared().keptQuestionIds();
+  if (!testTrain_ || kept.empty()) return;
+  for (std::size_t p = 0; p < noted_.size(); ++p) {
+    for (const auto& q : groupAt(p).qusetionListArray) {
+      // Answered on this device, not yet on the server: the server's count still holds it.
+      if (kept.count(q.studentExaminationQuestionId)) countAnswered(q);
     }
+  }
+}
+
+const KpZTestTrainGroup& KpZTrainingViewController::groupAt(std::size_t p) {
+  const auto& group = testTrain_->group(p);
+  if (p < noted_.size() && !noted_[p]) {
+    noted_[p] = true;
+    noteStoredAnswers(group);
+  }
+  return group;
+}
+
+void KpZTrainingViewController::noteStoredAnswers(const KpZTestTrainGroup& group) {
+  for (const auto& q : group.qusetionListArray) {
+    auto stored = storedAnswers(q);
+    const bool answered = q.state == 1 || !stored.empty();
+    if (!stored.empty()) given_[q.studentExaminationQuestionId] = std::move(stored);
+    if (answered) mywrittenarray.insert(q.questionId);
   }
 }
 
@@ -120,7 +133,7 @@ std::shared_ptr<UIView> KpZTrainingViewController::erJiScrollerViewwithInteger(s
     wrapper->addSubview(audioURLBtn[key]);
   }
   pager_->addSwipes(wrapper);
-  showAnswersIn(wrapper, testTrain_->questionGroupListArray[p]);
+  showAnswersIn(wrapper, groupAt(p));
   return wrapper;
 }
 
@@ -143,7 +156,7 @@ std::shared_ptr<UIButton> KpZTrainingViewController::listenButton(std::size_t p,
 }
 
 std::shared_ptr<UIView> KpZTrainingViewController::isScrollerViewWithInteger(std::size_t p) {
-  const auto& group = testTrain_->questionGroupListArray[p];
+  const auto& group = groupAt(p);
   const double W = screenW();
   // The first page names its group when the test opens on it (not when it is built later on the way back).
   if (p == 0 && pager_->currentPage == 0 && pager_->tiMuLabel) {
@@ -459,12 +472,17 @@ void KpZTrainingViewController::answerEnded(const KpZAnswerSender::Delivery& del
   if (!testTrain_ || closedElsewhere_) return;
   const KpZTestTrainQuestion* question = nullptr;
   std::size_t page = 0;
-  for (std::size_t p = 0; p < testTrain_->questionGroupListArray.size() && !question; ++p) {
-    for (const auto& q : testTrain_->questionGroupListArray[p].qusetionListArray) {
-      if (!q.studentExaminationQuestionId.empty() && q.studentExaminationQuestionId == delivery.questionId) {
-        question = &q;
-        page = p;
-        break;
+  // The groups read so far hold the questions answered on this screen; the rest are read only
+  // for an answer kept from before that none of them holds.
+  for (const bool read : {true, false}) {
+    for (std::size_t p = 0; p < noted_.size() && !question; ++p) {
+      if (noted_[p] != read) continue;
+      for (const auto& q : groupAt(p).qusetionListArray) {
+        if (!q.studentExaminationQuestionId.empty() && q.studentExaminationQuestionId == delivery.questionId) {
+          question = &q;
+          page = p;
+          break;
+        }
       }
     }
   }
@@ -560,13 +578,7 @@ void KpZTrainingViewController::reopenQuestion(const KpZTestTrainQuestion& q, st
     }
   }
   // Counted as answered only while another answer of it stands.
-  if (known.empty()) {
-    auto it = std::find(mywrittenarray.begin(), mywrittenarray.end(), q.questionId);
-    if (it != mywrittenarray.end()) {
-      mywrittenarray.erase(it);
-      ++testTrain_->totalQuestions;
-    }
-  }
+  if (known.empty() && mywrittenarray.erase(q.questionId) != 0) ++testTrain_->totalQuestions;
 }
 
 void KpZTrainingViewController::move(const std::shared_ptr<UIGestureRecognizer>& g) {

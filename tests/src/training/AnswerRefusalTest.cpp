@@ -6,7 +6,6 @@
 #include "../study/StudyApi.h"
 #include "exam/KpZAnswerSender.h"
 #include "exam/KpZGroupPager.h"
-#include "foundation/NSNotificationCenter.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UIButton.h"
 #include "uikit/UINavigationController.h"
@@ -73,13 +72,7 @@ TEST_F(AnswerRefusalTest, AnAnswerRefusedForTheLogInWaitsForTheNextLogIn) {
   vc.reset();
   advance(3);  // the toast goes
 
-  nav()->popToRootViewControllerAnimated(false);
-  NSNotificationCenter::defaultCenter().postNotificationName("slideaction");
-  advance(0.3);
-  ASSERT_TRUE(driver.tap(UILocator::text("退出登录")));
-  advance(0.5);
-  ASSERT_TRUE(driver.pressAlertButton("确定"));
-  advance(0.5);
+  logOut();
   logInAsPupil();
   auto again = openWeeklyTest();
   ASSERT_TRUE(again->testTrain());

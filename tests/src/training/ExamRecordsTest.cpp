@@ -68,6 +68,67 @@ TEST(ExamRecords, ListsKeepTheServersOrderAndNullsGiveEmptyLists) {
   EXPECT_EQ(question.answerList[0].content, "c");
 }
 
+// A test read from its reply's text reads each group when it is asked for, to the same records
+// as a reply decoded whole; text with brackets and quotes inside strings does not mislead it.
+TEST(ExamRecords, AReplysTextIsReadAGroupAtATime) {
+  // A long stem whose quotes, backslashes, brackets and commas fall at every place of a block.
+  std::string stem;
+  for (int i = 0; i < 40; ++i) stem += std::string(static_cast<std::size_t>(i % 7), 'x') + "\"]},[{\\";
+  const Value data{{"StudentExaminationId", "77"},
+                   {"TotalQuestions", 3},
+                   {"GroupIndex", 1},
+                   {"apiQuestionGroupList",
+                    {{{"QuestionStemType", 5}, {"QuestionStemContent", stem}, {"apiQuestionList", {{{"QuestionContent", "q1"}}}}},
+                     nullptr,
+                     {{"QuestionStemType", "13"},
+                      {"apiQuestionList",
+                       {{{"QuestionContent", "}]\\"}, {"apiQuestionAnswerList", {{{"Content", "x"}}, {{"Content", "y"}}}}}}}}}},
+                   {"After", "the list"}};
+  const Value reply{{"code", 0}, {"data", data}};
+  auto read = KpZTestTrain::initWithReplyText(reply.dump(2));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->reply["data"]["apiQuestionGroupList"], Value::array());
+  EXPECT_EQ(read->reply["data"]["After"], "the list");
+  EXPECT_EQ(read->reply["data"]["GroupIndex"], 1);
+  auto& test = read->test;
+  EXPECT_EQ(test.studentExaminationId, "77");
+  ASSERT_EQ(test.questionGroupListArray.size(), 3u);
+  EXPECT_FALSE(test.groupRead(0) || test.groupRead(1) || test.groupRead(2));
+  EXPECT_EQ(test.group(2).questionStemType, 13);
+  EXPECT_TRUE(test.groupRead(2));
+  EXPECT_FALSE(test.groupRead(0));
+
+  test.readAllGroups();
+  const auto whole = KpZTestTrain::initWithDictionary(data);
+  for (std::size_t g = 0; g < 3; ++g) {
+    const auto& lazy = test.questionGroupListArray[g];
+    const auto& eager = whole.questionGroupListArray[g];
+    EXPECT_EQ(lazy.questionStemType, eager.questionStemType) << g;
+    EXPECT_EQ(lazy.questionStemContent, eager.questionStemContent) << g;
+    ASSERT_EQ(lazy.qusetionListArray.size(), eager.qusetionListArray.size()) << g;
+    for (std::size_t q = 0; q < lazy.qusetionListArray.size(); ++q) {
+      EXPECT_EQ(lazy.qusetionListArray[q].questionContent, eager.qusetionListArray[q].questionContent);
+      EXPECT_EQ(lazy.qusetionListArray[q].questionAnswerListArray.size(), eager.qusetionListArray[q].questionAnswerListArray.size());
+    }
+  }
+  EXPECT_EQ(*read->text, reply.dump(2));
+  auto compact = KpZTestTrain::initWithReplyText(reply.dump());
+  ASSERT_TRUE(compact);
+  ASSERT_EQ(compact->test.questionGroupListArray.size(), 3u);
+  EXPECT_EQ(compact->test.group(0).questionStemContent, stem);
+  EXPECT_EQ(compact->test.group(2).qusetionListArray.at(0).questionContent, "}]\\");
+
+  // A reply without groups is read whole; text that is no JSON object, or breaks off, is no reply.
+  auto plain = KpZTestTrain::initWithReplyText(R"({"code":1,"message":"暂无试题","data":null})");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->reply["message"], "暂无试题");
+  EXPECT_TRUE(plain->test.questionGroupListArray.empty());
+  for (const char* broken : {"<html>", "", "[1,2]", R"({"data":{"apiQuestionGroupList":[{"a":1},)",
+                             R"({"data":{"apiQuestionGroupList":[{"a":"]"}]})"}) {
+    EXPECT_FALSE(KpZTestTrain::initWithReplyText(broken)) << broken;
+  }
+}
+
 TEST(ExamRecords, ResultsAndFollowUps) {
   const Value points = {{{"KnowledgePointCategoryId", "KPC001"}, {"KnowledgePointCategoryName", "一般现在时"}}};
   for (const Value& model : {Value(nullptr), Value{{"studentExaminationQuestionList", nullptr}}}) {

@@ -6,6 +6,7 @@
 
 #include "exam/KpZAnswerSender.h"
 #include "support/KpScreenSlots.h"
+#include "foundation/NSNotificationCenter.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
 #include "training/KpTrainingScreens.h"
@@ -49,6 +50,16 @@ std::shared_ptr<KpZTrainingViewController> TrainingTest::openTraining(const Valu
     if (vc->testTrain()) advance(1.1);
   }
   return vc;
+}
+
+void TrainingTest::logOut() {
+  nav()->popToRootViewControllerAnimated(false);
+  NSNotificationCenter::defaultCenter().postNotificationName("slideaction");
+  advance(0.3);
+  ASSERT_TRUE(driver.tap(UILocator::text("退出登录")));
+  advance(0.5);
+  ASSERT_TRUE(driver.pressAlertButton("确定"));
+  advance(0.5);
 }
 
 std::shared_ptr<KpZTrainingViewController> TrainingTest::openWeeklyTest() {

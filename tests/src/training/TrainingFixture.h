@@ -37,6 +37,8 @@ class TrainingTest : public AppScreenTest {
   bool reveal(const std::string& text);
   // With `fromTop`, the view is scrolled to that many points below the scroller's top.
   bool revealView(const std::shared_ptr<UIView>& view, double fromTop = -1);
+  // Logs the pupil out through the side menu's "退出登录", from the shell's first screen.
+  void logOut();
   // Finishes every pending animation and toast.
   void finishAnimations() { advance(1.1); }
 };

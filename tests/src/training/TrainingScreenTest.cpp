@@ -400,15 +400,6 @@ TEST_F(TrainingScreenTest, KeptAnswersGoOutOnlyUnderTheirOwnPupil) {
   cutNetwork(false);
   vc.reset();
 
-  auto logOut = [&] {
-    nav()->popToRootViewControllerAnimated(false);
-    NSNotificationCenter::defaultCenter().postNotificationName("slideaction");
-    advance(0.3);
-    ASSERT_TRUE(driver.tap(UILocator::text("退出登录")));
-    advance(0.5);
-    ASSERT_TRUE(driver.pressAlertButton("确定"));
-    advance(0.5);
-  };
   // Distinct writes of the answer to `id`: one sent again by the client keeps its key.
   auto answersSentWith = [&](std::size_t from, const std::string& id) {
     std::set<std::string> keys;

@@ -39,6 +39,18 @@ class WeeklyTestTest : public TrainingTest {
     driver.swipe(SwipeDirection::Left, UILocator::at(CGPointMake(187, 250)), 120);
     finishAnimations();
   }
+  // Once the server has taken every answer given, the app is killed and the test opened again.
+  std::shared_ptr<KpZTrainingViewController> reopenOnceStored(std::shared_ptr<KpZTrainingViewController>& vc) {
+    if (!runUntil([] { return !KpZAnswerSender::shared().isSending(); }) ||
+        KpZAnswerSender::shared().pendingCount() != 0) {
+      ADD_FAILURE() << "answers still kept: " << KpZAnswerSender::shared().pendingCount();
+      return nullptr;
+    }
+    vc.reset();
+    restart();
+    if (!runUntil([this] { return shell() != nullptr; }, 20)) return nullptr;
+    return openWeeklyTest();
+  }
   std::shared_ptr<UIButton> buttonTitled(const std::string& title) {
     reveal(title);
     return std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text(title)));
@@ -282,14 +294,27 @@ TEST_F(WeeklyTestTest, StoredAnswersShowOnTheirQuestionsAfterARestart) {
   ASSERT_TRUE(vc->testTrain());
   const long long total = vc->totalQuestions();
   answerEveryKind();
-  ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
-  ASSERT_EQ(KpZAnswerSender::shared().pendingCount(), 0u);
-  vc.reset();
-  restart();
-  ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
-  auto again = openWeeklyTest();
-  ASSERT_TRUE(again->testTrain());
+  auto again = reopenOnceStored(vc);
+  ASSERT_TRUE(again && again->testTrain());
   expectEveryKindShown(again, total);
+}
+
+// A chip put on the wrong word of a sentence with one blank shows there again: the paper names
+// the chip the pupil chose.
+TEST_F(WeeklyTestTest, AStoredWrongChipOnTheOneBlankShowsAfterARestart) {
+  auto vc = openWeeklyTest();
+  ASSERT_TRUE(vc->testTrain());
+  const long long total = vc->totalQuestions();
+  for (int i = 0; i < 2; ++i) nextPage();
+  dragChip("banana", 1);
+  auto again = reopenOnceStored(vc);
+  ASSERT_TRUE(again && again->testTrain());
+  EXPECT_EQ(again->totalQuestions(), total - 1);
+  for (int i = 0; i < 2; ++i) nextPage();
+  EXPECT_TRUE(driver.hasText("I have an banana in my bag."));
+  EXPECT_FALSE(std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text("banana")))->isEnabled());
+  EXPECT_FALSE(std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text("apple")))->isSelected());
+  shot("training-shown-wrong-chip");
 }
 
 void WeeklyTestTest::answerEveryKind() {
