@@ -124,6 +124,7 @@ TEST_F(GstPlaybackTest, MoviePlayerStreamsAndFinishes) {
 
 // A short MJPEG clip made with GStreamer's own test source.
 bool makeClip(const std::string& path) {
+  gst_init(nullptr, nullptr);  // the backend starts GStreamer only with its first pipeline
   std::string description = "videotestsrc num-buffers=5 ! video/x-raw,width=64,height=48,framerate=10/1 ! jpegenc ! "
                             "avimux ! filesink location=\"" + path + "\"";
   GError* error = nullptr;
