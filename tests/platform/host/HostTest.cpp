@@ -117,6 +117,17 @@ class HostTest : public KpTest {
     env.set("SDL_RENDER_DRIVER", "software");
     env.set("SDL_FRAMEBUFFER_ACCELERATION", "0");
   }
+  // A private X server with SDL pointed at it, for as long as the test runs; no display when
+  // none could be started (the test is then skipped).
+  struct PrivateDisplay {
+    XvfbServer xvfb;
+    EnvGuard env;
+    PrivateDisplay() {
+      if (!xvfb.display().empty()) useServer(env, xvfb);
+    }
+    const std::string& display() const { return xvfb.display(); }
+    const std::string& why() const { return xvfb.why(); }
+  };
   // Opens the host's window at one pixel a point and binds the app to it.
   static ::testing::AssertionResult openWindow(DesktopHost& host) {
     DesktopHost::Options options;
@@ -171,10 +182,8 @@ class HostTest : public KpTest {
 };
 
 TEST_F(HostTest, ClickInTheRealWindowTapsTheButtonAndTheWindowShowsTheScreen) {
-  XvfbServer xvfb;
+  PrivateDisplay xvfb;
   if (xvfb.display().empty()) GTEST_SKIP() << "no X server for the window test: " << xvfb.why();
-  EnvGuard env;
-  useServer(env, xvfb);
 
   makeScreen();
   DesktopHost host;
@@ -256,10 +265,8 @@ TEST_F(HostTest, ClickInTheRealWindowTapsTheButtonAndTheWindowShowsTheScreen) {
 }
 
 TEST_F(HostTest, TheWindowTurnsForALandscapeScreenAndBack) {
-  XvfbServer xvfb;
+  PrivateDisplay xvfb;
   if (xvfb.display().empty()) GTEST_SKIP() << "no X server for the window test: " << xvfb.why();
-  EnvGuard env;
-  useServer(env, xvfb);
 
   // A screen that turns itself as the video player does: its root view a quarter turn clockwise
   // over the upright window, laid out 667 x 375, with a blue button at its top left and a red
@@ -479,10 +486,8 @@ TEST(DesktopHostSleepTest, SleepsUntilTheFirstThingDue) {
 // reply or a media event arrives) and a timer each wake it. A sleep that nothing ends would
 // hang the step: a watchdog ends it after a long while and the test fails.
 TEST_F(HostTest, TheWindowAtRestSleepsUntilSomethingWakesIt) {
-  XvfbServer xvfb;
+  PrivateDisplay xvfb;
   if (xvfb.display().empty()) GTEST_SKIP() << "no X server for the window test: " << xvfb.why();
-  EnvGuard env;
-  useServer(env, xvfb);
   makeScreen();
   DesktopHost host;
   ASSERT_TRUE(openWindow(host));
