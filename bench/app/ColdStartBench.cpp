@@ -5,8 +5,10 @@
 //   choice  kp-app --headless on a fresh data folder: the pupil/teacher choice,
 //   shell   kp-app --headless with a stored log-in: the automatic log-in against the demo server
 //           on loopback, up to the drawn side-menu shell.
-// Each is run --runs times (default 9); the median is reported beside the floor.
-//   kp-bench-coldstart [--runs N] [--keep DIR]
+// Each is run --runs times (default 9), in turn (floor, choice, shell, floor, ...); the median
+// and the worst are reported beside the floor's. --app names another build of kp-app (an older
+// one, say) whose choice and shell runs are taken in the same turns, for before and after.
+//   kp-bench-coldstart [--runs N] [--keep DIR] [--app PATH]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -86,6 +88,20 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+double worst(const std::vector<double>& v) {
+  if (std::find(v.begin(), v.end(), -1.0) != v.end()) return -1;
+  return v.empty() ? -1 : *std::max_element(v.begin(), v.end());
+}
+
+// Each run's own ratio to the floor run just before it (the machine's speed drifts less
+// within one turn than across the whole call).
+std::vector<double> ratios(const std::vector<double>& runs, const std::vector<double>& floor) {
+  std::vector<double> out;
+  for (std::size_t i = 0; i < runs.size() && i < floor.size(); ++i)
+    out.push_back(runs[i] > 0 && floor[i] > 0 ? runs[i] / floor[i] : -1);
+  return out;
+}
+
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 struct Server {
@@ -113,15 +129,17 @@ Server startServer(const std::string& dir) {
 
 int main(int argc, char** argv) {
   int runs = 9;
-  std::string keep;
+  std::string keep, other;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--keep" && i + 1 < argc) {
       keep = argv[++i];
+    } else if (a == "--app" && i + 1 < argc) {
+      other = argv[++i];
     } else {
-      std::cerr << "usage: " << argv[0] << " [--runs N] [--keep DIR]\n";
+      std::cerr << "usage: " << argv[0] << " [--runs N] [--keep DIR] [--app PATH]\n";
       return 2;
     }
   }
@@ -164,29 +182,43 @@ int main(int argc, char** argv) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::cerr << "log-in run failed (see " << log << ")\n";
   }
 
-  std::vector<double> floor, choice, shell;
+  struct App {
+    std::string path, name;
+    std::vector<double> choice, shell;
+  };
+  std::vector<App> apps = {{KP_APP_PATH, "this build", {}, {}}};
+  if (!other.empty()) apps.push_back({other, other, {}, {}});
+  std::vector<double> floor;
   for (int i = 0; i < runs; ++i) {
     floor.push_back(timeToFrame({KP_FLOOR_PATH, dir + "/floor.png"}, dir + "/floor.png", log));
-    const std::string fresh = dir + "/fresh";
-    fs::remove_all(fresh);
-    choice.push_back(timeToFrame({KP_APP_PATH, "--headless", "--script", dir + "/choice.txt", "--out", dir,
-                                  "--data-dir", fresh, "--api", api},
-                                 dir + "/choice.png", log));
-    shell.push_back(timeToFrame({KP_APP_PATH, "--headless", "--script", dir + "/shell.txt", "--out", dir,
-                                 "--data-dir", stored, "--api", api},
-                                dir + "/shell.png", log));
+    for (auto& app : apps) {
+      const std::string fresh = dir + "/fresh";
+      fs::remove_all(fresh);
+      app.choice.push_back(timeToFrame({app.path, "--headless", "--script", dir + "/choice.txt", "--out", dir,
+                                        "--data-dir", fresh, "--api", api},
+                                       dir + "/choice.png", log));
+      app.shell.push_back(timeToFrame({app.path, "--headless", "--script", dir + "/shell.txt", "--out", dir,
+                                       "--data-dir", stored, "--api", api},
+                                      dir + "/shell.png", log));
+    }
   }
   ::kill(server.pid, SIGTERM);
   int status = 0;
   ::waitpid(server.pid, &status, 0);
 
-  const double f = median(floor), c = median(choice), s = median(shell);
-  std::printf("cold start, median of %d runs (ms)\n", runs);
-  std::printf("  floor  (same libraries, one frame)     %8.1f\n", f);
-  std::printf("  choice (first frame, fresh data)       %8.1f   %.2fx floor   target < 2x and < 400 ms: %s\n", c,
-              f > 0 ? c / f : 0, (f > 0 && c >= 0 && c < 2 * f && c < 400) ? "met" : "not met");
-  std::printf("  shell  (automatic log-in, loopback)    %8.1f   %.2fx floor   target < 1.5x: %s\n", s,
-              f > 0 ? s / f : 0, (f > 0 && s >= 0 && s < 1.5 * f) ? "met" : "not met");
+  bool allDrew = median(floor) >= 0;
+  std::printf("cold start to the first drawn frame, %d runs (ms): median, worst; ratio to the floor run beside it\n",
+              runs);
+  std::printf("  floor  (same libraries, one frame)     %8.1f %8.1f\n", median(floor), worst(floor));
+  for (const auto& app : apps) {
+    const std::vector<double> c = ratios(app.choice, floor), s = ratios(app.shell, floor);
+    std::printf("%s\n", app.name.c_str());
+    std::printf("  choice (first frame, fresh data)       %8.1f %8.1f   %.2fx (worst %.2fx)\n", median(app.choice),
+                worst(app.choice), median(c), worst(c));
+    std::printf("  shell  (automatic log-in, loopback)    %8.1f %8.1f   %.2fx (worst %.2fx)\n", median(app.shell),
+                worst(app.shell), median(s), worst(s));
+    allDrew = allDrew && median(app.choice) >= 0 && median(app.shell) >= 0;
+  }
   if (keep.empty()) fs::remove_all(dir);
-  return (f < 0 || c < 0 || s < 0) ? 1 : 0;
+  return allDrew ? 0 : 1;
 }

@@ -39,8 +39,10 @@ void NSUserDefaults::ensureLoaded() const {
 
 bool NSUserDefaults::writeLocked() const {
   // Bytes that are no UTF-8 are written as U+FFFD: a strict dump would throw and lose the write.
-  return NSFileManager::defaultManager().createFileAtPath(
+  const bool written = NSFileManager::defaultManager().createFileAtPath(
       path_, values_.dump(2, ' ', false, Value::error_handler_t::replace), 0600);
+  unsaved_ = !written;
+  return written;
 }
 
 Value NSUserDefaults::objectForKey(const std::string& key) const {
@@ -66,9 +68,12 @@ void NSUserDefaults::setObject(const Value& value, const std::string& key) {
     removeObjectForKey(key);
     return;
   }
+  Value stored = nullsToEmptyText(value);
   std::lock_guard<std::mutex> lock(mutex_);
   ensureLoaded();
-  values_[key] = nullsToEmptyText(value);
+  // The same value again changes nothing on disk: no write (and no wait for the disk).
+  if (auto it = values_.find(key); it != values_.end() && *it == stored) return;
+  values_[key] = std::move(stored);
   if (!writeLocked()) NSLog("user defaults: write failed");
 }
 
@@ -82,7 +87,8 @@ void NSUserDefaults::removeObjectForKey(const std::string& key) {
 bool NSUserDefaults::synchronize() {
   std::lock_guard<std::mutex> lock(mutex_);
   ensureLoaded();
-  return writeLocked();
+  // Every change is written as it is made; only one whose write failed is left to write.
+  return !unsaved_ || writeLocked();
 }
 
 Value NSUserDefaults::dictionaryRepresentation() const {

@@ -1,6 +1,7 @@
 #pragma once
 // User defaults: a dictionary of Values kept in <data folder>/defaults.json, written atomically
-// (mode 0600) on every change so that nothing is lost on a crash. The platform cannot keep nulls:
+// (mode 0600) on every change so that nothing is lost on a crash; setting a value a key already
+// holds writes nothing. The platform cannot keep nulls:
 // a null inside a stored dictionary or array is stored as "", and setting null removes the key.
 #include <mutex>
 #include <string>
@@ -34,4 +35,6 @@ class NSUserDefaults {
   mutable bool loaded_ = false;
   mutable std::string path_;
   mutable Value values_ = Value::object();
+  // A change whose write failed, for synchronize to try again.
+  mutable bool unsaved_ = false;
 };

@@ -1,9 +1,9 @@
 #include "GstAudioBackend.h"
 
 #include "GstAudioStream.h"
-#include "GstBusWatcher.h"
 
-GstAudioBackend::GstAudioBackend() { GstBusWatcher::shared(); }
+// GStreamer starts with the first pipeline, on the queue that makes pipelines.
+GstAudioBackend::GstAudioBackend() = default;
 
 std::shared_ptr<AudioStream> GstAudioBackend::makeStream(const AudioStreamOptions& options) {
   return std::make_shared<GstAudioStream>(options, audioSinkSetting());

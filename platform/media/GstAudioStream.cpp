@@ -5,8 +5,11 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -24,6 +27,34 @@ constexpr int kPlayFlagSoftVolume = 1 << 4;
 std::shared_ptr<DispatchQueue> teardownQueue() {
   static auto* queue = new std::shared_ptr<DispatchQueue>(DispatchQueue::serial("media.teardown"));
   return *queue;
+}
+
+// Pipelines are made here, in the order their loads came: starting GStreamer, loading its
+// plugins and finding a file's type take tens of milliseconds that the main thread does not wait
+// for (a screen's sound starts as the screen is drawn, not before).
+std::shared_ptr<DispatchQueue> makeQueue() {
+  static auto* queue = new std::shared_ptr<DispatchQueue>(DispatchQueue::serial("media.make"));
+  return *queue;
+}
+
+// Whether the file starts as a sound container or stream GStreamer can take: RIFF (wav), AIFF,
+// Ogg, FLAC, MP4/M4A, Matroska/WebM, ASF, AMR, Sun audio, an ID3 tag or an MPEG/AAC frame.
+bool startsAsSound(const std::string& path) {
+  unsigned char b[12] = {};
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  const std::size_t n = std::fread(b, 1, sizeof b, f);
+  std::fclose(f);
+  auto is = [&](std::size_t at, const char* magic) {
+    const std::size_t len = std::strlen(magic);
+    return n >= at + len && std::memcmp(b + at, magic, len) == 0;
+  };
+  if (is(0, "RIFF") || is(0, "RIFX") || is(0, "OggS") || is(0, "fLaC") || is(0, "ID3") || is(0, "#!AMR") ||
+      is(0, ".snd") || is(4, "ftyp") || (is(0, "FORM") && (is(8, "AIFF") || is(8, "AIFC"))))
+    return true;
+  if (n >= 4 && b[0] == 0x1A && b[1] == 0x45 && b[2] == 0xDF && b[3] == 0xA3) return true;  // Matroska
+  if (n >= 4 && b[0] == 0x30 && b[1] == 0x26 && b[2] == 0xB2 && b[3] == 0x75) return true;  // ASF
+  return n >= 2 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0;  // MPEG audio or ADTS frame sync
 }
 
 // Pipelines handed to the teardown queue and not yet down.
@@ -71,8 +102,17 @@ GstElement* makeAudioSink(const std::string& name) {
 
 struct GstStreamCore {
   std::mutex mutex;
+  // Told when the make queue has made the pipeline, or given up on it.
+  std::condition_variable madeChanged;
   GstElement* pipeline = nullptr;
   GSource* watch = nullptr;
+  // The make queue is done with this load (pipeline made, or failed).
+  bool made = false;
+  // The make queue is taking the new pipeline to paused: the stream's calls leave its state alone.
+  bool starting = false;
+  // The stream let go of this load: a pipeline made after it is taken down at once.
+  bool closed = false;
+  double volume = 1;
   bool prerolled = false;
   bool readySent = false;
   bool ended = false;
@@ -244,22 +284,27 @@ void GstAudioStream::teardown() {
     watch = core_->watch;
     core_->pipeline = nullptr;
     core_->watch = nullptr;
+    core_->closed = true;
   }
   {
     std::lock_guard<std::mutex> lock(core_->frameMutex);
     core_->frameReady = nullptr;
   }
-  GstBusWatcher::shared().remove(watch);
-  if (pipeline) {
-    // Keeps the core (the appsink callback's data) alive until the pipeline is down.
-    ++gTeardownsPending;
-    teardownQueue()->async([pipeline, core = core_] {
-      gst_element_set_state(pipeline, GST_STATE_NULL);
-      gst_object_unref(pipeline);
-      if (--gTeardownsPending == 0) tidyAfterTeardown();
-    });
-  }
+  takeDown(core_, pipeline, watch);
   core_.reset();
+}
+
+void GstAudioStream::takeDown(const std::shared_ptr<GstStreamCore>& core, GstElement* pipeline, GSource* watch) {
+  // A watch or pipeline exists only once the bus watcher (and GStreamer) has started.
+  if (watch) GstBusWatcher::shared().remove(watch);
+  if (!pipeline) return;
+  // Keeps the core (the appsink callback's data) alive until the pipeline is down.
+  ++gTeardownsPending;
+  teardownQueue()->async([pipeline, core] {
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    if (--gTeardownsPending == 0) tidyAfterTeardown();
+  });
 }
 
 void GstAudioStream::load(const std::string& url) {
@@ -270,35 +315,60 @@ void GstAudioStream::load(const std::string& url) {
   core_->emit = [weak, generation](AudioEvent event, std::string message) {
     postTo(weak, generation, event, std::move(message));
   };
+  core_->volume = volume_;
+  looksLikeSound_ = false;
 
-  std::string uri;
   std::string path = localPath(url);
-  if (isRemote(url)) {
-    uri = url;
-  } else if (!path.empty() && NSFileManager::defaultManager().fileExistsAtPath(path)) {
+  const bool remote = isRemote(url);
+  if (!remote && (path.empty() || !NSFileManager::defaultManager().fileExistsAtPath(path))) {
+    core_->failed = true;
+    core_->made = true;
+    post(AudioEvent::Failed, "cannot open " + url);
+    return;
+  }
+  if (!remote) looksLikeSound_ = startsAsSound(path);
+  if (options_.video) keepLargeBlocksInTheirOwnMappings();
+  if (frameHandler_) setFrameHandler(frameHandler_);
+  makeQueue()->async([core = core_, url, path, remote, video = options_.video, sinkName = sinkName_] {
+    makePipeline(core, remote ? url : path, remote, video, sinkName);
+  });
+}
+
+void GstAudioStream::makePipeline(const std::shared_ptr<GstStreamCore>& core, const std::string& where, bool remote,
+                                  bool video, const std::string& sinkName) {
+  auto giveUp = [&core](const std::string& why) {
+    std::unique_lock<std::mutex> lock(core->mutex);
+    const bool wasClosed = core->closed;
+    core->failed = true;
+    core->made = true;
+    auto emit = core->emit;
+    lock.unlock();
+    core->madeChanged.notify_all();
+    if (!wasClosed) emit(AudioEvent::Failed, why);
+  };
+  {
+    std::lock_guard<std::mutex> lock(core->mutex);
+    if (core->closed) {
+      core->made = true;
+      return;
+    }
+  }
+  auto& watcher = GstBusWatcher::shared();  // starts GStreamer the first time
+  std::string uri = remote ? where : std::string();
+  if (!remote) {
     GError* error = nullptr;
-    gchar* made = gst_filename_to_uri(path.c_str(), &error);
+    gchar* made = gst_filename_to_uri(where.c_str(), &error);
     if (made) uri = made;
     g_free(made);
     if (error) g_error_free(error);
   }
-  if (uri.empty()) {
-    core_->failed = true;
-    post(AudioEvent::Failed, "cannot open " + url);
-    return;
-  }
-
-  if (options_.video) keepLargeBlocksInTheirOwnMappings();
+  if (uri.empty()) return giveUp("cannot open " + where);
   GstElement* playbin = gst_element_factory_make("playbin", nullptr);
-  if (!playbin) {
-    core_->failed = true;
-    post(AudioEvent::Failed, "no playbin");
-    return;
-  }
-  int flags = kPlayFlagAudio | kPlayFlagSoftVolume | (options_.video ? kPlayFlagVideo : 0);
-  g_object_set(playbin, "uri", uri.c_str(), "flags", flags, "volume", volume_, nullptr);
-  g_object_set(playbin, "audio-sink", makeAudioSink(sinkName_), nullptr);
-  if (options_.video) {
+  if (!playbin) return giveUp("no playbin");
+  int flags = kPlayFlagAudio | kPlayFlagSoftVolume | (video ? kPlayFlagVideo : 0);
+  g_object_set(playbin, "uri", uri.c_str(), "flags", flags, nullptr);
+  g_object_set(playbin, "audio-sink", makeAudioSink(sinkName), nullptr);
+  if (video) {
     GstElement* appsink = gst_element_factory_make("appsink", nullptr);
     if (appsink) {
       GstCaps* caps = gst_caps_from_string("video/x-raw,format=RGBA");
@@ -306,36 +376,73 @@ void GstAudioStream::load(const std::string& url) {
       gst_caps_unref(caps);
       GstAppSinkCallbacks callbacks{};
       callbacks.new_sample = onNewSample;
-      gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, core_.get(), nullptr);
+      gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, core.get(), nullptr);
       g_object_set(playbin, "video-sink", appsink, nullptr);
     }
   }
-  if (frameHandler_) setFrameHandler(frameHandler_);
 
   GstBus* bus = gst_element_get_bus(playbin);
   {
-    std::lock_guard<std::mutex> lock(core_->mutex);
-    core_->pipeline = playbin;
-    core_->target = GST_STATE_PAUSED;
-    core_->watch = GstBusWatcher::shared().watch(bus, onBusMessage, new std::shared_ptr<GstStreamCore>(core_),
-                                                 freeCoreRef);
+    std::unique_lock<std::mutex> lock(core->mutex);
+    core->made = true;
+    if (core->closed) {
+      // Let go of while it was being made.
+      lock.unlock();
+      gst_object_unref(bus);
+      core->madeChanged.notify_all();
+      takeDown(core, playbin, nullptr);
+      return;
+    }
+    core->pipeline = playbin;
+    core->starting = true;
+    core->watch = watcher.watch(bus, onBusMessage, new std::shared_ptr<GstStreamCore>(core), freeCoreRef);
   }
   gst_object_unref(bus);
-  if (gst_element_set_state(playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
-    // The bus carries the error; it arrives as Failed.
+  // Outside the lock, as plugins load and the file's type is found here: the stream's calls
+  // meanwhile only note what they want (seeks wait for the preroll as they always do).
+  gst_element_set_state(playbin, GST_STATE_PAUSED);
+  {
+    std::lock_guard<std::mutex> lock(core->mutex);
+    core->starting = false;
+    if (core->pipeline) {
+      g_object_set(playbin, "volume", core->volume, nullptr);
+      if (core->target == GST_STATE_PLAYING) gst_element_set_state(playbin, GST_STATE_PLAYING);
+    }
   }
+  core->madeChanged.notify_all();
+}
+
+bool GstAudioStream::waitUntilMade(double timeout) const {
+  if (!core_) return false;
+  std::unique_lock<std::mutex> lock(core_->mutex);
+  core_->madeChanged.wait_for(lock, std::chrono::duration<double>(timeout), [this] { return core_->made; });
+  return core_->pipeline && !core_->failed;
 }
 
 bool GstAudioStream::waitUntilReady(double timeout) {
   if (!core_) return false;
+  {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    if (core_->failed) return false;
+  }
+  // A local sound is judged by how its file starts, without waiting for the pipeline: one that
+  // then cannot be decoded reports Failed.
+  if (!options_.video && !isRemote(url())) return looksLikeSound_;
+  return waitUntilPrerolled(timeout);
+}
+
+bool GstAudioStream::waitUntilPrerolled(double timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+  if (!waitUntilMade(timeout)) return false;
   GstElement* pipeline = nullptr;
   {
     std::lock_guard<std::mutex> lock(core_->mutex);
     if (core_->failed || !core_->pipeline) return false;
     pipeline = GST_ELEMENT(gst_object_ref(core_->pipeline));
   }
+  const double left = std::max(0.0, std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count());
   GstState state, pending;
-  GstStateChangeReturn r = gst_element_get_state(pipeline, &state, &pending, GstClockTime(timeout * GST_SECOND));
+  GstStateChangeReturn r = gst_element_get_state(pipeline, &state, &pending, GstClockTime(left * GST_SECOND));
   gst_object_unref(pipeline);
   bool ok = r == GST_STATE_CHANGE_SUCCESS || r == GST_STATE_CHANGE_NO_PREROLL;
   std::lock_guard<std::mutex> lock(core_->mutex);
@@ -346,29 +453,29 @@ bool GstAudioStream::waitUntilReady(double timeout) {
 void GstAudioStream::play() {
   if (!core_) return;
   std::lock_guard<std::mutex> lock(core_->mutex);
-  if (!core_->pipeline || core_->failed) return;
+  if (core_->failed) return;
   core_->target = GST_STATE_PLAYING;
-  if (!core_->buffering) gst_element_set_state(core_->pipeline, GST_STATE_PLAYING);
+  if (core_->pipeline && !core_->starting && !core_->buffering) gst_element_set_state(core_->pipeline, GST_STATE_PLAYING);
 }
 
 void GstAudioStream::pause() {
   if (!core_) return;
   std::lock_guard<std::mutex> lock(core_->mutex);
-  if (!core_->pipeline || core_->failed) return;
+  if (core_->failed) return;
   core_->target = GST_STATE_PAUSED;
-  gst_element_set_state(core_->pipeline, GST_STATE_PAUSED);
+  if (core_->pipeline && !core_->starting) gst_element_set_state(core_->pipeline, GST_STATE_PAUSED);
 }
 
 void GstAudioStream::stop() {
   if (!core_) return;
   std::lock_guard<std::mutex> lock(core_->mutex);
-  if (!core_->pipeline || core_->failed) return;
+  if (core_->failed) return;
   core_->target = GST_STATE_PAUSED;
   core_->ended = false;
   core_->pendingSeek = -1;
   core_->buffering = false;
   // Back to the start, paused: the pipeline stays prerolled so position and duration hold.
-  gst_element_set_state(core_->pipeline, GST_STATE_PAUSED);
+  if (core_->pipeline && !core_->starting) gst_element_set_state(core_->pipeline, GST_STATE_PAUSED);
   if (!core_->prerolled || !core_->seekNow(0)) core_->pendingSeek = 0;
 }
 
@@ -376,7 +483,7 @@ void GstAudioStream::seek(double seconds) {
   if (!core_) return;
   if (seconds < 0) seconds = 0;
   std::lock_guard<std::mutex> lock(core_->mutex);
-  if (!core_->pipeline || core_->failed) return;
+  if (core_->failed) return;
   core_->ended = false;
   if (!core_->prerolled || !core_->seekNow(seconds)) core_->pendingSeek = seconds;
 }
@@ -395,6 +502,13 @@ double GstAudioStream::position() const {
 
 double GstAudioStream::duration() const {
   if (!core_) return 0;
+  bool opening = false;
+  {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    opening = core_->duration <= 0 && !core_->prerolled && !core_->failed;
+  }
+  // A local sound's length is known once it is open: asked for early, it waits for that.
+  if (opening && !options_.video && !isRemote(url())) waitUntilPrerolled(5.0);
   std::lock_guard<std::mutex> lock(core_->mutex);
   if (core_->duration <= 0) core_->queryDuration();
   return core_->duration;
@@ -404,13 +518,14 @@ void GstAudioStream::setVolume(double volume) {
   volume_ = volume < 0 ? 0 : volume;
   if (!core_) return;
   std::lock_guard<std::mutex> lock(core_->mutex);
-  if (core_->pipeline) g_object_set(core_->pipeline, "volume", volume_, nullptr);
+  core_->volume = volume_;
+  if (core_->pipeline && !core_->starting) g_object_set(core_->pipeline, "volume", volume_, nullptr);
 }
 
 bool GstAudioStream::isPlaying() const {
   if (!core_) return false;
   std::lock_guard<std::mutex> lock(core_->mutex);
-  return core_->pipeline && core_->target == GST_STATE_PLAYING && !core_->ended && !core_->failed;
+  return core_->target == GST_STATE_PLAYING && !core_->ended && !core_->failed;
 }
 
 void GstAudioStream::setFrameHandler(FrameHandler handler) {

@@ -1,13 +1,18 @@
 #pragma once
 // A playbin for one sound. The pipeline and what the bus thread needs live in a shared core,
 // so a bus message that arrives while the stream is being destroyed finds a consistent state.
-// Pipelines are taken down on a queue of their own, never on the main thread.
+// Pipelines are made on a queue of their own and taken down on another, never on the main
+// thread: play, pause and volume asked for before the pipeline exists are applied when it is
+// made. A local sound is ready once its file is found and starts as a sound; one that then
+// cannot be decoded reports Failed.
 #include <memory>
 #include <string>
 
 #include "AudioStream.h"
 
 struct GstStreamCore;
+typedef struct _GstElement GstElement;
+typedef struct _GSource GSource;
 
 class GstAudioStream : public AudioStream {
  public:
@@ -28,10 +33,17 @@ class GstAudioStream : public AudioStream {
 
  private:
   void teardown();
+  // The make queue's work for one load.
+  static void makePipeline(const std::shared_ptr<GstStreamCore>& core, const std::string& where, bool remote,
+                           bool video, const std::string& sinkName);
+  static void takeDown(const std::shared_ptr<GstStreamCore>& core, GstElement* pipeline, GSource* watch);
+  bool waitUntilMade(double timeout) const;
+  bool waitUntilPrerolled(double timeout) const;
 
   AudioStreamOptions options_;
   std::string sinkName_;
   std::shared_ptr<GstStreamCore> core_;
   double volume_ = 1;
+  bool looksLikeSound_ = false;
   FrameHandler frameHandler_;
 };

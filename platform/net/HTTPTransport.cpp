@@ -69,8 +69,9 @@ class WorkerPool {
   }
 
  private:
+  // libcurl (and the TLS library under it) starts with the first exchange, on a worker: the
+  // thread that asks for the first request does not wait for it.
   WorkerPool() {
-    globalInit();
     for (int i = 0; i < kWorkers; ++i) threads_.emplace_back([this] { run(); });
     for (auto& t : threads_) {
       ids_.push_back(t.get_id());

@@ -31,6 +31,8 @@ void Kp_SliderMainController::viewDidLoad() {
   auto background = UIImageView::create(CGRectMake(0, 0, screen.size.width, screen.size.height));
   background->setImage(UIImage::imageNamed("backView"));
   background->setUserInteractionEnabled(true);
+  background->setHidden(true);  // under the main view until the menu opens
+  backgroundView = background;
   v->addSubview(background);
   v->setBackgroundColor(UIColor::yellowColor());
 
@@ -94,6 +96,10 @@ void Kp_SliderMainController::replaceMainController(bool hasNoData) {
   mainVC->didMoveToParentViewController(self());
 }
 
+void Kp_SliderMainController::showBackground(bool shown) {
+  if (auto background = backgroundView.lock()) background->setHidden(!shown);
+}
+
 void Kp_SliderMainController::followWithMenu() {
   auto menu = sliderView.lock();
   auto main = mainView();
@@ -113,6 +119,7 @@ void Kp_SliderMainController::didPanEvent(const std::shared_ptr<UIGestureRecogni
   const double w = screenWidth();
   const CGPoint t = pan->translationInView(main);
   main->setTransform(CGAffineTransformTranslate(main->transform(), t.x, 0));
+  showBackground(true);
   followWithMenu();
   pan->setTranslation(CGPointMake(0, 0), main);
 
@@ -142,6 +149,7 @@ void Kp_SliderMainController::showslideViewAction() {
   auto main = mainView();
   if (!main) return;
   const CGAffineTransform target = CGAffineTransformTranslate(view()->transform(), 0.75 * screenWidth(), 0);
+  showBackground(true);
   std::weak_ptr<Kp_SliderMainController> weak = self();
   UIView::animateWithDuration(0.2, [weak, target] {
     auto s = weak.lock();
@@ -160,6 +168,10 @@ void Kp_SliderMainController::hideslideViewAction() {
     s->mainView()->setTransform(CGAffineTransformIdentity);
     s->setMainSubviewsInteractive(true);
     s->followWithMenu();
+  }, [weak](bool) {
+    // Closed (and not opened again meanwhile): the main view covers the background again.
+    auto s = weak.lock();
+    if (s && s->mainView() && s->mainView()->ttx() == 0) s->showBackground(false);
   });
 }
 

@@ -10,6 +10,7 @@
 class Kp_MainController;
 class UIGestureRecognizer;
 class UIPanGestureRecognizer;
+class UIImageView;
 
 class Kp_SliderMainController : public UIViewController, public Kp_SliderViewDelegate {
  public:
@@ -42,6 +43,7 @@ class Kp_SliderMainController : public UIViewController, public Kp_SliderViewDel
 
   std::shared_ptr<Kp_MainController> mainVC;
   std::weak_ptr<Kp_SliderView> sliderView;
+  std::weak_ptr<UIImageView> backgroundView;
 
   // The help page's address: the web API host without "/api".
   static std::string helpPageURL();
@@ -54,5 +56,8 @@ class Kp_SliderMainController : public UIViewController, public Kp_SliderViewDel
   void replaceMainController(bool hasNoData);
   // The menu's offset follows the main view's at a third.
   void followWithMenu();
+  // The background shows through the menu only while the main view is moved aside; closed, the
+  // main view covers it and it is not drawn.
+  void showBackground(bool shown);
   void setMainSubviewsInteractive(bool on);
 };

@@ -23,6 +23,7 @@ bool KpCredentialStore::setLoginPassword(const std::string& password) {
     removeLoginPassword();
     return true;
   }
+  if (loginPassword() == password) return true;  // already held: nothing to write
   const Value record{{"Password", password}};
   return NSFileManager::defaultManager().createFileAtPath(path(), record.dump(), 0600);
 }

@@ -43,6 +43,29 @@ TEST_F(UserDefaultsTest, TextThatIsNoUtf8IsKeptAsReplacementCharacters) {
   EXPECT_EQ(d.objectForKey("KpuserInfo"), (Value{{"NickName", "xiao\uFFFD(ming"}}));
 }
 
+// Every write replaces the file with a new one (a new inode): the same value again, as a stored
+// log-in sets at each start, leaves the file as it was.
+TEST_F(UserDefaultsTest, SettingAValueTheKeyAlreadyHoldsWritesNothing) {
+  auto& d = NSUserDefaults::standardUserDefaults();
+  d.setObject(Value{{"UserId", 12}, {"NickName", nullptr}}, "KpuserInfo");
+  d.setObject("0", "switchs");
+  auto inode = [&] {
+    struct stat st {};
+    return ::stat(d.path().c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const auto written = inode();
+  ASSERT_NE(written, 0u);
+  d.setObject("0", "switchs");
+  d.setObject(Value{{"UserId", 12}, {"NickName", nullptr}}, "KpuserInfo");  // stored with "" for null
+  EXPECT_TRUE(d.synchronize());
+  EXPECT_EQ(inode(), written);
+
+  d.setObject("1", "switchs");
+  EXPECT_NE(inode(), written);
+  d.reload();
+  EXPECT_EQ(d.stringForKey("switchs"), "1");
+}
+
 TEST_F(UserDefaultsTest, SettingNullRemovesTheKey) {
   auto& d = NSUserDefaults::standardUserDefaults();
   d.setObject("x", "k");

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <cstdlib>
@@ -116,6 +117,34 @@ class HostTest : public KpTest {
     env.set("SDL_RENDER_DRIVER", "software");
     env.set("SDL_FRAMEBUFFER_ACCELERATION", "0");
   }
+  // A private X server with SDL pointed at it, for as long as the test runs; no display when
+  // none could be started (the test is then skipped).
+  struct PrivateDisplay {
+    XvfbServer xvfb;
+    EnvGuard env;
+    PrivateDisplay() {
+      if (!xvfb.display().empty()) useServer(env, xvfb);
+    }
+    const std::string& display() const { return xvfb.display(); }
+    const std::string& why() const { return xvfb.why(); }
+  };
+  // Opens the host's window at one pixel a point and binds the app to it.
+  static ::testing::AssertionResult openWindow(DesktopHost& host) {
+    DesktopHost::Options options;
+    options.scale = 1;
+    if (!host.open(options)) return ::testing::AssertionFailure() << host.error();
+    UIKitHostBinding::bind(host);
+    return ::testing::AssertionSuccess();
+  }
+  // Steps the host until the X server shows its window, whose size in pixels `shown` is given.
+  static bool stepUntilShown(DesktopHost& host, XSession& x, const std::function<bool(int, int)>& shown) {
+    const unsigned long xid = host.nativeWindow();
+    return NSRunLoop::main().runUntil([&] {
+      host.step(0.01);
+      int width = 0, height = 0;
+      return x.viewable(xid, &width, &height) && shown(width, height);
+    }, 10);
+  }
   void TearDown() override {
     window.reset();
     UIApplication::sharedApplication().reset();
@@ -153,26 +182,21 @@ class HostTest : public KpTest {
 };
 
 TEST_F(HostTest, ClickInTheRealWindowTapsTheButtonAndTheWindowShowsTheScreen) {
-  XvfbServer xvfb;
+  PrivateDisplay xvfb;
   if (xvfb.display().empty()) GTEST_SKIP() << "no X server for the window test: " << xvfb.why();
-  EnvGuard env;
-  useServer(env, xvfb);
 
   makeScreen();
   DesktopHost host;
-  DesktopHost::Options options;
-  options.scale = 1;
-  ASSERT_TRUE(host.open(options)) << host.error();
-  UIKitHostBinding::bind(host);
+  ASSERT_TRUE(openWindow(host));
   ASSERT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return host.frameCount() > 0; }, 10));
   unsigned long xid = host.nativeWindow();
   ASSERT_NE(xid, 0u);
 
   XSession x(xvfb.display());
   ASSERT_TRUE(x.ok());
-  // Wait until the server shows the window.
+  // Wait until the server shows the window, at one pixel a point.
   int width = 0, height = 0;
-  ASSERT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return x.viewable(xid, &width, &height); }, 10));
+  ASSERT_TRUE(stepUntilShown(host, x, [&](int w, int h) { return width = w, height = h, true; }));
   EXPECT_EQ(width, 375);
   EXPECT_EQ(height, 667);
 
@@ -241,10 +265,8 @@ TEST_F(HostTest, ClickInTheRealWindowTapsTheButtonAndTheWindowShowsTheScreen) {
 }
 
 TEST_F(HostTest, TheWindowTurnsForALandscapeScreenAndBack) {
-  XvfbServer xvfb;
+  PrivateDisplay xvfb;
   if (xvfb.display().empty()) GTEST_SKIP() << "no X server for the window test: " << xvfb.why();
-  EnvGuard env;
-  useServer(env, xvfb);
 
   // A screen that turns itself as the video player does: its root view a quarter turn clockwise
   // over the upright window, laid out 667 x 375, with a blue button at its top left and a red
@@ -275,19 +297,16 @@ TEST_F(HostTest, TheWindowTurnsForALandscapeScreenAndBack) {
   UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientationLandscapeRight);
 
   DesktopHost host;
-  DesktopHost::Options options;
-  options.scale = 1;
-  ASSERT_TRUE(host.open(options)) << host.error();
-  UIKitHostBinding::bind(host);
+  ASSERT_TRUE(openWindow(host));
   XSession x(xvfb.display());
   ASSERT_TRUE(x.ok());
   unsigned long xid = host.nativeWindow();
   int width = 0, height = 0;
   auto shownAs = [&](int w, int h) {
-    return NSRunLoop::main().runUntil([&] {
-      host.step(0.01);
-      return x.viewable(xid, &width, &height) && width == w && height == h;
-    }, 10);
+    return stepUntilShown(host, x, [&](int shownW, int shownH) {
+      width = shownW, height = shownH;
+      return width == w && height == h;
+    });
   };
   ASSERT_TRUE(shownAs(667, 375)) << width << " x " << height;
   EXPECT_EQ(host.currentOrientation(), DesktopHost::Orientation::LandscapeRight);
@@ -467,20 +486,15 @@ TEST(DesktopHostSleepTest, SleepsUntilTheFirstThingDue) {
 // reply or a media event arrives) and a timer each wake it. A sleep that nothing ends would
 // hang the step: a watchdog ends it after a long while and the test fails.
 TEST_F(HostTest, TheWindowAtRestSleepsUntilSomethingWakesIt) {
-  XvfbServer xvfb;
+  PrivateDisplay xvfb;
   if (xvfb.display().empty()) GTEST_SKIP() << "no X server for the window test: " << xvfb.why();
-  EnvGuard env;
-  useServer(env, xvfb);
   makeScreen();
   DesktopHost host;
-  DesktopHost::Options options;
-  options.scale = 1;
-  ASSERT_TRUE(host.open(options)) << host.error();
-  UIKitHostBinding::bind(host);
+  ASSERT_TRUE(openWindow(host));
   XSession x(xvfb.display());
   ASSERT_TRUE(x.ok());
+  ASSERT_TRUE(stepUntilShown(host, x, [](int, int) { return true; }));
   const unsigned long xid = host.nativeWindow();
-  ASSERT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return x.viewable(xid, nullptr, nullptr); }, 10));
   // Settle: the window's first events (shown, focused) each ask for a frame.
   for (int i = 0; i < 50; ++i) {
     const auto frames = host.frameCount();

@@ -68,6 +68,29 @@ TEST_F(GstPlaybackTest, PackageSoundPlaysToItsEnd) {
   ASSERT_TRUE(runUntil([&] { return delegate->count > 1; }, 20));
 }
 
+// A screen's sound is made and played at once, before its pipeline exists (pipelines are made
+// off the main thread): it still plays to its end. A player let go of before its pipeline was
+// made leaves nothing playing.
+TEST_F(GstPlaybackTest, SoundPlayedAsSoonAsItIsMadePlaysToItsEnd) {
+  auto player = AVAudioPlayer::initWithContentsOfURL(packageSound("ui_click_in"));
+  ASSERT_TRUE(player);
+  auto delegate = std::make_shared<Finished>();
+  player->delegate = delegate;
+  ASSERT_TRUE(player->play());
+  EXPECT_TRUE(player->isPlaying());
+  ASSERT_TRUE(runUntil([&] { return delegate->count > 0; }, 20));
+  EXPECT_TRUE(delegate->ok);
+
+  for (int i = 0; i < 5; ++i) {
+    auto gone = AVAudioPlayer::initWithContentsOfURL(packageSound("ui_yes"));
+    ASSERT_TRUE(gone);
+    gone->play();
+  }
+  auto last = AVAudioPlayer::initWithContentsOfURL(packageSound("ui_no"));
+  ASSERT_TRUE(last);
+  EXPECT_GT(last->duration(), 0);
+}
+
 TEST_F(GstPlaybackTest, FilesThatAreNoSoundGiveNoPlayer) {
   std::string junk = dataDir->file("junk.wav");
   NSFileManager::defaultManager().createFileAtPath(junk, std::string(4096, 'x'));
@@ -124,6 +147,7 @@ TEST_F(GstPlaybackTest, MoviePlayerStreamsAndFinishes) {
 
 // A short MJPEG clip made with GStreamer's own test source.
 bool makeClip(const std::string& path) {
+  gst_init(nullptr, nullptr);  // the backend starts GStreamer only with its first pipeline
   std::string description = "videotestsrc num-buffers=5 ! video/x-raw,width=64,height=48,framerate=10/1 ! jpegenc ! "
                             "avimux ! filesink location=\"" + path + "\"";
   GError* error = nullptr;
