@@ -39,6 +39,19 @@ std::size_t onCharacter(const std::u16string& u, std::size_t at) {
   return insidePair(u, at) ? at - 1 : at;
 }
 
+std::optional<std::size_t> along(const std::u16string& u, std::size_t at, UIResponder::CaretMove move) {
+  at = onCharacter(u, at);
+  switch (move) {
+    case UIResponder::CaretMove::Left: return before(u, at);
+    case UIResponder::CaretMove::Right: return after(u, at);
+    case UIResponder::CaretMove::Home: return 0;
+    case UIResponder::CaretMove::End: return u.size();
+    case UIResponder::CaretMove::Up:
+    case UIResponder::CaretMove::Down: break;
+  }
+  return std::nullopt;
+}
+
 std::size_t byteOffset(std::string_view utf8, std::size_t position) {
   std::size_t byte = 0, units = 0;
   while (byte < utf8.size() && units < position) {

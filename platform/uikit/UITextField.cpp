@@ -179,17 +179,10 @@ void UITextField::deleteForward() {
 }
 
 bool UITextField::moveCaret(CaretMove move) {
-  std::u16string u = toUtf16(text_);
-  std::size_t at = TextCaret::onCharacter(u, caret_);
-  switch (move) {
-    case CaretMove::Left: at = TextCaret::before(u, at); break;
-    case CaretMove::Right: at = TextCaret::after(u, at); break;
-    case CaretMove::Home: at = 0; break;
-    case CaretMove::End: at = u.size(); break;
-    case CaretMove::Up:
-    case CaretMove::Down: return false;  // one line
-  }
-  setCaretPosition(at);
+  // One line: Up and Down do nothing.
+  const auto at = TextCaret::along(toUtf16(text_), caret_, move);
+  if (!at) return false;
+  setCaretPosition(*at);
   return true;
 }
 

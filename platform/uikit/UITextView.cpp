@@ -136,39 +136,29 @@ TextLayoutPtr layoutFor(const NSAttributedString& shown, const std::shared_ptr<U
 
 bool UITextView::moveCaret(CaretMove move) {
   const std::u16string u = toUtf16(text_);
-  std::size_t at = TextCaret::onCharacter(u, caret_);
-  switch (move) {
-    case CaretMove::Left: at = TextCaret::before(u, at); break;
-    case CaretMove::Right: at = TextCaret::after(u, at); break;
-    case CaretMove::Home: at = 0; break;
-    case CaretMove::End: at = u.size(); break;
-    case CaretMove::Up:
-    case CaretMove::Down: {
-      const NSAttributedString shown = shownText();
-      auto layout = text_view::layoutFor(shown, font, textAlignment, textRect().size.width);
-      if (!layout) return false;
-      const std::string& utf8 = shown.string();
-      int line = 0, x = 0;
-      pango_layout_index_to_line_x(layout.get(), static_cast<int>(TextCaret::byteOffset(utf8, at)), FALSE, &line, &x);
-      const int target = move == CaretMove::Up ? line - 1 : line + 1;
-      // On the first line Up goes to the start, on the last Down to the end, as text editors do.
-      if (target < 0) {
-        at = 0;
-        break;
-      }
-      if (target >= pango_layout_get_line_count(layout.get())) {
-        at = u.size();
-        break;
-      }
-      int index = 0, trailing = 0;
-      pango_layout_line_x_to_index(pango_layout_get_line_readonly(layout.get(), target), x, &index, &trailing);
-      const char* start = utf8.c_str();
-      const std::size_t byte = static_cast<std::size_t>(g_utf8_offset_to_pointer(start + index, trailing) - start);
-      at = TextCaret::utf16Position(utf8, byte);
-      break;
-    }
+  if (auto along = TextCaret::along(u, caret_, move)) {
+    setCaretPosition(*along);
+    return true;
   }
-  setCaretPosition(at);
+  // Up or Down: the same place across on the line above or below.
+  const NSAttributedString shown = shownText();
+  auto layout = text_view::layoutFor(shown, font, textAlignment, textRect().size.width);
+  if (!layout) return false;
+  const std::string& utf8 = shown.string();
+  const std::size_t at = TextCaret::onCharacter(u, caret_);
+  int line = 0, x = 0;
+  pango_layout_index_to_line_x(layout.get(), static_cast<int>(TextCaret::byteOffset(utf8, at)), FALSE, &line, &x);
+  const int target = move == CaretMove::Up ? line - 1 : line + 1;
+  // On the first line Up goes to the start, on the last Down to the end, as text editors do.
+  if (target < 0 || target >= pango_layout_get_line_count(layout.get())) {
+    setCaretPosition(target < 0 ? 0 : u.size());
+    return true;
+  }
+  int index = 0, trailing = 0;
+  pango_layout_line_x_to_index(pango_layout_get_line_readonly(layout.get(), target), x, &index, &trailing);
+  const char* start = utf8.c_str();
+  const std::size_t byte = static_cast<std::size_t>(g_utf8_offset_to_pointer(start + index, trailing) - start);
+  setCaretPosition(TextCaret::utf16Position(utf8, byte));
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CaretEditing.h"
 #include "Pixels.h"
 #include "WidgetTest.h"
 #include "automation/ScriptRunner.h"
@@ -56,24 +57,8 @@ class ViewRanges : public UITextViewDelegate {
 };
 
 TEST_F(TextViewTest, KeysMoveTheCaretAndEditsHappenThere) {
-  struct Row {
-    const char* typed;
-    const char* commands;
-    const char* text;
-    std::size_t caret;  // UTF-16 units
-  };
-  const Row rows[] = {
-      {"abcdef", "key left\nkey left\nkey left\ntype \"X\"", "abcXdef", 4},
-      {"abcdef", "key home\ntype \"X\"", "Xabcdef", 1},
-      {"abcdef", "key home\nkey left\nkey right\nkey delete", "acdef", 1},
-      {"abcdef", "key left\nkey left\nkey backspace", "abcef", 3},
-      {"abcdef", "key home\nkey end\ntype \"X\"", "abcdefX", 7},
-      {"abcdef", "key delete", "abcdef", 6},
-      {"abcdef", "key home\nkey backspace", "abcdef", 0},
-      {"你好世界", "key left\nkey left\ntype \"们\"", "你好们世界", 3},
-      {"a😀b", "key left\nkey left\ntype \"X\"", "aX😀b", 2},
-      {"a😀b", "key home\nkey right\nkey delete", "ab", 1},
-      {"a😀b", "key left\nkey backspace", "ab", 1},
+  std::vector<CaretEditing::Row> rows = CaretEditing::alongTheText();
+  const CaretEditing::Row betweenLines[] = {
       // Return breaks the line at the caret.
       {"abcdef", "key left\nkey left\nkey return\ntype \"X\"", "abcd\nXef", 6},
       // Up and Down keep the caret's place across: "ab|c" below "ab|c", then the ends.
@@ -83,15 +68,15 @@ TEST_F(TextViewTest, KeysMoveTheCaretAndEditsHappenThere) {
       {"abc\nabc", "key home\nkey down\nkey down\ntype \"X\"", "abc\nabcX", 8},
       // A shorter line takes the caret to its end.
       {"abcdef\nab\nabcdef", "key up\nkey up\nkey down\ntype \"X\"", "abcdef\nabX\nabcdef", 10},
-      // Clearing takes all of it, wherever the caret stands.
       {"abc\ndef", "key home\nclear\ntype \"Z\"", "Z", 1},
   };
+  rows.insert(rows.end(), std::begin(betweenLines), std::end(betweenLines));
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.typed) + " / " + row.commands);
     auto view = editable();
     ScriptRunner runner;
     ASSERT_EQ(run(runner, "tap class UITextView"), "");
-    // A line break is typed as the Return key.
+    // Put in at once: a script's typed line break would be the Return key.
     view->insertText(row.typed);
     ASSERT_EQ(run(runner, row.commands), "");
     EXPECT_EQ(view->text(), row.text);
@@ -100,17 +85,12 @@ TEST_F(TextViewTest, KeysMoveTheCaretAndEditsHappenThere) {
     view->removeFromSuperview();
   }
 
-  // The delegate is asked about the range at the caret, in UTF-16 units.
   auto view = editable();
   auto ranges = std::make_shared<ViewRanges>();
   view->delegate = ranges;
   ScriptRunner runner;
-  ASSERT_EQ(run(runner, "tap class UITextView\ntype \"😀bc\"\nkey home\nkey right\ntype \"X\"\nkey delete\nkey backspace\n"), "");
-  ASSERT_EQ(ranges->seen.size(), 6u);
-  EXPECT_EQ(ranges->seen[3], std::make_pair(NSMakeRange(2, 0), std::string("X")));
-  EXPECT_EQ(ranges->seen[4], std::make_pair(NSMakeRange(3, 1), std::string()));
-  EXPECT_EQ(ranges->seen[5], std::make_pair(NSMakeRange(2, 1), std::string()));
-  EXPECT_EQ(view->text(), "😀c");
+  ASSERT_EQ(run(runner, std::string("tap class UITextView\n") + CaretEditing::kRangeCommands), "");
+  CaretEditing::expectRangesAtTheCaret(ranges->seen, view->text());
 
   // A view that cannot be edited takes no typing, wherever its caret would be.
   view->resignFirstResponder();
