@@ -54,6 +54,11 @@ class PassagePageTest : public PagesTest {
     W = UIScreen::mainScreen().bounds().size.width;
     H = UIScreen::mainScreen().bounds().size.height;
   }
+  void TearDown() override {
+    // A test that stopped while the server held its replies lets it go on.
+    if (server) server->resume();
+    PagesTest::TearDown();
+  }
   std::shared_ptr<KpYuPianController> push(const Value& record) {
     auto page = std::dynamic_pointer_cast<KpYuPianController>(KpScreenSlots::make("KpYuPianController", Value{{"data", record}}));
     EXPECT_TRUE(page);
@@ -83,9 +88,12 @@ class PassagePageTest : public PagesTest {
     return runUntil([&] { return driver.fill(field, text) || (advance(0.1), false); }, 10);
   }
   // The records made up here name questions the server does not have: it refuses each answer,
-  // and the page says so over the whole screen. Each answer's reply is waited for and its toast
-  // let go before the next step.
+  // the page says so over the whole screen and opens the question again. The server holds its
+  // replies while the answered page is looked at; then each answer's reply is waited for and
+  // its toast let go before the next step.
+  void holdReplies() { server->pause(); }
   void answerRefused() {
+    server->resume();
     ASSERT_TRUE(settle([] { return !KpZAnswerSender::shared().isSending(); }));
     EXPECT_TRUE(toastShows("缺少题目编号"));
     finish();
@@ -172,6 +180,7 @@ TEST_F(PassagePageTest, FillInIsRightWhenEveryPieceIsAccepted) {
     showQuestion(page, i);
     const std::string n = std::to_string(i + 1);
     ASSERT_TRUE(fillWhenFree(UILocator::label("填空" + n + "-1"), cases[i].first)) << i;
+    holdReplies();
     ASSERT_TRUE(tapWhenFree(UILocator::label("确定" + n + "-1"))) << i;
     auto ok = content(page, i)->viewWithTag(80);
     auto okButton = std::dynamic_pointer_cast<UIButton>(ok);
@@ -180,6 +189,13 @@ TEST_F(PassagePageTest, FillInIsRightWhenEveryPieceIsAccepted) {
     EXPECT_FALSE(okButton->isUserInteractionEnabled());
     EXPECT_FALSE(content(page, i)->viewWithTag(10166)->isHidden());
     ASSERT_NO_FATAL_FAILURE(answerRefused());
+    // Refused, the blank is open again with its text, unmarked, the analysis hidden.
+    EXPECT_EQ(okButton->backgroundImageForState(UIControlStateNormal)->name(), "ok");
+    EXPECT_TRUE(okButton->isUserInteractionEnabled());
+    EXPECT_TRUE(content(page, i)->viewWithTag(20)->isUserInteractionEnabled());
+    EXPECT_EQ(std::dynamic_pointer_cast<UITextField>(content(page, i)->viewWithTag(20))->text(), cases[i].first);
+    EXPECT_TRUE(content(page, i)->viewWithTag(10166)->isHidden());
+    EXPECT_TRUE(page->anaDic.at(i)->isHidden());
   }
   ASSERT_TRUE(settle([&] { return sentExactly(kAnswerPath).size() == std::size(cases); }));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -204,10 +220,17 @@ TEST_F(PassagePageTest, SharedNumbersStemOnlyAndARefusedSubmit) {
   auto page = push(passage(Value::array({choice("1", "Mike"), choice("1", "Tom"), stemOnly})));
   pullPanel(page, 200);
   showQuestion(page, 1);
+  holdReplies();
   ASSERT_TRUE(tapWhenFree(UILocator::text("Tom")));
   EXPECT_FALSE(page->anaDic.at(1)->isHidden());
   EXPECT_TRUE(page->anaDic.at(0)->isHidden());
   ASSERT_NO_FATAL_FAILURE(answerRefused());
+  // Refused, the choice is open again: no option chosen or marked, the analysis hidden.
+  auto tom = std::dynamic_pointer_cast<MyBtn>(content(page, 1)->viewWithTag(20));
+  EXPECT_FALSE(tom->isSelected());
+  EXPECT_TRUE(tom->isUserInteractionEnabled());
+  EXPECT_EQ(imageOf(tom->viewWithTag(80)), "choose0");
+  EXPECT_TRUE(page->anaDic.at(1)->isHidden());
   auto last = content(page, 2);
   EXPECT_DOUBLE_EQ(last->viewWithTag(999)->y(), 20);
   EXPECT_FALSE(last->viewWithTag(20));
@@ -347,6 +370,7 @@ TEST_P(PassageOnPhoneSizesTest, TheFieldStaysAboveTheKeyboardAndTheAnalysisClear
   ASSERT_TRUE(driver.type("apples"));
   EXPECT_EQ(field->text(), "apples");
 
+  holdReplies();
   ASSERT_TRUE(tapWhenFree(UILocator::label("确定2-1")));
   finish();
   auto analysis = page->anaDic.at(1);
@@ -355,6 +379,8 @@ TEST_P(PassageOnPhoneSizesTest, TheFieldStaysAboveTheKeyboardAndTheAnalysisClear
   ASSERT_TRUE(submit);
   EXPECT_GE(analysis->y(), CGRectGetMaxY(submit->frame()));
   EXPECT_GE(content(page, 1)->height(), CGRectGetMaxY(analysis->frame()));
+
+  ASSERT_NO_FATAL_FAILURE(answerRefused());
 
   // Editing over, the page is back where it was.
   page->view()->endEditing(true);
