@@ -202,15 +202,16 @@ bool ScriptRunner::runCommand(const ScriptCommand& c, std::string& error, Script
         {"return", UIHardwareKey::Return}, {"escape", UIHardwareKey::Escape},
         {"backspace", UIHardwareKey::Backspace}, {"delete", UIHardwareKey::Delete},
         {"left", UIHardwareKey::Left},     {"right", UIHardwareKey::Right},
-        {"home", UIHardwareKey::Home},     {"end", UIHardwareKey::End}};
-    if (!needArgs(1, "key tab|shift-tab|return|escape|backspace|delete|left|right|home|end")) return false;
+        {"home", UIHardwareKey::Home},     {"end", UIHardwareKey::End},
+        {"up", UIHardwareKey::Up},         {"down", UIHardwareKey::Down}};
+    if (!needArgs(1, "key tab|shift-tab|return|escape|backspace|delete|left|right|home|end|up|down")) return false;
     for (const auto& [word, key] : keys) {
       if (a[0] != word) continue;
       bool done = driver_.pressKey(key);
       if (!done) error = "the key " + a[0] + " did nothing here";
       return done;
     }
-    error = "no key named \"" + a[0] + "\" (tab, shift-tab, return, escape, backspace, delete, left, right, home, end)";
+    error = "no key named \"" + a[0] + "\" (tab, shift-tab, return, escape, backspace, delete, left, right, home, end, up, down)";
     return false;
   }
   if (n == "expect" || n == "expect-not") {

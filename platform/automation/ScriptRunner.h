@@ -9,7 +9,7 @@
 //   drag X1 Y1 X2 Y2 [seconds]     (pan is the same)
 //   type "13800000000"        clear        return        delete [count]
 //                             (a digit-pad field keeps what its pad could type)
-//   key tab|shift-tab|return|escape|backspace|delete|left|right|home|end
+//   key tab|shift-tab|return|escape|backspace|delete|left|right|home|end|up|down
 //                             (a hardware key, as the window delivers it)
 //   expect "..."              expect-not "..."     expect-toast "..."
 //                             (a text shown, or a view's accessibility label: what tap and

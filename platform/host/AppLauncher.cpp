@@ -119,9 +119,9 @@ std::string AppLauncher::usage(const std::string& program) {
          "  point, fractions allowed (1.5 draws 375x667 points as 563x1001 pixels); without it the\n"
          "  window takes about 85% of the display's height, in steps of a quarter (1.25 on a\n"
          "  1080-line display, 1.75 on 1440, 2 and more on larger ones).\n"
-         "  --config FILE (or the variable KP_CONFIG) names the settings file; one that cannot be\n"
-         "  read stops the run. The app's log goes to stderr, or to the end of the file the\n"
-         "  variable KP_APP_LOG names.\n";
+         "  --config FILE (or the variable KP_CONFIG) names the settings file (default: the source\n"
+         "  tree's config/kp.json); one that cannot be read, the default too, stops the run.\n"
+         "  The app's log goes to stderr, or to the end of the file the variable KP_APP_LOG names.\n";
 }
 
 bool AppLauncher::apply(const AppOptions& options, std::string& error) {
@@ -136,6 +136,20 @@ bool AppLauncher::apply(const AppOptions& options, std::string& error) {
   if (!config.empty() && !settings.load(config)) {
     error = "cannot read the settings file " + config + namedBy;
     return false;
+  }
+  // Without one named, the settings are the source tree's own file, read when first asked. It
+  // holds what no run can go without (the web API's address, the keys shared with it): one that
+  // cannot be read stops the run too, saying how to name another, rather than leaving every
+  // setting empty. (Checked, not loaded: values a caller set before stay.)
+  if (config.empty()) {
+    const std::string builtIn = builtInSettings.empty() ? Settings::defaultPath() : builtInSettings;
+    auto text = NSFileManager::defaultManager().contentsAtPath(builtIn);
+    auto parsed = text ? parseJSON(*text) : std::nullopt;
+    if (!parsed || !parsed->is_object()) {
+      error = "cannot read the built-in settings file " + builtIn +
+              " (has the source tree moved? name one with --config FILE or KP_CONFIG)";
+      return false;
+    }
   }
   // The app's log (what it did, the replies it had) goes to a file when KP_APP_LOG names one.
   if (const char* log = std::getenv("KP_APP_LOG"); log && *log && !Log::shared().setEchoFile(log)) {

@@ -33,8 +33,13 @@ class AppLauncher {
   // False with a message for an unknown option or a malformed value.
   static bool parse(int argc, const char* const* argv, AppOptions& out, std::string& error);
   static std::string usage(const std::string& program);
-  // Settings file, web API address, screen size and data folder for this run.
+  // Settings file, web API address, screen size and data folder for this run. A settings file
+  // that cannot be read stops the run: one named by --config or KP_CONFIG, or, when none is
+  // named, the built-in one.
   static bool apply(const AppOptions& options, std::string& error);
+  // The built-in settings file apply() checks when none is named ("": the source tree's own,
+  // Settings::defaultPath()); tests name a missing one.
+  static inline std::string builtInSettings;
   // Splits "http://127.0.0.1:8780" into scheme and host[:port]; false when malformed.
   static bool splitAPI(const std::string& api, std::string& scheme, std::string& host);
 

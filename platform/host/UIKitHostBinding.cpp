@@ -72,6 +72,8 @@ void key(DesktopHost::Key k) {
     case DesktopHost::Key::Right: UIHardwareKeyboard::pressKey(UIHardwareKey::Right); break;
     case DesktopHost::Key::Home: UIHardwareKeyboard::pressKey(UIHardwareKey::Home); break;
     case DesktopHost::Key::End: UIHardwareKeyboard::pressKey(UIHardwareKey::End); break;
+    case DesktopHost::Key::Up: UIHardwareKeyboard::pressKey(UIHardwareKey::Up); break;
+    case DesktopHost::Key::Down: UIHardwareKeyboard::pressKey(UIHardwareKey::Down); break;
     default: break;
   }
 }

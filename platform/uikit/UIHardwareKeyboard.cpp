@@ -107,6 +107,8 @@ bool UIHardwareKeyboard::pressKey(UIHardwareKey key) {
     case UIHardwareKey::Right: return responder->moveCaret(UIResponder::CaretMove::Right);
     case UIHardwareKey::Home: return responder->moveCaret(UIResponder::CaretMove::Home);
     case UIHardwareKey::End: return responder->moveCaret(UIResponder::CaretMove::End);
+    case UIHardwareKey::Up: return responder->moveCaret(UIResponder::CaretMove::Up);
+    case UIHardwareKey::Down: return responder->moveCaret(UIResponder::CaretMove::Down);
     case UIHardwareKey::Return:
       if (auto field = std::dynamic_pointer_cast<UITextField>(responder)) field->returnKey();
       else responder->insertText("\n");

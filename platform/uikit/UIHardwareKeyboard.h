@@ -9,7 +9,8 @@
 //   responder's window (in reading order: top to bottom, then left to right; round at the ends).
 //   Only fields a person could tap count: shown, on the screen, enabled.
 // - Return is the field's return key; Escape ends editing; Backspace deletes before the caret,
-//   Delete after it; Left, Right, Home and End move the caret.
+//   Delete after it; Left, Right, Home and End move the caret, Up and Down between the lines of
+//   a text view.
 // - Typed text goes to the first responder; a digit-pad field (number, phone or decimal pad)
 //   keeps only what its pad could type.
 #include <memory>
@@ -20,7 +21,7 @@ class UIResponder;
 class UIView;
 class UIWindow;
 
-enum class UIHardwareKey { Backspace, Return, Tab, ShiftTab, Escape, Delete, Left, Right, Home, End };
+enum class UIHardwareKey { Backspace, Return, Tab, ShiftTab, Escape, Delete, Left, Right, Home, End, Up, Down };
 
 class UIHardwareKeyboard {
  public:

@@ -33,8 +33,9 @@ class UIResponder : public std::enable_shared_from_this<UIResponder> {
   virtual void insertText(const std::string& text) { (void)text; }
   virtual void deleteBackward() {}
   virtual void deleteForward() {}
-  // Moves the caret of a responder that edits text; false when it has none.
-  enum class CaretMove { Left, Right, Home, End };
+  // Moves the caret of a responder that edits text; false when it has none (or, for Up and
+  // Down, no lines to move between).
+  enum class CaretMove { Left, Right, Home, End, Up, Down };
   virtual bool moveCaret(CaretMove move) { (void)move; return false; }
 
   // Shared pointer to this object as a derived type (null when it is not one).

@@ -8,6 +8,7 @@
 #include "foundation/Value.h"
 #include "paint/CairoPaint.h"
 #include "paint/StylePainter.h"
+#include "uikit/TextCaret.h"
 #include "uikit/TextLayout.h"
 #include "uikit/TextPainter.h"
 #include "uikit/UIColor.h"
@@ -124,24 +125,6 @@ bool UITextField::resignFirstResponder() {
 
 namespace {
 
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// The caret positions one character before and after `at` (a surrogate pair is one character).
-std::size_t characterBefore(const std::u16string& u, std::size_t at) {
-  if (at == 0) return 0;
-  return at >= 2 && isLowSurrogate(u[at - 1]) && isHighSurrogate(u[at - 2]) ? at - 2 : at - 1;
-}
-std::size_t characterAfter(const std::u16string& u, std::size_t at) {
-  if (at >= u.size()) return u.size();
-  return at + 1 < u.size() && isHighSurrogate(u[at]) && isLowSurrogate(u[at + 1]) ? at + 2 : at + 1;
-}
-// A position inside a surrogate pair moves to the pair's start.
-std::size_t onCharacter(const std::u16string& u, std::size_t at) {
-  at = std::min(at, u.size());
-  return at > 0 && at < u.size() && isLowSurrogate(u[at]) && isHighSurrogate(u[at - 1]) ? at - 1 : at;
-}
-
 // One point between the caret and the text after which it stands; the caret's width.
 constexpr double kCaretGap = 1, kCaretWidth = 2;
 
@@ -154,7 +137,7 @@ void UITextField::setText(const std::string& t) {
 }
 
 void UITextField::setCaretPosition(std::size_t position) {
-  std::size_t at = onCharacter(toUtf16(text_), position);
+  std::size_t at = TextCaret::onCharacter(toUtf16(text_), position);
   if (at == caret_) return;
   caret_ = at;
   setNeedsDisplay();
@@ -182,29 +165,24 @@ void UITextField::insertText(const std::string& text) {
 
 void UITextField::deleteBackward() {
   std::u16string u = toUtf16(text_);
-  std::size_t at = onCharacter(u, caret_);
+  std::size_t at = TextCaret::onCharacter(u, caret_);
   if (at == 0) return;
-  std::size_t from = characterBefore(u, at);
+  std::size_t from = TextCaret::before(u, at);
   replace({from, at - from}, "");
 }
 
 void UITextField::deleteForward() {
   std::u16string u = toUtf16(text_);
-  std::size_t at = onCharacter(u, caret_);
+  std::size_t at = TextCaret::onCharacter(u, caret_);
   if (at >= u.size()) return;
-  replace({at, characterAfter(u, at) - at}, "");
+  replace({at, TextCaret::after(u, at) - at}, "");
 }
 
 bool UITextField::moveCaret(CaretMove move) {
-  std::u16string u = toUtf16(text_);
-  std::size_t at = onCharacter(u, caret_);
-  switch (move) {
-    case CaretMove::Left: at = characterBefore(u, at); break;
-    case CaretMove::Right: at = characterAfter(u, at); break;
-    case CaretMove::Home: at = 0; break;
-    case CaretMove::End: at = u.size(); break;
-  }
-  setCaretPosition(at);
+  // One line: Up and Down do nothing.
+  const auto at = TextCaret::along(toUtf16(text_), caret_, move);
+  if (!at) return false;
+  setCaretPosition(*at);
   return true;
 }
 
@@ -227,11 +205,11 @@ UITextField::TextPlacement UITextField::placement() const {
   std::u16string u = toUtf16(shown);
   p.offsets.assign(u.size() + 1, 0);
   for (std::size_t i = 1; i <= u.size(); ++i) {
-    if (i < u.size() && isLowSurrogate(u[i]) && isHighSurrogate(u[i - 1])) continue;
+    if (TextCaret::insidePair(u, i)) continue;
     p.offsets[i] = TextLayout::measure(fromUtf16(u.substr(0, i)), shownFont, 0, 1, NSLineBreakMode::ByClipping).width;
   }
   for (std::size_t i = 1; i < u.size(); ++i)
-    if (isLowSurrogate(u[i]) && isHighSurrogate(u[i - 1])) p.offsets[i] = p.offsets[i - 1];
+    if (TextCaret::insidePair(u, i)) p.offsets[i] = p.offsets[i - 1];
   const double width = p.offsets.back();
   if (editing_ && width + kCaretGap + kCaretWidth > r.size.width) {
     // Edited text wider than the field scrolls just enough to keep the caret in view; with the

@@ -328,9 +328,12 @@ void DetailUserInfoViewController::upLoadUserInfoWithDict(const Value& dict, int
         }
         NSLog("修改成功");
         // The record as stored now, with only the edited key changed: keys that changed
-        // elsewhere while this screen was open (the avatar, the energy) are kept.
+        // elsewhere while this screen was open (the avatar, the energy) are kept. The value is
+        // the one the server holds (it trims blanks at the ends), else the one sent.
         const char* key = type == 1 ? "NickName" : "Mobile";
-        storeEdited(Value{{key, valueFor(dict, key)}}, weak.lock());
+        const Value& held = valueFor(reply, "data");
+        const Value value = held.is_object() && held.contains(key) ? held[key] : valueFor(dict, key);
+        storeEdited(Value{{key, value}}, weak.lock());
         ProgressHUD_Toast::showSuccess(type == 1 ? "修改昵称成功" : "修改手机号成功");
       },
       [weak, dict, type](const Value&, const std::string&) {

@@ -88,6 +88,8 @@ void KpYuPianController::viewDidLoad() {
     ProgressHUD_Toast::showError(delivery.outcome == KpZAnswerSender::Outcome::AttemptSubmitted
                                      ? std::string("这次练习已在其他设备上提交")
                                      : delivery.message);
+    // The server does not hold a refused answer: its question reads unanswered again.
+    if (delivery.outcome == KpZAnswerSender::Outcome::Refused) me->reopenQuestion(delivery.questionId, delivery.answer);
   });
   getYuPianView();
   if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
@@ -437,6 +439,43 @@ void KpYuPianController::tianKong(const std::shared_ptr<MyBtn>& ok) {
   const auto row = static_cast<std::size_t>(ok->tag() - kMarkTagBase);
   const std::string answerId = row < q.answerListArray.size() ? q.answerListArray[row].questionAnswerId.value_or("") : "";
   KpZAnswerSender::shared().send(q.studentExaminationQuestionId.value_or(""), answerId + "|" + typed);
+}
+
+void KpYuPianController::reopenQuestion(const std::string& questionId, const std::string& refused) {
+  const auto& questions = yupian.questionListArray;
+  for (std::size_t i = 0; i < questions.size() && i < pages_.size(); ++i) {
+    const KpYuPianQuestionList& q = questions[i];
+    if (q.studentExaminationQuestionId.value_or("") != questionId) continue;
+    auto contentView = pages_[i]->viewWithTag(kContentTagBase + static_cast<int>(i));
+    if (!contentView) continue;
+    const std::string refusedId = KpZJudging::splitAnswer(refused).first;
+    bool reopened = false;
+    for (std::size_t k = 0; k < q.answerListArray.size(); ++k) {
+      const int kk = static_cast<int>(k);
+      auto control = contentView->viewWithTag(kControlTagBase + kk);
+      if (auto option = std::dynamic_pointer_cast<MyBtn>(control)) {
+        // A choice: every option is open again, unmarked.
+        option->setSelected(false);
+        option->setUserInteractionEnabled(true);
+        if (auto mark = std::dynamic_pointer_cast<UIImageView>(option->viewWithTag(kMarkTagBase + kk))) {
+          mark->setImage(UIImage::imageNamed(k < 5 ? kMarks[k] : "kuang"));
+        }
+        reopened = true;
+      } else if (auto field = std::dynamic_pointer_cast<UITextField>(control)) {
+        // A blank: the refused one opens again, its typed text kept to be confirmed again.
+        if (q.answerListArray[k].questionAnswerId.value_or("") != refusedId) continue;
+        auto ok = std::dynamic_pointer_cast<UIButton>(contentView->viewWithTag(kMarkTagBase + kk));
+        if (auto correct = contentView->viewWithTag(kMarkTagBase + kk + kCorrectLabelOffset)) correct->setHidden(true);
+        field->setUserInteractionEnabled(true);
+        if (ok) {
+          ok->setUserInteractionEnabled(true);
+          ok->setBackgroundImage(UIImage::imageNamed("ok"), UIControlStateNormal);
+        }
+        reopened = true;
+      }
+    }
+    if (auto it = anaDic.find(i); reopened && it != anaDic.end()) it->second->setHidden(true);
+  }
 }
 
 void KpYuPianController::boFangDuiCuo(const std::string& name) { player = KpScreenSound::play(name, "wav"); }

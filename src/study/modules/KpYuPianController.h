@@ -99,6 +99,9 @@ class KpYuPianController : public UIViewController {
 
  private:
   std::shared_ptr<UIView> questionPage(std::size_t i, double panelHeight);
+  // A refused answer: its question (a choice) or its blank opens again, unmarked, the analysis
+  // hidden.
+  void reopenQuestion(const std::string& questionId, const std::string& refused);
   // On a small screen the keyboard covers the lower part of the panel: while a fill-in field is
   // edited, its question page scrolls it above the keyboard, and back when editing ends.
   void fieldBeganEditing(const std::shared_ptr<UITextField>& field);

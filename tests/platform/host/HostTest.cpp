@@ -595,7 +595,8 @@ TEST_F(HostTest, UnderTheVirtualClockAdvanceMovesTimeAtOnce) {
 }
 
 // A settings file named by KP_CONFIG stops the run when it cannot be read, as one given with
-// --config does; --config wins over the variable. KP_APP_LOG sends the log to a file.
+// --config does, and so does the built-in one when neither names another; --config wins over the
+// variable. KP_APP_LOG sends the log to a file.
 TEST_F(HostTest, SettingsFilesThatCannotBeReadStopTheRun) {
   const std::string good = dataDir->file("good.json"), missing = dataDir->file("missing.json");
   const std::string broken = dataDir->file("broken.json");
@@ -605,19 +606,27 @@ TEST_F(HostTest, SettingsFilesThatCannotBeReadStopTheRun) {
     std::string config, env;
     bool ok;
     std::string error;
+    std::string builtIn;  // "": the source tree's
   };
+  const std::string moved = " (has the source tree moved? name one with --config FILE or KP_CONFIG)";
   const Row rows[] = {
-      {"", missing, false, "cannot read the settings file " + missing + " (named by KP_CONFIG)"},
-      {"", broken, false, "cannot read the settings file " + broken + " (named by KP_CONFIG)"},
-      {missing, "", false, "cannot read the settings file " + missing},
-      {"", good, true, ""},
-      {good, missing, true, ""},
-      {"", "", true, ""},
+      {"", missing, false, "cannot read the settings file " + missing + " (named by KP_CONFIG)", ""},
+      {"", broken, false, "cannot read the settings file " + broken + " (named by KP_CONFIG)", ""},
+      {missing, "", false, "cannot read the settings file " + missing, ""},
+      {"", good, true, "", ""},
+      {good, missing, true, "", ""},
+      {"", "", true, "", ""},
+      // The built-in file, when nothing names another, is as binding.
+      {"", "", false, "cannot read the built-in settings file " + missing + moved, missing},
+      {"", "", false, "cannot read the built-in settings file " + broken + moved, broken},
+      {good, "", true, "", missing},
+      {"", good, true, "", missing},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE("--config " + row.config + ", KP_CONFIG=" + row.env);
+    SCOPED_TRACE("--config " + row.config + ", KP_CONFIG=" + row.env + ", built-in " + row.builtIn);
     EnvGuard env;
     env.set("KP_CONFIG", row.env.empty() ? nullptr : row.env.c_str());
+    AppLauncher::builtInSettings = row.builtIn;
     Settings::shared().load(Settings::defaultPath());
     AppOptions options;
     options.config = row.config;
@@ -632,6 +641,7 @@ TEST_F(HostTest, SettingsFilesThatCannotBeReadStopTheRun) {
       EXPECT_EQ(Settings::shared().string("api.host"), "from-the-file:1");
     }
   }
+  AppLauncher::builtInSettings.clear();
   Settings::shared().load(Settings::defaultPath());
 
   EnvGuard env;

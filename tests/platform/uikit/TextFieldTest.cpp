@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CaretEditing.h"
 #include "Pixels.h"
 #include "WidgetTest.h"
 #include "automation/ScriptRunner.h"
@@ -71,32 +72,7 @@ class Ranges : public UITextFieldDelegate {
 };
 
 TEST_F(TextFieldTest, KeysMoveTheCaretAndEditsHappenThere) {
-  struct Row {
-    const char* typed;
-    const char* commands;
-    const char* text;
-    std::size_t caret;  // UTF-16 units
-  };
-  const Row rows[] = {
-      {"abcdef", "key left\nkey left\nkey left\ntype \"X\"", "abcXdef", 4},
-      {"abcdef", "key home\ntype \"X\"", "Xabcdef", 1},
-      {"abcdef", "key home\nkey left\nkey right\nkey delete", "acdef", 1},
-      {"abcdef", "key left\nkey left\nkey backspace", "abcef", 3},
-      {"abcdef", "key home\nkey end\ntype \"X\"", "abcdefX", 7},
-      {"abcdef", "key delete", "abcdef", 6},
-      {"abcdef", "key home\nkey backspace", "abcdef", 0},
-      {"abcdef", "key left\nkey left\ndelete 2", "abef", 2},
-      {"你好世界", "key left\nkey left\ntype \"们\"", "你好们世界", 3},
-      {"你好世界", "key home\nkey right\nkey delete", "你世界", 1},
-      // A character outside the basic plane is two UTF-16 units and one step of the caret.
-      {"a😀b", "key left\nkey left\ntype \"X\"", "aX😀b", 2},
-      {"a😀b", "key home\nkey right\nkey delete", "ab", 1},
-      {"a😀b", "key left\nkey backspace", "ab", 1},
-      {"a😀b", "key left\nkey left\nkey right\ntype \"中\"", "a😀中b", 4},
-      // Clearing takes all of it, wherever the caret stands.
-      {"abcdef", "key home\nkey right\nclear\ntype \"Z\"", "Z", 1},
-  };
-  for (const auto& row : rows) {
+  for (const auto& row : CaretEditing::alongTheText()) {
     SCOPED_TRACE(std::string(row.typed) + " / " + row.commands);
     auto field = editable();
     ScriptRunner runner;
@@ -108,19 +84,13 @@ TEST_F(TextFieldTest, KeysMoveTheCaretAndEditsHappenThere) {
     field->removeFromSuperview();
   }
 
-  // The delegate is asked about the range at the caret, in UTF-16 units.
   auto field = editable();
   auto ranges = std::make_shared<Ranges>();
   field->delegate = ranges;
   ScriptRunner runner;
-  ScriptResult result = runner.run("tap placeholder \"输入\"\ntype \"😀bc\"\nkey home\nkey right\n"
-                                   "type \"X\"\nkey delete\nkey backspace\n");
+  ScriptResult result = runner.run(std::string("tap placeholder \"输入\"\n") + CaretEditing::kRangeCommands);
   ASSERT_TRUE(result.ok) << result.message;
-  ASSERT_EQ(ranges->seen.size(), 6u);
-  EXPECT_EQ(ranges->seen[3], std::make_pair(NSMakeRange(2, 0), std::string("X")));
-  EXPECT_EQ(ranges->seen[4], std::make_pair(NSMakeRange(3, 1), std::string()));
-  EXPECT_EQ(ranges->seen[5], std::make_pair(NSMakeRange(2, 1), std::string()));
-  EXPECT_EQ(field->text(), "😀c");
+  CaretEditing::expectRangesAtTheCaret(ranges->seen, field->text());
 }
 
 // The click that begins editing puts the caret at the end; a click while editing puts it at the

@@ -59,6 +59,20 @@ class PersonCentreTest : public AccountsTest {
     ASSERT_TRUE(driver.tap(UILocator::text(text)));
     NSRunLoop::main().runUntilIdle();
   }
+  // The account information, opened from its row.
+  std::shared_ptr<DetailUserInfoViewController> openAccountInformation() {
+    openRow("账号信息完善");
+    return topAs<DetailUserInfoViewController>();
+  }
+  // Opens the edit panel from the row, types the new value in place of the shown one and commits.
+  void change(const std::shared_ptr<DetailUserInfoViewController>& info, const std::string& row,
+              const std::string& value) {
+    ASSERT_NO_FATAL_FAILURE(openRow(row));
+    ASSERT_TRUE(driver.tap(info->input));
+    driver.clearText();
+    ASSERT_TRUE(driver.type(value));
+    ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  }
 
   std::shared_ptr<Kp_PersonController> person;
 };
@@ -224,8 +238,7 @@ TEST_F(PersonCentreTest, EditionRowAndEnergy) {
 TEST_F(PersonCentreTest, NicknameChangeTellsTheMenuAndTheCentre) {
   auto changed = countPosts("NicknameChanged");
   auto changeds = countPosts("NicknameChangeds");
-  openRow("账号信息完善");
-  auto info = topAs<DetailUserInfoViewController>();
+  auto info = openAccountInformation();
   ASSERT_TRUE(info);
   EXPECT_TRUE(driver.hasText("学生"));
 
@@ -237,11 +250,7 @@ TEST_F(PersonCentreTest, NicknameChangeTellsTheMenuAndTheCentre) {
   EXPECT_TRUE(info->inputView->isHidden());
   EXPECT_TRUE(sentTo("/User/Update").empty());
 
-  openRow("用户昵称");
-  ASSERT_TRUE(driver.tap(info->input));
-  driver.clearText();
-  ASSERT_TRUE(driver.type("明明"));
-  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  ASSERT_NO_FATAL_FAILURE(change(info, "用户昵称", "明明"));
   ASSERT_TRUE(runUntil([&] { return defaults("KpuserInfo")["NickName"] == "明明"; }, 15));
   NSRunLoop::main().runUntilIdle();
   EXPECT_EQ(*changed, 1);
@@ -254,46 +263,48 @@ TEST_F(PersonCentreTest, NicknameChangeTellsTheMenuAndTheCentre) {
 }
 
 TEST_F(PersonCentreTest, ARefusedChangeSaysWhyAndAShortMobileKeepsThePanel) {
-  openRow("账号信息完善");
-  auto info = topAs<DetailUserInfoViewController>();
+  auto info = openAccountInformation();
   ASSERT_TRUE(info);
-  openRow("用户昵称");
-  ASSERT_TRUE(driver.tap(info->input));
-  driver.clearText();
-  ASSERT_TRUE(driver.type("   "));
-  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  ASSERT_NO_FATAL_FAILURE(change(info, "用户昵称", "   "));
   EXPECT_TRUE(waitForToast("昵称不能为空"));
   EXPECT_EQ(defaults("KpuserInfo")["NickName"], "小明");
 
-  openRow("手机号");
-  ASSERT_FALSE(info->inputView->isHidden());
-  ASSERT_TRUE(driver.tap(info->input));
-  driver.clearText();
-  ASSERT_TRUE(driver.type("1380000000"));
-  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  ASSERT_NO_FATAL_FAILURE(change(info, "手机号", "1380000000"));
   EXPECT_TRUE(waitForToast("请输入正确的手机号"));
   EXPECT_FALSE(info->inputView->isHidden());
   EXPECT_EQ(sentTo("/User/Update").size(), 1u);
 }
 
 // After a refused change the panel opens again on the nickname the server holds, and what is
-// typed then goes after that, not after the refused text.
+// typed then goes after that, not after the refused text; an accepted one with blanks at its
+// ends is stored and shown as the server keeps it, trimmed.
 TEST_F(PersonCentreTest, TheNicknamePanelReopensOnTheStoredNickname) {
-  openRow("账号信息完善");
-  auto info = topAs<DetailUserInfoViewController>();
+  struct Row {
+    std::string typed, toast, held;
+  };
+  const Row rows[] = {
+      {"   ", "昵称不能为空", "小明"},
+      {"小\u202E明", "昵称不能包含换行或制表符", "小明"},
+      {"一二三四五六七八九十一二三四五六七八九十一", "昵称不能超过20个字", "小明"},
+      {"  明明 ", "修改昵称成功", "明明"},
+  };
+  auto info = openAccountInformation();
   ASSERT_TRUE(info);
-  openRow("用户昵称");
-  ASSERT_TRUE(driver.tap(info->input));
-  driver.clearText();
-  ASSERT_TRUE(driver.type("   "));
-  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
-  EXPECT_TRUE(waitForToast("昵称不能为空"));
-  advance(1);
-  openRow("用户昵称");
-  ASSERT_FALSE(info->inputView->isHidden());
-  EXPECT_EQ(info->input->text(), "小明");
-  ASSERT_TRUE(driver.type("明"));
-  EXPECT_EQ(info->input->text(), "小明明");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.typed);
+    ASSERT_NO_FATAL_FAILURE(change(info, "用户昵称", row.typed));
+    EXPECT_TRUE(waitForToast(row.toast));
+    advance(1);
+    EXPECT_EQ(defaults("KpuserInfo")["NickName"], row.held);
+    EXPECT_EQ(info->username->text(), row.held);
+    openRow("用户昵称");
+    ASSERT_FALSE(info->inputView->isHidden());
+    EXPECT_EQ(info->input->text(), row.held);
+    ASSERT_TRUE(driver.type("明"));
+    EXPECT_EQ(info->input->text(), row.held + "明");
+    ASSERT_TRUE(driver.tap(UILocator::text("取消")));
+    advance(0.5);
+  }
   shot("nickname-reopened");
 }
 
@@ -302,16 +313,8 @@ TEST_F(PersonCentreTest, TheNicknamePanelReopensOnTheStoredNickname) {
 TEST_F(PersonCentreTest, ANicknameChangeWhoseReplyWasLostShowsWhatTheServerHolds) {
   DroppingProxy proxy(server->port());
   proxy.pointAppAtIt();
-  openRow("账号信息完善");
-  auto info = topAs<DetailUserInfoViewController>();
+  auto info = openAccountInformation();
   ASSERT_TRUE(info);
-  auto change = [&](const std::string& name) {
-    openRow("用户昵称");
-    ASSERT_TRUE(driver.tap(info->input));
-    driver.clearText();
-    ASSERT_TRUE(driver.type(name));
-    ASSERT_TRUE(driver.tap(UILocator::text("确定")));
-  };
   auto shownNames = [&] {
     auto menu = Kp_SliderView::current();
     return std::vector<std::string>{stringValue(defaults("KpuserInfo")["NickName"]), info->username->text(),
@@ -319,12 +322,12 @@ TEST_F(PersonCentreTest, ANicknameChangeWhoseReplyWasLostShowsWhatTheServerHolds
   };
 
   proxy.refuse("/User/Update");
-  ASSERT_NO_FATAL_FAILURE(change("明明"));
+  ASSERT_NO_FATAL_FAILURE(change(info, "用户昵称", "明明"));
   EXPECT_TRUE(waitForToast("修改失败"));
   EXPECT_EQ(shownNames(), std::vector<std::string>(4, "小明"));
 
   proxy.dropOnce("/User/Update");
-  ASSERT_NO_FATAL_FAILURE(change("明明"));
+  ASSERT_NO_FATAL_FAILURE(change(info, "用户昵称", "明明"));
   EXPECT_TRUE(waitForToast("修改昵称成功"));
   EXPECT_EQ(shownNames(), std::vector<std::string>(4, "明明"));
   EXPECT_EQ(defaults("KpuserInfo")["Mobile"], "13800000001");
@@ -340,8 +343,7 @@ class EditPanelTest : public PersonCentreTest, public ::testing::WithParamInterf
 };
 
 TEST_P(EditPanelTest, ButtonsStayAboveTheKeyboard) {
-  openRow("账号信息完善");
-  auto info = topAs<DetailUserInfoViewController>();
+  auto info = openAccountInformation();
   ASSERT_TRUE(info);
   for (const char* row : {"用户昵称", "手机号"}) {
     SCOPED_TRACE(row);

@@ -27,6 +27,12 @@ namespace {
 
 class RegistrationTest : public AccountsTest {
  protected:
+  // The app started afresh on a phone of this size.
+  void restartOn(CGSize size) {
+    TearDown();
+    UIScreen::mainScreen().setSize(size);
+    SetUp();
+  }
   void openStep1() {
     ASSERT_TRUE(driver.tap(UILocator::text("注册")));
     NSRunLoop::main().runUntilIdle();
@@ -194,9 +200,7 @@ TEST_F(RegistrationTest, TheScanButtonFollowsIsShowReferrer) {
 TEST_F(RegistrationTest, TheReferrerPlaceholderShowsWholeBeforeTheScanButton) {
   for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
     SCOPED_TRACE(size.width);
-    TearDown();
-    UIScreen::mainScreen().setSize(size);
-    SetUp();
+    restartOn(size);
     NSUserDefaults::standardUserDefaults().setObject("0", "IsShowReferrer");
     auto screen = std::make_shared<Kp_RegistController2>();
     rootNav()->pushViewController(screen, false);
@@ -313,9 +317,7 @@ TEST_F(RegistrationTest, PasswordFieldLiftsTheFormOnASmallScreen) {
 TEST_F(RegistrationTest, NextShowsAboveTheKeyboardWithEveryField) {
   for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
     SCOPED_TRACE(size.width);
-    TearDown();
-    UIScreen::mainScreen().setSize(size);
-    SetUp();
+    restartOn(size);
     openStep1();
     auto s1 = topAs<Kp_RegistController>();
     ASSERT_TRUE(s1);

@@ -11,6 +11,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "media/RecordingAudioStream.h"
 #include "progresshud/ProgressHUD.h"
+#include "exam/KpZAnswerSender.h"
 #include "study/modules/KpYuPianController.h"
 #include "study/modules/MyBtn.h"
 #include "support/KpScreenSlots.h"
@@ -53,6 +54,11 @@ class PassagePageTest : public PagesTest {
     W = UIScreen::mainScreen().bounds().size.width;
     H = UIScreen::mainScreen().bounds().size.height;
   }
+  void TearDown() override {
+    // A test that stopped while the server held its replies lets it go on.
+    if (server) server->resume();
+    PagesTest::TearDown();
+  }
   std::shared_ptr<KpYuPianController> push(const Value& record) {
     auto page = std::dynamic_pointer_cast<KpYuPianController>(KpScreenSlots::make("KpYuPianController", Value{{"data", record}}));
     EXPECT_TRUE(page);
@@ -72,6 +78,25 @@ class PassagePageTest : public PagesTest {
   }
   std::shared_ptr<UIView> content(const std::shared_ptr<KpYuPianController>& page, std::size_t i) {
     return page->questionPages().at(i)->viewWithTag(KpYuPianController::kContentTagBase + static_cast<int>(i));
+  }
+  // A control that something in front of it (a toast, the keyboard on its way out) keeps from a
+  // tap for a while is tapped once it is free: taps wait for their controls.
+  bool tapWhenFree(const UILocator& control) {
+    return runUntil([&] { return driver.tap(control) || (advance(0.1), false); }, 10);
+  }
+  bool fillWhenFree(const UILocator& field, const std::string& text) {
+    return runUntil([&] { return driver.fill(field, text) || (advance(0.1), false); }, 10);
+  }
+  // The records made up here name questions the server does not have: it refuses each answer,
+  // the page says so over the whole screen and opens the question again. The server holds its
+  // replies while the answered page is looked at; then each answer's reply is waited for and
+  // its toast let go before the next step.
+  void holdReplies() { server->pause(); }
+  void answerRefused() {
+    server->resume();
+    ASSERT_TRUE(settle([] { return !KpZAnswerSender::shared().isSending(); }));
+    EXPECT_TRUE(toastShows("缺少题目编号"));
+    finish();
   }
   static std::string imageOf(const std::shared_ptr<UIView>& v) {
     auto iv = std::dynamic_pointer_cast<UIImageView>(v);
@@ -104,7 +129,7 @@ TEST_F(PassagePageTest, SampleItemAnsweredAndSubmitted) {
   pullPanel(page, 200);
 
   // A wrong choice: marks on the tapped and the right option, the analysis, and the lock.
-  ASSERT_TRUE(driver.tap(UILocator::text("John")));
+  ASSERT_TRUE(tapWhenFree(UILocator::text("John")));
   auto page0 = content(page, 0);
   EXPECT_EQ(imageOf(page0->viewWithTag(20 + 1)->viewWithTag(81)), "error");
   EXPECT_EQ(imageOf(page0->viewWithTag(20)->viewWithTag(80)), "dui");
@@ -123,13 +148,13 @@ TEST_F(PassagePageTest, SampleItemAnsweredAndSubmitted) {
 
   // The fill-in question on the last page, right with an accepted answer; then the submit.
   showQuestion(page, 2);
-  ASSERT_TRUE(driver.fill(UILocator::label("填空3-1"), "apples"));
-  ASSERT_TRUE(driver.tap(UILocator::label("确定3-1")));
+  ASSERT_TRUE(fillWhenFree(UILocator::label("填空3-1"), "apples"));
+  ASSERT_TRUE(tapWhenFree(UILocator::label("确定3-1")));
   EXPECT_TRUE(driver.hasText("正确答案: apple,apples"));
   ASSERT_TRUE(settle([&] { return sentExactly(kAnswerPath).size() == 2; }));
   EXPECT_EQ(sentField(kAnswerPath, "studentExaminationQuestionId", 1), *page->yupian.questionListArray[2].studentExaminationQuestionId);
   EXPECT_EQ(sentField(kAnswerPath, "StudentExaminationQuestionId", 1), "");
-  ASSERT_TRUE(driver.tap(UILocator::label("提交")));
+  ASSERT_TRUE(tapWhenFree(UILocator::label("提交")));
   ASSERT_TRUE(settle([&] { return !opened.empty(); }));
   EXPECT_EQ(opened[0].slot, "KpZTrainResultViewController");
   EXPECT_EQ(opened[0].args["studentExaminationId"], *page->yupian.studentExaminationId);
@@ -154,15 +179,23 @@ TEST_F(PassagePageTest, FillInIsRightWhenEveryPieceIsAccepted) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     showQuestion(page, i);
     const std::string n = std::to_string(i + 1);
-    ASSERT_TRUE(driver.fill(UILocator::label("填空" + n + "-1"), cases[i].first)) << i;
-    ASSERT_TRUE(driver.tap(UILocator::label("确定" + n + "-1"))) << i;
+    ASSERT_TRUE(fillWhenFree(UILocator::label("填空" + n + "-1"), cases[i].first)) << i;
+    holdReplies();
+    ASSERT_TRUE(tapWhenFree(UILocator::label("确定" + n + "-1"))) << i;
     auto ok = content(page, i)->viewWithTag(80);
     auto okButton = std::dynamic_pointer_cast<UIButton>(ok);
     EXPECT_EQ(okButton->backgroundImageForState(UIControlStateNormal)->name(), cases[i].second ? "dui" : "error")
         << cases[i].first;
     EXPECT_FALSE(okButton->isUserInteractionEnabled());
     EXPECT_FALSE(content(page, i)->viewWithTag(10166)->isHidden());
-    finish();
+    ASSERT_NO_FATAL_FAILURE(answerRefused());
+    // Refused, the blank is open again with its text, unmarked, the analysis hidden.
+    EXPECT_EQ(okButton->backgroundImageForState(UIControlStateNormal)->name(), "ok");
+    EXPECT_TRUE(okButton->isUserInteractionEnabled());
+    EXPECT_TRUE(content(page, i)->viewWithTag(20)->isUserInteractionEnabled());
+    EXPECT_EQ(std::dynamic_pointer_cast<UITextField>(content(page, i)->viewWithTag(20))->text(), cases[i].first);
+    EXPECT_TRUE(content(page, i)->viewWithTag(10166)->isHidden());
+    EXPECT_TRUE(page->anaDic.at(i)->isHidden());
   }
   ASSERT_TRUE(settle([&] { return sentExactly(kAnswerPath).size() == std::size(cases); }));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -172,7 +205,7 @@ TEST_F(PassagePageTest, FillInIsRightWhenEveryPieceIsAccepted) {
   // An empty answer: a toast, no request, the question stays open.
   auto fresh = push(passage(Value::array({fillIn("1")})));
   pullPanel(fresh, 200);
-  ASSERT_TRUE(driver.tap(UILocator::label("确定1-1")));
+  ASSERT_TRUE(tapWhenFree(UILocator::label("确定1-1")));
   EXPECT_TRUE(toastShows("请输入答案"));
   finish();
   EXPECT_EQ(sentExactly(kAnswerPath).size(), std::size(cases));
@@ -187,21 +220,29 @@ TEST_F(PassagePageTest, SharedNumbersStemOnlyAndARefusedSubmit) {
   auto page = push(passage(Value::array({choice("1", "Mike"), choice("1", "Tom"), stemOnly})));
   pullPanel(page, 200);
   showQuestion(page, 1);
-  ASSERT_TRUE(driver.tap(UILocator::text("Tom")));
+  holdReplies();
+  ASSERT_TRUE(tapWhenFree(UILocator::text("Tom")));
   EXPECT_FALSE(page->anaDic.at(1)->isHidden());
   EXPECT_TRUE(page->anaDic.at(0)->isHidden());
+  ASSERT_NO_FATAL_FAILURE(answerRefused());
+  // Refused, the choice is open again: no option chosen or marked, the analysis hidden.
+  auto tom = std::dynamic_pointer_cast<MyBtn>(content(page, 1)->viewWithTag(20));
+  EXPECT_FALSE(tom->isSelected());
+  EXPECT_TRUE(tom->isUserInteractionEnabled());
+  EXPECT_EQ(imageOf(tom->viewWithTag(80)), "choose0");
+  EXPECT_TRUE(page->anaDic.at(1)->isHidden());
   auto last = content(page, 2);
   EXPECT_DOUBLE_EQ(last->viewWithTag(999)->y(), 20);
   EXPECT_FALSE(last->viewWithTag(20));
   EXPECT_FALSE(content(page, 0)->viewWithTag(999));
 
   showQuestion(page, 2);
-  ASSERT_TRUE(driver.tap(UILocator::label("提交")));
+  ASSERT_TRUE(tapWhenFree(UILocator::label("提交")));
   ASSERT_TRUE(settle([&] { return toastShows("没有找到这次练习"); }));
   EXPECT_TRUE(opened.empty());
   EXPECT_FALSE(ProgressHUD::HUDForView(page->view()));
   finish();
-  ASSERT_TRUE(driver.tap(UILocator::label("提交")));
+  ASSERT_TRUE(tapWhenFree(UILocator::label("提交")));
   ASSERT_TRUE(settle([&] { return sentExactly(kSubmitPath).size() == 2; }));
   finish();
 
@@ -289,11 +330,11 @@ TEST_F(PassagePageTest, RedoFromTestTrainingRoundTrip) {
   shot("passage-redo");
 
   pullPanel(page, 200);
-  ASSERT_TRUE(driver.tap(UILocator::text("At six.")));
+  ASSERT_TRUE(tapWhenFree(UILocator::text("At six.")));
   showQuestion(page, 1);
-  ASSERT_TRUE(driver.fill(UILocator::label("填空2-1"), "soccer"));
-  ASSERT_TRUE(driver.tap(UILocator::label("确定2-1")));
-  ASSERT_TRUE(driver.tap(UILocator::label("提交")));
+  ASSERT_TRUE(fillWhenFree(UILocator::label("填空2-1"), "soccer"));
+  ASSERT_TRUE(tapWhenFree(UILocator::label("确定2-1")));
+  ASSERT_TRUE(tapWhenFree(UILocator::label("提交")));
   ASSERT_TRUE(settle([&] { return !opened.empty(); }));
   EXPECT_EQ(opened[0].args["studentExaminationId"], attempt);
   EXPECT_TRUE(opened[0].args["where"].is_null());
@@ -329,7 +370,8 @@ TEST_P(PassageOnPhoneSizesTest, TheFieldStaysAboveTheKeyboardAndTheAnalysisClear
   ASSERT_TRUE(driver.type("apples"));
   EXPECT_EQ(field->text(), "apples");
 
-  ASSERT_TRUE(driver.tap(UILocator::label("确定2-1")));
+  holdReplies();
+  ASSERT_TRUE(tapWhenFree(UILocator::label("确定2-1")));
   finish();
   auto analysis = page->anaDic.at(1);
   EXPECT_FALSE(analysis->isHidden());
@@ -337,6 +379,8 @@ TEST_P(PassageOnPhoneSizesTest, TheFieldStaysAboveTheKeyboardAndTheAnalysisClear
   ASSERT_TRUE(submit);
   EXPECT_GE(analysis->y(), CGRectGetMaxY(submit->frame()));
   EXPECT_GE(content(page, 1)->height(), CGRectGetMaxY(analysis->frame()));
+
+  ASSERT_NO_FATAL_FAILURE(answerRefused());
 
   // Editing over, the page is back where it was.
   page->view()->endEditing(true);
