@@ -35,7 +35,7 @@ class ScaledCopies {
     bool operator==(const Key&) const = default;
   };
 
-  ScaledCopies() = default;
+  ScaledCopies();
   ~ScaledCopies();
   ScaledCopies(const ScaledCopies&) = delete;
   ScaledCopies& operator=(const ScaledCopies&) = delete;
@@ -58,6 +58,11 @@ class ScaledCopies {
   static std::size_t keptBytes();
   static std::size_t budget();
   static void setBudget(std::size_t bytes);
+
+  // Free bytes of the memory set aside for large drawings (written ahead on a thread of its own
+  // soon after the first picture; 0 until then). A drawing of 64 kB or more takes its pixels from
+  // there while they fit, and gives them back when it goes.
+  static std::size_t readyRoom();
 
   // `source` scaled to width x height pixels as copy() scales it; a new surface the caller destroys.
   static cairo_surface_t* scaled(cairo_surface_t* source, int width, int height);
