@@ -26,19 +26,21 @@ class ReadyPixels {
   // Room for the drawings of a few screens' first frames at two pixels a point.
   static constexpr std::size_t kSize = 16u << 20;
 
-  // The first call, as the process's first picture is loaded, has the region made and written on
-  // a thread of its own, at the lowest priority and after the first screen had its time.
   static ReadyPixels& shared() {
-    static ReadyPixels* ready = [] {
-      auto* made = new ReadyPixels;  // outlives every picture
-      std::thread([made] {
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        made->prepare();
-      }).detach();
-      return made;
-    }();
+    static ReadyPixels* ready = new ReadyPixels;  // outlives every picture
     return *ready;
+  }
+  // The first call has the region made and written on a thread of its own, at the lowest priority
+  // and a second later: the screen that called has its turn first.
+  void prepareSoon() {
+    std::lock_guard lock(mutex_);
+    if (started_) return;
+    started_ = true;
+    std::thread([this] {
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      prepare();
+    }).detach();
   }
   // Room for `bytes` in the region, or null (none fits, or the region is not written yet).
   void* take(std::size_t bytes) {
@@ -92,6 +94,7 @@ class ReadyPixels {
     free_.emplace(0, size);
   }
   mutable std::mutex mutex_;
+  bool started_ = false;
   unsigned char* base_ = nullptr;
   std::map<std::size_t, std::size_t> free_;  // offset -> length, never two touching
 };
@@ -249,7 +252,10 @@ void destroyAll(const std::vector<cairo_surface_t*>& surfaces) {
 
 }  // namespace
 
-ScaledCopies::ScaledCopies() { ReadyPixels::shared(); }
+void ScaledCopies::prepareAhead() {
+  static std::once_flag once;
+  std::call_once(once, [] { ReadyPixels::shared().prepareSoon(); });
+}
 
 std::size_t ScaledCopies::readyRoom() { return ReadyPixels::shared().room(); }
 

@@ -35,7 +35,7 @@ class ScaledCopies {
     bool operator==(const Key&) const = default;
   };
 
-  ScaledCopies();
+  ScaledCopies() = default;
   ~ScaledCopies();
   ScaledCopies(const ScaledCopies&) = delete;
   ScaledCopies& operator=(const ScaledCopies&) = delete;
@@ -59,9 +59,11 @@ class ScaledCopies {
   static std::size_t budget();
   static void setBudget(std::size_t bytes);
 
-  // Free bytes of the memory set aside for large drawings (written ahead on a thread of its own
-  // soon after the first picture; 0 until then). A drawing of 64 kB or more takes its pixels from
-  // there while they fit, and gives them back when it goes.
+  // Memory set aside for large drawings: a drawing of 64 kB or more takes its pixels from there
+  // while they fit, and gives them back when it goes. prepareAhead() (the renderer calls it as
+  // the process's first frame is drawn) has it written on a thread of its own a second later;
+  // readyRoom() is its free bytes (0 until it is written).
+  static void prepareAhead();
   static std::size_t readyRoom();
 
   // `source` scaled to width x height pixels as copy() scales it; a new surface the caller destroys.

@@ -725,6 +725,7 @@ TEST_F(RenderTest, KeptCopiesOfAllPicturesStayWithinTheirBudget) {
 // Large drawings take their pixels from memory written ahead, joined up again as they go: after
 // two neighbouring drawings go, one as large as both together fits where they were.
 TEST_F(RenderTest, LargeDrawingsTakeMemoryWrittenAheadAndGiveItBack) {
+  ScaledCopies::prepareAhead();  // as the first frame does
   const auto start = std::chrono::steady_clock::now();
   while (ScaledCopies::readyRoom() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
