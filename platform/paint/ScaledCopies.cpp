@@ -2,8 +2,6 @@
 
 #include <cairo.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -30,15 +28,14 @@ class ReadyPixels {
     static ReadyPixels* ready = new ReadyPixels;  // outlives every picture
     return *ready;
   }
-  // The first call has the region made and written on a thread of its own, at the lowest priority
-  // and a second later: the screen that called has its turn first.
+  // The first call has the region made and written on a thread of its own half a second later:
+  // the screen that called has its turn first.
   void prepareSoon() {
     std::lock_guard lock(mutex_);
     if (started_) return;
     started_ = true;
     std::thread([this] {
-      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
       prepare();
     }).detach();
   }

@@ -61,7 +61,7 @@ class ScaledCopies {
 
   // Memory set aside for large drawings: a drawing of 64 kB or more takes its pixels from there
   // while they fit, and gives them back when it goes. prepareAhead() (the renderer calls it as
-  // the process's first frame is drawn) has it written on a thread of its own a second later;
+  // the process's first frame is drawn) has it written on a thread of its own half a second later;
   // readyRoom() is its free bytes (0 until it is written).
   static void prepareAhead();
   static std::size_t readyRoom();
