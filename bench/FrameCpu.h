@@ -7,15 +7,20 @@
 //
 // Over a benchmark's runs, the process's first screen is reported apart (nothing the process keeps
 // between screens is there yet: its pictures decoded, its fonts laid out, memory once touched),
-// and of the runs after it the median and the worst.
+// and of the runs after it the median and the worst. The process rests two seconds after its
+// first screen, as a person looking at it.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quartz/CGGeometry.h"
@@ -93,8 +98,13 @@ struct FrameCpu {
     }
     state.PauseTiming();
     cairo_surface_destroy(surface);
+    if (out.processFirst) restAfterFirstScreen();
     return out;
   }
+
+  // A person takes in the process's first screen before going on: what that screen set off on
+  // other threads (memory for pictures made ready) is done before the next screen is measured.
+  static void restAfterFirstScreen() { std::this_thread::sleep_for(std::chrono::seconds(2)); }
 
   // Draws the first, the second and `later` more frames of a screen built before (its turn is
   // then its first frame alone).
@@ -143,3 +153,13 @@ struct FrameCpu {
     }
   };
 };
+
+// The process's resident memory now, in MB (from /proc/self/statm).
+inline double residentMb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}

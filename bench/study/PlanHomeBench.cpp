@@ -294,15 +294,6 @@ void BM_PlanHomeCarouselStepBesideTableStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanHomeCarouselStepBesideTableStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-double residentMb() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // Swipes the first owner's weeks forward and back `trips` times past `done` round trips, drawing
 // every frame of each slide (60 a second on the virtual clock) at scale 2.
 void BM_PlanHomeWeekSwipesMemory(benchmark::State& state) {

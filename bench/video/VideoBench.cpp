@@ -254,15 +254,6 @@ BENCHMARK(BM_PlayerFrames)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Itera
 // the first play and after each. The first play's keep is the framework's one-time cost (its
 // libraries and plugins loaded, their threads started) and is reported apart; target: each later
 // play keeps no more than 1 MB, and memory after the fifth play is within 1 MB of after the second.
-double residentMb() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 long threads() {
   long n = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) n += entry.is_directory();

@@ -3,12 +3,98 @@
 #include <cairo.h>
 #include <sys/mman.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <mutex>
+#include <thread>
 
 namespace {
+
+// Memory the kept drawings of all pictures share, written once ahead on a thread of its own and
+// handed out again and again: a page the process writes for the first time costs far more than
+// writing it again (tens of microseconds a page on a virtual machine, a few milliseconds a
+// megabyte), and a new screen's drawings are made in its first frame. A drawing that finds no room
+// in the region gets memory of its own.
+class ReadyPixels {
+ public:
+  static constexpr std::size_t kAlign = 64;
+  // Room for the drawings of a few screens' first frames at two pixels a point.
+  static constexpr std::size_t kSize = 16u << 20;
+
+  static ReadyPixels& shared() {
+    static ReadyPixels* ready = new ReadyPixels;  // outlives every picture
+    return *ready;
+  }
+  // The first call has the region made and written on a thread of its own half a second later:
+  // the screen that called has its turn first.
+  void prepareSoon() {
+    std::lock_guard lock(mutex_);
+    if (started_) return;
+    started_ = true;
+    std::thread([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      prepare();
+    }).detach();
+  }
+  // Room for `bytes` in the region, or null (none fits, or the region is not written yet).
+  void* take(std::size_t bytes) {
+    bytes = rounded(bytes);
+    std::lock_guard lock(mutex_);
+    if (!base_) return nullptr;
+    for (auto it = free_.begin(); it != free_.end(); ++it) {
+      if (it->second < bytes) continue;
+      const std::size_t at = it->first, left = it->second - bytes;
+      free_.erase(it);
+      if (left > 0) free_.emplace(at + bytes, left);
+      return base_ + at;
+    }
+    return nullptr;
+  }
+  std::size_t room() const {
+    std::lock_guard lock(mutex_);
+    std::size_t sum = 0;
+    for (const auto& [at, length] : free_) sum += length;
+    return sum;
+  }
+  // Gives room taken for `bytes` back, joined with the free room beside it.
+  void giveBack(void* p, std::size_t bytes) {
+    bytes = rounded(bytes);
+    std::lock_guard lock(mutex_);
+    std::size_t at = static_cast<std::size_t>(static_cast<unsigned char*>(p) - base_);
+    auto next = free_.lower_bound(at);
+    if (next != free_.end() && at + bytes == next->first) {
+      bytes += next->second;
+      next = free_.erase(next);
+    }
+    if (next != free_.begin()) {
+      auto before = std::prev(next);
+      if (before->first + before->second == at) {
+        before->second += bytes;
+        return;
+      }
+    }
+    free_.emplace(at, bytes);
+  }
+
+ private:
+  static std::size_t rounded(std::size_t bytes) { return (bytes + kAlign - 1) / kAlign * kAlign; }
+  void prepare() {
+    const std::size_t size = kSize;
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    std::memset(p, 0, size);
+    std::lock_guard lock(mutex_);
+    base_ = static_cast<unsigned char*>(p);
+    free_.emplace(0, size);
+  }
+  mutable std::mutex mutex_;
+  bool started_ = false;
+  unsigned char* base_ = nullptr;
+  std::map<std::size_t, std::size_t> free_;  // offset -> length, never two touching
+};
 
 // Pixels of a kept drawing. Large ones are mapped from the system and unmapped when they go, so
 // that what a drawing held is given back whole (the allocator may keep freed heap blocks resident
@@ -17,13 +103,17 @@ struct Block {
   void* pixels;
   std::size_t bytes;
   bool mapped;
+  bool ready = false;  // room in ReadyPixels
 };
 
 constexpr std::size_t kMapFrom = 64u << 10;
 
+// Large blocks come with their pages in place (MAP_POPULATE): a drawing is made in a screen's first
+// frame and writes every page at once, and the kernel fills them in one call for much less than a
+// fault a page costs.
 Block allocate(std::size_t bytes) {
   if (bytes >= kMapFrom) {
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p != MAP_FAILED) return {p, bytes, true};
     return {nullptr, 0, false};
   }
@@ -32,7 +122,9 @@ Block allocate(std::size_t bytes) {
 
 void release(const Block& b) {
   if (!b.pixels) return;
-  if (b.mapped) {
+  if (b.ready) {
+    ReadyPixels::shared().giveBack(b.pixels, b.bytes);
+  } else if (b.mapped) {
     ::munmap(b.pixels, b.bytes);
   } else {
     std::free(b.pixels);
@@ -54,7 +146,10 @@ class PixelPool {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     Block* block = nullptr;
-    {
+    if (bytes >= kMapFrom) {
+      if (void* room = ReadyPixels::shared().take(bytes)) block = new Block{room, bytes, false, true};
+    }
+    if (!block) {
       std::lock_guard lock(mutex_);
       for (auto it = free_.begin(); it != free_.end(); ++it) {
         // Not much larger than asked: a small drawing does not hold a screen's worth of pixels.
@@ -81,6 +176,11 @@ class PixelPool {
 
  private:
   void giveBack(Block* block) {
+    if (block->ready) {
+      release(*block);
+      delete block;
+      return;
+    }
     std::list<Block> gone;
     {
       std::lock_guard lock(mutex_);
@@ -148,6 +248,13 @@ void destroyAll(const std::vector<cairo_surface_t*>& surfaces) {
 }
 
 }  // namespace
+
+void ScaledCopies::prepareAhead() {
+  static std::once_flag once;
+  std::call_once(once, [] { ReadyPixels::shared().prepareSoon(); });
+}
+
+std::size_t ScaledCopies::readyRoom() { return ReadyPixels::shared().room(); }
 
 ScaledCopies::~ScaledCopies() {
   std::vector<cairo_surface_t*> gone;

@@ -59,6 +59,13 @@ class ScaledCopies {
   static std::size_t budget();
   static void setBudget(std::size_t bytes);
 
+  // Memory set aside for large drawings: a drawing of 64 kB or more takes its pixels from there
+  // while they fit, and gives them back when it goes. prepareAhead() (the renderer calls it as
+  // the process's first frame is drawn) has it written on a thread of its own half a second later;
+  // readyRoom() is its free bytes (0 until it is written).
+  static void prepareAhead();
+  static std::size_t readyRoom();
+
   // `source` scaled to width x height pixels as copy() scales it; a new surface the caller destroys.
   static cairo_surface_t* scaled(cairo_surface_t* source, int width, int height);
 

@@ -14,6 +14,7 @@
 #include "foundation/Value.h"
 #include "quartz/CAAnimation.h"
 #include "paint/CairoPaint.h"
+#include "paint/ScaledCopies.h"
 #include "render/ScreenSurface.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIGraphics.h"
@@ -252,6 +253,8 @@ void ViewRenderer::drawRoot(cairo_t* cr, const std::shared_ptr<UIView>& root) {
   full.tx -= frame.origin.x;
   full.ty -= frame.origin.y;
   drawLayerWith(cr, *layer, &full);
+  // The process's first frame is drawn: memory for the next screens' drawings is made ready.
+  ScaledCopies::prepareAhead();
 }
 
 void ViewRenderer::drawWindows(cairo_t* cr, const std::vector<std::shared_ptr<UIWindow>>& windows, CGPoint origin) {

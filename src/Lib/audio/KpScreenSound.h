@@ -1,7 +1,10 @@
 #pragma once
 // The sound a screen plays as it comes on screen ("ui_click_in") and other one-shot sounds of
-// the app package: a new player, no repeats, volume 1.0, prepared and played. When the sound
+// the app package: a player of no repeats, volume 1.0, prepared and played. When the sound
 // cannot be loaded, "fail to play audio :(" is logged and null returned.
+// Every screen plays the appearance sound in the turn that shows it, so its player is loaded once
+// (for the sound backend in use) and played again from its start: loading a sound costs a screen's
+// whole frame. Other sounds get a new player each time.
 #include <memory>
 #include <string>
 

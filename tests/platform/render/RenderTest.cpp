@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "Pixels.h"
 #include "support/TestEnv.h"
@@ -717,6 +719,52 @@ TEST_F(RenderTest, KeptCopiesOfAllPicturesStayWithinTheirBudget) {
   EXPECT_LE(ScaledCopies::keptBytes(), kCopy);
   EXPECT_EQ(pictures[0]->scaledCopies().kept(), 1u);  // the one drawn last
   EXPECT_EQ(pictures[6]->scaledCopies().kept(), 0u);
+  ScaledCopies::setBudget(budget);
+}
+
+// Large drawings take their pixels from memory written ahead, joined up again as they go: after
+// two neighbouring drawings go, one as large as both together fits where they were.
+TEST_F(RenderTest, LargeDrawingsTakeMemoryWrittenAheadAndGiveItBack) {
+  ScaledCopies::prepareAhead();  // as the first frame does
+  const auto start = std::chrono::steady_clock::now();
+  while (ScaledCopies::readyRoom() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::size_t budget = ScaledCopies::budget();
+  ScaledCopies::setBudget(0);  // what other pictures kept goes
+  ScaledCopies::setBudget(64u << 20);
+  const std::size_t full = ScaledCopies::readyRoom();
+  ASSERT_GT(full, 0u);
+  // Three copies of 1242 x 1104 pixels (5.5 MB each) take nearly all of it.
+  constexpr int kW = 1242, kH = 1104;
+  constexpr std::size_t kBytes = std::size_t(kW) * kH * 4;
+  ASSERT_GE(full, 3 * kBytes);
+  ASSERT_LT(full, 4 * kBytes);
+  std::vector<std::shared_ptr<UIImage>> pictures;
+  for (int i = 0; i < 3; ++i) {
+    pictures.push_back(pictureDrawnBy(40, 40, [i](cairo_t* cr) {
+      cairo_set_source_rgb(cr, i / 3.0, 0.5, 1 - i / 3.0);
+      cairo_paint(cr);
+    }));
+    cairo_surface_t* copy = pictures.back()->scaledCopies().copy(pictures.back()->surface(), kW, kH);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(ScaledCopies::readyRoom(), full - std::size_t(i + 1) * kBytes) << i;
+    // Scaled from the picture, not left as the memory was.
+    const unsigned char* px = cairo_image_surface_get_data(copy) + (kH / 2) * cairo_image_surface_get_stride(copy) + 4 * (kW / 2);
+    EXPECT_EQ(px[3], 255) << i;
+  }
+  // The first and the second go (the second first): their room is one again.
+  pictures[1].reset();
+  pictures[0].reset();
+  EXPECT_EQ(ScaledCopies::readyRoom(), full - kBytes);
+  auto large = pictureDrawnBy(40, 40, [](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+  });
+  ASSERT_NE(large->scaledCopies().copy(large->surface(), kW, 2 * kH), nullptr);
+  EXPECT_EQ(ScaledCopies::readyRoom(), full - 3 * kBytes);
+  large.reset();
+  pictures[2].reset();
+  EXPECT_EQ(ScaledCopies::readyRoom(), full);
   ScaledCopies::setBudget(budget);
 }
 

@@ -1,10 +1,15 @@
 // The sound tool's players and system sounds, and the spinning audio button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Lib/audio/AudioButton.h"
 #include "Lib/audio/DqAudioTool.h"
+#include "Lib/audio/KpScreenSound.h"
+#include "media/AVAudioPlayer.h"
 #include "foundation/NSRunLoop.h"
 #include "media/AudioStreamer.h"
 #include "media/RecordingAudioBackend.h"
@@ -64,6 +69,43 @@ TEST_F(AudioToolsTest, SoundOfThePackageMadeOnce) {
   DqAudioTool::disposeSound("ui_yes.wav");
   EXPECT_TRUE(DqAudioTool::soundIDs().empty());
   EXPECT_EQ(AudioServicesSystemSoundPath(id), "");
+}
+
+// Every screen plays the appearance sound as it comes: loaded once, played again from its start.
+TEST_F(AudioToolsTest, TheAppearanceSoundIsLoadedOnceAndPlayedAgainFromItsStart) {
+  auto loads = [](const RecordingAudioBackend& b, const std::string& name) {
+    const auto urls = b.loadedUrls();
+    return std::count_if(urls.begin(), urls.end(), [&](const std::string& u) { return u.ends_with(name); });
+  };
+  auto first = KpScreenSound::play("ui_click_in");
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->isPlaying());
+  const auto before = backend->journal().size();
+  auto again = KpScreenSound::play("ui_click_in");
+  EXPECT_EQ(again, first);
+  EXPECT_TRUE(again->isPlaying());
+  EXPECT_EQ(loads(*backend, "ui_click_in.wav"), 1);
+  const auto journal = backend->journal();
+  const std::vector<std::string> replay(journal.begin() + static_cast<long>(before), journal.end());
+  EXPECT_NE(std::find_if(replay.begin(), replay.end(), [](const std::string& e) { return e.ends_with("seek 0"); }),
+            replay.end())
+      << ::testing::PrintToString(replay);
+  EXPECT_TRUE(replay.back().ends_with("play")) << ::testing::PrintToString(replay);
+
+  // Other sounds get a player each.
+  auto page = KpScreenSound::play("ui_page");
+  ASSERT_TRUE(page);
+  EXPECT_NE(KpScreenSound::play("ui_page"), page);
+  EXPECT_EQ(loads(*backend, "ui_page.wav"), 2);
+  EXPECT_EQ(KpScreenSound::play("no_such_sound"), nullptr);
+
+  // Another sound backend loads it anew.
+  auto other = std::make_shared<RecordingAudioBackend>();
+  AudioBackend::setShared(other);
+  auto third = KpScreenSound::play("ui_click_in");
+  ASSERT_TRUE(third);
+  EXPECT_NE(third, first);
+  EXPECT_EQ(loads(*other, "ui_click_in.wav"), 1);
 }
 
 // Draws the button into an image and tells whether the pixel at angle `degrees` (clockwise from
