@@ -1,7 +1,9 @@
 #pragma once
 // A player for one sound from a file of the app package or from bytes in memory. Making one
 // checks that the sound can be played; when it cannot, the factory gives null (and the reason
-// through `error`). The finished message reaches the delegate on the main queue. Destroying
+// through `error`). The check does not wait for the sound to be decoded (the GStreamer backend
+// looks at how the file starts): a sound that then cannot be decoded reaches the delegate's
+// decode error. The finished message reaches the delegate on the main queue. Destroying
 // the player ends its sound.
 #include <memory>
 #include <string>
