@@ -90,7 +90,9 @@ Reply oauthLogin(Api& api, ApiRequest& req) {
   if (openType != "QQ" && openType != "WeChat") return Reply::fail("不支持的登录方式");
   // What the platform says about its user is kept within the limits of our own fields.
   const std::string nickName = UserRecord::cutToLength(req.fields.trimmed("NickName"), UserRecord::kMaxNickName);
-  if (!TextRule::acceptable(nickName, TextRule::Lines::None)) return Reply::fail(UserRecord::kNickNameOnOneLine);
+  if (!TextRule::acceptable(nickName, TextRule::Lines::None)) {
+    return Reply::fail(TextRule::oneLineRefusal(nickName, UserRecord::kNickNameOnOneLine));
+  }
   const std::string avatar = UserRecord::pictureAddress(req.fields.trimmed("Avatar"));
 
   return inTransaction(db, [&]() -> Reply {
@@ -141,7 +143,9 @@ Reply registerAccount(Api& api, ApiRequest& req) {
   if (userType != "Student" && userType != "Teacher") return Reply::fail("用户类型不正确");
 
   if (userName.empty()) return Reply::fail("请输入用户名");
-  if (!TextRule::acceptable(userName, TextRule::Lines::None)) return Reply::fail("用户名不能包含换行或制表符");
+  if (!TextRule::acceptable(userName, TextRule::Lines::None)) {
+    return Reply::fail(TextRule::oneLineRefusal(userName, "用户名不能包含换行或制表符"));
+  }
   if (utf16Length(userName) > UserRecord::kMaxUserName) return Reply::fail("用户名不能超过20个字");
   if (!SmsCodes::plausibleMobile(mobile)) return Reply::fail("手机号码格式不正确");
   const auto password = ctx.auth().decipherPassword(req.field("Password"));

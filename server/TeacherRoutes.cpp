@@ -65,7 +65,9 @@ void registerTeacherRoutes(Api& api) {
     if (!ClassStore::isTeacher(db, req.userId)) return Reply::fail("只有老师可以创建班级");
     const std::string name = trim(req.fields.get("Name"));
     if (name.empty()) return Reply::fail("班级名称不能为空");
-    if (!TextRule::acceptable(name, TextRule::Lines::None)) return Reply::fail("班级名称不能包含换行或制表符");
+    if (!TextRule::acceptable(name, TextRule::Lines::None)) {
+      return Reply::fail(TextRule::oneLineRefusal(name, "班级名称不能包含换行或制表符"));
+    }
     if (characters(name) > 30) return Reply::fail("班级名称不能超过30个字");
     return inTransaction(db, [&] {
       if (num(*db.queryOne("SELECT COUNT(*) AS n FROM classes WHERE teacher_id = ?", {req.userId}), "n") >=

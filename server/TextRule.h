@@ -15,4 +15,10 @@ bool acceptable(std::string_view text, Lines lines);
 // The refusal of a field that is not acceptable even where lines are.
 inline constexpr const char* kBadText = "内容含有无法识别的字符或控制字符，请修改后重试";
 
+// The refusal of a one-line field that `acceptable` refused: the field's own `lineMessage` when it
+// holds a tab or a line break, kBadText for the rest (a mark that reorders or hides text).
+inline const char* oneLineRefusal(std::string_view text, const char* lineMessage) {
+  return text.find_first_of("\t\r\n") != std::string_view::npos ? lineMessage : kBadText;
+}
+
 }  // namespace TextRule

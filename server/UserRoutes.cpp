@@ -55,8 +55,8 @@ Reply updateMobile(Api& api, ApiRequest& req) {
   if (req.token.empty()) return Reply::fail("请先登录");
   const std::string mobile = req.fields.trimmed("Mobile");
   if (!SmsCodes::plausibleMobile(mobile)) return Reply::fail("手机号码格式不正确");
-  if (!TextRule::acceptable(req.fields.trimmed("NickName"), TextRule::Lines::None)) {
-    return Reply::fail(UserRecord::kNickNameOnOneLine);
+  if (const std::string nick = req.fields.trimmed("NickName"); !TextRule::acceptable(nick, TextRule::Lines::None)) {
+    return Reply::fail(TextRule::oneLineRefusal(nick, UserRecord::kNickNameOnOneLine));
   }
   const std::string tokenDigest = Hex::lower(Digest::sha256(req.token));
   // A new account's password is random (the user logs in with QQ/WeChat, or sets one with the
@@ -138,7 +138,9 @@ Reply updateProfile(Api& api, ApiRequest& req) {
   const std::string mobile = req.fields.trimmed("Mobile");
   if (req.fields.has("NickName")) {
     if (nick.empty()) return Reply::fail("昵称不能为空");
-    if (!TextRule::acceptable(nick, TextRule::Lines::None)) return Reply::fail(UserRecord::kNickNameOnOneLine);
+    if (!TextRule::acceptable(nick, TextRule::Lines::None)) {
+      return Reply::fail(TextRule::oneLineRefusal(nick, UserRecord::kNickNameOnOneLine));
+    }
     if (utf16Length(nick) > UserRecord::kMaxNickName) return Reply::fail("昵称不能超过20个字");
   }
   return inTransaction(db, [&]() -> Reply {

@@ -230,12 +230,12 @@ TEST_F(DemoApi, BadTextIsRefusedAndNothingIsStored) {
       {"feedback of lines and a tab", "/api/Feedback/SubmitFeedback", &pupil, "Content", "按钮太小\r\n\t字也小\n", nullptr},
       {"nickname with a four-byte character", "/api/User/Update", &pupil, "NickName", "小明\xF0\x9F\x98\x80", nullptr},
       // Marks that reorder or hide what other users see, in one-line names.
-      {"class name with a right-to-left override", "/api/Teacher/CreateClass", &teacher, "Name", "三年\xE2\x80\xAE级二班", "班级名称不能包含换行或制表符"},
-      {"class name with a left-to-right embedding", "/api/Teacher/CreateClass", &teacher, "Name", "\xE2\x80\xAA三年级", "班级名称不能包含换行或制表符"},
-      {"class name with an Arabic letter mark", "/api/Teacher/CreateClass", &teacher, "Name", "三年级\xD8\x9C", "班级名称不能包含换行或制表符"},
-      {"nickname with a directional isolate", "/api/User/Update", &pupil, "NickName", "小\xE2\x81\xA6明\xE2\x81\xA9", "昵称不能包含换行或制表符"},
-      {"nickname with a right-to-left mark", "/api/User/Update", &pupil, "NickName", "小明\xE2\x80\x8F", "昵称不能包含换行或制表符"},
-      {"nickname with a byte order mark", "/api/User/Update", &pupil, "NickName", "\xEF\xBB\xBF小明", "昵称不能包含换行或制表符"},
+      {"class name with a right-to-left override", "/api/Teacher/CreateClass", &teacher, "Name", "三年\xE2\x80\xAE级二班", badText},
+      {"class name with a left-to-right embedding", "/api/Teacher/CreateClass", &teacher, "Name", "\xE2\x80\xAA三年级", badText},
+      {"class name with an Arabic letter mark", "/api/Teacher/CreateClass", &teacher, "Name", "三年级\xD8\x9C", badText},
+      {"nickname with a directional isolate", "/api/User/Update", &pupil, "NickName", "小\xE2\x81\xA6明\xE2\x81\xA9", badText},
+      {"nickname with a right-to-left mark", "/api/User/Update", &pupil, "NickName", "小明\xE2\x80\x8F", badText},
+      {"nickname with a byte order mark", "/api/User/Update", &pupil, "NickName", "\xEF\xBB\xBF小明", badText},
       {"feedback of blanks only", "/api/Feedback/SubmitFeedback", &pupil, "Content", " \r\n\t\xE3\x80\x80 ", "请输入反馈内容"},
   };
   const std::string stored =

@@ -859,6 +859,8 @@ TEST_F(Hardening, TheUsersRunShowsSentCodesAndNoOtherTestHook) {
   server = std::make_unique<DemoServer>(false, false, std::vector<std::string>{"--show-sent-codes", "--db", db});
   ASSERT_GT(server->port(), 0);
   client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+  // Hashing at the full cost under the sanitizers on a loaded machine takes seconds.
+  client->set_read_timeout(60, 0);
   const std::string code = codeFor("13700000301", "1");
   EXPECT_EQ(code.size(), 6u);
   for (const char* hook : {"/api/Test/ResetLoginThrottle", "/api/Test/HoldSubmit", "/api/Test/HeldSubmit",

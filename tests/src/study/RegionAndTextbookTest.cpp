@@ -1,6 +1,8 @@
 // The region choice, the textbook choice and the learning-mode choice through the driver: the
 // second pupil's road from no textbook to a plan, the region tree's levels and back stack, the
 // learning mode reported to a delegate, an add whose reply was lost, and the carousel's page sound.
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "StudyFixture.h"
@@ -71,8 +73,11 @@ class RegionAndTextbookTest : public StudyTest {
     settle(0.1);
     ASSERT_TRUE(driver.tap(UILocator::label("人教版PEP英语三年级下册")));
     ASSERT_TRUE(waitForRequests("/TextBook/CreateMyTextBook", 1));
-    EXPECT_EQ(proxy.answered("/TextBook/CreateMyTextBook"), 1u);
     ASSERT_TRUE(runUntil([this] { return plan() && !plan()->classArray.empty(); }, 20));
+    // The server acted on the add (a lost reply is sent again under the same key, never as a new add).
+    EXPECT_GE(proxy.answered("/TextBook/CreateMyTextBook"), 1u);
+    const auto keys = proxy.headerSent("/TextBook/CreateMyTextBook", "Idempotency-Key");
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 1u);
     settle();
     EXPECT_TRUE(driver.hasText("人教版PEP英语三年级下册"));
     EXPECT_EQ(api->get("/api/TextBook/MyTextBookList")["data"].size(), 1u);
