@@ -236,6 +236,8 @@ struct GstStreamCore {
   bool buffering = false;
   // A flushing seek is under way; its ASYNC_DONE reports it landed.
   bool seeking = false;
+  // The last play was stopped or paused before its end.
+  bool cut = false;
   GstState target = GST_STATE_PAUSED;
   double pendingSeek = -1;
   double duration = 0;
@@ -416,9 +418,11 @@ void GstAudioStream::teardown() {
     watch = core_->watch;
     route = std::move(core_->route);
     duration = core_->duration;
-    // A short local sound that opened and played well is kept ready for its next play.
+    // A short local sound that opened and played well is kept ready for its next play; one
+    // stopped halfway may still post the end it was reaching, and is taken down.
+    const bool playingOn = core_->target == GST_STATE_PLAYING && !core_->ended;
     keepIt = pipeline && !options_.video && !isRemote(url()) && core_->prerolled && !core_->failed &&
-             !core_->buffering && duration > 0 && duration <= kKeptLongest;
+             !core_->buffering && !core_->cut && !playingOn && duration > 0 && duration <= kKeptLongest;
     core_->pipeline = nullptr;
     core_->watch = nullptr;
     core_->closed = true;
@@ -645,6 +649,7 @@ void GstAudioStream::play() {
   std::lock_guard<std::mutex> lock(core_->mutex);
   if (core_->failed) return;
   core_->target = GST_STATE_PLAYING;
+  core_->cut = false;
   if (core_->pipeline && !core_->starting && !core_->buffering) gst_element_set_state(core_->pipeline, GST_STATE_PLAYING);
 }
 
@@ -652,6 +657,7 @@ void GstAudioStream::pause() {
   if (!core_) return;
   std::lock_guard<std::mutex> lock(core_->mutex);
   if (core_->failed) return;
+  if (core_->target == GST_STATE_PLAYING && !core_->ended) core_->cut = true;
   core_->target = GST_STATE_PAUSED;
   if (core_->pipeline && !core_->starting) gst_element_set_state(core_->pipeline, GST_STATE_PAUSED);
 }
@@ -660,6 +666,7 @@ void GstAudioStream::stop() {
   if (!core_) return;
   std::lock_guard<std::mutex> lock(core_->mutex);
   if (core_->failed) return;
+  if (core_->target == GST_STATE_PLAYING && !core_->ended) core_->cut = true;
   core_->target = GST_STATE_PAUSED;
   core_->ended = false;
   core_->pendingSeek = -1;

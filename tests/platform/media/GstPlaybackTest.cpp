@@ -135,12 +135,12 @@ TEST_F(GstPlaybackTest, ASoundPlayedAgainPlaysWholeFromItsKeptPipeline) {
     EXPECT_EQ(GstAudioStream::keptCount(), 0u);  // the new player plays from the kept pipeline
   }
 
-  // Let go of while it plays: the next play still starts from the beginning.
+  // Let go of while it plays: the next play still starts from its beginning.
   {
     auto cut = AVAudioPlayer::initWithContentsOfURL(click);
     ASSERT_TRUE(cut);
     cut->play();
-    runUntil([&] { return cut->currentTime() > length / 3; }, 5);
+    NSRunLoop::main().runUntil([&] { return cut->currentTime() > length / 3 || !cut->isPlaying(); }, 5);
   }
   const double afterCut = playToEnd(click);
   ASSERT_GE(afterCut, 0);
@@ -173,7 +173,7 @@ TEST_F(GstPlaybackTest, KeptPipelinesStayFew) {
     ASSERT_TRUE(music);
     ASSERT_GT(music->duration(), 2.0);
     music->play();
-    runUntil([&] { return music->currentTime() > 0.1; }, 5);
+    NSRunLoop::main().runUntil([&] { return music->currentTime() > 0.1; }, 5);
   }
   EXPECT_EQ(GstAudioStream::keptCount(), 4u);
   GstAudioStream::dropKeptPipelines();
