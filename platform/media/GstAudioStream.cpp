@@ -4,13 +4,16 @@
 #include <gst/gst.h>
 
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -98,6 +101,118 @@ GstElement* makeAudioSink(const std::string& name) {
   }
   return sink;
 }
+
+}  // namespace
+
+// Where a pipeline's bus messages go: the stream's core that has the pipeline now, none while the
+// pipeline is kept.
+struct BusRoute {
+  std::mutex mutex;
+  std::shared_ptr<GstStreamCore> core;
+};
+
+namespace {
+// Ready pipelines of short local sounds whose streams have let go of them, paused at the start,
+// so that the next play of the same file (a screen's sound, each time the screen appears) starts
+// at once instead of making a pipeline again. Only the make queue touches them.
+constexpr std::size_t kKeptMax = 4;
+// Longer sounds are taken down when let go of: their decoders and buffers are not kept.
+constexpr double kKeptLongest = 2.0;
+
+struct KeptPipeline {
+  std::string path;
+  std::string sinkName;
+  GstElement* pipeline = nullptr;
+  // A bus has one watch at a time, and a watch that is removed goes only once the watching thread
+  // lets go of it: a kept pipeline keeps its watch, routed to no stream until one takes it.
+  GSource* watch = nullptr;
+  std::shared_ptr<BusRoute> route;
+  double duration = 0;
+  // The file as it was when the pipeline was kept: a file changed since is opened afresh.
+  struct timespec modified {};
+  off_t size = 0;
+};
+
+void downNow(KeptPipeline& entry) {
+  GstBusWatcher::shared().remove(entry.watch);
+  gst_element_set_state(entry.pipeline, GST_STATE_NULL);
+  gst_object_unref(entry.pipeline);
+}
+
+std::deque<KeptPipeline>& keptPipelines() {
+  static auto* kept = new std::deque<KeptPipeline>();
+  return *kept;
+}
+
+bool fileStat(const std::string& path, struct timespec& modified, off_t& size) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  modified = st.st_mtim;
+  size = st.st_size;
+  return true;
+}
+
+// On the make queue: the kept pipeline for the file, taken out of the pool; no pipeline when none.
+KeptPipeline takeKept(const std::string& path, const std::string& sinkName) {
+  auto& kept = keptPipelines();
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+    if (it->path != path || it->sinkName != sinkName) continue;
+    KeptPipeline entry = *it;
+    kept.erase(std::next(it).base());
+    struct timespec modified {};
+    off_t size = 0;
+    if (!fileStat(path, modified, size) || size != entry.size || modified.tv_sec != entry.modified.tv_sec ||
+        modified.tv_nsec != entry.modified.tv_nsec) {
+      downNow(entry);
+      return {};
+    }
+    return entry;
+  }
+  return {};
+}
+
+// Takes down every kept pipeline (at exit, and for tests).
+void dropKept() {
+  auto queue = makeQueue();
+  queue->async([] {
+    auto& kept = keptPipelines();
+    while (!kept.empty()) {
+      downNow(kept.front());
+      kept.pop_front();
+    }
+  });
+  if (!queue->isCurrent()) queue->waitIdle();
+}
+
+// On the make queue: a pipeline let go of by its stream is rewound, paused, and kept; one that
+// cannot be brought back to a ready start (or whose file is gone) is taken down.
+void keep(GstElement* pipeline, GSource* watch, std::shared_ptr<BusRoute> route, const std::string& path,
+          const std::string& sinkName, double duration) {
+  static const bool dropAtExit = [] { return std::atexit([] { dropKept(); }) == 0; }();
+  (void)dropAtExit;
+  // Paused, then rewound: the seek flushes what is left of the last play, its end included.
+  gst_element_set_state(pipeline, GST_STATE_PAUSED);
+  gst_element_seek_simple(pipeline, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0);
+  GstState state = GST_STATE_VOID_PENDING;
+  KeptPipeline entry{path, sinkName, pipeline, watch, std::move(route), duration, {}, 0};
+  const bool ready = gst_element_get_state(pipeline, &state, nullptr, GST_SECOND) == GST_STATE_CHANGE_SUCCESS &&
+                     state == GST_STATE_PAUSED;
+  if (!ready || !fileStat(path, entry.modified, entry.size)) {
+    downNow(entry);
+    return;
+  }
+  // What the pipeline posted for its last stream (its end, say) is of no use to the next: the
+  // watch, routed to no stream meanwhile, finds nothing left of it.
+  GstBus* bus = gst_element_get_bus(pipeline);
+  while (GstMessage* old = gst_bus_pop(bus)) gst_message_unref(old);
+  gst_object_unref(bus);
+  auto& kept = keptPipelines();
+  kept.push_back(std::move(entry));
+  while (kept.size() > kKeptMax) {
+    downNow(kept.front());
+    kept.pop_front();
+  }
+}
 }  // namespace
 
 struct GstStreamCore {
@@ -106,6 +221,7 @@ struct GstStreamCore {
   std::condition_variable madeChanged;
   GstElement* pipeline = nullptr;
   GSource* watch = nullptr;
+  std::shared_ptr<BusRoute> route;
   // The make queue is done with this load (pipeline made, or failed).
   bool made = false;
   // The make queue is taking the new pipeline to paused: the stream's calls leave its state alone.
@@ -120,6 +236,8 @@ struct GstStreamCore {
   bool buffering = false;
   // A flushing seek is under way; its ASYNC_DONE reports it landed.
   bool seeking = false;
+  // The last play was stopped or paused before its end.
+  bool cut = false;
   GstState target = GST_STATE_PAUSED;
   double pendingSeek = -1;
   double duration = 0;
@@ -151,7 +269,13 @@ struct GstStreamCore {
 namespace {
 
 int onBusMessage(GstBus*, GstMessage* message, void* data) {
-  auto core = *static_cast<std::shared_ptr<GstStreamCore>*>(data);
+  auto& route = **static_cast<std::shared_ptr<BusRoute>*>(data);
+  std::shared_ptr<GstStreamCore> core;
+  {
+    std::lock_guard<std::mutex> lock(route.mutex);
+    core = route.core;
+  }
+  if (!core) return TRUE;
   std::unique_lock<std::mutex> lock(core->mutex);
   if (!core->pipeline) return TRUE;
   switch (GST_MESSAGE_TYPE(message)) {
@@ -229,7 +353,14 @@ int onBusMessage(GstBus*, GstMessage* message, void* data) {
   return TRUE;
 }
 
-void freeCoreRef(void* data) { delete static_cast<std::shared_ptr<GstStreamCore>*>(data); }
+void freeRouteRef(void* data) { delete static_cast<std::shared_ptr<BusRoute>*>(data); }
+
+// Routes the pipeline's bus to the core (under the core's lock).
+void routeTo(const std::shared_ptr<GstStreamCore>& core, const std::shared_ptr<BusRoute>& route) {
+  std::lock_guard<std::mutex> lock(route->mutex);
+  route->core = core;
+  core->route = route;
+}
 
 GstFlowReturn onNewSample(GstAppSink* sink, gpointer data) {
   auto* core = static_cast<GstStreamCore*>(data);
@@ -278,10 +409,20 @@ void GstAudioStream::teardown() {
   if (!core_) return;
   GstElement* pipeline = nullptr;
   GSource* watch = nullptr;
+  bool keepIt = false;
+  double duration = 0;
+  std::shared_ptr<BusRoute> route;
   {
     std::lock_guard<std::mutex> lock(core_->mutex);
     pipeline = core_->pipeline;
     watch = core_->watch;
+    route = std::move(core_->route);
+    duration = core_->duration;
+    // A short local sound that opened and played well is kept ready for its next play; one
+    // stopped halfway may still post the end it was reaching, and is taken down.
+    const bool playingOn = core_->target == GST_STATE_PLAYING && !core_->ended;
+    keepIt = pipeline && !options_.video && !isRemote(url()) && core_->prerolled && !core_->failed &&
+             !core_->buffering && !core_->cut && !playingOn && duration > 0 && duration <= kKeptLongest;
     core_->pipeline = nullptr;
     core_->watch = nullptr;
     core_->closed = true;
@@ -290,9 +431,29 @@ void GstAudioStream::teardown() {
     std::lock_guard<std::mutex> lock(core_->frameMutex);
     core_->frameReady = nullptr;
   }
-  takeDown(core_, pipeline, watch);
+  if (route) {
+    std::lock_guard<std::mutex> lock(route->mutex);
+    route->core.reset();
+  }
+  if (keepIt) {
+    makeQueue()->async([pipeline, watch, route, path = localPath(url()), sinkName = sinkName_, duration] {
+      keep(pipeline, watch, route, path, sinkName, duration);
+    });
+  } else {
+    takeDown(core_, pipeline, watch);
+  }
   core_.reset();
 }
+
+std::size_t GstAudioStream::keptCount() {
+  std::size_t count = 0;
+  auto queue = makeQueue();
+  queue->async([&count] { count = keptPipelines().size(); });
+  queue->waitIdle();
+  return count;
+}
+
+void GstAudioStream::dropKeptPipelines() { dropKept(); }
 
 void GstAudioStream::takeDown(const std::shared_ptr<GstStreamCore>& core, GstElement* pipeline, GSource* watch) {
   // A watch or pipeline exists only once the bus watcher (and GStreamer) has started.
@@ -354,6 +515,10 @@ void GstAudioStream::makePipeline(const std::shared_ptr<GstStreamCore>& core, co
     }
   }
   auto& watcher = GstBusWatcher::shared();  // starts GStreamer the first time
+  if (!remote && !video) {
+    KeptPipeline kept = takeKept(where, sinkName);
+    if (kept.pipeline) return adopt(core, kept.pipeline, kept.watch, kept.route, kept.duration);
+  }
   std::string uri = remote ? where : std::string();
   if (!remote) {
     GError* error = nullptr;
@@ -395,7 +560,9 @@ void GstAudioStream::makePipeline(const std::shared_ptr<GstStreamCore>& core, co
     }
     core->pipeline = playbin;
     core->starting = true;
-    core->watch = watcher.watch(bus, onBusMessage, new std::shared_ptr<GstStreamCore>(core), freeCoreRef);
+    auto route = std::make_shared<BusRoute>();
+    routeTo(core, route);
+    core->watch = watcher.watch(bus, onBusMessage, new std::shared_ptr<BusRoute>(route), freeRouteRef);
   }
   gst_object_unref(bus);
   // Outside the lock, as plugins load and the file's type is found here: the stream's calls
@@ -410,6 +577,33 @@ void GstAudioStream::makePipeline(const std::shared_ptr<GstStreamCore>& core, co
     }
   }
   core->madeChanged.notify_all();
+}
+
+void GstAudioStream::adopt(const std::shared_ptr<GstStreamCore>& core, GstElement* pipeline, GSource* watch,
+                           const std::shared_ptr<BusRoute>& route, double duration) {
+  std::unique_lock<std::mutex> lock(core->mutex);
+  core->made = true;
+  if (core->closed) {
+    lock.unlock();
+    core->madeChanged.notify_all();
+    takeDown(core, pipeline, watch);
+    return;
+  }
+  // Paused at its start and prerolled: ready as a new pipeline is at its first preroll.
+  core->pipeline = pipeline;
+  core->prerolled = true;
+  core->readySent = true;
+  core->duration = duration;
+  core->watch = watch;
+  routeTo(core, route);
+  g_object_set(pipeline, "volume", core->volume, nullptr);
+  if (core->pendingSeek > 0) core->seekNow(core->pendingSeek);
+  core->pendingSeek = -1;
+  if (core->target == GST_STATE_PLAYING) gst_element_set_state(pipeline, GST_STATE_PLAYING);
+  auto emit = core->emit;
+  lock.unlock();
+  core->madeChanged.notify_all();
+  emit(AudioEvent::Ready, {});
 }
 
 bool GstAudioStream::waitUntilMade(double timeout) const {
@@ -455,6 +649,7 @@ void GstAudioStream::play() {
   std::lock_guard<std::mutex> lock(core_->mutex);
   if (core_->failed) return;
   core_->target = GST_STATE_PLAYING;
+  core_->cut = false;
   if (core_->pipeline && !core_->starting && !core_->buffering) gst_element_set_state(core_->pipeline, GST_STATE_PLAYING);
 }
 
@@ -462,6 +657,7 @@ void GstAudioStream::pause() {
   if (!core_) return;
   std::lock_guard<std::mutex> lock(core_->mutex);
   if (core_->failed) return;
+  if (core_->target == GST_STATE_PLAYING && !core_->ended) core_->cut = true;
   core_->target = GST_STATE_PAUSED;
   if (core_->pipeline && !core_->starting) gst_element_set_state(core_->pipeline, GST_STATE_PAUSED);
 }
@@ -470,6 +666,7 @@ void GstAudioStream::stop() {
   if (!core_) return;
   std::lock_guard<std::mutex> lock(core_->mutex);
   if (core_->failed) return;
+  if (core_->target == GST_STATE_PLAYING && !core_->ended) core_->cut = true;
   core_->target = GST_STATE_PAUSED;
   core_->ended = false;
   core_->pendingSeek = -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gst/gst.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,6 +16,7 @@
 #include "media/AVAudioPlayer.h"
 #include "media/AVPlayer.h"
 #include "media/GstAudioBackend.h"
+#include "media/GstAudioStream.h"
 #include "media/MPMoviePlayerController.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIView.h"
@@ -31,6 +33,7 @@ class GstPlaybackTest : public KpTest {
     NSRunLoop::main().setClock(std::make_shared<RealClock>());
   }
   void TearDown() override {
+    GstAudioStream::dropKeptPipelines();
     AudioBackend::setShared(nullptr);
     KpTest::TearDown();
   }
@@ -39,6 +42,9 @@ class GstPlaybackTest : public KpTest {
     EXPECT_TRUE(path) << name << ".wav is not in the app package";
     return path.value_or("");
   }
+  // Plays a new player of the sound to its end; the real seconds it took, negative when it did
+  // not finish well.
+  double playToEnd(const std::string& path, float volume = 1.0f);
 };
 
 struct Finished : AVAudioPlayerDelegate {
@@ -89,6 +95,89 @@ TEST_F(GstPlaybackTest, SoundPlayedAsSoonAsItIsMadePlaysToItsEnd) {
   auto last = AVAudioPlayer::initWithContentsOfURL(packageSound("ui_no"));
   ASSERT_TRUE(last);
   EXPECT_GT(last->duration(), 0);
+}
+
+double GstPlaybackTest::playToEnd(const std::string& path, float volume) {
+  auto player = AVAudioPlayer::initWithContentsOfURL(path);
+  if (!player) return -1;
+  auto delegate = std::make_shared<Finished>();
+  player->delegate = delegate;
+  player->setVolume(volume);
+  const auto start = std::chrono::steady_clock::now();
+  player->play();
+  if (!runUntil([&] { return delegate->count > 0; }, 20) || !delegate->ok) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A sound played again takes up the pipeline its last play left ready, and plays from its start
+// to its end each time: after a play that ended, after one let go of halfway, and beside a play of
+// the same sound still going.
+TEST_F(GstPlaybackTest, ASoundPlayedAgainPlaysWholeFromItsKeptPipeline) {
+  const std::string click = packageSound("ui_click_in");
+  double length = 0;
+  {
+    auto probe = AVAudioPlayer::initWithContentsOfURL(click);
+    ASSERT_TRUE(probe);
+    length = probe->duration();
+  }
+  ASSERT_GT(length, 0.05);
+  GstAudioStream::dropKeptPipelines();
+
+  for (int play = 0; play < 3; ++play) {
+    const double took = playToEnd(click, play == 1 ? 0.3f : 1.0f);
+    ASSERT_GE(took, 0) << "play " << play;
+    EXPECT_GE(took, length * 0.8) << "play " << play << " did not play whole";
+    EXPECT_EQ(GstAudioStream::keptCount(), 1u) << "play " << play;
+  }
+  {
+    auto taken = AVAudioPlayer::initWithContentsOfURL(click);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(GstAudioStream::keptCount(), 0u);  // the new player plays from the kept pipeline
+  }
+
+  // Let go of while it plays: the next play still starts from its beginning.
+  {
+    auto cut = AVAudioPlayer::initWithContentsOfURL(click);
+    ASSERT_TRUE(cut);
+    cut->play();
+    NSRunLoop::main().runUntil([&] { return cut->currentTime() > length / 3 || !cut->isPlaying(); }, 5);
+  }
+  const double afterCut = playToEnd(click);
+  ASSERT_GE(afterCut, 0);
+  EXPECT_GE(afterCut, length * 0.8);
+
+  // Two plays of the sound at once both play to their end.
+  auto first = AVAudioPlayer::initWithContentsOfURL(click);
+  auto second = AVAudioPlayer::initWithContentsOfURL(click);
+  ASSERT_TRUE(first && second);
+  auto one = std::make_shared<Finished>();
+  auto two = std::make_shared<Finished>();
+  first->delegate = one;
+  second->delegate = two;
+  first->play();
+  second->play();
+  ASSERT_TRUE(runUntil([&] { return one->count > 0 && two->count > 0; }, 20));
+  EXPECT_TRUE(one->ok && two->ok);
+}
+
+// Ready pipelines are kept for a few sounds, the oldest dropped; longer sounds are not kept.
+TEST_F(GstPlaybackTest, KeptPipelinesStayFew) {
+  GstAudioStream::dropKeptPipelines();
+  for (const char* name : {"ui_click_in", "ui_error", "ui_no", "ui_page", "ui_yes", "ui_click_in"}) {
+    ASSERT_GE(playToEnd(packageSound(name)), 0) << name;
+    EXPECT_LE(GstAudioStream::keptCount(), 4u) << name;
+  }
+  EXPECT_EQ(GstAudioStream::keptCount(), 4u);
+  {
+    auto music = AVAudioPlayer::initWithContentsOfURL(packageSound("music_1"));
+    ASSERT_TRUE(music);
+    ASSERT_GT(music->duration(), 2.0);
+    music->play();
+    NSRunLoop::main().runUntil([&] { return music->currentTime() > 0.1; }, 5);
+  }
+  EXPECT_EQ(GstAudioStream::keptCount(), 4u);
+  GstAudioStream::dropKeptPipelines();
+  EXPECT_EQ(GstAudioStream::keptCount(), 0u);
 }
 
 TEST_F(GstPlaybackTest, FilesThatAreNoSoundGiveNoPlayer) {
