@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -287,6 +288,22 @@ cairo_surface_t* ScaledCopies::copy(cairo_surface_t* source, int width, int heig
   Key key;
   key.width = width;
   key.height = height;
+  if (width <= 0 || height <= 0 || long(width) * height > kMaxPixels) return nullptr;
+  {
+    // The first time a size is asked for, the caller draws the picture scaled itself: a picture
+    // drawn once (the first screen of many) is scaled once, with no copy made and painted.
+    std::lock_guard lock(KeptCopies::shared().mutex);
+    const bool isKept = std::any_of(entries_.begin(), entries_.end(), [&](auto it) { return it->key == key; });
+    if (!isKept) {
+      const auto seen = std::find(asked_.begin(), asked_.end(), std::pair{width, height});
+      if (seen == asked_.end()) {
+        asked_.insert(asked_.begin(), {width, height});
+        if (asked_.size() > kSizes) asked_.pop_back();
+        return nullptr;
+      }
+      asked_.erase(seen);
+    }
+  }
   // Scaled straight into the copy, as scaled() scales.
   return drawing(key, [&](cairo_t* cr) {
     const int sw = cairo_image_surface_get_width(source), sh = cairo_image_surface_get_height(source);

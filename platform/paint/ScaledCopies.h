@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <list>
+#include <utility>
 #include <vector>
 
 typedef struct _cairo cairo_t;
@@ -41,8 +42,10 @@ class ScaledCopies {
   ScaledCopies& operator=(const ScaledCopies&) = delete;
 
   // `source` drawn at width x height pixels (bilinear, edges padded, as the paint blit draws it),
-  // or null for a size too large to keep. The copy stays valid until the next copy or drawing is
-  // asked of any picture (it may go to make room then), or until its owner goes.
+  // or null for a size too large to keep, and null the first time a size is asked for (the caller
+  // draws the picture scaled itself, the same pixels): the copy is made when the same size comes
+  // back. The copy stays valid until the next copy or drawing is asked of any picture (it may go to
+  // make room then), or until its owner goes.
   cairo_surface_t* copy(cairo_surface_t* source, int width, int height);
   // The drawing `key` names: made the first time the key is asked for, by `draw` into a new
   // transparent surface of the key's size, and handed out again after; null for a size too large
@@ -80,5 +83,7 @@ class ScaledCopies {
   friend class KeptCopies;
   // This picture's copies, most recently asked first (places in the list of all pictures' copies).
   std::vector<std::list<Entry>::iterator> entries_;
+  // Sizes asked of copy() once and not kept yet, most recent first (at most kSizes).
+  std::vector<std::pair<int, int>> asked_;
   std::size_t made_ = 0;
 };

@@ -698,7 +698,10 @@ TEST_F(RenderTest, KeptCopiesOfAllPicturesStayWithinTheirBudget) {
       cairo_fill(cr);
     }));
     view->setImage(pictures.back());
+    // Drawn once, scaled straight onto the screen; drawn again, from its copy.
     shown.push_back(surfaceBytes(ViewRenderer::renderToSurface(window, 1)));
+    EXPECT_EQ(pictures.back()->scaledCopies().kept(), 0u) << i;
+    EXPECT_EQ(surfaceBytes(ViewRenderer::renderToSurface(window, 1)), shown.back()) << i;
     EXPECT_EQ(pictures.back()->scaledCopies().kept(), 1u) << i;
     EXPECT_LE(ScaledCopies::keptBytes(), 3 * kCopy) << i;
   }
@@ -706,6 +709,7 @@ TEST_F(RenderTest, KeptCopiesOfAllPicturesStayWithinTheirBudget) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(pictures[std::size_t(i)]->scaledCopies().kept(), i >= 5 ? 1u : 0u) << i;
   // Drawn again, a picture whose copy went makes it again, and draws as it did.
   view->setImage(pictures[0]);
+  EXPECT_EQ(surfaceBytes(ViewRenderer::renderToSurface(window, 1)), shown[0]);
   EXPECT_EQ(surfaceBytes(ViewRenderer::renderToSurface(window, 1)), shown[0]);
   EXPECT_EQ(pictures[0]->scaledCopies().made(), 2u);
   EXPECT_EQ(pictures[5]->scaledCopies().kept(), 0u);  // now the one drawn longest ago
@@ -745,6 +749,8 @@ TEST_F(RenderTest, LargeDrawingsTakeMemoryWrittenAheadAndGiveItBack) {
       cairo_set_source_rgb(cr, i / 3.0, 0.5, 1 - i / 3.0);
       cairo_paint(cr);
     }));
+    // The first ask of a size makes no copy (the caller draws the picture itself); the second does.
+    ASSERT_EQ(pictures.back()->scaledCopies().copy(pictures.back()->surface(), kW, kH), nullptr);
     cairo_surface_t* copy = pictures.back()->scaledCopies().copy(pictures.back()->surface(), kW, kH);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(ScaledCopies::readyRoom(), full - std::size_t(i + 1) * kBytes) << i;
@@ -760,6 +766,7 @@ TEST_F(RenderTest, LargeDrawingsTakeMemoryWrittenAheadAndGiveItBack) {
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
   });
+  large->scaledCopies().copy(large->surface(), kW, 2 * kH);
   ASSERT_NE(large->scaledCopies().copy(large->surface(), kW, 2 * kH), nullptr);
   EXPECT_EQ(ScaledCopies::readyRoom(), full - 3 * kBytes);
   large.reset();
@@ -944,8 +951,10 @@ TEST_F(RenderTest, PicturesBetweenPixelsDrawFromKeptDrawingsThatFollowChanges) {
   EXPECT_EQ(bytes(ViewRenderer::renderToSurface(window, scale)), hidden);
 }
 
-// The first frame that draws a picture at a size makes the copy the later frames draw: the picture
-// is scaled once, and the second frame is the first's pixels, whichever way it is drawn.
+// A picture drawn upright at a new size is drawn scaled straight onto the screen, and its copy is
+// made only when the same size comes back (the second frame); drawn any other way, the first frame
+// makes the drawing the later frames draw. Either way the picture is scaled at most once after the
+// first frame, and every frame is the first's pixels.
 TEST_F(RenderTest, APictureIsScaledOnceForItsFirstTwoFrames) {
   auto bytes = surfaceBytes;
   auto stripes = [] {
@@ -962,11 +971,13 @@ TEST_F(RenderTest, APictureIsScaledOnceForItsFirstTwoFrames) {
     CGRect frame;
     CGAffineTransform transform;
     bool pieces;
+    std::size_t madeByTheFirstFrame;
   } rows[] = {
-      {"upright, scaled", CGRectMake(7, 5, 33, 17), CGAffineTransformIdentity, false},
-      {"turned by a quarter", CGRectMake(30, 20, 30, 18), CGAffineTransformMakeRotation(M_PI / 2), false},
-      {"between pixels", CGRectMake(5.25, 7.5, 71.3, 40.6), CGAffineTransformIdentity, false},
-      {"in nine pieces", CGRectMake(10, 10, 90, 50), CGAffineTransformIdentity, true},
+      {"upright, scaled", CGRectMake(7, 5, 33, 17), CGAffineTransformIdentity, false, 0},
+      {"upright, half out of the screen", CGRectMake(-20, 5, 66, 34), CGAffineTransformIdentity, false, 0},
+      {"turned by a quarter", CGRectMake(30, 20, 30, 18), CGAffineTransformMakeRotation(M_PI / 2), false, 1},
+      {"between pixels", CGRectMake(5.25, 7.5, 71.3, 40.6), CGAffineTransformIdentity, false, 1},
+      {"in nine pieces", CGRectMake(10, 10, 90, 50), CGAffineTransformIdentity, true, 1},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.how);
@@ -978,9 +989,10 @@ TEST_F(RenderTest, APictureIsScaledOnceForItsFirstTwoFrames) {
     window->addSubview(view);
     const ScaledCopies& copies = view->image()->scaledCopies();
     const std::string first = bytes(ViewRenderer::renderToSurface(window, 2));
-    EXPECT_EQ(copies.kept(), 1u);
-    EXPECT_EQ(copies.made(), 1u);
+    EXPECT_EQ(copies.kept(), row.madeByTheFirstFrame);
+    EXPECT_EQ(copies.made(), row.madeByTheFirstFrame);
     EXPECT_EQ(bytes(ViewRenderer::renderToSurface(window, 2)), first);
+    EXPECT_EQ(copies.kept(), 1u);
     EXPECT_EQ(bytes(ViewRenderer::renderToSurface(window, 2)), first);
     EXPECT_EQ(copies.made(), 1u);
   }
