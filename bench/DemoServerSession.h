@@ -94,3 +94,18 @@ class DemoServerSession {
   bool ready_ = false;
 };
 
+// A GET through the app's client against the session's server, its reply waited for on the main
+// run loop; an empty value without the server or on a failure.
+inline Value askDemoServer(const std::string& path, const Value& fields) {
+  Value reply;
+  if (!DemoServerSession::shared().ready()) return reply;
+  bool done = false;
+  KpNetwork::GETWithURL(path, fields,
+                        [&](const Value& r) {
+                          reply = r;
+                          done = true;
+                        },
+                        [&](const Value&, const std::string&) { done = true; });
+  NSRunLoop::main().runUntil([&] { return done; }, 20);
+  return reply;
+}

@@ -40,20 +40,6 @@ double cpuMs(clockid_t clock) {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-Value askDemoServer(const std::string& path, const Value& fields) {
-  Value reply;
-  if (!DemoServerSession::shared().ready()) return reply;
-  bool done = false;
-  KpNetwork::GETWithURL(path, fields,
-                        [&](const Value& r) {
-                          reply = r;
-                          done = true;
-                        },
-                        [&](const Value&, const std::string&) { done = true; });
-  NSRunLoop::main().runUntil([&] { return done; }, 20);
-  return reply;
-}
-
 const Value kListFields{{"TeachingPlanId", "11"}, {"WeekIndex", "1"}, {"ClassTextBookIdOrMyTextBookId", "1"}};
 
 // The demo server's week with its task rows repeated to `rows`; "" without the server.

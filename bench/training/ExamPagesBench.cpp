@@ -64,19 +64,8 @@ double msSince(double t0) { return cpuMs() - t0; }
 // server did not answer.
 std::string recordedPaper() {
   // Asked for once: the groups are grown from the same answer for every size.
-  static const Value answer = [] {
-    Value reply;
-    if (!DemoServerSession::shared().ready()) return reply;
-    bool done = false;
-    KpNetwork::GETWithURL("/Examination/ET", Value{{"Type", "9"}, {"WeekIndex", "1"}, {"TeachingPlanId", "11"}},
-                          [&](const Value& r) {
-                            reply = r;
-                            done = true;
-                          },
-                          [&](const Value&, const std::string&) { done = true; });
-    NSRunLoop::main().runUntil([&] { return done; }, 20);
-    return reply;
-  }();
+  static const Value answer =
+      askDemoServer("/Examination/ET", Value{{"Type", "9"}, {"WeekIndex", "1"}, {"TeachingPlanId", "11"}});
   Value reply = answer;
   Value& data = reply["data"];
   if (!data.is_object() || !data["apiQuestionGroupList"].is_array() || data["apiQuestionGroupList"].empty()) {
