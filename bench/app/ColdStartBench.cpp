@@ -4,8 +4,9 @@
 //           window (no video device) and draws one frame with Cairo and Pango into a PNG,
 //   choice  kp-app --headless on a fresh data folder: the pupil/teacher choice,
 //   shell   kp-app --headless with a stored log-in: the automatic log-in against the demo server
-//           on loopback, up to the drawn side-menu shell.
-// Each is run --runs times (default 9), in turn (floor, choice, shell, floor, ...); the median
+//           on loopback, up to the side-menu shell's first drawn frame,
+//   plan    the same, up to the first frame that shows the week plan (its own request answered).
+// Each is run --runs times (default 9), in turn (floor, choice, shell, plan, floor, ...); the median
 // and the worst are reported beside the floor's. --app names another build of kp-app (an older
 // one, say) whose choice and shell runs are taken in the same turns, for before and after.
 //   kp-bench-coldstart [--runs N] [--keep DIR] [--app PATH]
@@ -170,6 +171,7 @@ int main(int argc, char** argv) {
             "tap label \"学生\"\ntap \"手机号\"\ntype \"13800000001\"\ntap \"用户名\"\ntype \"xiaoming\"\n"
             "tap \"密码\"\ntype \"123456\"\ntap \"登录\"\nwait \"学习统计\" 20\n");
   writeFile(dir + "/shell.txt", "wait \"学习统计\" 20\nscreenshot shell.png\n");
+  writeFile(dir + "/plan.txt", "wait \"教学内容\" 20\nscreenshot plan.png\n");
 
   // One log-in leaves the stored state that the shell runs start from.
   const std::string stored = dir + "/stored";
@@ -184,10 +186,10 @@ int main(int argc, char** argv) {
 
   struct App {
     std::string path, name;
-    std::vector<double> choice, shell;
+    std::vector<double> choice, shell, plan;
   };
-  std::vector<App> apps = {{KP_APP_PATH, "this build", {}, {}}};
-  if (!other.empty()) apps.push_back({other, other, {}, {}});
+  std::vector<App> apps = {{KP_APP_PATH, "this build", {}, {}, {}}};
+  if (!other.empty()) apps.push_back({other, other, {}, {}, {}});
   std::vector<double> floor;
   for (int i = 0; i < runs; ++i) {
     floor.push_back(timeToFrame({KP_FLOOR_PATH, dir + "/floor.png"}, dir + "/floor.png", log));
@@ -200,6 +202,9 @@ int main(int argc, char** argv) {
       app.shell.push_back(timeToFrame({app.path, "--headless", "--script", dir + "/shell.txt", "--out", dir,
                                        "--data-dir", stored, "--api", api},
                                       dir + "/shell.png", log));
+      app.plan.push_back(timeToFrame({app.path, "--headless", "--script", dir + "/plan.txt", "--out", dir,
+                                      "--data-dir", stored, "--api", api},
+                                     dir + "/plan.png", log));
     }
   }
   ::kill(server.pid, SIGTERM);
@@ -211,13 +216,16 @@ int main(int argc, char** argv) {
               runs);
   std::printf("  floor  (same libraries, one frame)     %8.1f %8.1f\n", median(floor), worst(floor));
   for (const auto& app : apps) {
-    const std::vector<double> c = ratios(app.choice, floor), s = ratios(app.shell, floor);
+    const std::vector<double> c = ratios(app.choice, floor), s = ratios(app.shell, floor),
+                              p = ratios(app.plan, floor);
     std::printf("%s\n", app.name.c_str());
     std::printf("  choice (first frame, fresh data)       %8.1f %8.1f   %.2fx (worst %.2fx)\n", median(app.choice),
                 worst(app.choice), median(c), worst(c));
     std::printf("  shell  (automatic log-in, loopback)    %8.1f %8.1f   %.2fx (worst %.2fx)\n", median(app.shell),
                 worst(app.shell), median(s), worst(s));
-    allDrew = allDrew && median(app.choice) >= 0 && median(app.shell) >= 0;
+    std::printf("  plan   (the shell showing its weeks)   %8.1f %8.1f   %.2fx (worst %.2fx)\n", median(app.plan),
+                worst(app.plan), median(p), worst(p));
+    allDrew = allDrew && median(app.choice) >= 0 && median(app.shell) >= 0 && median(app.plan) >= 0;
   }
   if (keep.empty()) fs::remove_all(dir);
   return allDrew ? 0 : 1;

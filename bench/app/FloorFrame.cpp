@@ -1,12 +1,14 @@
 // The floor of the cold-start benchmark: a bare program linked with the same libraries as the app,
 // that starts as the app starts when it runs without a window (no video device opened), lays out
 // and draws one phone-sized frame with Cairo and Pango (a background, a box and a line of text) and
-// writes it as a PNG, as the app's driver writes its screenshot, then quits.
+// writes it as a PNG with the writer the app's driver writes its screenshot with, then quits.
 //   kp-bench-floor OUT.png
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
 #include <cstdio>
+
+#include "render/PngFile.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -30,8 +32,7 @@ int main(int argc, char** argv) {
   pango_cairo_show_layout(cr, layout);
   pango_font_description_free(font);
   g_object_unref(layout);
-  cairo_surface_flush(surface);
-  const bool written = cairo_surface_write_to_png(surface, argv[1]) == CAIRO_STATUS_SUCCESS;
+  const bool written = PngFile::write(surface, argv[1]);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   return written ? 0 : 1;

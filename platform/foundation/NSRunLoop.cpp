@@ -93,8 +93,15 @@ double NSRunLoop::nextTimerFireTime() const {
 }
 
 bool NSRunLoop::drainPosted() {
+  // The blocks posted before this turn: what they post in turn (a reply's screen asking its
+  // next step, a reply that arrives meanwhile) runs in the next turn, after the window has drawn.
+  std::size_t due = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    due = posted_.size();
+  }
   bool ran = false;
-  for (;;) {
+  for (; due > 0; --due) {
     Block block;
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -45,8 +45,8 @@ class NSRunLoop {
   // it; once set(nullptr) returns, no call of the old one is still running.
   void setWakeUp(std::function<void()> wake);
 
-  // Runs what is ready (posted blocks, due timers); waits up to `maxWait` real seconds for work
-  // when nothing is ready. Returns whether anything ran.
+  // Runs what is ready (the blocks posted before the turn began, due timers); waits up to
+  // `maxWait` real seconds for work when nothing is ready. Returns whether anything ran.
   bool runOnce(double maxWait = 0);
   // Pumps the loop until `predicate` holds or `timeout` real seconds have passed.
   bool runUntil(const std::function<bool()>& predicate, double timeout);

@@ -231,7 +231,10 @@ int AppLauncher::run(const AppOptions& options, const std::function<void()>& lau
   }
 
   if (launch) launch();
-  loop.runUntilIdle();
+  // One turn for what the launch posted; what follows from it (replies, the screens they open)
+  // comes in later turns, with a frame drawn (or a script's step taken) between them, so the
+  // first screen shows as soon as it stands.
+  loop.runOnce(0);
 
   if (!window) {
     const std::string& script = !options.script.empty() ? options.script : options.fallbackScript;

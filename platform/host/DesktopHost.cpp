@@ -18,6 +18,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/NSRunLoop.h"
+#include "render/PngFile.h"
 #include "render/ScreenSurface.h"
 
 namespace {
@@ -452,7 +453,7 @@ bool DesktopHost::screenshot(const std::string& path) {
   cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
                                                            CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_,
                                                            pixelWidth_ * 4);
-  bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  bool ok = PngFile::write(s, path);
   cairo_surface_destroy(s);
   return ok;
 }

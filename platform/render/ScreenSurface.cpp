@@ -1,5 +1,7 @@
 #include "render/ScreenSurface.h"
 
+#include "render/PngFile.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -45,5 +47,5 @@ cairo_surface_t* ScreenSurface::release() {
 
 bool ScreenSurface::writePNG(const std::string& path) {
   finish();
-  return surface_ && cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  return surface_ && PngFile::write(surface_, path);
 }

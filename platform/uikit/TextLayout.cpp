@@ -91,6 +91,8 @@ int visibleLines(PangoLayout* layout, const TextLayoutOptions& o) {
 
 }  // namespace
 
+void TextLayout::prepare() { measuringContext(); }
+
 void TextLayout::configureContext(PangoContext* context) {
   cairo_font_options_t* fo = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);

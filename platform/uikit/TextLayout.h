@@ -56,6 +56,10 @@ class TextLayout {
   static TextLayoutPtr makeLayout(const NSAttributedString& text, const TextLayoutOptions& options, cairo_t* cr = nullptr);
   // The settings both measuring and drawing use (font options, resolution).
   static void configureContext(PangoContext* context);
+  // Makes this thread's font map now: it reads the system's font configuration on a thread of
+  // its own, which the first text laid out waits for. Called as the process starts, that reading
+  // goes on while the first screen is built.
+  static void prepare();
 };
 
 // NSString(UIStringDrawing) measuring in the platform's form.

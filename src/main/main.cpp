@@ -12,6 +12,7 @@
 #include "host/AppLauncher.h"
 #include "host/DesktopHost.h"
 #include "support/KpHeadlessTour.h"
+#include "uikit/TextLayout.h"
 #include "uikit/UIApplication.h"
 
 namespace {
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
     std::cout << AppLauncher::usage(argv[0]);
     return 0;
   }
+  // The font configuration is read on a thread of its own from now on, while the first screen is
+  // built: its first text would otherwise wait for all of it.
+  TextLayout::prepare();
   if (options.dataDir.empty()) options.dataDir = defaultDataDir();
   std::string why;
   if (!options.headless && options.script.empty() && !DesktopHost::displayAvailable(&why)) {

@@ -1,7 +1,9 @@
 // Digests, HMAC, PBKDF2 and DES-CBC against published vectors and vectors made independently
 // with the openssl command-line tool; Base64 and hex round trips and refusals.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,30 @@ TEST(Pbkdf2, PublishedVectors) {
             "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
   EXPECT_EQ(Hex::lower(Pbkdf2::hmacSha256("password", "salt", 4096, 32)),
             "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+}
+
+// Keys longer than a hash block, empty inputs and lengths that end inside a block, against the
+// library's own PBKDF2.
+TEST(Pbkdf2, AgreesWithTheLibrarysOwnDerivation) {
+  struct Case {
+    std::string password, salt;
+    int iterations;
+    std::size_t length;
+  };
+  const Case cases[] = {{std::string(65, 'k'), "salt", 3, 32},   {std::string(200, 'p'), "s", 2, 40},
+                        {std::string(64, 'x'), "block", 5, 32},  {"", "", 2, 20},
+                        {"明明123", "0123456789abcdef", 100, 96}, {"pw", std::string(300, 's'), 7, 1}};
+  for (const auto& c : cases) {
+    std::string expected(c.length, '\0');
+    ASSERT_EQ(PKCS5_PBKDF2_HMAC(c.password.data(), static_cast<int>(c.password.size()),
+                                reinterpret_cast<const unsigned char*>(c.salt.data()), static_cast<int>(c.salt.size()),
+                                c.iterations, EVP_sha256(), static_cast<int>(c.length),
+                                reinterpret_cast<unsigned char*>(expected.data())),
+              1);
+    EXPECT_EQ(Hex::lower(Pbkdf2::hmacSha256(c.password, c.salt, c.iterations, c.length)), Hex::lower(expected))
+        << "password of " << c.password.size() << " bytes, " << c.iterations << " iterations";
+  }
+  EXPECT_THROW(Pbkdf2::hmacSha256("pw", "salt", 0, 32), std::invalid_argument);
 }
 
 TEST(Hex, CaseAndDecode) {

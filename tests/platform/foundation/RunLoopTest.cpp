@@ -1,5 +1,6 @@
 #include <atomic>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,29 @@ TEST_F(RunLoopTest, TimersFireInClockOrderWithPostedBlocksBetween) {
   EXPECT_EQ(order, (std::vector<std::string>{"0.2", "posted by 0.2", "0.2 second"}));
   advance(0.2);
   EXPECT_EQ(order.back(), "0.7");
+}
+
+// A turn runs what was posted before it began: what those blocks post runs in the next turn, so a
+// window draws between a reply and the work it sets off. Nothing is lost or reordered.
+TEST_F(RunLoopTest, ATurnRunsWhatWasPostedBeforeItBegan) {
+  auto& loop = NSRunLoop::main();
+  std::vector<std::string> order;
+  dispatch_async_main([&] {
+    order.push_back("a");
+    dispatch_async_main([&] {
+      order.push_back("posted by a");
+      dispatch_async_main([&] { order.push_back("posted by that"); });
+    });
+  });
+  dispatch_async_main([&] { order.push_back("b"); });
+  EXPECT_TRUE(loop.runOnce(0));
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(loop.hasPostedWork());
+  EXPECT_TRUE(loop.runOnce(0));
+  EXPECT_EQ(order.back(), "posted by a");
+  loop.runUntilIdle();
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "posted by a", "posted by that"}));
+  EXPECT_FALSE(loop.runOnce(0));
 }
 
 TEST_F(RunLoopTest, RepeatingTimerKeepsCadenceUntilInvalidated) {

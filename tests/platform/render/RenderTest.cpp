@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "paint/CairoPaint.h"
 #include "paint/ScaledCopies.h"
 #include "paint/StylePainter.h"
+#include "render/PngFile.h"
 #include "render/ViewRenderer.h"
 #include "uikit/UIApplication.h"
 #include "quartz/CABasicAnimation.h"
@@ -1275,6 +1278,47 @@ TEST_F(RenderTest, ScreenshotWritesAPNGOfTheWindow) {
   EXPECT_TRUE(p.at(50, 75).near(kRed));
   EXPECT_TRUE(p.at(150, 75).near(kBlue));
   EXPECT_FALSE(screenshot(window, dataDir->file("no/such/folder/shot.png")));
+  EXPECT_FALSE(std::filesystem::exists(dataDir->file("shot.png.part")));
+}
+
+// The screenshot writer keeps every pixel, see-through ones too (Cairo keeps them premultiplied,
+// a PNG straight), and leaves no file behind when it cannot write one.
+TEST_F(RenderTest, PngFileKeepsEveryPixel) {
+  const struct {
+    double r, g, b, a;
+  } pixels[] = {{1, 0, 0, 1}, {0.2, 0.4, 0.6, 1}, {0, 0.5, 1, 0.5}, {1, 1, 1, 0.2}, {0.3, 0.3, 0.3, 0}};
+  const int n = static_cast<int>(std::size(pixels));
+  cairo_surface_t* in = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, 3);
+  cairo_t* cr = cairo_create(in);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  for (int i = 0; i < n; ++i) {
+    cairo_set_source_rgba(cr, pixels[i].r, pixels[i].g, pixels[i].b, pixels[i].a);
+    cairo_rectangle(cr, i, 0, 1, 3);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  const std::string path = dataDir->file("pixels.png");
+  ASSERT_TRUE(PngFile::write(in, path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+  cairo_surface_t* out = cairo_image_surface_create_from_png(path.c_str());
+  ASSERT_EQ(cairo_surface_status(out), CAIRO_STATUS_SUCCESS);
+  ASSERT_EQ(cairo_image_surface_get_width(out), n);
+  cairo_surface_flush(in);
+  for (int i = 0; i < n; ++i) {
+    const auto word = [&](cairo_surface_t* s) {
+      return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) + cairo_image_surface_get_stride(s))[i];
+    };
+    const std::uint32_t a = word(in), b = word(out);
+    for (int shift : {0, 8, 16, 24})
+      EXPECT_LE(std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)), 1) << "pixel " << i << ", byte " << shift / 8;
+  }
+  cairo_surface_destroy(out);
+  EXPECT_FALSE(PngFile::write(in, dataDir->file("no/such/folder/pixels.png")));
+  // Written whole, then not renamed: over a folder of that name.
+  std::filesystem::create_directory(dataDir->file("folder"));
+  EXPECT_FALSE(PngFile::write(in, dataDir->file("folder")));
+  EXPECT_FALSE(std::filesystem::exists(dataDir->file("folder.part")));
+  cairo_surface_destroy(in);
 }
 
 // Every image of the manifest is in the app package, at its listed size.
