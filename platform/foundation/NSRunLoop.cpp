@@ -135,10 +135,24 @@ bool NSRunLoop::fireDueTimers() {
   return ran;
 }
 
+void NSRunLoop::setIdleWork(std::function<bool()> step) { idle_ = std::move(step); }
+
+bool NSRunLoop::runIdleStep() {
+  if (!idle_) return false;
+  if (!idle_()) idle_ = nullptr;
+  return true;
+}
+
 void NSRunLoop::wait(double maxWait) {
   if (maxWait <= 0) return;
   std::unique_lock<std::mutex> lock(mutex_);
   if (!posted_.empty() || stopped_) return;
+  if (idle_ && isMainThread()) {
+    // A step instead of the wait: the caller looks for work again right after it.
+    lock.unlock();
+    runIdleStep();
+    return;
+  }
   double limit = maxWait;
   if (!timers_.empty() && !clock_->isVirtual()) {
     double untilTimer = timers_.begin()->first.first - clock_->now();
@@ -161,6 +175,7 @@ bool NSRunLoop::runOnce(double maxWait) {
 
 bool NSRunLoop::runUntil(const std::function<bool()>& predicate, double timeout) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+  if (predicate()) return true;
   for (;;) {
     runOnce(0);
     if (predicate()) return true;
@@ -232,6 +247,8 @@ void NSRunLoop::reset() {
     timerTimes_.clear();
     stopped_ = false;
   }
+  std::function<bool()> idle;
+  idle.swap(idle_);
   // Destroyed outside the lock: captured objects may post or cancel in their destructors.
 }
 

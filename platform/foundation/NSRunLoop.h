@@ -48,7 +48,8 @@ class NSRunLoop {
   // Runs what is ready (the blocks posted before the turn began, due timers); waits up to
   // `maxWait` real seconds for work when nothing is ready. Returns whether anything ran.
   bool runOnce(double maxWait = 0);
-  // Pumps the loop until `predicate` holds or `timeout` real seconds have passed.
+  // Pumps the loop until `predicate` holds (not at all when it holds already) or `timeout` real
+  // seconds have passed.
   bool runUntil(const std::function<bool()>& predicate, double timeout);
   // Runs posted blocks and due timers until none is left.
   void runUntilIdle();
@@ -58,6 +59,14 @@ class NSRunLoop {
   // Runs until stop().
   void run();
   void stop();
+
+  // Work done a step at a time while the main thread would otherwise wait for something to do
+  // (nothing posted, no timer due): `step` does one small piece (a few milliseconds at most) and
+  // returns whether more is left. Replaces earlier idle work; null drops it. Main thread only.
+  void setIdleWork(std::function<bool()> step);
+  // Runs one step of the idle work, for a host that waits outside the loop; false when there is
+  // none left.
+  bool runIdleStep();
 
   bool isMainThread() const;
   // Makes the calling thread the main thread (a test fixture or the app's main()).
@@ -84,6 +93,8 @@ class NSRunLoop {
   bool stopped_ = false;
   std::mutex wakeMutex_;
   std::function<void()> wake_;
+  // Touched on the main thread only.
+  std::function<bool()> idle_;
 };
 
 // The main queue and delays on it, in the phone platform's words.

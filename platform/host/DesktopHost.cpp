@@ -384,6 +384,8 @@ bool DesktopHost::step(double maxWait) {
   // Sleep until something is due; SDL waits on the display connection and wakes for input, the
   // host's wake event or the end of the time.
   double sleep = sleepFor(due(), maxWait);
+  // Time the app would sleep goes to its idle work first, a step at a time.
+  if (sleep > 0 && NSRunLoop::main().runIdleStep()) sleep = 0;
   int timeoutMs = std::isinf(sleep) ? -1 : static_cast<int>(std::min(std::ceil(sleep * 1000), 3600000.0));
   SDL_Event e;
   bool got = timeoutMs == 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeoutMs) != 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace {
-constexpr int kWorkers = 6;
+constexpr std::size_t kWorkers = 6;
 
 void globalInit() {
   static std::once_flag once;
@@ -55,14 +55,22 @@ class WorkerPool {
     return *pool;
   }
   void enqueue(std::function<void()> work) {
+    std::thread started;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       queue_.push_back(std::move(work));
+      // A worker more only when every one there is busy: starting a thread costs the caller.
+      if (idle_ < queue_.size() && ids_.size() < kWorkers) {
+        started = std::thread([this] { run(); });
+        ids_.push_back(started.get_id());
+      }
     }
+    if (started.joinable()) started.detach();
     cv_.notify_one();
   }
   bool isWorker() const {
     auto id = std::this_thread::get_id();
+    std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& worker : ids_)
       if (worker == id) return true;
     return false;
@@ -70,20 +78,17 @@ class WorkerPool {
 
  private:
   // libcurl (and the TLS library under it) starts with the first exchange, on a worker: the
-  // thread that asks for the first request does not wait for it.
-  WorkerPool() {
-    for (int i = 0; i < kWorkers; ++i) threads_.emplace_back([this] { run(); });
-    for (auto& t : threads_) {
-      ids_.push_back(t.get_id());
-      t.detach();
-    }
-  }
+  // thread that asks for the first request does not wait for it. Workers start as the work
+  // needs them, up to kWorkers, and run for the whole process.
+  WorkerPool() = default;
   void run() {
     for (;;) {
       std::function<void()> work;
       {
         std::unique_lock<std::mutex> lock(mutex_);
+        ++idle_;
         cv_.wait(lock, [this] { return !queue_.empty(); });
+        --idle_;
         work = std::move(queue_.front());
         queue_.pop_front();
       }
@@ -91,11 +96,11 @@ class WorkerPool {
     }
   }
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<std::function<void()>> queue_;
-  std::vector<std::thread> threads_;
   std::vector<std::thread::id> ids_;
+  std::size_t idle_ = 0;
 };
 
 struct Exchange {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 
+#include "foundation/NSRunLoop.h"
 #include "foundation/Value.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
@@ -25,6 +26,16 @@ PangoContext* measuringContext() {
     PangoFontMap* map = pango_cairo_font_map_get_default();
     PangoContext* c = pango_font_map_create_context(map);
     TextLayout::configureContext(c);
+    // The font settings a drawing on a picture (the screen, a screenshot) ends up with: the
+    // surface's, ours over them. The sizes come out the same, and text drawn at one pixel a
+    // point finds the fonts its measuring loaded instead of loading them again.
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_surface_get_font_options(picture, options);
+    cairo_font_options_merge(options, pango_cairo_context_get_font_options(c));
+    pango_cairo_context_set_font_options(c, options);
+    cairo_font_options_destroy(options);
+    cairo_surface_destroy(picture);
     return c;
   }();
   return context;
@@ -92,6 +103,17 @@ int visibleLines(PangoLayout* layout, const TextLayoutOptions& o) {
 }  // namespace
 
 void TextLayout::prepare() { measuringContext(); }
+
+void TextLayout::warmUpWhenIdle(std::vector<std::shared_ptr<UIFont>> fonts) {
+  auto next = std::make_shared<std::size_t>(0);
+  NSRunLoop::main().setIdleWork([fonts = std::move(fonts), next] {
+    if (*next < fonts.size()) {
+      // Chinese, Latin and digits: the fonts of every script the screens show.
+      measure("学习统计 Ag 09", fonts[(*next)++]);
+    }
+    return *next < fonts.size();
+  });
+}
 
 void TextLayout::configureContext(PangoContext* context) {
   cairo_font_options_t* fo = cairo_font_options_create();

@@ -5,6 +5,7 @@
 // do not depend on the output surface.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "quartz/CGGeometry.h"
 #include "uikit/NSAttributedString.h"
@@ -60,6 +61,10 @@ class TextLayout {
   // its own, which the first text laid out waits for. Called as the process starts, that reading
   // goes on while the first screen is built.
   static void prepare();
+  // Lays a line out in each of these fonts while the main thread has nothing else to do, one at a
+  // time, in this order: a size's first text costs a few milliseconds (its fonts are found and
+  // loaded), a later one a few microseconds.
+  static void warmUpWhenIdle(std::vector<std::shared_ptr<UIFont>> fonts);
 };
 
 // NSString(UIStringDrawing) measuring in the platform's form.

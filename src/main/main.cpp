@@ -14,6 +14,7 @@
 #include "support/KpHeadlessTour.h"
 #include "uikit/TextLayout.h"
 #include "uikit/UIApplication.h"
+#include "uikit/UIFont.h"
 
 namespace {
 
@@ -60,6 +61,13 @@ int main(int argc, char** argv) {
   // The font configuration is read on a thread of its own from now on, while the first screen is
   // built: its first text would otherwise wait for all of it.
   TextLayout::prepare();
+  // The sizes and weights of the system font the first screens show, in the order they come: laid
+  // out while the app waits (for a reply, say), so that the screen that follows finds them loaded.
+  TextLayout::warmUpWhenIdle({UIFont::systemFontOfSize(13), UIFont::systemFontOfSize(15),
+                              UIFont::boldSystemFontOfSize(16), UIFont::systemFontOfSize(12),
+                              UIFont::systemFontOfSize(11), UIFont::systemFontOfSize(14),
+                              UIFont::systemFontOfSize(17), UIFont::systemFontOfSize(16),
+                              UIFont::boldSystemFontOfSize(13)});
   if (options.dataDir.empty()) options.dataDir = defaultDataDir();
   std::string why;
   if (!options.headless && options.script.empty() && !DesktopHost::displayAvailable(&why)) {

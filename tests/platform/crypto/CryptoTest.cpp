@@ -2,7 +2,9 @@
 // with the openssl command-line tool; Base64 and hex round trips and refusals.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <openssl/provider.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -181,6 +183,49 @@ TEST(DesCbc, MatchesOpensslCommandLine) {
     EXPECT_EQ(Hex::lower(cipher), c.cipherHex) << "'" << c.plain << "'";
     EXPECT_EQ(DesCbc::decrypt(key, iv, cipher), c.plain) << "'" << c.plain << "'";
   }
+}
+
+// Every key bit, block count and pad length against the TLS library's own DES (its legacy
+// module, where the system has it), both ways.
+TEST(DesCbc, AgreesWithTheLibrarysDesEverywhere) {
+  OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+  OSSL_PROVIDER* fallback = OSSL_PROVIDER_load(nullptr, "default");
+  EVP_CIPHER* des = legacy ? EVP_CIPHER_fetch(nullptr, "DES-CBC", nullptr) : nullptr;
+  if (!des) {
+    if (legacy) OSSL_PROVIDER_unload(legacy);
+    if (fallback) OSSL_PROVIDER_unload(fallback);
+    GTEST_SKIP() << "no DES in this system's TLS library to compare with";
+  }
+  auto library = [&](const std::string& key, const std::string& iv, const std::string& plain) {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    std::string out(plain.size() + 8, '\0');
+    int n = 0, tail = 0;
+    EVP_EncryptInit_ex2(ctx, des, reinterpret_cast<const unsigned char*>(key.data()),
+                        reinterpret_cast<const unsigned char*>(iv.data()), nullptr);
+    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
+                      reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
+    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n, &tail);
+    EVP_CIPHER_CTX_free(ctx);
+    out.resize(static_cast<std::size_t>(n + tail));
+    return out;
+  };
+  std::uint32_t seed = 20150909;
+  auto byte = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<char>(seed >> 16);
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string key(8, '\0'), iv(8, '\0'), plain(static_cast<std::size_t>(round % 41), '\0');
+    for (auto* s : {&key, &iv, &plain})
+      for (auto& c : *s) c = byte();
+    if (round < 64) key = std::string(8, '\0'), key[static_cast<std::size_t>(round / 8)] = static_cast<char>(1 << (round % 8));
+    const std::string cipher = DesCbc::encrypt(key, iv, plain);
+    ASSERT_EQ(Hex::lower(cipher), Hex::lower(library(key, iv, plain))) << "round " << round;
+    ASSERT_EQ(DesCbc::decrypt(key, iv, cipher), plain) << "round " << round;
+  }
+  EVP_CIPHER_free(des);
+  OSSL_PROVIDER_unload(legacy);
+  OSSL_PROVIDER_unload(fallback);
 }
 
 TEST(DesCbc, RefusesBadCipherText) {

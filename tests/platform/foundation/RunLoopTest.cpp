@@ -53,6 +53,29 @@ TEST_F(RunLoopTest, ATurnRunsWhatWasPostedBeforeItBegan) {
   EXPECT_FALSE(loop.runOnce(0));
 }
 
+// Idle work goes a step at a time where the loop would wait, and never ahead of posted work.
+TEST_F(RunLoopTest, IdleWorkRunsAStepAtATimeWhileNothingElseIsDue) {
+  auto& loop = NSRunLoop::main();
+  std::vector<std::string> order;
+  int left = 3;
+  loop.setIdleWork([&] {
+    order.push_back("idle " + std::to_string(left));
+    return --left > 0;
+  });
+  dispatch_async_main([&] { order.push_back("posted"); });
+  EXPECT_TRUE(loop.runOnce(1));
+  EXPECT_EQ(order, (std::vector<std::string>{"posted"}));
+  EXPECT_FALSE(loop.runOnce(1));
+  EXPECT_EQ(order.back(), "idle 3");
+  dispatch_async_main([&] { order.push_back("posted again"); });
+  loop.runOnce(1);
+  EXPECT_EQ(order.back(), "posted again");
+  loop.runOnce(1);
+  loop.runOnce(1);
+  EXPECT_EQ(order, (std::vector<std::string>{"posted", "idle 3", "posted again", "idle 2", "idle 1"}));
+  EXPECT_FALSE(loop.runIdleStep());
+}
+
 TEST_F(RunLoopTest, RepeatingTimerKeepsCadenceUntilInvalidated) {
   int fired = 0;
   auto timer = NSTimer::scheduledTimerWithTimeInterval(1.0, true, [&](NSTimer& t) {
