@@ -194,17 +194,17 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     floor.push_back(timeToFrame({KP_FLOOR_PATH, dir + "/floor.png"}, dir + "/floor.png", log));
     for (auto& app : apps) {
+      // The app running NAME.txt on a data folder, timed to the NAME.png the script writes.
+      auto timed = [&](const std::string& name, const std::string& data) {
+        return timeToFrame({app.path, "--headless", "--script", dir + "/" + name + ".txt", "--out", dir,
+                            "--data-dir", data, "--api", api},
+                           dir + "/" + name + ".png", log);
+      };
       const std::string fresh = dir + "/fresh";
       fs::remove_all(fresh);
-      app.choice.push_back(timeToFrame({app.path, "--headless", "--script", dir + "/choice.txt", "--out", dir,
-                                        "--data-dir", fresh, "--api", api},
-                                       dir + "/choice.png", log));
-      app.shell.push_back(timeToFrame({app.path, "--headless", "--script", dir + "/shell.txt", "--out", dir,
-                                       "--data-dir", stored, "--api", api},
-                                      dir + "/shell.png", log));
-      app.plan.push_back(timeToFrame({app.path, "--headless", "--script", dir + "/plan.txt", "--out", dir,
-                                      "--data-dir", stored, "--api", api},
-                                     dir + "/plan.png", log));
+      app.choice.push_back(timed("choice", fresh));
+      app.shell.push_back(timed("shell", stored));
+      app.plan.push_back(timed("plan", stored));
     }
   }
   ::kill(server.pid, SIGTERM);
