@@ -1,8 +1,9 @@
 #include "Seed.h"
 
+#include <cctype>
 #include <optional>
-#include <regex>
 #include <stdexcept>
+#include <string_view>
 
 #include "IdempotencyKeys.h"
 #include "Routes.h"
@@ -47,14 +48,39 @@ bool reusesIds(Database& db, const char* table) {
   return sql && sql->find("AUTOINCREMENT") == std::string::npos;
 }
 
+// The definition `sql` of `table` ("CREATE TABLE table ..." or "CREATE TABLE \"table\" ...")
+// as the definition of `name`.
+std::string renamed(const std::string& sql, const std::string& table, const std::string& name) {
+  for (const std::string& head : {"CREATE TABLE " + table, "CREATE TABLE \"" + table + "\""}) {
+    if (sql.starts_with(head)) return "CREATE TABLE " + name + sql.substr(head.size());
+  }
+  return sql;
+}
+
+// The definition with its first "id <blanks> INTEGER PRIMARY KEY" made AUTOINCREMENT.
+std::string withLastingKey(std::string sql) {
+  const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  const std::string_view key = "INTEGER PRIMARY KEY";
+  for (std::size_t at = sql.find("id"); at != std::string::npos; at = sql.find("id", at + 1)) {
+    if (at > 0 && word(sql[at - 1])) continue;
+    std::size_t after = at + 2;
+    if (after >= sql.size() || !blank(sql[after])) continue;
+    while (after < sql.size() && blank(sql[after])) ++after;
+    if (std::string_view(sql).substr(after, key.size()) != key) continue;
+    sql.insert(after + key.size(), " AUTOINCREMENT");
+    return sql;
+  }
+  return sql;
+}
+
 // Rebuilds a table made with a plain integer key under the same definition with a lasting one,
 // rows and ids kept; the seed steps then make its indexes again. Foreign keys must be off.
 void keepIdsForGood(Database& db, const LastingIds& t) {
   const std::string table = t.table, rekeyed = table + "_rekeyed";
   std::string sql = *tableSql(db, t.table);
-  sql = std::regex_replace(sql, std::regex("^CREATE TABLE \"?" + table + "\"?"), "CREATE TABLE " + rekeyed);
-  sql = std::regex_replace(sql, std::regex("\\bid(\\s+)INTEGER PRIMARY KEY"), "id$1INTEGER PRIMARY KEY AUTOINCREMENT",
-                           std::regex_constants::format_first_only);
+  sql = renamed(sql, table, rekeyed);
+  sql = withLastingKey(sql);
   db.script(sql.c_str());
   const std::string move = "INSERT INTO " + rekeyed + " SELECT * FROM " + table + "; DROP TABLE " + table +
                            "; ALTER TABLE " + rekeyed + " RENAME TO " + table + ";";

@@ -2,8 +2,11 @@
 // list), my textbooks (list, delete, re-order, add), the covers of a region, a textbook's units
 // and a unit's knowledge modules. Every id is looked up for the user of the request.
 #include <algorithm>
-#include <regex>
+#include <optional>
 #include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Routes.h"
 #include "TextBookCourse.h"
@@ -187,18 +190,36 @@ Reply deleteMyTextBook(Api& api, ApiRequest& req) {
   return Reply::ok(nullptr, "删除成功");
 }
 
-// "7_0|3_1|9_2": every one of the user's items exactly once, the positions 0..n-1 once each.
+// "7_0|3_1|9_2" as (item, position) pairs: items of 1 to 15 digits, positions of 1 to 6; none
+// when the text has any other form. One pass over the text, whatever its length.
+std::optional<std::vector<std::pair<long long, long long>>> sortPairs(std::string_view text) {
+  std::vector<std::pair<long long, long long>> pairs;
+  const auto number = [&text](std::size_t maxDigits, long long& out) {
+    std::size_t n = 0;
+    out = 0;
+    while (n < text.size() && n <= maxDigits && text[n] >= '0' && text[n] <= '9') out = out * 10 + (text[n++] - '0');
+    text.remove_prefix(n);
+    return n >= 1 && n <= maxDigits;
+  };
+  for (;;) {
+    long long item = 0, position = 0;
+    if (!number(15, item) || text.empty() || text.front() != '_') return std::nullopt;
+    text.remove_prefix(1);
+    if (!number(6, position)) return std::nullopt;
+    pairs.emplace_back(item, position);
+    if (text.empty()) return pairs;
+    if (text.front() != '|') return std::nullopt;
+    text.remove_prefix(1);
+  }
+}
+
+// Every one of the user's items exactly once, the positions 0..n-1 once each.
 Reply saveMyTextBookSort(Api& api, ApiRequest& req) {
   auto& db = api.context().db();
-  const std::string text = req.field("TextBookItemIdWithIndex");
-  static const std::regex form(R"(^\d{1,15}_\d{1,6}(\|\d{1,15}_\d{1,6})*$)");
   const Reply refused = Reply::fail("教材排序不正确，请刷新后重试");
-  if (!std::regex_match(text, form)) return refused;
-  std::vector<std::pair<long long, long long>> pairs;
-  static const std::regex piece(R"((\d+)_(\d+))");
-  for (std::sregex_iterator it(text.begin(), text.end(), piece), end; it != end; ++it) {
-    pairs.emplace_back(std::stoll((*it)[1].str()), std::stoll((*it)[2].str()));
-  }
+  const auto parsed = sortPairs(req.field("TextBookItemIdWithIndex"));
+  if (!parsed) return refused;
+  const auto& pairs = *parsed;
   std::set<long long> mine;
   for (const auto& o : TextBookCourse::owners(db, req.userId)) mine.insert(o.id);
   std::set<long long> items, positions;
