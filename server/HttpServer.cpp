@@ -167,6 +167,17 @@ std::size_t headEnd(const std::string& received) {
   return at == std::string::npos ? at : at + 3;
 }
 
+// Whether a line of the head received so far ends in a bare "\n": HTTP/1.1 ends each with
+// "\r\n", and the library would skip such a line and wait for a head end that never comes.
+bool bareLineEnd(std::string_view received) {
+  const std::string_view head = received.substr(0, HttpServer::kMaxHeadBytes);
+  for (std::size_t at = head.find('\n'); at != std::string_view::npos; at = head.find('\n', at + 1)) {
+    if (at == 0 || head[at - 1] != '\r') return true;
+    if (at >= 2 && head[at - 2] == '\n') return false;  // the empty line that ends the head
+  }
+  return false;
+}
+
 // A refusal the server makes on its own, before or instead of parsing a request: the envelope
 // with `message`, and the connection closes.
 std::string refusalReply(int status, const char* reason, const std::string& message) {
@@ -232,6 +243,7 @@ Framing refused(std::string reply) {
 Framing frame(const std::string& received) {
   const std::size_t end = headEnd(received);
   const std::size_t scanned = end == std::string::npos ? received.size() : end;
+  if (bareLineEnd(received)) return refused(refusalReply(400, "Bad Request", "请求格式不正确"));
   std::string_view method, contentType;
   bool typed = false;
   std::vector<std::string_view> lengths;
@@ -763,7 +775,8 @@ class HttpServer::Hub : public httplib::TaskQueue {
     // Nothing to frame while the body is short, or while the head is short of its end and of the
     // length at which a line could break a limit.
     if (c->awaitingBody ? c->received.size() < c->requestBytes
-                        : c->received.size() <= kMaxLineBytes && headEnd(c->received) == std::string::npos) {
+                        : c->received.size() <= kMaxLineBytes && headEnd(c->received) == std::string::npos &&
+                              !bareLineEnd(c->received)) {
       return;
     }
     const Framing f = frame(c->received);

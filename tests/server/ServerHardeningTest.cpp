@@ -917,6 +917,22 @@ TEST_F(Hardening, AHeadHttpDoesNotAllowIsRefused) {
     EXPECT_TRUE(refusedWithEnvelope(reply)) << c.what;
     EXPECT_TRUE(conn.closedByServer()) << c.what;
   }
+  // Lines that end in a bare LF: refused as soon as such a line is there, long before the wait
+  // for a whole head would end (kHeadSeconds); 3 s bounds the wait for the reply.
+  const Case bare[] = {
+      {"every line", "GET /api/App/Init HTTP/1.1\nHost: x\n\n"},
+      {"the request line", "GET /api/App/Init HTTP/1.1\nHost: x\r\n\r\n"},
+      {"one field line", "GET /api/App/Init HTTP/1.1\r\nHost: x\nAccept: */*\r\n\r\n"},
+      {"the empty line", "GET /api/App/Init HTTP/1.1\r\nHost: x\r\n\n"},
+      {"a head not yet whole", "GET /api/App/Init HTTP/1.1\nHost: x\n"},
+  };
+  for (const Case& c : bare) {
+    RawConnection conn(server->port());
+    ASSERT_TRUE(conn.send(c.head)) << c.what;
+    const std::string reply = conn.receive(3);
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 400")) << c.what << ": " << reply;
+    EXPECT_TRUE(refusedWithEnvelope(reply)) << c.what;
+  }
   // HTTP/1.0 needs no Host.
   RawConnection old(server->port());
   ASSERT_TRUE(old.send("GET /api/App/Init HTTP/1.0\r\n\r\n"));
