@@ -52,8 +52,7 @@ Reply login(Api& api, ApiRequest& req) {
 
   const long long userId = (*user)["id"].get<long long>();
   auth.bindToken(req.token, userId);
-  auto record = UserRecord::build(ctx, userId, req.baseUrl());
-  return Reply::ok(*record, "登录成功");
+  return UserRecord::okWithRecord(ctx, userId, req.baseUrl(), "登录成功");
 }
 
 // The reply code of an identity that has no mobile number bound yet.
@@ -109,7 +108,7 @@ Reply oauthLogin(Api& api, ApiRequest& req) {
         return Reply::fail(userType == "Teacher" ? "该账号不是老师账号" : "该账号不是学生账号");
       }
       ctx.auth().bindToken(req.token, userId);
-      return Reply::ok(*UserRecord::build(ctx, userId, req.baseUrl()), "登录成功");
+      return UserRecord::okWithRecord(ctx, userId, req.baseUrl(), "登录成功");
     }
 
     // Not bound yet: remember who is waiting, and answer what the binding screen keeps.
@@ -177,7 +176,11 @@ Reply registerAccount(Api& api, ApiRequest& req) {
       db.run("INSERT INTO user_references (user_id, referrer_id, bound_at) VALUES (?, ?, ?)",
              {id, *referrerId, ctx.now()});
     }
-    return Reply::ok(nullptr, "注册成功");
+    // No record comes back, but the version the account starts at does.
+    Reply reply = Reply::ok(nullptr, "注册成功");
+    const auto version = db.queryOne("SELECT record_version FROM users WHERE id = ?", {id});
+    reply.headers.emplace_back(UserRecord::kEtagHeader, UserRecord::etag(id, longLongValue(valueFor(*version, "record_version"))));
+    return reply;
   });
 }
 

@@ -2,17 +2,28 @@
 
 #include <cctype>
 #include <iostream>
-#include <regex>
+#include <string_view>
 
 #include "HttpServer.h"
 #include "TextRule.h"
 
 namespace {
 
+// The library routes by pattern: a path of ours, written so that it matches only itself.
 std::string escapeRegex(const std::string& literal) {
-  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-  return std::regex_replace(literal, special, R"(\$&)");
+  constexpr std::string_view special = ".^$|()[]{}*+?\\";
+  std::string pattern;
+  for (char c : literal) {
+    if (special.find(c) != std::string_view::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
 }
+
+// The longest name a folder of pages answers. The library matches a request's path against each
+// route's pattern with a matcher that recurses once per character the pattern repeats over, so
+// the pattern of a name repeats a bounded number of times, never without end.
+constexpr int kMaxPageName = 128;
 
 bool plausibleHost(const std::string& host) {
   if (host.empty() || host.size() > 255) return false;
@@ -63,6 +74,7 @@ class HeldWrites {
 
 void Api::sendEnvelope(httplib::Response& res, const Reply& reply, int status) {
   res.status = status;
+  for (const auto& [name, value] : reply.headers) res.set_header(name, value);
   res.set_content(envelopeBody(reply), "application/json");
 }
 
@@ -75,8 +87,9 @@ void Api::sendKeyed(ApiRequest& request, const Handler& handler, httplib::Respon
   }
   // A key belongs to the token's user; a write of a path open without a log-in (a registration, a
   // password reset, a code sent, the binding that completes a platform log-in and so changes the
-  // token's user) has none (0), and its key alone names it.
-  const long long owner = request.userId;
+  // token's user) has none, and its key belongs to the token that sent it: only its sender holds
+  // that, so another caller sending the same key and fields is a write of its own.
+  const auto owner = IdempotencyKeys::Owner::of(request.userId, request.token);
   const std::string fingerprint = IdempotencyKeys::fingerprint(req, request.fields);
   auto turn = context_.keyTurns().take(owner, key);
   auto& db = context_.db();
@@ -86,6 +99,7 @@ void Api::sendKeyed(ApiRequest& request, const Handler& handler, httplib::Respon
       return;
     }
     res.status = 200;
+    for (const auto& [name, value] : stored->headers) res.set_header(name, value);
     res.set_header(IdempotencyKeys::kReplayedHeader, "true");
     res.set_content(stored->reply, "application/json");
     return;
@@ -94,12 +108,15 @@ void Api::sendKeyed(ApiRequest& request, const Handler& handler, httplib::Respon
   const Reply reply = handler(request);
   const std::string body = envelopeBody(reply);
   if (reply.success) {
-    held.commit([&] { IdempotencyKeys::store(db, owner, key, req, fingerprint, body, context_.now()); });
+    held.commit([&] {
+      IdempotencyKeys::store(db, owner, key, req, fingerprint, body, reply.headers, context_.now());
+    });
   } else {
     // A refusal keeps what the route wrote (a wrong code's try) and stores no key.
     held.commit(nullptr);
   }
   res.status = 200;
+  for (const auto& [name, value] : reply.headers) res.set_header(name, value);
   res.set_content(body, "application/json");
 }
 
@@ -175,7 +192,7 @@ void Api::page(const std::string& path, PageHandler handler) {
 }
 
 void Api::pagesUnder(const std::string& folder, PageHandler handler) {
-  pageRoute(escapeRegex(folder) + "([A-Za-z0-9_.-]+)", std::move(handler));
+  pageRoute(escapeRegex(folder) + "([A-Za-z0-9_.-]{1," + std::to_string(kMaxPageName) + "})", std::move(handler));
 }
 
 void Api::pageRoute(const std::string& pattern, PageHandler handler) {

@@ -55,7 +55,7 @@ class Api {
   // A page or file at the server's root ("/Help/Index"), outside the envelope.
   void page(const std::string& path, PageHandler handler);
   // Pages under a folder: `folder` is literal ("/media/referrer/"), the rest of the path is
-  // one name of letters, digits, '-', '_' and '.', found in `req.matches[1]`.
+  // one name of 1 to 128 letters, digits, '-', '_' and '.', found in `req.matches[1]`.
   void pagesUnder(const std::string& folder, PageHandler handler);
 
   ServerContext& context() { return context_; }

@@ -104,6 +104,8 @@ void attachItemAttempt(Database& db, long long userId, long long itemId, int cod
     for (std::size_t j = 0; j < answers.size() && j < options.size(); ++j) {
       if (answers[j].is_object()) answers[j]["QuestionAnswerId"] = std::to_string(num(options[j], "id"));
     }
+    // A passage reopened shows the questions it answered as answered.
+    if (code == 4) addStoredAnswers(db, num(rows[i], "aq_id"), q);
   }
 }
 

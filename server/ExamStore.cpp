@@ -362,12 +362,14 @@ Value passageObject(Database& db, const ApiRequest& req, long long attemptId) {
                               {"Content", text(o, "content")},
                               {"IsCorrect", std::to_string(num(o, "is_correct"))}});
     }
-    list.push_back(Value{{"Content", text(q, "content")},
-                         {"Type", std::to_string(num(q, "question_type"))},
-                         {"No", std::to_string(num(q, "no"))},
-                         {"Analysis", text(q, "analysis")},
-                         {"StudentExaminationQuestionId", std::to_string(num(q, "aq_id"))},
-                         {"AnswerList", answers}});
+    Value question{{"Content", text(q, "content")},
+                   {"Type", std::to_string(num(q, "question_type"))},
+                   {"No", std::to_string(num(q, "no"))},
+                   {"Analysis", text(q, "analysis")},
+                   {"StudentExaminationQuestionId", std::to_string(num(q, "aq_id"))},
+                   {"AnswerList", answers}};
+    addStoredAnswers(db, num(q, "aq_id"), question);
+    list.push_back(std::move(question));
   }
   return Value{{"Name", text(paper, "passage_name")},
                {"Content", text(paper, "passage_content")},
@@ -377,6 +379,30 @@ Value passageObject(Database& db, const ApiRequest& req, long long attemptId) {
                {"StudentExaminationId", std::to_string(attemptId)},
                {"QuestionList", list},
                {"RedoQuestionsDiscourse", true}};
+}
+
+void addStoredAnswers(Database& db, long long aqId, Value& question) {
+  auto q = db.queryOne(
+      "SELECT q.question_type, q.is_drag FROM exam_attempt_questions aq JOIN exam_questions q ON q.id = aq.question_id"
+      " WHERE aq.id = ?",
+      {aqId});
+  if (!q) return;
+  const bool oneBlankDrag = num(*q, "is_drag") == 1 && num(*q, "question_type") == 1;
+  std::map<std::string, std::string> mine;  // by option id
+  std::string myChoice;
+  for (const auto& a : db.query("SELECT * FROM exam_answers WHERE attempt_question_id = ?", {aqId})) {
+    mine[std::to_string(num(a, "option_id"))] = text(a, "text");
+    if (text(a, "slot").empty() || oneBlankDrag) myChoice = std::to_string(num(a, "option_id"));
+  }
+  question["MyAnswer"] = myChoice;
+  question["State"] = mine.empty() ? 0 : 1;
+  question["IsCorrect"] = !mine.empty() && right(db, aqId) ? 1 : 0;
+  if (!question.contains("AnswerList") || !question["AnswerList"].is_array()) return;
+  for (auto& entry : question["AnswerList"]) {
+    if (!entry.is_object()) continue;
+    const auto it = mine.find(stringValue(valueFor(entry, "QuestionAnswerId")));
+    entry["MyAnswer"] = it == mine.end() ? std::string() : it->second;
+  }
 }
 
 bool submit(Database& db, long long attemptId, long long now) {

@@ -40,8 +40,13 @@ long long newAttempt(Database& db, long long userId, long long paperId, long lon
 // The attempt as the app reads a test (groups, questions, options), with `TotalQuestions` the
 // answerable questions still unanswered and `GroupIndex` the group of the first of them.
 Value testObject(Database& db, const ApiRequest& req, long long attemptId);
-// A passage paper's attempt in the passage page's form.
+// A passage paper's attempt in the passage page's form, with what is stored of each answer.
 Value passageObject(Database& db, const ApiRequest& req, long long attemptId);
+// Adds what a hand-out that resumes an attempt shows of the stored answer of one of its questions
+// (`question`, as handed out): `MyAnswer` (the option chosen, or the chip on a sentence's one
+// blank; "" otherwise), `State` (1 once answered) and `IsCorrect` (1 when answered right), and on
+// each entry of its "AnswerList" its own `MyAnswer` (a blank's text), found by `QuestionAnswerId`.
+void addStoredAnswers(Database& db, long long attemptQuestionId, Value& question);
 // Closes and scores an open attempt in one transaction (a savepoint of the caller's); a closed
 // one is left as it is. True when this call closed it.
 bool submit(Database& db, long long attemptId, long long now);

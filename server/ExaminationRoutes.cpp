@@ -173,7 +173,18 @@ Reply handOut(Database& db, const ApiRequest& req, const Examination::DailyAttem
   return Reply::ok(Examination::testObject(db, req, *attempt));
 }
 
-// An answer to the attempt question `aqId` (an open attempt of the user's).
+const char* const kAlreadyAnswered = "这道题已经作答";
+
+// A stored answer written as the answer value sends it: the option for a choice, else
+// "<option>|<text>" (a blank's text, a chip's blank).
+std::string storedAnswerText(const Value& row, bool perOption) {
+  const std::string option = std::to_string(num(row, "option_id"));
+  return perOption ? option + "|" + stringValue(valueFor(row, "text")) : option;
+}
+
+// An answer to the attempt question `aqId` (an open attempt of the user's). The first answer
+// given to a question (to each blank, or each chip, of one with several) stands for the attempt:
+// the same answer again succeeds without a write, another is refused with the stored one.
 Reply storeAnswer(Database& db, const ApiRequest& req, long long aqId) {
   auto q = db.queryOne(
       "SELECT q.id, q.question_type, q.is_drag FROM exam_attempt_questions aq"
@@ -186,16 +197,36 @@ Reply storeAnswer(Database& db, const ApiRequest& req, long long aqId) {
     return Reply::fail("答案不属于这道题");
   }
   const long long type = num(*q, "question_type");
-  const bool perOption = num(*q, "is_drag") == 1 || type == 3 || type == 15 || type == 9;
+  const bool drag = num(*q, "is_drag") == 1;
+  const bool perOption = drag || type == 3 || type == 15 || type == 9;
   std::string text = rest;
-  if (num(*q, "is_drag") == 1 && type == 3) {
+  if (drag && type == 3) {
     // A chip's blank is a number; anything else is no placement.
     const auto blank = parseId(KpZJudging::trimmed(rest));
     if (!blank) return Reply::fail("答案格式不正确");
     text = std::to_string(*blank);
   }
-  db.run("INSERT OR REPLACE INTO exam_answers (attempt_question_id, slot, option_id, text) VALUES (?, ?, ?, ?)",
-         {aqId, perOption ? std::to_string(*optionId) : std::string(), *optionId, text});
+  const std::string slot = perOption ? std::to_string(*optionId) : std::string();
+  auto refuse = [&](const Value& stored) {
+    return Reply::fail(kAlreadyAnswered, ReplyCode::kConflict, Value{{"MyAnswer", storedAnswerText(stored, perOption)}});
+  };
+  for (const auto& stored : db.query("SELECT * FROM exam_answers WHERE attempt_question_id = ?", {aqId})) {
+    const bool sameSlot = stringValue(valueFor(stored, "slot")) == slot;
+    const bool sameText = stringValue(valueFor(stored, "text")) == text;
+    if (drag && type == 1) {
+      // A sentence's one blank takes one chip.
+      if (num(stored, "option_id") != *optionId) return refuse(stored);
+      return Reply::ok(nullptr, "保存成功");
+    }
+    if (sameSlot) {
+      if (perOption ? !sameText : num(stored, "option_id") != *optionId) return refuse(stored);
+      return Reply::ok(nullptr, "保存成功");
+    }
+    // A numbered blank takes one chip.
+    if (drag && type == 3 && sameText) return refuse(stored);
+  }
+  db.run("INSERT INTO exam_answers (attempt_question_id, slot, option_id, text) VALUES (?, ?, ?, ?)",
+         {aqId, slot, *optionId, text});
   return Reply::ok(nullptr, "保存成功");
 }
 

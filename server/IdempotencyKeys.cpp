@@ -5,20 +5,50 @@
 
 namespace IdempotencyKeys {
 
-void createSchema(Database& db) {
-  db.script(R"SQL(
+namespace {
+
+constexpr const char* kTable = R"SQL(
 CREATE TABLE IF NOT EXISTS idempotency_keys (
-  user_id     INTEGER NOT NULL,          -- the token's user; 0 for a write without a log-in
-  key         TEXT NOT NULL,
-  method      TEXT NOT NULL,
-  path        TEXT NOT NULL,
-  fingerprint TEXT NOT NULL,             -- see IdempotencyKeys::fingerprint
-  reply       TEXT NOT NULL,             -- the reply's body as sent
-  created_at  INTEGER NOT NULL,
-  PRIMARY KEY (user_id, key)
+  user_id       INTEGER NOT NULL,        -- the token's user; 0 for a write without a log-in
+  token_digest  TEXT NOT NULL,           -- a write without a log-in: its token's; else ''
+  key           TEXT NOT NULL,
+  method        TEXT NOT NULL,
+  path          TEXT NOT NULL,
+  fingerprint   TEXT NOT NULL,           -- see IdempotencyKeys::fingerprint
+  reply         TEXT NOT NULL,           -- the reply's body as sent
+  reply_headers TEXT NOT NULL DEFAULT '[]', -- its own header fields, as [[name, value], ...]
+  created_at    INTEGER NOT NULL,
+  PRIMARY KEY (user_id, token_digest, key)
 );
-CREATE INDEX IF NOT EXISTS idempotency_keys_by_age ON idempotency_keys (created_at);
-)SQL");
+)SQL";
+
+bool hasColumn(Database& db, const char* column) {
+  for (const auto& row : db.query("SELECT name FROM pragma_table_info('idempotency_keys')")) {
+    if (stringValue(valueFor(row, "name")) == column) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void createSchema(Database& db) {
+  if (db.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'idempotency_keys'") &&
+      !hasColumn(db, "token_digest")) {
+    db.script("ALTER TABLE idempotency_keys RENAME TO idempotency_keys_unscoped;");
+    db.script(kTable);
+    db.script(
+        "INSERT INTO idempotency_keys (user_id, token_digest, key, method, path, fingerprint, reply, created_at)"
+        " SELECT user_id, '', key, method, path, fingerprint, reply, created_at FROM idempotency_keys_unscoped"
+        " WHERE user_id <> 0;"
+        "DROP TABLE idempotency_keys_unscoped;");
+  }
+  db.script(kTable);
+  db.script("CREATE INDEX IF NOT EXISTS idempotency_keys_by_age ON idempotency_keys (created_at);");
+}
+
+Owner Owner::of(long long userId, const std::string& token) {
+  if (userId != 0) return Owner{userId, ""};
+  return Owner{0, Hex::lower(Digest::sha256(token))};
 }
 
 bool wellFormed(const std::string& key) {
@@ -53,36 +83,45 @@ std::string fingerprint(const httplib::Request& req, const RequestFields& fields
   return Hex::lower(Digest::sha256(text));
 }
 
-std::optional<Stored> find(Database& db, long long userId, const std::string& key, long long now) {
+std::optional<Stored> find(Database& db, const Owner& owner, const std::string& key, long long now) {
   auto row = db.queryOne(
-      "SELECT fingerprint, reply FROM idempotency_keys WHERE user_id = ? AND key = ? AND created_at >= ?",
-      {userId, key, now - kLifetime});
+      "SELECT fingerprint, reply, reply_headers FROM idempotency_keys"
+      " WHERE user_id = ? AND token_digest = ? AND key = ? AND created_at >= ?",
+      {owner.userId, owner.tokenDigest, key, now - kLifetime});
   if (!row) return std::nullopt;
-  return Stored{stringValue(valueFor(*row, "fingerprint")), stringValue(valueFor(*row, "reply"))};
+  Stored stored{stringValue(valueFor(*row, "fingerprint")), stringValue(valueFor(*row, "reply")), {}};
+  if (auto headers = parseJSON(stringValue(valueFor(*row, "reply_headers"))); headers && headers->is_array()) {
+    for (const auto& field : *headers) {
+      if (field.is_array() && field.size() == 2) stored.headers.emplace_back(stringValue(field[0]), stringValue(field[1]));
+    }
+  }
+  return stored;
 }
 
-void store(Database& db, long long userId, const std::string& key, const httplib::Request& req,
-           const std::string& fingerprint, const std::string& reply, long long now) {
+void store(Database& db, const Owner& owner, const std::string& key, const httplib::Request& req,
+           const std::string& fingerprint, const std::string& reply, const Headers& headers, long long now) {
   forgetExpired(db, now);
+  Value fields = Value::array();
+  for (const auto& [name, value] : headers) fields.push_back(Value::array({name, value}));
   db.run(
-      "INSERT OR REPLACE INTO idempotency_keys (user_id, key, method, path, fingerprint, reply, created_at)"
-      " VALUES (?, ?, ?, ?, ?, ?, ?)",
-      {userId, key, req.method, req.path, fingerprint, reply, now});
+      "INSERT OR REPLACE INTO idempotency_keys (user_id, token_digest, key, method, path, fingerprint, reply,"
+      " reply_headers, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {owner.userId, owner.tokenDigest, key, req.method, req.path, fingerprint, reply, fields.dump(), now});
 }
 
 void forgetExpired(Database& db, long long now) {
   db.run("DELETE FROM idempotency_keys WHERE created_at < ?", {now - kLifetime});
 }
 
-Turns::Turn Turns::take(long long userId, const std::string& key) {
-  std::pair<long long, std::string> mine{userId, key};
+Turns::Turn Turns::take(const Owner& owner, const std::string& key) {
+  Name mine{owner.userId, owner.tokenDigest, key};
   std::unique_lock<std::mutex> hold(lock_);
   ended_.wait(hold, [&] { return running_.count(mine) == 0; });
   running_.insert(mine);
   return Turn(*this, std::move(mine));
 }
 
-void Turns::end(const std::pair<long long, std::string>& key) {
+void Turns::end(const Name& key) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     running_.erase(key);

@@ -1,5 +1,7 @@
 #include "RequestFields.h"
 
+#include "TextRule.h"
+
 RequestFields::RequestFields(const httplib::Request& req) {
   // Query parameters come first, body fields after them, so a body field wins over a query
   // parameter of the same name.
@@ -19,12 +21,8 @@ std::string RequestFields::get(const std::string& name) const {
 }
 
 std::string RequestFields::trimmed(const std::string& name) const {
-  std::string v = get(name);
-  const char* blanks = " \t\r\n";
-  auto first = v.find_first_not_of(blanks);
-  if (first == std::string::npos) return "";
-  auto last = v.find_last_not_of(blanks);
-  return v.substr(first, last - first + 1);
+  auto it = values_.find(name);
+  return it == values_.end() ? std::string() : TextRule::trimBlanks(it->second);
 }
 
 const httplib::MultipartFormData* RequestFields::file(const std::string& name) const {

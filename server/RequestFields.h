@@ -14,7 +14,7 @@ class RequestFields {
   bool has(const std::string& name) const { return values_.count(name) != 0; }
   // The field's text; "" when missing.
   std::string get(const std::string& name) const;
-  // The field's text with blanks at both ends removed.
+  // The field's text with blanks at both ends removed (every Unicode blank: TextRule::trimBlanks).
   std::string trimmed(const std::string& name) const;
   const httplib::MultipartFormData* file(const std::string& name) const;
   const std::map<std::string, std::string>& all() const { return values_; }

@@ -27,12 +27,6 @@ std::size_t characters(const std::string& s) {
   return n;
 }
 
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
 const char* const kNotYours = "没有找到这个班级";
 // Far more classes than any teacher keeps; it bounds what one account can make.
 constexpr long long kMaxClassesPerTeacher = 200;
@@ -63,7 +57,7 @@ void registerTeacherRoutes(Api& api) {
   api.postWrite("/Teacher/CreateClass", Access::User, [&api](ApiRequest& req) {
     auto& db = api.context().db();
     if (!ClassStore::isTeacher(db, req.userId)) return Reply::fail("只有老师可以创建班级");
-    const std::string name = trim(req.fields.get("Name"));
+    const std::string name = req.fields.trimmed("Name");
     if (name.empty()) return Reply::fail("班级名称不能为空");
     if (!TextRule::acceptable(name, TextRule::Lines::None)) {
       return Reply::fail(TextRule::oneLineRefusal(name, "班级名称不能包含换行或制表符"));

@@ -1,5 +1,7 @@
 #include "TextRule.h"
 
+#include <utility>
+
 namespace TextRule {
 
 namespace {
@@ -12,46 +14,97 @@ bool reordersOrHides(char32_t cp) {
          (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
 }
 
+// Unicode's white space (the property White_Space).
+bool blank(char32_t cp) {
+  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
+         cp == 0x3000;
+}
+
+// Characters that take no place or show nothing of their own: the soft hyphen, joiners and
+// zero-width marks, fillers that render blank (Hangul fillers, the blank Braille pattern),
+// variation selectors, tags and the other default-ignorable characters.
+bool showsNothing(char32_t cp) {
+  return cp == 0x00AD || cp == 0x034F || cp == 0x061C || cp == 0x115F || cp == 0x1160 || cp == 0x17B4 ||
+         cp == 0x17B5 || (cp >= 0x180B && cp <= 0x180F) || (cp >= 0x200B && cp <= 0x200F) ||
+         (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) || cp == 0x2800 || cp == 0x3164 ||
+         (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF || cp == 0xFFA0 || (cp >= 0xFFF0 && cp <= 0xFFF8) ||
+         (cp >= 0x1BCA0 && cp <= 0x1BCA3) || (cp >= 0x1D173 && cp <= 0x1D17A) || (cp >= 0xE0000 && cp <= 0xE0FFF);
+}
+
+// The code point of the well-formed UTF-8 character at `i` and its length in bytes; length 0 when
+// the bytes there are not one.
+std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = byte(i);
+  if (c < 0x80) return {c, 1};
+  std::size_t length = 0;
+  char32_t cp = 0, least = 0;
+  if ((c & 0xE0) == 0xC0) {
+    length = 2;
+    cp = c & 0x1F;
+    least = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    length = 3;
+    cp = c & 0x0F;
+    least = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    length = 4;
+    cp = c & 0x07;
+    least = 0x10000;
+  } else {
+    return {0, 0};  // a continuation byte without its lead, or no lead byte of UTF-8
+  }
+  if (i + length > text.size()) return {0, 0};
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return {0, 0};
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
+  return {cp, length};
+}
+
 }  // namespace
 
+std::string trimBlanks(std::string_view text) {
+  std::size_t first = 0;
+  while (first < text.size()) {
+    const auto [cp, length] = decode(text, first);
+    if (length == 0 || !blank(cp)) break;
+    first += length;
+  }
+  // The end: the last character that is not a blank, found by walking forward (UTF-8 read
+  // backwards would need its own checks).
+  std::size_t end = first;
+  for (std::size_t i = first; i < text.size();) {
+    const auto [cp, length] = decode(text, i);
+    const std::size_t step = length == 0 ? 1 : length;
+    if (length == 0 || !blank(cp)) end = i + step;
+    i += step;
+  }
+  return std::string(text.substr(first, end - first));
+}
+
 bool acceptable(std::string_view text, Lines lines) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  bool showsSomething = false;
   for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = byte(i);
+    const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       const bool lineBreakOrTab = c == '\t' || c == '\n' || c == '\r';
       if ((c < 0x20 && !(lineBreakOrTab && lines == Lines::Allowed)) || c == 0x7F) return false;
+      showsSomething = showsSomething || c > 0x20;
       ++i;
       continue;
     }
-    std::size_t length = 0;
-    char32_t cp = 0, least = 0;
-    if ((c & 0xE0) == 0xC0) {
-      length = 2;
-      cp = c & 0x1F;
-      least = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      length = 3;
-      cp = c & 0x0F;
-      least = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      length = 4;
-      cp = c & 0x07;
-      least = 0x10000;
-    } else {
-      return false;  // a continuation byte without its lead, or no lead byte of UTF-8
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((byte(i + k) & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    const auto [cp, length] = decode(text, i);
+    if (length == 0) return false;
     if (cp >= 0x80 && cp <= 0x9F) return false;  // the second set of control characters
-    if (lines == Lines::None && reordersOrHides(cp)) return false;
+    if (lines == Lines::None && (reordersOrHides(cp) || cp == 0x2028 || cp == 0x2029)) return false;
+    showsSomething = showsSomething || !(blank(cp) || showsNothing(cp));
     i += length;
   }
-  return true;
+  // A one-line name that shows nothing would read as no name at all.
+  return lines == Lines::Allowed || text.empty() || showsSomething;
 }
 
 }  // namespace TextRule

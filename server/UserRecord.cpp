@@ -1,13 +1,48 @@
 #include "UserRecord.h"
 
 #include <cctype>
+#include <stdexcept>
+#include <string_view>
 
-std::optional<Value> UserRecord::build(ServerContext& context, long long userId,
-                                       const std::string& baseUrl) {
+Reply UserRecord::okWithRecord(ServerContext& context, long long userId, const std::string& baseUrl,
+                               std::string message) {
+  auto copy = read(context, userId, baseUrl);
+  if (!copy) throw std::runtime_error("no user " + std::to_string(userId));
+  Reply reply = Reply::ok(std::move(copy->record), std::move(message));
+  reply.headers.emplace_back(kEtagHeader, copy->etag);
+  return reply;
+}
+
+std::string UserRecord::etag(long long userId, long long version) {
+  return "\"" + std::to_string(userId) + "." + std::to_string(version) + "\"";
+}
+
+bool UserRecord::ifMatchAllows(const std::string& ifMatch, const std::string& current) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t at = 0;
+  bool any = false;
+  while (at <= ifMatch.size()) {
+    std::size_t end = ifMatch.find(',', at);
+    if (end == std::string::npos) end = ifMatch.size();
+    std::size_t first = at, last = end;
+    while (first < last && blank(ifMatch[first])) ++first;
+    while (last > first && blank(ifMatch[last - 1])) --last;
+    const std::string_view item(ifMatch.data() + first, last - first);
+    if (!item.empty()) {
+      any = true;
+      if (item == "*" || item == current) return true;
+    }
+    at = end + 1;
+  }
+  return !any;
+}
+
+std::optional<UserRecord::Copy> UserRecord::read(ServerContext& context, long long userId,
+                                                 const std::string& baseUrl) {
   auto& db = context.db();
   auto user = db.queryOne(
       "SELECT u.id, u.user_type, CASE WHEN u.unverified_mobile <> '' THEN u.unverified_mobile ELSE u.mobile END"
-      " AS mobile, u.user_name, u.nick_name, u.avatar, u.power_count,"
+      " AS mobile, u.user_name, u.nick_name, u.avatar, u.power_count, u.record_version,"
       " u.region_code, u.referrer, COALESCE(r.name, '') AS region_name"
       " FROM users u LEFT JOIN regions r ON r.code = u.region_code WHERE u.id = ?",
       {userId});
@@ -19,7 +54,7 @@ std::optional<Value> UserRecord::build(ServerContext& context, long long userId,
   const std::string referrer = u["referrer"].get<std::string>();
   std::string avatar = u["avatar"].get<std::string>();
   if (!avatar.empty() && avatar.front() == '/') avatar = baseUrl + avatar;
-  return Value{
+  return Copy{Value{
       {"UserId", std::to_string(userId)},
       {"UserName", u["user_name"]},
       {"NickName", u["nick_name"]},
@@ -32,7 +67,7 @@ std::optional<Value> UserRecord::build(ServerContext& context, long long userId,
       {"ReferrerQrCode", referrer.empty() ? std::string() : baseUrl + "/media/referrer/" + referrer + ".png"},
       {"TodaySigned", signedToday ? 1 : 0},
       {"UserType", u["user_type"]},
-  };
+  }, etag(userId, u["record_version"].get<long long>())};
 }
 
 std::string UserRecord::userTypeOf(const std::string& field) {

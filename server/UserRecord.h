@@ -9,9 +9,26 @@
 
 class UserRecord {
  public:
+  // The record as one read gives it, with the entity tag of that version of it.
+  struct Copy {
+    Value record;
+    std::string etag;
+  };
   // The record of user `userId`; nullopt when there is no such user.
-  static std::optional<Value> build(ServerContext& context, long long userId,
-                                    const std::string& baseUrl);
+  static std::optional<Copy> read(ServerContext& context, long long userId, const std::string& baseUrl);
+  // A success carrying the record of user `userId` (who must exist) and its ETag.
+  static Reply okWithRecord(ServerContext& context, long long userId, const std::string& baseUrl,
+                            std::string message);
+
+  // Every reply that carries a user's own record carries its tag, "<user id>.<version>" in
+  // quotes; the version rises with every change of the nickname or the mobile number the record
+  // shows, wherever it is made (a trigger of the users table, UserSeed.cpp).
+  static constexpr const char* kEtagHeader = "ETag";
+  static std::string etag(long long userId, long long version);
+  // Whether an If-Match field's value lets an edit of the record tagged `current` go on: none
+  // (blank), "*", or a list holding that tag (compared strongly: a weak tag never matches).
+  static bool ifMatchAllows(const std::string& ifMatch, const std::string& current);
+  static constexpr const char* kChangedElsewhere = "资料已在其他设备上修改，请查看后重试";
   // A request's "UserType" as stored: "Student-" / "Teacher-" as the app sends them lose the hyphen.
   static std::string userTypeOf(const std::string& field);
 

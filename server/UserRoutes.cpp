@@ -96,7 +96,7 @@ Reply updateMobile(Api& api, ApiRequest& req) {
         " WHERE open_type = ? AND openid = ?",
         {userId, (*identity)["open_type"].get<std::string>(), (*identity)["openid"].get<std::string>()});
     ctx.auth().bindToken(req.token, userId);
-    return Reply::ok(*UserRecord::build(ctx, userId, req.baseUrl()), "绑定成功");
+    return UserRecord::okWithRecord(ctx, userId, req.baseUrl(), "绑定成功");
   });
 }
 
@@ -143,9 +143,19 @@ Reply updateProfile(Api& api, ApiRequest& req) {
     }
     if (utf16Length(nick) > UserRecord::kMaxNickName) return Reply::fail("昵称不能超过20个字");
   }
+  // The tag of the record the device edited: an edit of an older version than the current one is
+  // refused with the current record, so a change made on another device meanwhile is not undone
+  // in silence.
+  const std::string ifMatch = req.http.get_header_value("If-Match");
   return inTransaction(db, [&]() -> Reply {
-    auto user = db.queryOne("SELECT mobile, unverified_mobile FROM users WHERE id = ?", {req.userId});
+    auto user = db.queryOne("SELECT mobile, unverified_mobile, record_version FROM users WHERE id = ?", {req.userId});
     if (!user) return Reply::fail("用户不存在");
+    if (!UserRecord::ifMatchAllows(ifMatch, UserRecord::etag(req.userId, (*user)["record_version"].get<long long>()))) {
+      auto current = *UserRecord::read(ctx, req.userId, req.baseUrl());
+      Reply refused = Reply::fail(UserRecord::kChangedElsewhere, ReplyCode::kPreconditionFailed, std::move(current.record));
+      refused.headers.emplace_back(UserRecord::kEtagHeader, current.etag);
+      return refused;
+    }
     const std::string proven = (*user)["mobile"].get<std::string>();
     const std::string named = (*user)["unverified_mobile"].get<std::string>();
     const std::string shown = named.empty() ? proven : named;
@@ -164,7 +174,7 @@ Reply updateProfile(Api& api, ApiRequest& req) {
       }
     }
     if (req.fields.has("NickName")) db.run("UPDATE users SET nick_name = ? WHERE id = ?", {nick, req.userId});
-    return Reply::ok(*UserRecord::build(ctx, req.userId, req.baseUrl()), "修改成功");
+    return UserRecord::okWithRecord(ctx, req.userId, req.baseUrl(), "修改成功");
   });
 }
 

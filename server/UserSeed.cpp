@@ -44,6 +44,7 @@ CREATE TABLE IF NOT EXISTS users (
   user_type           TEXT NOT NULL CHECK (user_type IN ('Student', 'Teacher')),
   mobile              TEXT NOT NULL UNIQUE,   -- the number proven with a code
   unverified_mobile   TEXT NOT NULL DEFAULT '',  -- a number set without a code (shown instead)
+  record_version      INTEGER NOT NULL DEFAULT 1, -- rises with every change of what the record shows
   user_name           TEXT NOT NULL,
   nick_name           TEXT NOT NULL DEFAULT '',
   avatar              TEXT NOT NULL DEFAULT '',
@@ -72,12 +73,25 @@ CREATE TABLE IF NOT EXISTS avatar_uploads (
   created_at INTEGER NOT NULL
 );
 )SQL");
-  bool unverifiedColumn = false;
+  bool unverifiedColumn = false, versionColumn = false;
   for (const auto& row : db.query("SELECT name FROM pragma_table_info('users')")) {
     if (row["name"].get<std::string>() == "unverified_mobile") unverifiedColumn = true;
+    if (row["name"].get<std::string>() == "record_version") versionColumn = true;
   }
   if (!unverifiedColumn) db.script("ALTER TABLE users ADD COLUMN unverified_mobile TEXT NOT NULL DEFAULT '';");
+  if (!versionColumn) db.script("ALTER TABLE users ADD COLUMN record_version INTEGER NOT NULL DEFAULT 1;");
   db.script("CREATE INDEX IF NOT EXISTS users_unverified_mobile ON users (unverified_mobile);");
+  // The version of the record (its ETag, UserRecord.h) rises with every change of the nickname
+  // or of the mobile number it shows, whichever statement makes it.
+  db.script(R"SQL(
+CREATE TRIGGER IF NOT EXISTS users_record_version AFTER UPDATE OF nick_name, mobile, unverified_mobile ON users
+WHEN OLD.nick_name IS NOT NEW.nick_name
+  OR (CASE WHEN OLD.unverified_mobile <> '' THEN OLD.unverified_mobile ELSE OLD.mobile END)
+     IS NOT (CASE WHEN NEW.unverified_mobile <> '' THEN NEW.unverified_mobile ELSE NEW.mobile END)
+BEGIN
+  UPDATE users SET record_version = record_version + 1 WHERE id = NEW.id;
+END;
+)SQL");
   if (Seed::firstTime(db, "User")) sample(db);
   // Accounts without a picture get one of the set "/media/avatar/a0.png" … "a7.png", by id.
   db.run("UPDATE users SET avatar = '/media/avatar/a' || (id % 8) || '.png' WHERE avatar = ''");

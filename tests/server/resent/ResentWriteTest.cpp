@@ -176,8 +176,10 @@ TEST_F(ResentWrites, SixteenWritesWithOneKeyAtOnceAreDoneOnce) {
   });
 }
 
-// An answer whose reply was lost, sent again after the pupil changed it: the later answer stays.
-TEST_F(ResentWrites, AnAnswerSentAgainLateLeavesTheLaterAnswer) {
+// An answer whose reply was lost, then another answer to the same question, then the first sent
+// again with its key: the other is refused with the stored answer, the first is given its reply
+// again, and the first answer stays.
+TEST_F(ResentWrites, AnAnswerSentAgainLateKeepsTheFirstAnswer) {
   const std::string token = loggedInToken(kPupil);
   const Choice c = aChoiceQuestion(token);
   auto answer = [&](const std::string& option) {
@@ -185,10 +187,14 @@ TEST_F(ResentWrites, AnAnswerSentAgainLateLeavesTheLaterAnswer) {
                  {{"studentExaminationQuestionId", c.question}, {"questionSubmitAnswerStr", option}}};
   };
   ASSERT_EQ(sendHere(answer(c.right), token, "first-answer")["success"], true);
-  ASSERT_EQ(sendHere(answer(c.wrong), token, "changed-answer")["success"], true);
-  ASSERT_EQ(sendHere(answer(c.right), token, "first-answer")["success"], true);
+  const Value changed = sendHere(answer(c.wrong), token, "changed-answer");
+  EXPECT_EQ(changed["code"], 409) << changed.dump();
+  EXPECT_EQ(changed["data"]["MyAnswer"], c.right);
+  auto again = send(*client, answer(c.right), token, "first-answer");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->get_header_value("Idempotency-Replayed"), "true");
   EXPECT_EQ(dbNumber("SELECT option_id FROM exam_answers WHERE attempt_question_id = " + c.question),
-            std::stoll(c.wrong));
+            std::stoll(c.right));
 }
 
 // A key is 1 to 64 printable ASCII characters; one that is not is refused and nothing is written.
@@ -213,7 +219,7 @@ TEST_F(ResentWrites, AKeyOfAnotherFormIsRefusedAndNothingIsWritten) {
 
 // A key names one request of one user: the same key with other fields or another path is
 // refused, another user's same key is a write of its own, a refusal leaves the key free, and a
-// write without a log-in is named by its key alone.
+// write without a log-in is named by its key and the token that sent it (here none).
 TEST_F(ResentWrites, AKeyNamesOneRequestOfOneUser) {
   const std::string teacher = loggedInToken(kTeacher), other = loggedInToken({"13900000002", "zhanglaoshi", "123456", "Teacher-"});
   const std::string counted = "SELECT COUNT(*) FROM classes WHERE name LIKE '一号%'";
