@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <regex>
+#include <string>
 
 #include "automation/ScriptRunner.h"
 #include "foundation/Log.h"
@@ -16,22 +16,67 @@
 
 namespace {
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number of ASCII digits `text` has from `at` on.
+std::size_t digitsAt(const std::string& text, std::size_t at) {
+  std::size_t n = 0;
+  while (at + n < text.size() && isDigit(text[at + n])) ++n;
+  return n;
+}
+
+// "WIDTHxHEIGHT": two numbers of 2 to 4 digits around an 'x' or 'X', nothing else.
 bool parseSize(const std::string& text, CGSize& out) {
-  std::smatch m;
-  static const std::regex re(R"(^(\d{2,4})[xX](\d{2,4})$)");
-  if (!std::regex_match(text, m, re)) return false;
-  out = {std::stod(m[1]), std::stod(m[2])};
+  const std::size_t w = digitsAt(text, 0);
+  if (w < 2 || w > 4 || w >= text.size() || (text[w] != 'x' && text[w] != 'X')) return false;
+  const std::size_t h = digitsAt(text, w + 1);
+  if (h < 2 || h > 4 || w + 1 + h != text.size()) return false;
+  out = {std::stod(text.substr(0, w)), std::stod(text.substr(w + 1))};
   return out.width > 0 && out.height > 0;
 }
 
+bool isHostNameChar(char c) {
+  return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '-';
+}
+
+bool isHexOrColon(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':'; }
+
 }  // namespace
 
+// "http://" or "https://", then a host name of letters, digits, dots and dashes or an IPv6 address
+// in brackets, then ":" and a port of 1 to 5 digits, then a "/" at most; read in one pass.
 bool AppLauncher::splitAPI(const std::string& api, std::string& scheme, std::string& host) {
-  static const std::regex re(R"(^(https?)://([A-Za-z0-9.\-]+|\[[0-9A-Fa-f:]+\])(:\d{1,5})?/?$)");
-  std::smatch m;
-  if (!std::regex_match(api, m, re)) return false;
-  scheme = m[1];
-  host = std::string(m[2]) + std::string(m[3]);
+  std::size_t at = 0;
+  std::string s;
+  for (const char* known : {"https://", "http://"}) {
+    if (api.compare(0, std::char_traits<char>::length(known), known) == 0) {
+      s = known;
+      s.resize(s.size() - 3);
+      at = s.size() + 3;
+      break;
+    }
+  }
+  if (s.empty()) return false;
+  const std::size_t hostStart = at;
+  if (at < api.size() && api[at] == '[') {
+    ++at;
+    while (at < api.size() && isHexOrColon(api[at])) ++at;
+    if (at == hostStart + 1 || at >= api.size() || api[at] != ']') return false;
+    ++at;
+  } else {
+    while (at < api.size() && isHostNameChar(api[at])) ++at;
+    if (at == hostStart) return false;
+  }
+  if (at < api.size() && api[at] == ':') {
+    const std::size_t port = digitsAt(api, at + 1);
+    if (port < 1 || port > 5) return false;
+    at += 1 + port;
+  }
+  const std::size_t hostEnd = at;
+  if (at < api.size() && api[at] == '/') ++at;
+  if (at != api.size()) return false;
+  scheme = s;
+  host = api.substr(hostStart, hostEnd - hostStart);
   return true;
 }
 

@@ -722,6 +722,73 @@ TEST(AppLauncherTest, ParsesTheCommandLine) {
   EXPECT_EQ(host, "example.test:8443");
 }
 
+// Values of --screen and --api as the command line gives them, of any length: the forms taken and
+// those refused, and a megabyte of text read in one pass (a backtracking matcher recursed per
+// character on it).
+TEST(AppLauncherTest, ScreenAndApiValuesAreReadInOnePass) {
+  struct Size {
+    std::string text;
+    bool ok;
+    CGSize size;
+  };
+  const Size sizes[] = {
+      {"375x667", true, {375, 667}}, {"320X480", true, {320, 480}}, {"10x9999", true, {10, 9999}},
+      {"1x480", false, {}},          {"32000x480", false, {}},      {"320x", false, {}},
+      {"x480", false, {}},           {"320x480 ", false, {}},       {" 320x480", false, {}},
+      {"320*480", false, {}},        {"00x00", false, {}},          {"", false, {}},
+  };
+  for (const auto& row : sizes) {
+    const char* args[] = {"kp-app", "--screen", row.text.c_str()};
+    AppOptions o;
+    std::string error;
+    EXPECT_EQ(AppLauncher::parse(3, args, o, error), row.ok) << "'" << row.text << "': " << error;
+    if (row.ok) {
+      EXPECT_EQ(o.screen, row.size) << row.text;
+    }
+  }
+  struct Api {
+    std::string text;
+    bool ok;
+    std::string scheme, host;
+  };
+  const Api apis[] = {
+      {"http://127.0.0.1:8780", true, "http", "127.0.0.1:8780"},
+      {"https://example.test/", true, "https", "example.test"},
+      {"http://[::1]:8780/", true, "http", "[::1]:8780"},
+      {"http://a-b.c", true, "http", "a-b.c"},
+      {"http://host:123456", false, "", ""},
+      {"http://host:", false, "", ""},
+      {"http://", false, "", ""},
+      {"http://[]:80", false, "", ""},
+      {"http://[::1", false, "", ""},
+      {"http://host//", false, "", ""},
+      {"http://host/path", false, "", ""},
+      {"http://ho st", false, "", ""},
+      {"httpx://host", false, "", ""},
+      {"HTTP://host", false, "", ""},
+  };
+  for (const auto& row : apis) {
+    std::string scheme, host;
+    EXPECT_EQ(AppLauncher::splitAPI(row.text, scheme, host), row.ok) << row.text;
+    EXPECT_EQ(scheme, row.scheme) << row.text;
+    EXPECT_EQ(host, row.host) << row.text;
+  }
+
+  const std::string megabyte(1 << 20, '7');
+  std::string scheme, host;
+  EXPECT_FALSE(AppLauncher::splitAPI("http://" + std::string(1 << 20, 'a') + ":80/x", scheme, host));
+  EXPECT_TRUE(AppLauncher::splitAPI("http://" + std::string(1 << 20, 'a') + ":80", scheme, host));
+  EXPECT_EQ(host.size(), (1u << 20) + 3);
+  EXPECT_FALSE(AppLauncher::splitAPI("http://[" + std::string(1 << 20, ':') + "]:" + megabyte, scheme, host));
+  for (const std::string& value : {megabyte, megabyte + "x" + megabyte, "37x" + megabyte}) {
+    const char* args[] = {"kp-app", "--screen", value.c_str()};
+    AppOptions o;
+    std::string error;
+    EXPECT_FALSE(AppLauncher::parse(3, args, o, error));
+    EXPECT_NE(error.find("WIDTHxHEIGHT"), std::string::npos);
+  }
+}
+
 // --help says where a run keeps its log-in when no --data-dir is given, names a script to
 // start from that is there, and explains the options and variables beyond their names.
 TEST(AppLauncherTest, HelpNamesTheDefaultDataFolderAndAScriptToStartFrom) {
