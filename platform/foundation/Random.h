@@ -1,20 +1,16 @@
 #pragma once
-// The app's random numbers: seedable so that tests can repeat a run.
+// The app's random numbers, drawn from the system's generator (getrandom): unpredictable, so they
+// serve for nonces and boundaries as well as for shuffles.
 #include <cstdint>
-#include <mutex>
-#include <random>
 
 class Random {
  public:
   static Random& shared();
   std::uint32_t next();                // like arc4random()
   std::uint32_t uniform(std::uint32_t upperBound);  // like arc4random_uniform(): [0, upperBound)
-  void seed(std::uint64_t seed);
 
  private:
-  Random();
-  std::mutex mutex_;
-  std::mt19937_64 engine_;
+  Random() = default;
 };
 
 inline std::uint32_t arc4random() { return Random::shared().next(); }
