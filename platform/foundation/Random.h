@@ -1,17 +1,4 @@
 #pragma once
-// The app's random numbers, drawn from the system's generator (getrandom): unpredictable, so they
-// serve for nonces and boundaries as well as for shuffles.
-#include <cstdint>
-
-class Random {
- public:
-  static Random& shared();
-  std::uint32_t next();                // like arc4random()
-  std::uint32_t uniform(std::uint32_t upperBound);  // like arc4random_uniform(): [0, upperBound)
-
- private:
-  Random() = default;
-};
-
-inline std::uint32_t arc4random() { return Random::shared().next(); }
-inline std::uint32_t arc4random_uniform(std::uint32_t n) { return Random::shared().uniform(n); }
+// The app's random numbers: arc4random() and arc4random_uniform() of the C library, which draws
+// them from the system's generator (getrandom) and leaves no state for a forked child to repeat.
+#include <cstdlib>

@@ -1,4 +1,4 @@
-// The app's random numbers: drawn from the system's generator, so a forked process does not
+// The C library's arc4random: drawn from the system's generator, so a forked process does not
 // repeat its parent's numbers, and uniform over any bound.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
