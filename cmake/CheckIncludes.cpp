@@ -17,7 +17,13 @@
 // libraries. A target may link a library of the tree only when one of its rule folders may read
 // a source of that library (a library may span several folders: the app's is one library, and
 // its program may link it for the shell alone); libraries with no source of their own are
-// looked through.
+// looked through, and so are ALIAS targets and generator expressions (a name inside one counts
+// as linked, whatever the expression gives).
+//
+// What a target compiles: its home is the rule of the folder whose list declares it (or, for a
+// list under no rule, of its first source), and each source it compiles lies in the same top
+// folder as its home (platform, src, tests, ...) or is one its home may read: an app source in a
+// platform library's list is a break, although the source keeps its own rule.
 //
 // A rules file holds one rule a line ('#' starts a comment); every path is one below the root:
 //   FOLDER : ALLOWED ...   a compiled file below FOLDER may read only files that are an ALLOWED
@@ -367,14 +373,39 @@ void judgeUnits(const std::vector<Unit>& units) {
 }
 
 struct Target {
+  std::string dir;                   // the folder declaring it, below the root ("" outside it)
   std::vector<std::string> sources;  // compiled sources below the root
   std::vector<std::string> links;
 };
+
+// The names of targets a link item may name: maximal runs of name characters, "::" inside a
+// name; ':' alone, '<', '>', ',', '$' and ';' part them ("$<BUILD_INTERFACE:kp_app>" names
+// BUILD_INTERFACE and kp_app).
+std::vector<std::string> namesIn(const std::string& item) {
+  std::vector<std::string> out;
+  std::string name;
+  for (size_t i = 0; i <= item.size(); ++i) {
+    const char c = i < item.size() ? item[i] : ' ';
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == '+') {
+      name += c;
+    } else if (c == ':' && i + 1 < item.size() && item[i + 1] == ':' && !name.empty()) {
+      name += "::";
+      ++i;
+    } else {
+      if (!name.empty()) out.push_back(name);
+      name.clear();
+    }
+  }
+  return out;
+}
+
+std::string topFolder(const std::string& path) { return path.substr(0, path.find('/')); }
 
 void judgeLinks(const std::string& file) {
   std::ifstream in(file);
   if (!in) die("cannot read " + file);
   std::map<std::string, Target> targets;
+  std::map<std::string, std::string> aliases;  // ALIAS name -> the target it stands for
   Target* current = nullptr;
   for (std::string line; std::getline(in, line);) {
     auto space = line.find(' ');
@@ -382,6 +413,11 @@ void judgeLinks(const std::string& file) {
     std::string kind = line.substr(0, space), value = line.substr(space + 1);
     if (kind == "target") {
       current = &targets[value];
+    } else if (kind == "alias") {
+      auto at = value.find(' ');
+      if (at != std::string::npos) aliases[value.substr(0, at)] = value.substr(at + 1);
+    } else if (current && kind == "dir") {
+      current->dir = inTree(value, root);
     } else if (current && kind == "source") {
       static const std::set<std::string> compiled{".c", ".cc", ".cpp", ".cxx"};
       if (compiled.count(fs::path(value).extension().string()))
@@ -390,26 +426,37 @@ void judgeLinks(const std::string& file) {
       current->links.push_back(value);
     }
   }
-  // The targets a link item names: itself, or those inside a generator expression.
+  // The targets a link item names: itself, or those inside a generator expression, each ALIAS
+  // taken for the target it stands for.
   auto named = [&](const std::string& item) {
     std::vector<std::string> out;
-    if (targets.count(item)) return std::vector<std::string>{item};
-    std::string name;
-    for (char c : item + " ") {
-      if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ':') {
-        name += c;
-      } else {
-        if (targets.count(name)) out.push_back(name);
-        name.clear();
-      }
+    auto add = [&](const std::string& n) {
+      auto alias = aliases.find(n);
+      const std::string& real = alias == aliases.end() ? n : alias->second;
+      if (targets.count(real)) out.push_back(real);
+    };
+    if (targets.count(item) || aliases.count(item)) {
+      add(item);
+      return out;
     }
+    for (const auto& n : namesIn(item)) add(n);
     return out;
   };
   for (const auto& [name, target] : targets) {
     std::set<std::string> folders;
     for (const auto& s : target.sources)
       if (auto f = ruleFolder(s); !f.empty()) folders.insert(f);
-    if (folders.empty() || !rules[*folders.begin()].judged) continue;
+    if (folders.empty()) continue;
+    // Its home: the rule of the folder declaring it, else that of its first source.
+    std::string home = target.dir.empty() ? "" : ruleFolder(target.dir);
+    if (home.empty()) home = ruleFolder(target.sources.front());
+    if (!home.empty() && rules[home].judged) {
+      for (const auto& s : target.sources)
+        if (topFolder(s) != topFolder(home) && !mayRead(home, s))
+          problems.push_back(name + " (" + home + ") compiles " + s + ", which is no source of " + topFolder(home) +
+                             " and none " + home + " may read");
+    }
+    if (!rules[*folders.begin()].judged) continue;
     // The libraries with sources that the target links, looking through those without.
     std::set<std::string> seen{name};
     std::vector<std::string> todo;

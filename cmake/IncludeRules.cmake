@@ -9,8 +9,10 @@
 # batch shared one before, so no two file-local helpers meet anew.
 #
 # The targets file, ${KP_INCLUDE_RULES_TARGETS}: for each target of the build a line
-# "target NAME", then "source PATH" for each of its sources and "link ITEM" for each library it
-# links (LINK_LIBRARIES and INTERFACE_LINK_LIBRARIES, as written).
+# "target NAME", "dir PATH" (the folder whose list declares it), then "source PATH" for each of
+# its sources and "link ITEM" for each library it links (LINK_LIBRARIES and
+# INTERFACE_LINK_LIBRARIES, as written, generator expressions and all); then "alias NAME TARGET"
+# for each ALIAS target a link item names.
 set(KP_INCLUDE_RULES_TARGETS ${CMAKE_BINARY_DIR}/include-rules-targets.txt)
 
 function(kp_all_targets dir out)
@@ -53,10 +55,12 @@ function(kp_include_rules_setup)
   kp_all_targets(${CMAKE_SOURCE_DIR} targets)
   kp_rule_folders(rule_folders)
   set(text "")
+  set(alias_text "")
+  set(aliases "")
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
     get_target_property(dir ${t} SOURCE_DIR)
-    string(APPEND text "target ${t}\n")
+    string(APPEND text "target ${t}\ndir ${dir}\n")
     set(sources "")
     set(libs "")
     if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT type STREQUAL "UTILITY")
@@ -67,6 +71,17 @@ function(kp_include_rules_setup)
     foreach(lib ${libs} ${interface})
       if(lib AND NOT lib MATCHES "NOTFOUND$" AND NOT lib MATCHES "^::@")
         string(APPEND text "link ${lib}\n")
+        # An ALIAS target is no target of the directories' lists: name what it stands for.
+        string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)*" names "${lib}")
+        foreach(name ${names})
+          if(TARGET "${name}")
+            get_target_property(aliased "${name}" ALIASED_TARGET)
+            if(aliased AND NOT "${name}" IN_LIST aliases)
+              list(APPEND aliases "${name}")
+              string(APPEND alias_text "alias ${name} ${aliased}\n")
+            endif()
+          endif()
+        endforeach()
       endif()
     endforeach()
     if(NOT sources)
@@ -116,6 +131,6 @@ function(kp_include_rules_setup)
       set_target_properties(${t} PROPERTIES UNITY_BUILD_MODE GROUP)
     endif()
   endforeach()
-  file(WRITE ${KP_INCLUDE_RULES_TARGETS}.new "${text}")
+  file(WRITE ${KP_INCLUDE_RULES_TARGETS}.new "${text}${alias_text}")
   file(COPY_FILE ${KP_INCLUDE_RULES_TARGETS}.new ${KP_INCLUDE_RULES_TARGETS} ONLY_IF_DIFFERENT)
 endfunction()

@@ -1,6 +1,8 @@
 #include "NSUserDefaults.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "FileLeftovers.h"
@@ -39,9 +41,19 @@ void NSUserDefaults::ensureLoaded() const {
 
 bool NSUserDefaults::writeLocked() const {
   // Bytes that are no UTF-8 are written as U+FFFD: a strict dump would throw and lose the write.
+  errno = 0;
   const bool written = NSFileManager::defaultManager().createFileAtPath(
       path_, values_.dump(2, ' ', false, Value::error_handler_t::replace), 0600);
+  const int error = errno;
   unsaved_ = !written;
+  if (!written) {
+    // Said whole, as a user can act on it: what is kept here (the stored log-in among it) would
+    // otherwise be gone at the next start without a word.
+    const std::string folder = path_.substr(0, path_.find_last_of('/') + 1);
+    NSLog("user defaults: cannot write " + path_ + (error ? " (" + std::string(std::strerror(error)) + ")" : "") +
+          ": the stored log-in and settings are not kept. Make the folder " + folder +
+          " writable, or start the app with --data-dir on a folder it can write.");
+  }
   return written;
 }
 
@@ -74,14 +86,14 @@ void NSUserDefaults::setObject(const Value& value, const std::string& key) {
   // The same value again changes nothing on disk: no write (and no wait for the disk).
   if (auto it = values_.find(key); it != values_.end() && *it == stored) return;
   values_[key] = std::move(stored);
-  if (!writeLocked()) NSLog("user defaults: write failed");
+  writeLocked();
 }
 
 void NSUserDefaults::removeObjectForKey(const std::string& key) {
   std::lock_guard<std::mutex> lock(mutex_);
   ensureLoaded();
   if (values_.erase(key) == 0) return;
-  if (!writeLocked()) NSLog("user defaults: write failed");
+  writeLocked();
 }
 
 bool NSUserDefaults::synchronize() {

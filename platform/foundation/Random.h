@@ -1,21 +1,4 @@
 #pragma once
-// The app's random numbers: seedable so that tests can repeat a run.
-#include <cstdint>
-#include <mutex>
-#include <random>
-
-class Random {
- public:
-  static Random& shared();
-  std::uint32_t next();                // like arc4random()
-  std::uint32_t uniform(std::uint32_t upperBound);  // like arc4random_uniform(): [0, upperBound)
-  void seed(std::uint64_t seed);
-
- private:
-  Random();
-  std::mutex mutex_;
-  std::mt19937_64 engine_;
-};
-
-inline std::uint32_t arc4random() { return Random::shared().next(); }
-inline std::uint32_t arc4random_uniform(std::uint32_t n) { return Random::shared().uniform(n); }
+// The app's random numbers: arc4random() and arc4random_uniform() of the C library, which draws
+// them from the system's generator (getrandom) and leaves no state for a forked child to repeat.
+#include <cstdlib>

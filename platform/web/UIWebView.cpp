@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <regex>
+#include <string_view>
 #include <vector>
 
 #include "foundation/DispatchQueue.h"
@@ -139,18 +139,89 @@ void UIWebView::stopLoading() {
   loading_ = false;
 }
 
+namespace {
+
+// Reads one statement left to right: white space may stand between any two of its tokens.
+class StatementScanner {
+ public:
+  explicit StatementScanner(std::string_view text) : text_(text) {}
+
+  void skipSpace() {
+    while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+  }
+  // The token (after any white space) when it comes next.
+  bool token(std::string_view word) {
+    skipSpace();
+    return exactly(word);
+  }
+  // The text when it comes next, with no white space before it.
+  bool exactly(std::string_view word) {
+    if (text_.substr(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+  // A quote mark (' or ") after any white space: 0 when none comes.
+  char quote() {
+    skipSpace();
+    if (at_ < text_.size() && (text_[at_] == '\'' || text_[at_] == '"')) return text_[at_++];
+    return 0;
+  }
+  // Digits with an optional fraction of digits ("13", "13.5"), after any white space.
+  std::string_view number() {
+    skipSpace();
+    const std::size_t start = at_;
+    auto digits = [&] {
+      const std::size_t from = at_;
+      while (at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_]))) ++at_;
+      return at_ > from;
+    };
+    if (!digits()) return {};
+    if (at_ < text_.size() && text_[at_] == '.') {
+      ++at_;
+      if (!digits()) return {};
+    }
+    return text_.substr(start, at_ - start);
+  }
+  bool atEnd() {
+    skipSpace();
+    return at_ == text_.size();
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// The size in px that `document.getElementsByTagName('body')[0].style.fontSize = 'Npx';` sets,
+// or an empty view when the script is anything else.
+std::string_view bodyFontSizeStatement(std::string_view script) {
+  StatementScanner s(script);
+  for (std::string_view word : {"document", ".", "getElementsByTagName", "("})
+    if (!s.token(word)) return {};
+  const char nameQuote = s.quote();
+  if (!nameQuote || !s.exactly("body") || !s.exactly(std::string_view(&nameQuote, 1))) return {};
+  for (std::string_view word : {")", "[", "0", "]", ".", "style", ".", "fontSize", "="})
+    if (!s.token(word)) return {};
+  const char valueQuote = s.quote();
+  if (!valueQuote) return {};
+  const std::string_view size = s.number();
+  if (size.empty() || !s.token("px") || !s.token(std::string_view(&valueQuote, 1))) return {};
+  s.token(";");
+  return s.atEnd() ? size : std::string_view{};
+}
+
+}  // namespace
+
 std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
-  static const std::regex fontSize(
-      R"(^\s*document\s*\.\s*getElementsByTagName\s*\(\s*(['"])body\1\s*\)\s*\[\s*0\s*\]\s*\.\s*style\s*\.\s*fontSize\s*=\s*(['"])\s*([0-9]+(?:\.[0-9]+)?)\s*px\s*\2\s*;?\s*$)");
-  // The statement is short; anything long is not it (and the matcher recurses per character).
-  if (script.size() > 256) return "";
-  std::smatch m;
-  if (!std::regex_match(script, m, fontSize)) return "";
-  double size = std::atof(m[3].str().c_str());
+  const std::string_view text = bodyFontSizeStatement(script);
+  // Sizes past a few hundred px are no reading size; a long run of digits is refused here too.
+  if (text.empty() || text.size() > 16) return "";
+  const std::string number(text);
+  const double size = std::atof(number.c_str());
   if (!(size > 0) || size > 400) return "";
   bodyFontSize_ = size;
   rebuild();
-  return m[3].str() + "px";
+  return number + "px";
 }
 
 void UIWebView::show(const std::string& html) {

@@ -4,9 +4,8 @@
 # (and a library) of its own, the tree is built again, and the check fails naming each break
 # and none of the reads that keep the rules.
 #   include-rules-test.sh ROOT CHECKER MODE
-# MODE: plain (a source a compiler run), unity (batches by folder, through ccache as the
-# project's builds go; skipped when ccache is missing) or make (Makefiles: the compiler's .d
-# files in place of ninja's record).
+# MODE: plain (a source a compiler run), unity (batches by folder, through ccache, which
+# scripts/setup installs) or make (Makefiles: the compiler's .d files in place of ninja's record).
 set -uo pipefail
 root=$1 checker=$2 mode=$3
 work=$(mktemp -d)
@@ -23,7 +22,7 @@ options=(-G Ninja)
 case $mode in
   plain) ;;
   unity)
-    launcher=$(command -v ccache) || { echo "ccache is not installed"; exit 77; }
+    launcher=$(command -v ccache) || { echo "FAILED: ccache is not installed (scripts/setup installs it)"; exit 1; }
     options+=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher")
     # ccache then rewrites the paths below the tree to relative ones, in the command and in what
     # the compiler reports reading (a folder reached by a link as the folder it is).
@@ -44,8 +43,8 @@ make_tree || exit 1
 out=$(check) || fail "the fixture as it stands breaks its rules: $out"
 
 # case | files it adds, "PATH=TEXT" separated by " ;; " (TEXT through printf %b; "->PATH" makes a
-# symbolic link) | a line it adds to the fixture's CMakeLists | what the check says (an extended
-# regular expression), or "passes": then the check names none of its files.
+# symbolic link) | lines it adds to the fixture's CMakeLists (through printf %b) | what the check
+# says (an extended regular expression), or "passes": then the check names none of its files.
 cases=$(cat <<'CASES'
 an include through a macro|platform/macro/Break.cpp=#define HEADER "../../src/study/Word.h"\n#include HEADER||platform/macro/Break.cpp: reads .*src/study/Word.h
 a comment inside the directive|platform/comment/Break.cpp=#include /* the app */ "../../src/study/Word.h"||platform/comment/Break.cpp: reads .*src/study/Word.h
@@ -64,9 +63,14 @@ a test reading the app|tests/platform/Break.cpp=#include "../../src/Lib/Lib.h"||
 a cycle of services|platform/net/Break.cpp=#include "web/Web.h"||read cycle in platform: (net -> web -> net|web -> net -> web)
 a platform library linking the app|platform/linksapp/Break.cpp=int linksApp() { return 0; }|target_link_libraries(kp_linksapp PUBLIC kp_app)|kp_linksapp \(platform/linksapp\) links kp_app
 a layer linking one above it||target_link_libraries(kp_foundation PUBLIC kp_uikit)|kp_foundation \(platform/foundation\) links kp_uikit
+an app source in a platform library's list|src/study/Smuggled.cpp=int smuggled() { return 0; }|target_sources(kp_web PRIVATE ${CMAKE_SOURCE_DIR}/src/study/Smuggled.cpp)|kp_web \(platform/web\) compiles src/study/Smuggled.cpp
+a platform library linking the app through an ALIAS|platform/aliaslink/Break.cpp=int aliasLink() { return 0; }|add_library(kp_app_alias ALIAS kp_app)\ntarget_link_libraries(kp_aliaslink PUBLIC kp_app_alias)|kp_aliaslink \(platform/aliaslink\) links kp_app
+a platform library linking the app in a generator expression|platform/genexlink/Break.cpp=int genexLink() { return 0; }|target_link_libraries(kp_genexlink PUBLIC $<BUILD_INTERFACE:kp_app>)|kp_genexlink \(platform/genexlink\) links kp_app
+an ALIAS of the app in a nested generator expression|platform/nestedlink/Break.cpp=int nestedLink() { return 0; }|target_link_libraries(kp_nestedlink PRIVATE $<$<BOOL:1>:kp_app_alias>)|kp_nestedlink \(platform/nestedlink\) links kp_app
 an app folder reading a shared one|src/study/Pass.cpp=#include "Lib/Lib.h"\nint studyPass() { return lib(); }||passes
 a layer reading one below, spelled from its folder|platform/uikit/Pass.cpp=#include "../foundation/Base.h"\nint uikitPass() { return base(); }||passes
 a test reading the platform|tests/platform/Pass.cpp=#include "../../platform/web/Web.h"\nint testPass() { return web(); }||passes
+a test program compiling a platform source it may read|platform/web/Shared.cpp=int shared() { return 0; }|target_sources(kp_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform/web/Shared.cpp)|passes
 CASES
 )
 while IFS='|' read -r name files cmake expect; do
@@ -80,7 +84,7 @@ while IFS='|' read -r name files cmake expect; do
       printf '%b\n' "$text" >"$tree/$path"
     fi
   done < <(sed 's/ ;; /\n/g' <<<"$files")
-  printf '%s\n' "$cmake" >>"$tree/cases.cmake"
+  printf '%b\n' "$cmake" >>"$tree/cases.cmake"
 done <<<"$cases"
 cmake -S "$tree" -B "$build" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
 make_tree || exit 1
@@ -88,7 +92,7 @@ out=$(check) && fail "the check passed with every break in the tree: $out"
 while IFS='|' read -r name files cmake expect; do
   if [ "$expect" = passes ]; then
     for entry in $(sed 's/ ;; /\n/g; s/=[^\n]*//g' <<<"$files"); do
-      ! grep -qF -- "  $entry: " <<<"$out" || fail "$name: the check names $entry"
+      ! grep -qF -e "  $entry: " -e "compiles $entry," <<<"$out" || fail "$name: the check names $entry"
     done
   else
     grep -qE -- "$expect" <<<"$out" || fail "$name: the report does not say /$expect/"

@@ -4,6 +4,10 @@
 #       stops at once, says so naming KP_RUN_DATA, and leaves the first run's server and log alone
 #   run-test.sh help KP_DEMO_API KP_APP ROOT          --help describes scripts/run, then kp-app's
 #       options
+#   run-test.sh two-builds KP_DEMO_API KP_APP ROOT    two runs at once on two data folders build one
+#       after the other in build-run/: the second says it waits, then goes on to start the app
+#   run-test.sh read-only KP_DEMO_API KP_APP ROOT     a data folder or an app data folder that cannot
+#       be written stops the run with a message naming it, before anything starts
 set -uo pipefail
 what=$1 binary=$2 app=$3 root=$4
 . "$(dirname "$0")/scratch.sh"
@@ -44,6 +48,77 @@ data-folder)
   wait "${pids[0]}" 2>/dev/null
   for _ in $(seq 100); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
   (. "$root/scripts/demo-server.sh"; hold_run_data "$work/data") || fail "the folder stayed held after its run ended"
+  ;;
+two-builds)
+  # Stand-ins for the build and the app: each cmake call holds the build folder for a second and
+  # notes a call that came while another one was in it.
+  mkdir -p "$work/bin" "$work/root/build-run/server"
+  ln -s "$binary" "$work/root/build-run/server/kp-demo-api"
+  cp -r "$root/config" "$work/root/"
+  rm "$work/root/build-run/kp-app"
+  printf '#!/bin/sh\necho "kp-app ran"\n' >"$work/root/build-run/kp-app"
+  printf '#!/bin/sh\n' >"$work/root/scripts/setup"
+  cat >"$work/bin/cmake" <<'CMAKE'
+#!/usr/bin/env bash
+if ! mkdir "$KP_TEST_BUSY" 2>/dev/null; then
+  echo "$KP_TEST_NAME: $1 while another build ran" >>"$KP_TEST_CALLS"
+  exit 1
+fi
+echo "$KP_TEST_NAME: $1" >>"$KP_TEST_CALLS"
+sleep 1
+rmdir "$KP_TEST_BUSY"
+CMAKE
+  chmod +x "$work/root/build-run/kp-app" "$work/root/scripts/setup" "$work/bin/cmake"
+  export PATH="$work/bin:$PATH" KP_TEST_BUSY="$work/busy" KP_TEST_CALLS="$work/calls"
+  unset KP_PORT KP_RUN_LOG
+  KP_TEST_NAME=first KP_RUN_DATA="$work/first" timeout 120 "$run" >"$work/first.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 600); do grep -q first "$work/calls" 2>/dev/null && break; sleep 0.1; done
+  grep -q first "$work/calls" || fail "the first run did not start building: $(cat "$work/first.out")"
+  KP_TEST_NAME=second KP_RUN_DATA="$work/second" timeout 120 "$run" >"$work/second.out" 2>&1
+  second=$?
+  wait "${pids[0]}"
+  first=$?
+  calls=$(cat "$work/calls")
+  [ "$calls" = "$(printf 'first: -S\nfirst: --build\nsecond: -S\nsecond: --build')" ] ||
+    fail "the builds did not take turns: $calls"
+  grep -q "this one waits until that build ends" "$work/second.out" || fail "the second run did not say it waits: $(cat "$work/second.out")"
+  grep -q "waits" "$work/first.out" && fail "the first run waited: $(cat "$work/first.out")"
+  for run_name in first second; do
+    [ "$run_name" = first ] && rc=$first || rc=$second
+    [ "$rc" = 0 ] && grep -q "kp-app ran" "$work/$run_name.out" ||
+      fail "the $run_name run did not go on to the app (status $rc): $(cat "$work/$run_name.out")"
+  done
+  ;;
+read-only)
+  # A folder made read-only for the command that follows: a read-only mount of it in a namespace
+  # of its own for root (whom file modes do not stop), its modes otherwise.
+  read_only() {
+    local dir=$1
+    shift
+    if [ "$(id -u)" != 0 ]; then
+      chmod a-w "$dir"
+      "$@"
+      local rc=$?
+      chmod u+w "$dir"
+      return $rc
+    fi
+    unshare -rm bash -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && shift && exec "$@"' \
+      bash "$dir" "$@"
+  }
+  unshare -rm true 2>/dev/null || [ "$(id -u)" != 0 ] || fail "root without unshare cannot make a folder read-only here"
+  unset KP_PORT
+  for folder in data app; do
+    mkdir -p "$work/ro/app"
+    [ $folder = data ] && locked="$work/ro" || locked="$work/ro/app"
+    out=$(KP_RUN_DATA="$work/ro" read_only "$locked" timeout 60 "$run" --server-only 2>&1) &&
+      fail "a run on a read-only $folder folder went on: $out"
+    grep -qF "$locked cannot be written (Read-only file system)" <<<"$out" ||
+      grep -qF "$locked cannot be written (Permission denied)" <<<"$out" ||
+      fail "no word of the $folder folder that cannot be written: $out"
+    grep -q "Make it writable" <<<"$out" || fail "no word of what to do: $out"
+    grep -Eq "line [0-9]+:|unbound variable|Demo server:" <<<"$out" && fail "the run went on past the folder: $out"
+  done
   ;;
 help)
   out=$("$run" --help 2>&1) || fail "--help failed: $out"

@@ -135,6 +135,31 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsSetAsideAndTheAppStartsFresh) {
   }
 }
 
+// A data folder that cannot be written: each lost write says which file, why and what to do,
+// and a later synchronize still has the change to write.
+TEST_F(UserDefaultsTest, AWriteThatFailsSaysWhereAndWhatToDo) {
+  auto& fm = NSFileManager::defaultManager();
+  auto& d = NSUserDefaults::standardUserDefaults();
+  // A file where the folder should be stops every write, whoever runs the test.
+  const std::string blocker = dataDir->file("blocker");
+  ASSERT_TRUE(fm.createFileAtPath(blocker, "not a folder", 0600));
+  d.loadFromPath(blocker + "/defaults.json");
+  Log::shared().clear();
+  d.setObject("secret-token", "token");
+  EXPECT_TRUE(Log::shared().contains("user defaults: cannot write " + blocker + "/defaults.json (Not a directory)"))
+      << (Log::shared().lines().empty() ? "" : Log::shared().lines().back());
+  EXPECT_TRUE(Log::shared().contains("the stored log-in and settings are not kept"));
+  EXPECT_TRUE(Log::shared().contains("--data-dir"));
+  EXPECT_FALSE(Log::shared().contains("secret-token"));
+  EXPECT_FALSE(d.synchronize());
+  // Once the folder is there, the change kept in memory is written.
+  ASSERT_TRUE(fm.removeItemAtPath(blocker));
+  ASSERT_TRUE(fm.createDirectoryAtPath(blocker));
+  EXPECT_TRUE(d.synchronize());
+  d.loadFromPath(blocker + "/defaults.json");
+  EXPECT_EQ(d.stringForKey("token"), "secret-token");
+}
+
 TEST_F(UserDefaultsTest, TemporariesOfUnfinishedWritesGoAtStart) {
   auto& fm = NSFileManager::defaultManager();
   auto& d = NSUserDefaults::standardUserDefaults();

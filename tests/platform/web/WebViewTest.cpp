@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "PageServer.h"
 #include "Pixels.h"
@@ -274,6 +276,33 @@ TEST_F(WebViewTest, HTMLStringAndTheFontSizeStatement) {
   }
   EXPECT_DOUBLE_EQ(web->bodyFontSize(), 13);
   EXPECT_EQ(web->pageText(), "small fixed rel");
+}
+
+// The statement in its spellings, and scripts of any length read in one pass: a megabyte of
+// white space inside the statement still sets the size, a megabyte of anything else is refused.
+TEST_F(WebViewTest, TheFontSizeStatementIsReadAtAnyLength) {
+  struct Case {
+    std::string script, result;
+  };
+  const std::string mb(1 << 20, ' ');
+  const std::vector<Case> cases = {
+      {" document . getElementsByTagName ( \"body\" ) [ 0 ] . style . fontSize = \" 15.5 px \" ; ", "15.5px"},
+      {"document.getElementsByTagName('body')[0].style.fontSize=" + mb + "'16px'" + mb, "16px"},
+      {"document.getElementsByTagName('body\")[0].style.fontSize='30px'", ""},
+      {"document.getElementsByTagName(' body')[0].style.fontSize='30px'", ""},
+      {"document.getElementsByTagName('body')[0].style.fontSize='30px\"", ""},
+      {"document.getElementsByTagName('body')[0].style.fontSize='30.px'", ""},
+      {"document.getElementsByTagName('body')[0].style.fontSize='0px'", ""},
+      {"document.getElementsByTagName('body')[0].style.fontSize='401px'", ""},
+      {"document.getElementsByTagName('body')[0].style.fontSize='" + std::string(1 << 20, '1') + "px'", ""},
+      {"document.getElementsByTagName('body')[0].style.fontSize='17px';;", ""},
+      {std::string(1 << 20, '(') + "document.getElementsByTagName('body')[0].style.fontSize='30px'", ""},
+      {"document.getElementsByTagName('body')[0].style.fontSize='30px'" + std::string(1 << 20, 'x'), ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString(c.script), c.result) << c.script.substr(0, 80);
+  }
+  EXPECT_DOUBLE_EQ(web->bodyFontSize(), 16);
 }
 
 TEST_F(WebViewTest, ParagraphsStandWhereTheirAlignmentPutsThemWithNoMarginAdded) {
