@@ -147,7 +147,6 @@ void KpMyClassPage::viewWillAppear(bool animated) {
   if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(false);
   teacherClasses.clear();
   pupilClasses.clear();
-  classesKnown_ = false;
   if (isTeacher()) {
     loadDataTeacher();
   } else {
@@ -196,16 +195,13 @@ void KpMyClassPage::loadClassList(const std::string& url, std::function<void(KpM
       ProgressHUD_Toast::showError("网络连接失败，请稍后重试");
     } else if (KpReply::succeeded(reply)) {
       fill(*self, valueFor(reply, "data"));
-      self->classesKnown_ = true;
       CircleLoadingView::hideInView(self->view(), true);
       self->reloadCards();
-      self->settleUnsureCreate(true);
       return;
     } else {
       ProgressHUD_Toast::showError(valueFor(reply, "message"));
     }
     CircleLoadingView::hideInView(self->view(), true);
-    self->settleUnsureCreate(false);
   });
 }
 
@@ -438,33 +434,21 @@ void KpMyClassPage::formAction(int code) {
     return;
   }
   fields["TeacherMobile"] = mobile;
-  // While the classes are being looked at, nothing is sent: the press is kept and goes once they
-  // are known (or is answered with the failure when they cannot be listed).
-  if (checkingCreate_) {
-    resendFields_ = fields;
-    return;
-  }
+  // One create at a time: a second press while the first is on its way sends nothing.
+  if (creating_) return;
   ProgressHUD::showHUDAddedTo(view(), true);
-  // A create is sent only once the classes there were before it are known: a create whose
-  // reply is lost is then told apart from them.
-  if (unsureCreate_ || !classesKnown_) {
-    checkingCreate_ = true;
-    resendFields_ = fields;
-    loadDataTeacher();
-    return;
-  }
   sendCreate(fields);
 }
 
 void KpMyClassPage::sendCreate(const Value& fields) {
+  creating_ = true;
   std::weak_ptr<KpMyClassPage> weak = self();
-  std::vector<std::string> knownIds;
-  for (const auto& c : teacherClasses) knownIds.push_back(stringValue(c.ClassId));
   KpNetwork::POSTWithURL(
       "/Teacher/CreateClass", fields,
       [weak](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
+        self->creating_ = false;
         self->loadDataTeacher();
         self->hideForm();
         ProgressHUD::hideAllHUDsForView(self->view(), true);
@@ -479,15 +463,15 @@ void KpMyClassPage::sendCreate(const Value& fields) {
         }
         self->openStartWeek(id);
       },
-      [weak, name = stringValue(valueFor(fields, "Name")), knownIds](const Value&, const std::string&) {
+      // No reply, after the client's resends: the create may or may not have been made. The form
+      // stays as it was; pressed again, the same fields go under the same key, and the server
+      // answers a create it made with that class, so no class is taken for another.
+      [weak](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
-        // The create may have reached the server with only its reply lost: the classes are
-        // looked at before anything is sent again.
-        self->unsureCreate_ = UnsureCreate{name, knownIds};
-        self->checkingCreate_ = true;
-        self->resendFields_.reset();
-        self->loadDataTeacher();
+        self->creating_ = false;
+        ProgressHUD::hideAllHUDsForView(self->view(), true);
+        ProgressHUD_Toast::showError("创建班级请求失败");
       });
 }
 
@@ -506,56 +490,6 @@ void KpMyClassPage::openStartWeek(const std::string& classId) {
   week->clssId = classId;
   ProgressHUD_Toast::showSuccess("班级创建成功", week->view());
   if (auto nav = navigationController()) nav->pushViewController(week, true);
-}
-
-namespace {
-std::string trimmedName(const std::string& name) {
-  const auto b = name.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  return name.substr(b, name.find_last_not_of(" \t\r\n") - b + 1);
-}
-}  // namespace
-
-void KpMyClassPage::settleUnsureCreate(bool listed) {
-  if (!checkingCreate_ || !isTeacher()) return;
-  checkingCreate_ = false;
-  if (!listed) {
-    // Still unknown: the next press looks again first.
-    resendFields_.reset();
-    ProgressHUD::hideAllHUDsForView(view(), true);
-    ProgressHUD_Toast::showError("创建班级请求失败");
-    return;
-  }
-  if (!unsureCreate_) {
-    // The classes are known now: the create waiting for them goes.
-    if (resendFields_) {
-      const Value fields = *resendFields_;
-      resendFields_.reset();
-      sendCreate(fields);
-    }
-    return;
-  }
-  const UnsureCreate unsure = *unsureCreate_;
-  unsureCreate_.reset();
-  // A class of that name (as the server keeps it, without blanks around it) that was not there
-  // before the create is the one it made.
-  for (const auto& c : teacherClasses) {
-    const std::string id = stringValue(c.ClassId);
-    if (trimmedName(stringValue(c.Name)) != trimmedName(unsure.name) || id.empty()) continue;
-    if (std::find(unsure.knownIds.begin(), unsure.knownIds.end(), id) != unsure.knownIds.end()) continue;
-    ProgressHUD::hideAllHUDsForView(view(), true);
-    resendFields_.reset();
-    openStartWeek(id);
-    return;
-  }
-  if (resendFields_) {
-    const Value fields = *resendFields_;
-    resendFields_.reset();
-    sendCreate(fields);
-    return;
-  }
-  ProgressHUD::hideAllHUDsForView(view(), true);
-  ProgressHUD_Toast::showError("创建班级请求失败");
 }
 
 void KpMyClassPage::textFieldDidBeginEditing(UITextField&) {

@@ -82,18 +82,8 @@ class KpMyClassPage : public UIViewController,
   void reloadClasses();
   void sendCreate(const Value& fields);
   void openStartWeek(const std::string& classId);
-  // After a class list came (`listed`) or did not: resolves a create whose reply was lost.
-  void settleUnsureCreate(bool listed);
   bool laying_ = false;
   unsigned listGeneration_ = 0;
-  // A create that got no reply: the name it asked for and the classes there were before it.
-  struct UnsureCreate {
-    std::string name;
-    std::vector<std::string> knownIds;
-  };
-  std::optional<UnsureCreate> unsureCreate_;
-  bool checkingCreate_ = false;  // the classes are being looked at for a create
-  bool classesKnown_ = false;      // the latest list request of this appearance was answered
+  bool creating_ = false;  // a create is on its way
   std::set<std::string> leaving_;  // classes whose dissolve or leave is on its way
-  std::optional<Value> resendFields_;  // the create pressed meanwhile, sent when it was not made
 };

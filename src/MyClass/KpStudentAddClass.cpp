@@ -159,8 +159,8 @@ std::shared_ptr<UITableViewCell> KpStudentAddClass::tableView_cellForRowAtIndexP
   cell->setClassName(stringValue(clsArry[i].className));
   cell->classNoLbl->setText(stringValue(clsArry[i].classNo));
   cell->classTeacherLbl->setText(stringValue(clsArry[i].teacherName));
-  cell->joinBtn->setEnabled(true);
   const std::string classId = stringValue(clsArry[i].classId);
+  cell->joinBtn->setEnabled(joining_.count(classId) == 0);
   std::weak_ptr<KpStudentAddClass> weak = self();
   std::weak_ptr<UIButton> button = cell->joinBtn;
   cell->block = [weak, classId, button](int) {
@@ -170,6 +170,7 @@ std::shared_ptr<UITableViewCell> KpStudentAddClass::tableView_cellForRowAtIndexP
 }
 
 void KpStudentAddClass::join(const std::string& classId, const std::shared_ptr<UIButton>& button) {
+  if (!joining_.insert(classId).second) return;
   if (button) button->setEnabled(false);
   std::weak_ptr<KpStudentAddClass> weak = self();
   std::weak_ptr<UIButton> weakButton = button;
@@ -180,42 +181,22 @@ void KpStudentAddClass::join(const std::string& classId, const std::shared_ptr<U
         if (!self) return;
         const std::string message = stringValue(valueFor(reply, "message"));
         if (KpReply::succeeded(reply)) return self->joined(classId, message);
-        // A refusal may only say that the pupil is in the class already (an earlier join whose
-        // reply was lost): the pupil's classes tell.
-        self->lookForJoin(classId, weakButton.lock(), message, message);
+        self->notJoined(classId, weakButton.lock(), message);
       },
       [weak, classId, weakButton](const Value&, const std::string&) {
-        // The server may have added the pupil with only its reply lost.
-        if (auto self = weak.lock()) self->lookForJoin(classId, weakButton.lock(), "加入班级成功", "加入班级请求失败");
+        if (auto self = weak.lock()) self->notJoined(classId, weakButton.lock(), "加入班级请求失败");
       });
 }
 
-void KpStudentAddClass::lookForJoin(const std::string& classId, const std::shared_ptr<UIButton>& button,
-                                    const std::string& joinedText, const std::string& failedText) {
-  std::weak_ptr<KpStudentAddClass> weak = self();
-  std::weak_ptr<UIButton> weakButton = button;
-  auto notJoined = [weak, weakButton, failedText] {
-    if (!weak.lock()) return;
-    if (auto b = weakButton.lock()) b->setEnabled(true);
-    ProgressHUD_Toast::showError(failedText);
-  };
-  KpNetwork::GETWithURL(
-      "/Student/MyClass", Value::object(),
-      [weak, classId, joinedText, notJoined](const Value& reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        const Value& data = valueFor(reply, "data");
-        if (KpReply::succeeded(reply) && data.is_array()) {
-          for (const auto& c : data) {
-            if (stringValue(KpZAllClass::initWithDictionary(c).classId) == classId) return self->joined(classId, joinedText);
-          }
-        }
-        notJoined();
-      },
-      [notJoined](const Value&, const std::string&) { notJoined(); });
+void KpStudentAddClass::notJoined(const std::string& classId, const std::shared_ptr<UIButton>& button,
+                                  const std::string& message) {
+  joining_.erase(classId);
+  ProgressHUD_Toast::showError(message);
+  if (button) button->setEnabled(true);
 }
 
 void KpStudentAddClass::joined(const std::string& classId, const std::string& message) {
+  joining_.erase(classId);
   ProgressHUD_Toast::showSuccess(message);
   // The hit is found by its id: a new search may have replaced the hits meanwhile.
   for (auto it = clsArry.begin(); it != clsArry.end(); ++it) {

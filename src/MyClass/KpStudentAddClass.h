@@ -2,9 +2,12 @@
 // The join screen ("加入班级"): a pupil finds classes by a part of the name, a teacher's mobile
 // or the class's number (typed, or read from the class's QR code with the scanner, which only
 // fills the field) and joins one. The table of hits appears with the first successful search
-// and goes again on an empty or refused search. A join whose reply was lost, or that the server
-// refuses, is checked against the pupil's classes: a class the pupil is in counts as joined.
+// and goes again on an empty or refused search. A join is on its way once per class: its button
+// stays off until the reply. A refusal shows the server's message, a join that got no reply says
+// it failed; pressed again, the client sends it under the same key.
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Lib/QrCode/QrCodeScanViewController.h"
@@ -48,10 +51,9 @@ class KpStudentAddClass : public UIViewController,
   // Counts the searches: only the reply of the latest one is shown.
   unsigned searchGeneration_ = 0;
   void join(const std::string& classId, const std::shared_ptr<UIButton>& button);
-  // After a join that failed or was refused: when the class is among the pupil's own, the join
-  // is taken as done (`joinedText`), otherwise `failedText` shows and the button answers again.
-  void lookForJoin(const std::string& classId, const std::shared_ptr<UIButton>& button,
-                   const std::string& joinedText, const std::string& failedText);
+  // The join did not happen (`message` as an error); the class's button answers again.
+  void notJoined(const std::string& classId, const std::shared_ptr<UIButton>& button, const std::string& message);
+  std::set<std::string> joining_;  // classes whose join is on its way
   void joined(const std::string& classId, const std::string& message);
   void removeTable();
 };

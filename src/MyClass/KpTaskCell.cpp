@@ -1,6 +1,8 @@
 #include "MyClass/KpTaskCell.h"
 
 #include "MyClass/KpClassLook.h"
+#include "classify/KpFitText.h"
+#include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -15,11 +17,17 @@ void KpTaskCell::registerNib() {
     cell->taskImgView->setImage(UIImage::imageNamed("give_task_01"));
     content->addSubview(cell->taskImgView);
     cell->taskTitleLbl = KpClassLook::title(CGRectMake(8, 116, 194, 40));
-    cell->taskTitleLbl->setNumberOfLines(2);
+    cell->taskTitleLbl->setNumberOfLines(0);
     content->addSubview(cell->taskTitleLbl);
     cell->dateTimeLbl = KpClassLook::label(CGRectMake(8, 156, 194, 18), 11);
     cell->dateTimeLbl->setTextAlignment(NSTextAlignment::Center);
     content->addSubview(cell->dateTimeLbl);
     return std::vector<std::shared_ptr<UIView>>{cell};
   });
+}
+
+void KpTaskCell::setTitle(const std::string& title) {
+  taskTitleLbl->setFont(UIFont::boldSystemFontOfSize(17));
+  taskTitleLbl->setText(title);
+  KpFitText::shrink(*taskTitleLbl, 8);
 }

@@ -180,7 +180,7 @@ void KpTaskChoose::clickOkChoose() {
                              Value{{"type", "1"}, {"toUserId", opponent}, {"teachingTaskId", TeachingTaskId}});
     return;
   }
-  if (TeachingTaskId.empty() || classId.empty()) return;
+  if (saving_ || TeachingTaskId.empty() || classId.empty()) return;
   std::string ids;
   for (std::size_t row = 0; row < btnArray.size() && row < taskArry.size(); ++row) {
     auto tick = btnArray[row].lock();
@@ -193,6 +193,7 @@ void KpTaskChoose::clickOkChoose() {
   }
   ids.erase(0, 1);
   classId = defaultText("classId");
+  saving_ = true;
   ProgressHUD::showHUDAddedTo(view(), true);
   std::weak_ptr<KpTaskChoose> weak = weakSelf();
   KpNetwork::POSTWithURL(
@@ -200,6 +201,7 @@ void KpTaskChoose::clickOkChoose() {
       [weak](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
+        self->saving_ = false;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
         if (!KpReply::succeeded(reply)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
@@ -213,6 +215,7 @@ void KpTaskChoose::clickOkChoose() {
       [weak](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
+        self->saving_ = false;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
         // Without a reply the tasks may have been saved: the marks show what the class has.
         self->loadHeldTasks();

@@ -50,4 +50,5 @@ class KpTaskChoose : public UIViewController, public UITableViewDataSource, publ
   // Asks for the class's tasks and marks them; only the latest reply counts.
   void loadHeldTasks();
   unsigned heldGeneration_ = 0;
+  bool saving_ = false;  // a save is on its way: "确定" sends nothing more until its reply
 };

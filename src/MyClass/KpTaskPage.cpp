@@ -159,13 +159,12 @@ std::shared_ptr<UICollectionViewCell> KpTaskPage::collectionView_cellForItemAtIn
   const auto i = static_cast<std::size_t>(ip.item());
   if (teacher()) {
     if (i >= teacherTasks.size()) return cell;
-    cell->taskTitleLbl->setText(stringValue(teacherTasks[i].TaskTitle));
+    cell->setTitle(stringValue(teacherTasks[i].TaskTitle));
     cell->dateTimeLbl->setText(stringValue(teacherTasks[i].Dateatime));
     WebImage::setImageWithURL(cell->taskImgView, stringValue(teacherTasks[i].TaskImg), UIImage::imageNamed("give_task_01"));
   } else {
     if (i >= pupilTasks.size()) return cell;
-    cell->taskTitleLbl->setText(stringValue(pupilTasks[i].Title));
-    cell->taskTitleLbl->setLineBreakMode(NSLineBreakMode::ByCharWrapping);
+    cell->setTitle(stringValue(pupilTasks[i].Title));
     cell->dateTimeLbl->setText(stringValue(pupilTasks[i].Dateatime));
   }
   return cell;

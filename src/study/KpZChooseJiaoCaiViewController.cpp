@@ -199,9 +199,15 @@ void KpZChooseJiaoCaiViewController::bookCkick(const std::shared_ptr<UIButton>& 
     if (auto nav = navigationController()) nav->pushViewController(units, true);
     return;
   }
+  if (adding_) return;
   auto mode = std::make_shared<KpZSelectionModelController>();
   mode->textBookId = book.textBookId.value_or("");
   mode->popFromMain = popFromMain;
+  adding_ = true;
+  std::weak_ptr<KpZChooseJiaoCaiViewController> weak = self();
+  mode->addEnded = [weak] {
+    if (auto self = weak.lock()) self->adding_ = false;
+  };
   mode->selectionRightButtonClicks();
   leftCkick();
 }

@@ -47,4 +47,5 @@ class KpZChooseJiaoCaiViewController : public UIViewController,
  private:
   void handleCovers(const Value& reply);
   void closeOverParent();
+  bool adding_ = false;  // a cover's add is on its way: another cover tap adds nothing
 };

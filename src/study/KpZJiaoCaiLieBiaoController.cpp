@@ -89,11 +89,17 @@ void KpZJiaoCaiLieBiaoController::tongzhi() { tongzhi(nullptr); }
 void KpZJiaoCaiLieBiaoController::tongzhi(std::function<void(bool)> then) {
   CircleLoadingView::showInView(view(), "", true);
   std::weak_ptr<KpZJiaoCaiLieBiaoController> weak = self();
+  // Only the reply to the latest request is shown: an older one arriving later is dropped.
+  const unsigned generation = ++listGeneration_;
   KpNetwork::GETWithURL(
       "/TextBook/MyTextBookList", Value::object(),
-      [weak, then](const Value& reply) {
+      [weak, then, generation](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
+        if (generation != self->listGeneration_) {
+          if (then) then(false);
+          return;
+        }
         CircleLoadingView::hideInView(self->view(), true);
         if (!KpReply::succeeded(reply)) {
           ProgressHUD_Toast::showError("没有教材");
@@ -111,9 +117,13 @@ void KpZJiaoCaiLieBiaoController::tongzhi(std::function<void(bool)> then) {
         self->chooseAdressView();
         if (then) then(true);
       },
-      [weak, then](const Value&, const std::string&) {
+      [weak, then, generation](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
+        if (generation != self->listGeneration_) {
+          if (then) then(false);
+          return;
+        }
         CircleLoadingView::hideInView(self->view(), true);
         ProgressHUD_Toast::showError("请求失败");
         if (then) then(false);
@@ -185,7 +195,7 @@ void KpZJiaoCaiLieBiaoController::deleteItem(const std::shared_ptr<UIButton>& se
       if (auto ip = tableView->indexPathForCell(cell)) delIndex = static_cast<int>(ip->row());
     }
   }
-  if (bianJIButton->tag() == kNotEditing) return;
+  if (bianJIButton->tag() == kNotEditing || deleting_) return;
   UIAlertView::initWithTitle("提示", "您确定要删除这本教材吗？",
                              std::static_pointer_cast<UIAlertViewDelegate>(self()), "取消",
                              {"确定"})
@@ -193,16 +203,19 @@ void KpZJiaoCaiLieBiaoController::deleteItem(const std::shared_ptr<UIButton>& se
 }
 
 void KpZJiaoCaiLieBiaoController::alertView_clickedButtonAtIndex(UIAlertView&, long buttonIndex) {
-  if (buttonIndex != 1 || delIndex < 0 || delIndex >= static_cast<int>(bookArray.size())) return;
+  if (buttonIndex != 1 || deleting_ || delIndex < 0 || delIndex >= static_cast<int>(bookArray.size())) return;
   const std::string itemId = bookArray[delIndex].textBookItemId.value_or("");
   CircleLoadingView::showInView(view(), "", true);
+  // The loading view covers nothing: the rows take no delete or drag until the reply.
+  deleting_ = true;
+  tableView->setUserInteractionEnabled(false);
   std::weak_ptr<KpZJiaoCaiLieBiaoController> weak = self();
   KpNetwork::POSTWithURL(
       "/TextBook/DeleteMyTextBook", Value{{"TextBookItemId", itemId}},
       [weak, itemId](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
-        CircleLoadingView::hideInView(self->view(), true);
+        self->deleteEnded();
         if (!KpReply::succeeded(reply, KpReply::Reading::Boolean)) {
           // Refused as gone, it may be this delete's own earlier one whose reply was lost: the
           // list is read again, and only a book still there makes the refusal worth showing.
@@ -215,10 +228,16 @@ void KpZJiaoCaiLieBiaoController::alertView_clickedButtonAtIndex(UIAlertView&, l
       [weak, itemId](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
-        CircleLoadingView::hideInView(self->view(), true);
+        self->deleteEnded();
         // The server may have deleted it before its reply was lost.
         self->afterLostDelete(itemId, "删除失败");
       });
+}
+
+void KpZJiaoCaiLieBiaoController::deleteEnded() {
+  deleting_ = false;
+  CircleLoadingView::hideInView(view(), true);
+  tableView->setUserInteractionEnabled(true);
 }
 
 void KpZJiaoCaiLieBiaoController::afterLostDelete(const std::string& itemId, const std::string& failure) {
@@ -263,6 +282,9 @@ void KpZJiaoCaiLieBiaoController::tableView_moveRowAtIndexPath(const std::shared
         }
         ProgressHUD_Toast::showError(valueFor(reply, "message"));
         self->tableView->moveRowAtIndexPath(to, from);
+        // Refused, the list here is no longer the server's (another device added, removed or
+        // moved a book): it is read again, so the next drag sends the order of what is there.
+        self->tongzhi();
       },
       [weak, from, to](const Value&, const std::string& error) {
         auto self = weak.lock();
@@ -270,6 +292,8 @@ void KpZJiaoCaiLieBiaoController::tableView_moveRowAtIndexPath(const std::shared
         self->tableView->setUserInteractionEnabled(true);
         ProgressHUD_Toast::showError(error);
         self->tableView->moveRowAtIndexPath(to, from);
+        // Without a reply the server may hold the new order: the rows show the order it has.
+        self->tongzhi();
       });
 }
 

@@ -31,7 +31,7 @@ class KpZJiaoCaiLieBiaoController : public UIViewController,
   void creatView();
   void tongzhi();
   // Reads the list again; `then(true)` once the server's list shows, `then(false)` when it could
-  // not be read (the failure already said so).
+  // not be read (the failure already said so) or a newer read took its place.
   void tongzhi(std::function<void(bool)> then);
   // After a delete that was refused or got no reply: the list as the server holds it, and the
   // failure shown only when the book is still there.
@@ -70,4 +70,10 @@ class KpZJiaoCaiLieBiaoController : public UIViewController,
 
   static constexpr int kNotEditing = 10;
   static constexpr int kEditing = 200;
+
+ private:
+  // The delete's reply came (or none will): the rows answer again.
+  void deleteEnded();
+  bool deleting_ = false;  // a delete is on its way
+  unsigned listGeneration_ = 0;
 };

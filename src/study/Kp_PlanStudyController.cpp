@@ -38,7 +38,6 @@ using KpLayout::screenSize;
 
 void Kp_PlanStudyController::viewDidLoad() {
   // The base screen's background is not wanted here.
-  loadData();
   textBookArray.clear();
   classArray.clear();
   auto v = view();
@@ -56,6 +55,9 @@ void Kp_PlanStudyController::viewDidLoad() {
                      UIControlEventTouchUpInside);
   const Value user = NSUserDefaults::standardUserDefaults().objectForKey("KpuserInfo");
   if (intValue(valueFor(user, "TodaySigned")) != 1) v->addSubview(signBtn);
+  // Asked last, so that the loading view lies over the background and the pages while the plan
+  // comes.
+  loadData();
 }
 
 void Kp_PlanStudyController::viewWillAppear(bool animated) {
@@ -96,8 +98,11 @@ void Kp_PlanStudyController::loadData() {
   // The reply may rebuild the tab screen that holds this screen: it stays alive until the reply
   // has been handled.
   auto self = this->self();
-  KpNetwork::GETWeekWithURL("/TextBook/TeachingPlanWeekList",
-                            [self](const Value& reply) { self->handlePlanReply(reply); });
+  // Only the reply to the latest request is shown: an older one arriving later is dropped.
+  const unsigned generation = ++planGeneration_;
+  KpNetwork::GETWeekWithURL("/TextBook/TeachingPlanWeekList", [self, generation](const Value& reply) {
+    if (generation == self->planGeneration_) self->handlePlanReply(reply);
+  });
 }
 
 void Kp_PlanStudyController::handlePlanReply(const Value& reply) {
@@ -313,6 +318,8 @@ void Kp_PlanStudyController::buttonClick(const std::shared_ptr<KpZ_Button>& send
       week >= static_cast<long>(classArray[owner].teachingPlanArray.size())) {
     return;
   }
+  if (weekOnItsWay_) return;
+  weekOnItsWay_ = true;
   auto v = view();
   ProgressHUD::showHUDAddedTo(v, true);
   ViewIndex = static_cast<int>(owner);
@@ -327,6 +334,7 @@ void Kp_PlanStudyController::buttonClick(const std::shared_ptr<KpZ_Button>& send
       [weak, list, ref](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
+        self->weekOnItsWay_ = false;
         ProgressHUD::hideHUDForView(self->view(), true);
         if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"), self->view());
@@ -345,7 +353,10 @@ void Kp_PlanStudyController::buttonClick(const std::shared_ptr<KpZ_Button>& send
         }
       },
       [weak](const Value&, const std::string&) {
-        if (auto self = weak.lock()) ProgressHUD::hideHUDForView(self->view(), true);
+        auto self = weak.lock();
+        if (!self) return;
+        self->weekOnItsWay_ = false;
+        ProgressHUD::hideHUDForView(self->view(), true);
       });
 }
 
@@ -368,6 +379,7 @@ void Kp_PlanStudyController::webtap(const std::shared_ptr<UIGestureRecognizer>& 
 }
 
 void Kp_PlanStudyController::clickAlert() {
+  if (signing_) return;
   auto alert = UIAlertView::initWithTitle("小提示", "每日登录后签到即可获得能量块",
                                           std::static_pointer_cast<UIAlertViewDelegate>(self()),
                                           "取消", {"立即签到"});
@@ -379,12 +391,15 @@ void Kp_PlanStudyController::alertView_clickedButtonAtIndex(UIAlertView& alertVi
   if (buttonIndex != 1) return;
   std::weak_ptr<Kp_PlanStudyController> weak = self();
   if (alertView.tag() == 50) {
+    if (signing_) return;
+    signing_ = true;
     KpNetwork::GETWeekWithURL("/Sign/doSign", [weak](const Value& reply) {
       // Whatever the end, the server may have counted the blocks (a reply lost after it did):
       // the count shown everywhere is what it holds.
       EnergyGet::sharedInstance().getEnergy();
       auto self = weak.lock();
       if (!self) return;
+      self->signing_ = false;
       const std::string message = stringValue(valueFor(reply, "message"));
       if (KpReply::succeeded(reply)) {
         ProgressHUD_Toast::showSuccess(intValue(valueFor(reply, "code")) == 1 ? valueFor(reply, "message_detail")
@@ -399,8 +414,10 @@ void Kp_PlanStudyController::alertView_clickedButtonAtIndex(UIAlertView& alertVi
     });
     return;
   }
-  if (!unlockTarget_) return;
+  if (!unlockTarget_ || weekOnItsWay_) return;
   const WeekRef ref = *unlockTarget_;
+  weekOnItsWay_ = true;
+  ProgressHUD::showHUDAddedTo(view(), true);
   auto list = std::make_shared<Kp_TwoController>();
   const Value fields{{"ClassTextBookIdOrMyTextBookId", stringValue(ref.ownerId)},
                      {"WeekIndex", ref.week.weeekIndex.value_or("")}};
@@ -411,6 +428,8 @@ void Kp_PlanStudyController::alertView_clickedButtonAtIndex(UIAlertView& alertVi
         EnergyGet::sharedInstance().getEnergy();
         auto self = weak.lock();
         if (!self) return;
+        self->weekOnItsWay_ = false;
+        ProgressHUD::hideHUDForView(self->view(), true);
         if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"), self->view());
           return;
@@ -418,7 +437,13 @@ void Kp_PlanStudyController::alertView_clickedButtonAtIndex(UIAlertView& alertVi
         self->openWeek(list, ref);
       },
       // The server may have unlocked the week and taken the blocks with only its reply lost.
-      [](const Value&, const std::string&) { EnergyGet::sharedInstance().getEnergy(); });
+      [weak](const Value&, const std::string&) {
+        EnergyGet::sharedInstance().getEnergy();
+        auto self = weak.lock();
+        if (!self) return;
+        self->weekOnItsWay_ = false;
+        ProgressHUD::hideHUDForView(self->view(), true);
+      });
 }
 
 void Kp_PlanStudyController::showLeftView() { NSNotificationCenter::defaultCenter().postNotificationName("slideaction"); }

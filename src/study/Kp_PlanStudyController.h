@@ -97,6 +97,11 @@ class Kp_PlanStudyController : public Kp_baseViewController,
   std::shared_ptr<UICollectionView> myCo_;
   std::shared_ptr<UIView> titleView_;
   std::optional<WeekRef> unlockTarget_;
+  // A week check or unlock is on its way: a tap on a week card starts nothing more until its
+  // reply, so a week's task list is pushed once.
+  bool weekOnItsWay_ = false;
+  bool signing_ = false;  // a sign-in is on its way
+  unsigned planGeneration_ = 0;
   bool observingLoad_ = false;
   std::map<const KpZ_Button*, std::shared_ptr<NSTimer>> starTimers_;
 };

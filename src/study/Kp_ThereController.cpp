@@ -135,6 +135,8 @@ void Kp_ThereController::unitBtnClick(const std::shared_ptr<UIButton>& sender) {
     KpScreenOpener::pushSlot(*this, "KpTaskChoose", Value{{"bookUnitId", unitId}, {"Type", challenge}});
     return;
   }
+  if (unitOnItsWay_) return;
+  unitOnItsWay_ = true;
   auto v = view();
   ProgressHUD::showHUDAddedTo(v, true);
   std::weak_ptr<Kp_ThereController> weak = self();
@@ -143,6 +145,7 @@ void Kp_ThereController::unitBtnClick(const std::shared_ptr<UIButton>& sender) {
       [weak, unitId](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
+        self->unitOnItsWay_ = false;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
         if (KpReply::succeeded(reply, KpReply::Reading::IsOne) && intValue(valueFor(reply, "code")) == 0) {
           self->pushModules(unitId, self->where);
@@ -153,7 +156,10 @@ void Kp_ThereController::unitBtnClick(const std::shared_ptr<UIButton>& sender) {
             ->show();
       },
       [weak](const Value&, const std::string&) {
-        if (auto self = weak.lock()) ProgressHUD::hideAllHUDsForView(self->view(), true);
+        auto self = weak.lock();
+        if (!self) return;
+        self->unitOnItsWay_ = false;
+        ProgressHUD::hideAllHUDsForView(self->view(), true);
       });
 }
 
@@ -165,8 +171,10 @@ void Kp_ThereController::pushModules(const std::string& unitId, const std::strin
 }
 
 void Kp_ThereController::alertView_clickedButtonAtIndex(UIAlertView&, long buttonIndex) {
-  if (buttonIndex != 1) return;
+  if (buttonIndex != 1 || unitOnItsWay_) return;
   const std::string unitId = str;
+  unitOnItsWay_ = true;
+  ProgressHUD::showHUDAddedTo(view(), true);
   std::weak_ptr<Kp_ThereController> weak = self();
   KpNetwork::GETWithURL(
       "/Freiarbeit/FreiarbeitUnLock", Value{{"TextBookUnitId", unitId}},
@@ -175,6 +183,8 @@ void Kp_ThereController::alertView_clickedButtonAtIndex(UIAlertView&, long butto
         EnergyGet::sharedInstance().getEnergy();
         auto self = weak.lock();
         if (!self) return;
+        self->unitOnItsWay_ = false;
+        ProgressHUD::hideAllHUDsForView(self->view(), true);
         if (!KpReply::succeeded(reply)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
           return;
@@ -182,7 +192,13 @@ void Kp_ThereController::alertView_clickedButtonAtIndex(UIAlertView&, long butto
         self->pushModules(unitId, "");
       },
       // The server may have unlocked the unit and taken the blocks with only its reply lost.
-      [](const Value&, const std::string&) { EnergyGet::sharedInstance().getEnergy(); });
+      [weak](const Value&, const std::string&) {
+        EnergyGet::sharedInstance().getEnergy();
+        auto self = weak.lock();
+        if (!self) return;
+        self->unitOnItsWay_ = false;
+        ProgressHUD::hideAllHUDsForView(self->view(), true);
+      });
 }
 
 void Kp_ThereController::doBack() {

@@ -46,4 +46,7 @@ class Kp_ThereController : public UIViewController,
 
  private:
   void pushModules(const std::string& unitId, const std::string& entryTag);
+  // A unit's check or unlock is on its way: a unit tap starts nothing more until its reply, so
+  // the modules are pushed once.
+  bool unitOnItsWay_ = false;
 };

@@ -115,29 +115,14 @@ void KpZSelectionModelController::choose(const std::string& mode, bool dismissAf
       "/TextBook/CreateMyTextBook", Value{{"TextBookId", textBookId}, {"LearningMode", mode}},
       [self](const Value& reply) {
         self->view()->setHidden(true);
+        if (auto ended = std::move(self->addEnded)) ended();
         if (KpReply::succeeded(reply, KpReply::Reading::IsOne)) return self->added(valueFor(reply, "message"));
-        // "Already in the list" may be this pupil's own earlier add whose reply was lost.
-        self->lookForTheBook(valueFor(reply, "message"));
+        ProgressHUD_Toast::showError(valueFor(reply, "message"));
       },
-      [self](const Value&, const std::string&) { self->lookForTheBook(nullptr); });
-}
-
-void KpZSelectionModelController::lookForTheBook(const Value& refusal) {
-  auto self = this->self();
-  const Value shown = refusal.is_null() ? Value("请求失败") : refusal;
-  KpNetwork::GETWithURL(
-      "/TextBook/MyTextBookList", Value::object(),
-      [self, refusal, shown](const Value& reply) {
-        const Value& books = valueFor(reply, "data");
-        if (KpReply::succeeded(reply) && books.is_array()) {
-          for (const auto& b : books) {
-            const Value& id = valueFor(b, "TextBookId");
-            if (!id.is_null() && describe(id) == self->textBookId) return self->added(refusal);
-          }
-        }
-        ProgressHUD_Toast::showError(shown);
-      },
-      [shown](const Value&, const std::string&) { ProgressHUD_Toast::showError(shown); });
+      [self](const Value&, const std::string&) {
+        if (auto ended = std::move(self->addEnded)) ended();
+        ProgressHUD_Toast::showError("请求失败");
+      });
 }
 
 void KpZSelectionModelController::added(const Value& message) {

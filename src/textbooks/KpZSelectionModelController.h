@@ -4,8 +4,8 @@
 // joystick tap cycles the mode picture 1, 2, 3 and "确定" reports the mode to the delegate.
 // Used unshown by the textbook choice (`flag` NO): `selectionRightButtonClicks` adds the
 // textbook to the pupil's own with mode "1"; the controller keeps itself alive until that reply.
-// An add whose reply was lost, or refused as already made, counts as made when the pupil's
-// textbooks hold the book.
+// A refusal shows the server's message and an add without a reply says it failed: nothing is
+// taken as added that the reply did not say (a retry of the same book goes under the same key).
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,13 +53,11 @@ class KpZSelectionModelController : public UIViewController, public AVAudioPlaye
   std::weak_ptr<UIButton> rightButton;
   std::weak_ptr<UIImageView> moShiImageView;
   std::weak_ptr<UIImageView> yaoGanImageView;
+  // Runs once the add has ended, whatever its end: its opener may start another then.
+  std::function<void()> addEnded;
 
  private:
   void choose(const std::string& mode, bool dismissAfterReport);
-  // After an add without a reply (`refusal` null) or a refused one: the pupil's textbooks are
-  // looked at, and a book that is there counts as added; otherwise the refusal (or "请求失败")
-  // shows.
-  void lookForTheBook(const Value& refusal);
   // What follows an add: the toast, the study tabs when the chooser was the first tab, "netWork".
   void added(const Value& message);
 };

@@ -12,6 +12,7 @@
 #include "MyClass/Kp_TaskInfo.h"
 #include "app/Kp_MainController.h"
 #include "app/Kp_SliderMainController.h"
+#include "circleloading/CircleLoadingView.h"
 #include "coverflow/CoverFlowLayout.h"
 #include "foundation/NSUserDefaults.h"
 #include "support/KpScreenSlots.h"
@@ -42,6 +43,9 @@ void ClassTest::openTab(const std::string& role, const std::string& mobile, cons
   ASSERT_TRUE(driver.tap(UILocator::image("banjinomal")));
   ASSERT_TRUE(tab());
   ASSERT_TRUE(waitForRequests(role == "老师" ? "/Teacher/ClassList" : "/Student/MyClass", 1));
+  // The list's reply handled (its loading view goes with it), however long a loaded machine
+  // takes: a form pressed earlier would race the cards' first load.
+  ASSERT_TRUE(runUntil([this] { return !CircleLoadingView::loadingViewInView(tab()->view()); }, 20));
   settle();
 }
 

@@ -1,6 +1,7 @@
 // The class pages after a slow, lost or refused reply: a list shows only its latest reply, a
-// create whose reply was lost is not sent twice, a card or row the server no longer has goes,
-// and an answered challenge no longer looks open.
+// write pressed again while on its way is sent once, a create or join without a reply says so
+// and its retry goes under the same key, a card or row the server no longer has goes, and an
+// answered challenge no longer looks open.
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -105,6 +106,17 @@ class LostReplyTest : public ClassTest {
     return ids;
   }
 
+  // Taps the view once nothing lies over it (a toast goes with time).
+  bool tapOnceReachable(const std::shared_ptr<UIView>& view) {
+    return view && runUntil(
+                       [&] {
+                         if (driver.tap(view)) return true;
+                         advance(0.1);
+                         return false;
+                       },
+                       10);
+  }
+
   // How many writes to `path` the app started: its resends carry the key of their write.
   std::size_t writesSent(const std::string& path) const {
     const auto keys = proxy->headerSent(path, "Idempotency-Key");
@@ -147,53 +159,48 @@ TEST_F(LostReplyTest, TheTeachersClassTasksShowTheLatestReplyOnce) {
   EXPECT_EQ(tasks->teacherTasks.size(), shown);
 }
 
-// A create that never reached the server is said to have failed and may be sent again; one whose
-// reply was lost after the server made the class is taken as made: no second class.
-TEST_F(LostReplyTest, ACreateWhoseReplyWasLostIsTakenAsMade) {
+// A create that got no reply says so and leaves the form as it was: pressed again, the same
+// fields go under the same key. One that never reached the server then makes the class; one whose
+// replies were all lost after the server made it is answered with that class: no second class.
+TEST_F(LostReplyTest, ACreateWithoutAReplyFailsAndItsRetryMakesOneClass) {
   asTeacher();
   throughProxy();
-  proxy->refuse("/Teacher/CreateClass");
-  ASSERT_TRUE(createClass("六年级一班"));
-  EXPECT_TRUE(waitForToast("创建班级请求失败"));
-  settle();
-  EXPECT_TRUE(serverClassIds("六年级一班").empty());
-  proxy->forward("/Teacher/CreateClass");
-  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
-  auto week = waitForTop<KpStartWeek>();
-  ASSERT_TRUE(week);
-  EXPECT_EQ(serverClassIds("六年级一班"), std::vector<std::string>{week->clssId});
-
-  topScreen()->navigationController()->popViewControllerAnimated(false);
-  settle();
-  proxy->drop("/Teacher/CreateClass");
-  const auto lists = proxy->answered("/Teacher/ClassList");
-  ASSERT_TRUE(createClass("六年级二班"));
-  week = waitForTop<KpStartWeek>();
-  ASSERT_TRUE(week);
-  EXPECT_GT(proxy->answered("/Teacher/ClassList"), lists);
-  EXPECT_EQ(writesSent("/Teacher/CreateClass"), 2u);
-  EXPECT_EQ(serverClassIds("六年级二班"), std::vector<std::string>{week->clssId});
-
-  // While the classes cannot be listed either, a press looks for the class again first and
-  // sends no second create.
-  topScreen()->navigationController()->popViewControllerAnimated(false);
-  settle();
-  proxy->refuse("/Teacher/ClassList");
-  ASSERT_TRUE(createClass("六年级三班"));
-  EXPECT_TRUE(waitForToast("创建班级请求失败"));
-  EXPECT_FALSE(topAs<KpStartWeek>());
-  proxy->forward("/Teacher/ClassList");
-  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
-  week = waitForTop<KpStartWeek>();
-  ASSERT_TRUE(week);
-  EXPECT_EQ(writesSent("/Teacher/CreateClass"), 3u);
-  EXPECT_EQ(serverClassIds("六年级三班"), std::vector<std::string>{week->clssId});
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"六年级一班", [&] { proxy->refuse("/Teacher/CreateClass"); }},
+      {"六年级二班", [&] { proxy->drop("/Teacher/CreateClass"); }},
+  };
+  std::size_t writes = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.spoil();
+    ASSERT_TRUE(createClass(c.name));
+    EXPECT_TRUE(waitForToast("创建班级请求失败"));
+    settle();
+    EXPECT_FALSE(topAs<KpStartWeek>());
+    auto form = tab()->addClsView.lock();
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->isHidden());
+    EXPECT_EQ(form->classNameField->text(), c.name);
+    proxy->forward("/Teacher/CreateClass");
+    ASSERT_TRUE(press(UILocator::text("确定")));
+    auto week = waitForTop<KpStartWeek>();
+    ASSERT_TRUE(week);
+    EXPECT_EQ(writesSent("/Teacher/CreateClass"), ++writes);
+    EXPECT_EQ(serverClassIds(c.name), std::vector<std::string>{week->clssId});
+    topScreen()->navigationController()->popViewControllerAnimated(false);
+    settle();
+  }
 }
 
-// A join that never reached the server says so and may be pressed again; one whose reply was
-// lost after the server added the pupil, and one the server refuses because the pupil is already
-// in the class, end as a join: the hit goes and the class is the pupil's.
-TEST_F(LostReplyTest, AJoinTheServerHoldsReadsAsJoined) {
+// A join without a reply says it failed and may be pressed again, under the same key: one that
+// never reached the server then joins, one whose replies were all lost is answered with its
+// join. A join the server refuses (the pupil is in the class already) shows its message and
+// keeps the hit.
+TEST_F(LostReplyTest, AJoinWithoutAReplyFailsAndItsRetryJoinsOnce) {
   asPupil();
   throughProxy();
   auto join = openJoin();
@@ -202,25 +209,29 @@ TEST_F(LostReplyTest, AJoinTheServerHoldsReadsAsJoined) {
   ASSERT_TRUE(runUntil([&] { return hitNames(join).size() == 2; }, 15));
   settle();
 
-  proxy->refuse("/Student/StudentJoinClass");
   auto button = joinButton(join, "三年级二班");
   ASSERT_TRUE(button);
-  ASSERT_TRUE(driver.tap(button));
-  EXPECT_TRUE(waitForToast("加入班级请求失败"));
-  EXPECT_EQ(hitNames(join), (std::vector<std::string>{"三年级一班", "三年级二班"}));
-  EXPECT_TRUE(button->isEnabled());
-  EXPECT_EQ(pupilClassIds(), std::vector<std::string>{"1"});
-
-  proxy->drop("/Student/StudentJoinClass");
-  ASSERT_TRUE(driver.tap(button));
-  EXPECT_TRUE(waitForToast("加入班级成功"));
-  EXPECT_EQ(hitNames(join), std::vector<std::string>{"三年级一班"});
+  for (auto spoil : {&DroppingProxy::refuse, &DroppingProxy::drop}) {
+    ((*proxy).*spoil)("/Student/StudentJoinClass");
+    ASSERT_TRUE(tapOnceReachable(button));
+    EXPECT_TRUE(waitForToast("加入班级请求失败"));
+    EXPECT_EQ(hitNames(join), (std::vector<std::string>{"三年级一班", "三年级二班"}));
+    button = joinButton(join, "三年级二班");
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isEnabled());
+  }
   EXPECT_EQ(pupilClassIds(), (std::vector<std::string>{"1", "2"}));
 
   proxy->forward("/Student/StudentJoinClass");
-  ASSERT_TRUE(driver.tap(joinButton(join, "三年级一班")));
+  ASSERT_TRUE(tapOnceReachable(button));
+  EXPECT_TRUE(waitForToast("加入班级成功"));
+  EXPECT_EQ(hitNames(join), std::vector<std::string>{"三年级一班"});
+  EXPECT_EQ(pupilClassIds(), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(writesSent("/Student/StudentJoinClass"), 1u);
+
+  ASSERT_TRUE(tapOnceReachable(joinButton(join, "三年级一班")));
   EXPECT_TRUE(waitForToast("你已经加入了该班级"));
-  EXPECT_TRUE(hitNames(join).empty());
+  EXPECT_EQ(hitNames(join), std::vector<std::string>{"三年级一班"});
   EXPECT_EQ(writesSent("/Student/StudentJoinClass"), 2u);
 
   join->doBack();
@@ -341,55 +352,54 @@ TEST_F(LostReplyTest, ACreateWhoseReplyWasLostShowsItsClassOnce) {
   EXPECT_EQ(serverClassIds("六年级五班"), std::vector<std::string>{week->clssId});
 }
 
-// A create acted on whose every reply was lost: the screen looks for the class it made among the
-// classes, by the name as the server keeps it, and never takes one that was there before; it
-// creates nothing before it knows the classes there are.
-TEST_F(LostReplyTest, AClassWhoseCreateGotNoReplyIsFoundAndNeverAnOlderOne) {
+// A create whose every try failed while the teacher's other device made a class of that name: the
+// screen says the create failed and never opens that class as its own; pressed again, it makes
+// its class and opens it.
+TEST_F(LostReplyTest, AFailedCreateNeverTakesAClassOfItsNameForItsOwn) {
   asTeacher();
   throughProxy();
-  struct Case {
-    const char* typed;
-    const char* stored;
-    bool listFailsFirst;
-  };
-  const Case cases[] = {
-      {" 六年级一班 ", "六年级一班", false},
-      // The teacher has a class of that name already and the class list failed first.
-      {"三年级一班", "三年级一班", true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    const auto before = serverClassIds(c.stored);
-    const std::string create = "/Teacher/CreateClass";
-    const auto sent = writesSent(create);
-    if (c.listFailsFirst) {
-      proxy->refuse("/Teacher/ClassList");
-      coverAndUncover();
-      ASSERT_TRUE(waitForToast("网络连接失败，请稍后重试"));
-      ASSERT_TRUE(createClass(c.typed));
-      EXPECT_TRUE(waitForToast("创建班级请求失败"));
-      EXPECT_EQ(writesSent(create), sent);
-      proxy->forward("/Teacher/ClassList");
-      proxy->hold(create);
-      ASSERT_TRUE(press(UILocator::text("确定")));
-    } else {
-      proxy->hold(create);
-      ASSERT_TRUE(createClass(c.typed));
-    }
-    // The server makes the class; its reply is lost and every resend refused.
-    ASSERT_TRUE(runUntil([&] { return proxy->holding(create) == 1; }, 15));
-    proxy->refuse(create);
-    ASSERT_TRUE(proxy->cut(create));
-    auto week = waitForTop<KpStartWeek>(25);
-    ASSERT_TRUE(week);
-    const auto after = serverClassIds(c.stored);
-    ASSERT_EQ(after.size(), before.size() + 1);
-    EXPECT_EQ(week->clssId, after.back());
-    EXPECT_EQ(std::count(before.begin(), before.end(), week->clssId), 0);
-    proxy->forward(create);
-    topScreen()->navigationController()->popViewControllerAnimated(false);
-    settle();
+  // The other device (the test's own client of the same teacher).
+  const Value made = api->post("/api/Teacher/CreateClass",
+                                      {{"Name", "六年级一班"}, {"TeacherName", "laoshi"}, {"TeacherMobile", "13900000001"}});
+  ASSERT_EQ(made["success"], true);
+  const std::string others = stringValue(made["data"]);
+  proxy->refuse("/Teacher/CreateClass");
+  ASSERT_TRUE(createClass("六年级一班"));
+  EXPECT_TRUE(waitForToast("创建班级请求失败"));
+  settle(1);
+  EXPECT_FALSE(topAs<KpStartWeek>());
+  EXPECT_FALSE(driver.hasText("班级创建成功"));
+  EXPECT_EQ(serverClassIds("六年级一班"), std::vector<std::string>{others});
+
+  proxy->forward("/Teacher/CreateClass");
+  ASSERT_TRUE(press(UILocator::text("确定")));
+  auto week = waitForTop<KpStartWeek>();
+  ASSERT_TRUE(week);
+  EXPECT_NE(week->clssId, others);
+  EXPECT_EQ(serverClassIds("六年级一班"), (std::vector<std::string>{others, week->clssId}));
+}
+
+// "确定" pressed again while the first save of the ticked tasks is on its way sends nothing more:
+// the class gets them once and no refusal of a task it has shows.
+TEST_F(LostReplyTest, TheChooserSavesOnceWhilePressedAgain) {
+  asTeacher();
+  throughProxy();
+  auto chooser = openChooser("1", "101");
+  ASSERT_TRUE(chooser);
+  ASSERT_TRUE(runUntil([&] { return markedTasks(chooser).size() == 2; }, 15));
+  proxy->hold("/Teacher/SaveClassTask");
+  ASSERT_TRUE(driver.tap(UILocator::text("第1周 单元习题")));
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  ASSERT_TRUE(runUntil([&] { return proxy->holding("/Teacher/SaveClassTask") == 1; }, 15));
+  ASSERT_TRUE(driver.tap(UILocator::text("确定")));
+  settle(1);
+  proxy->forward("/Teacher/SaveClassTask");
+  while (proxy->release("/Teacher/SaveClassTask")) {
   }
+  settle(1);
+  EXPECT_FALSE(toastShows("该任务已存在"));
+  EXPECT_EQ(writesSent("/Teacher/SaveClassTask"), 1u);
+  EXPECT_EQ(api->get("/api/Teacher/ClassTaskList", {{"ClassId", "1"}})["data"].size(), 3u);
 }
 
 // A save of tasks whose every reply was lost: the chooser marks the tasks the class has now, so

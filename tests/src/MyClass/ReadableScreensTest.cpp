@@ -10,6 +10,7 @@
 #include "MyClass/KpStartWeek.h"
 #include "MyClass/KpStudentAddClass.h"
 #include "MyClass/KpTaskChoose.h"
+#include "MyClass/KpTaskCell.h"
 #include "MyClass/KpTaskChooseCell.h"
 #include "MyClass/KpTaskPage.h"
 #include "MyClass/KpZSearchClassCell.h"
@@ -53,6 +54,37 @@ class ReadableScreensTest : public ClassTest, public ::testing::WithParamInterfa
     walk(driver.window());
     return out;
   }
+  // The first class task's title made long, then its card on the class's task page.
+  void longTitleOnTheCard(bool teacher) {
+    const std::string name = "单词与句型的听读练习以及课文跟读和情景对话表演还有课后拓展阅读与书面表达";
+    api->sql("UPDATE teaching_tasks SET name = '" + name +
+             "' WHERE id = (SELECT teaching_task_id FROM class_tasks WHERE id = 1)");
+    if (teacher) {
+      asTeacher();
+    } else {
+      asPupil();
+    }
+    ASSERT_TRUE(tapCardButton("三年级一班", "班级任务"));
+    auto page = waitForTop<KpTaskPage>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(runUntil([&] { return (teacher ? page->teacherTasks.size() : page->pupilTasks.size()) >= 2; }, 15));
+    settle();
+    auto cv = page->collectionView.lock();
+    ASSERT_TRUE(cv);
+    cv->layoutIfNeeded();
+    auto card = std::dynamic_pointer_cast<KpTaskCell>(cv->cellForItemAtIndexPath(NSIndexPath(0, 0)));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->taskTitleLbl->text(), "第1周 " + name);
+    EXPECT_TRUE(showsWholeText(*card->taskTitleLbl));
+    EXPECT_GE(card->taskTitleLbl->font()->pointSize(), 8);
+    EXPECT_LE(CGRectGetMaxY(card->taskTitleLbl->frame()), card->dateTimeLbl->frame().origin.y);
+    auto second = std::dynamic_pointer_cast<KpTaskCell>(cv->cellForItemAtIndexPath(NSIndexPath(0, 1)));
+    if (second) {
+      EXPECT_TRUE(showsWholeText(*second->taskTitleLbl));
+    }
+    shot(std::string("task-card-") + (teacher ? "teacher-" : "pupil-") + size());
+  }
+
   std::unique_ptr<DroppingProxy> proxy;
 };
 
@@ -63,6 +95,7 @@ TEST_P(ReadableScreensTest, OneToastAtATime) {
   proxy = std::make_unique<DroppingProxy>(server->port());
   proxy->pointAppAtIt();
   proxy->refuse("/Teacher/ClassList");
+  proxy->refuse("/Teacher/CreateClass");
   auto nav = tab()->navigationController();
   nav->pushViewController(std::make_shared<UIViewController>(), false);
   settle(0.1);
@@ -114,6 +147,16 @@ TEST_P(ReadableScreensTest, TheTaskViewsRowsStartBelowALongTitle) {
   ASSERT_TRUE(first);
   EXPECT_GE(inWindow(first).origin.y, titleBottom);
   shot("task-view-" + size());
+}
+
+// A class task's long title shows whole on its card, the teacher's and the pupil's alike: its lines
+// break between characters, then the font gives way.
+TEST_P(ReadableScreensTest, ALongTaskTitleShowsWholeOnTheTeachersCard) {
+  longTitleOnTheCard(true);
+}
+
+TEST_P(ReadableScreensTest, ALongTaskTitleShowsWholeOnThePupilsCard) {
+  longTitleOnTheCard(false);
 }
 
 // A change of region shows the new region's name on the button at once.

@@ -3,7 +3,10 @@
 // task chooser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "StudyFixture.h"
+#include "support/DroppingProxy.h"
 #include "support/KpScreenSlots.h"
 #include "app/Kp_MainController.h"
 #include "app/Kp_SliderMainController.h"
@@ -144,6 +147,41 @@ TEST_F(FreeStudyTest, OpenUnitToModulesToPlayerAndLockedUnitUnlocked) {
   EXPECT_TRUE(waitForRequests("/User/GetPowerQuantity", energyBefore + 1));
   EXPECT_EQ(api->energy(), 3);
   ASSERT_TRUE(runUntil([&] { return unlocked->KnowledgeArry.size() == 8; }, 15));
+}
+
+// A unit tapped again while its unlock is on its way (a slow reply) starts nothing more: its
+// modules are pushed once.
+TEST_F(FreeStudyTest, AUnitTappedAgainWhileItsUnlockIsOnItsWayOpensOnce) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  openShelf();
+  ASSERT_TRUE(driver.tap(UILocator::label("人教版PEP英语三年级上册")));
+  auto units = waitForTop<Kp_ThereController>();
+  ASSERT_TRUE(units);
+  ASSERT_TRUE(runUntil([&] { return units->unitArray.size() == 3; }, 15));
+  settle();
+  const std::string unlock = "/Freiarbeit/FreiarbeitUnLock";
+  proxy.hold(unlock);
+  tapUnit(units, 2);
+  ASSERT_TRUE(waitForAlert("解锁本单元需要消耗2个能量块"));
+  ASSERT_TRUE(driver.pressAlertButton("确定"));
+  ASSERT_TRUE(runUntil([&] { return proxy.holding(unlock) == 1; }, 15));
+  // The second tap lands where the unit is, on whatever lies over it now.
+  auto name = driver.find(UILocator::label(stringValue(units->unitArray.at(2).unitName)));
+  ASSERT_TRUE(name);
+  const CGRect at = driver.visibleRect(name);
+  driver.tapAt({CGRectGetMidX(at), CGRectGetMidY(at)});
+  settle(1);
+  proxy.forward(unlock);
+  ASSERT_TRUE(proxy.release(unlock));
+  ASSERT_TRUE(waitForTop<KpZKnowledgeModuleList>());
+  settle(1);
+  const auto& stack = units->navigationController()->viewControllers();
+  EXPECT_EQ(std::count_if(stack.begin(), stack.end(),
+                          [](const auto& vc) { return std::dynamic_pointer_cast<KpZKnowledgeModuleList>(vc) != nullptr; }),
+            1);
+  EXPECT_EQ(countSentTo(unlock), 1u);
+  EXPECT_EQ(api->energy(), 3);
 }
 
 TEST_F(FreeStudyTest, ClassRoadOpensTheTaskChooser) {

@@ -201,22 +201,37 @@ TEST_F(MyTextbooksTest, DraggedOrderIsSavedAtOnce) {
   EXPECT_EQ(list["data"][0]["TextBookItemId"], 2);
 }
 
-TEST_F(MyTextbooksTest, RefusedOrFailedSaveRestoresTheOrder) {
-  const auto shown = rowsShown();
-  // The third book was deleted elsewhere meanwhile: the order no longer names every book.
+// A save refused because another device changed the list (the third book went meanwhile) puts the
+// rows back and reads the list again, so the next drag sends the order of what is there and is
+// saved.
+TEST_F(MyTextbooksTest, ARefusedSaveReloadsTheListAndTheNextDragIsSaved) {
   api->sql("DELETE FROM my_textbooks WHERE id = 3");
   edit();
+  const auto lists = countSentTo("/TextBook/MyTextBookList");
   dragFirstBelowLast();
   ASSERT_TRUE(waitForRequests("/TextBook/SaveMyTextBookSort", 1));
-  EXPECT_TRUE(waitForToast("教材排序不正确"));
-  EXPECT_EQ(itemIds(), (std::vector<std::string>{"1", "2", "3"}));
-  EXPECT_EQ(rowsShown(), shown);
+  EXPECT_TRUE(waitForToast("教材排序不正确，请刷新后重试"));
+  ASSERT_TRUE(runUntil([this] { return itemIds() == std::vector<std::string>{"1", "2"}; }, 15));
+  EXPECT_GT(countSentTo("/TextBook/MyTextBookList"), lists);
+  settle();
+  EXPECT_EQ(books->tableView->numberOfRowsInSection(0), 2);
   EXPECT_TRUE(books->tableView->isUserInteractionEnabled());
 
+  dragFirstBelowLast();
+  ASSERT_TRUE(waitForRequests("/TextBook/SaveMyTextBookSort", 2));
+  EXPECT_EQ(fieldsSentTo("/TextBook/SaveMyTextBookSort")[1].at("TextBookItemIdWithIndex"), "2_0|1_1");
+  ASSERT_TRUE(runUntil([this] { return itemIds() == std::vector<std::string>{"2", "1"}; }, 10));
+  EXPECT_EQ(api->get("/api/TextBook/MyTextBookList")["data"][0]["TextBookItemId"], 2);
+}
+
+// A save that gets no reply puts the rows back in the order they had.
+TEST_F(MyTextbooksTest, AFailedSaveRestoresTheOrder) {
+  const auto shown = rowsShown();
+  edit();
   api.reset();
   server.reset();
   dragFirstBelowLast();
-  ASSERT_TRUE(runUntil([this] { return countSentTo("/TextBook/SaveMyTextBookSort") == 2; }, 10));
+  ASSERT_TRUE(runUntil([this] { return countSentTo("/TextBook/SaveMyTextBookSort") == 1; }, 10));
   ASSERT_TRUE(runUntil([this] { return books->tableView->isUserInteractionEnabled(); }, 20));
   settle();
   EXPECT_EQ(itemIds(), (std::vector<std::string>{"1", "2", "3"}));

@@ -2,6 +2,7 @@
 // weeks, the week check, the unlock of the tapped week, the daily sign-in and the "load" reload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "StudyFixture.h"
@@ -10,6 +11,8 @@
 #include "study/Kp_PlanStudyController.h"
 #include "study/Kp_TwoController.h"
 #include "support/DroppingProxy.h"
+#include "circleloading/CircleLoadingView.h"
+#include "progresshud/ProgressHUD.h"
 #include "pagedflow/PagedFlowView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImage.h"
@@ -262,6 +265,83 @@ TEST_F(PlanHomeTest, LoadReloadsOnceWhateverTheAppearances) {
   EXPECT_EQ(countSentTo("/TextBook/TeachingPlanWeekList"), before + 1);
   // One title bar, however many replies came.
   EXPECT_EQ(driver.findAll(UILocator::text("规划学习")).size(), 1u);
+}
+
+// A week card tapped again while its unlock is on its way (a slow reply) starts nothing more: the
+// week's task list is pushed once, and progress shows meanwhile. The sign-in the same: pressed
+// again while it is on its way, it asks nothing more.
+TEST_F(PlanHomeTest, AWeekOrSignInTappedAgainWhileOnItsWayStartsOnce) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  const std::string unlock = "/TextBook/TeachingTaskWeekUnlock";
+  proxy.hold(unlock);
+  tapWeek(0, 2);
+  ASSERT_TRUE(waitForAlert("是否进行解锁"));
+  ASSERT_TRUE(driver.pressAlertButton("立即解锁"));
+  ASSERT_TRUE(runUntil([&] { return proxy.holding(unlock) == 1; }, 15));
+  EXPECT_TRUE(ProgressHUD::HUDForView(plan()->view()));
+  // The second tap lands where the card is, on whatever lies over it now.
+  auto page = carousel(0)->pageViewAtIndex(2);
+  ASSERT_TRUE(page);
+  const CGRect card = driver.visibleRect(page);
+  driver.tapAt({CGRectGetMidX(card), CGRectGetMidY(card)});
+  settle(1);
+  proxy.forward(unlock);
+  ASSERT_TRUE(proxy.release(unlock));
+  ASSERT_TRUE(waitForTaskList());
+  settle(1);
+  auto nav = plan()->navigationController();
+  ASSERT_TRUE(nav);
+  EXPECT_EQ(std::count_if(nav->viewControllers().begin(), nav->viewControllers().end(),
+                          [](const auto& vc) { return std::dynamic_pointer_cast<Kp_TwoController>(vc) != nullptr; }),
+            1);
+  EXPECT_EQ(countSentTo(unlock), 1u);
+  popToPlan();
+
+  proxy.hold("/Sign/doSign");
+  ASSERT_TRUE(driver.tap(UILocator::text("点击签到")));
+  ASSERT_TRUE(waitForAlert("每日登录后签到即可获得能量块"));
+  ASSERT_TRUE(driver.pressAlertButton("立即签到"));
+  ASSERT_TRUE(runUntil([&] { return proxy.holding("/Sign/doSign") == 1; }, 15));
+  ASSERT_TRUE(driver.tap(UILocator::text("点击签到")));
+  settle(0.5);
+  EXPECT_TRUE(driver.alertTexts().empty());
+  proxy.forward("/Sign/doSign");
+  ASSERT_TRUE(proxy.release("/Sign/doSign"));
+  EXPECT_TRUE(waitForToast("签到成功，获得5个能量块"));
+  EXPECT_EQ(countSentTo("/Sign/doSign"), 1u);
+}
+
+// The first load of the plan on a slow link shows the loading view, over everything else of the
+// screen, until the plan comes.
+class PlanFirstLoadTest : public StudyTest {};
+
+TEST_F(PlanFirstLoadTest, TheLoadingViewShowsWhileThePlanComes) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  const std::string path = "/TextBook/TeachingPlanWeekList";
+  proxy.hold(path);
+  logIn();
+  ASSERT_TRUE(plan());
+  ASSERT_TRUE(runUntil([&] { return proxy.holding(path) == 1; }, 20));
+  settle();
+  auto v = plan()->view();
+  auto loading = CircleLoadingView::loadingViewInView(v);
+  ASSERT_TRUE(loading);
+  EXPECT_FALSE(loading->isHidden());
+  // Nothing added after it lies over it.
+  const auto& views = v->subviews();
+  const auto at = std::find(views.begin(), views.end(), loading);
+  ASSERT_NE(at, views.end());
+  for (auto it = at + 1; it != views.end(); ++it) {
+    EXPECT_FALSE(!(*it)->isHidden() && CGRectIntersectsRect((*it)->frame(), loading->frame()))
+        << (*it)->className() << " covers the loading view";
+  }
+  shot("plan-first-load");
+  proxy.forward(path);
+  ASSERT_TRUE(proxy.release(path));
+  waitForPlan();
+  EXPECT_FALSE(CircleLoadingView::loadingViewInView(plan()->view()));
 }
 
 }  // namespace

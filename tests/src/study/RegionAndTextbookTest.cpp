@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "StudyFixture.h"
+#include "foundation/NSNotificationCenter.h"
 #include "foundation/NSUserDefaults.h"
 #include "media/RecordingAudioBackend.h"
 #include "study/KpZChooseJiaoCaiViewController.h"
@@ -48,22 +49,18 @@ class RegionAndTextbookTest : public StudyTest {
     for (const auto& r : regions->regionArray) out.push_back(r.name.value_or(""));
     return out;
   }
-  // A pupil without a textbook taps a cover; the book is added either by this tap with its reply
-  // lost, or already (so the tap is refused as "该教材已在我的教材列表中"). Either way the plan home
-  // opens with that book, and the pupil has it once.
-  void addTheBookAndSeeThePlan(bool loseTheReply) {
-    DroppingProxy proxy(server->port());
+  // The second pupil, without a textbook, on the textbook choice of 北京市 through the proxy.
+  std::shared_ptr<KpZChooseJiaoCaiViewController> onTheChoiceThrough(DroppingProxy& proxy) {
     logIn("13800000002", "xiaohong");
-    ASSERT_TRUE(runUntil([this] { return std::dynamic_pointer_cast<KpZChooseJiaoCaiViewController>(firstTab()) != nullptr; }, 20));
+    runUntil([this] { return std::dynamic_pointer_cast<KpZChooseJiaoCaiViewController>(firstTab()) != nullptr; }, 20);
     auto chooser = std::dynamic_pointer_cast<KpZChooseJiaoCaiViewController>(firstTab());
-    ASSERT_TRUE(runUntil([&] { return chooser->chooseBookarray.size() == 3; }, 15));
+    if (!chooser || !runUntil([&] { return chooser->chooseBookarray.size() == 3; }, 15)) return nullptr;
     settle();
     proxy.pointAppAtIt();
-    if (loseTheReply) {
-      proxy.drop("/TextBook/CreateMyTextBook");
-    } else {
-      ASSERT_EQ(api->post("/api/TextBook/CreateMyTextBook", {{"TextBookId", "2"}, {"LearningMode", "1"}})["success"], true);
-    }
+    return chooser;
+  }
+  // Taps the cover of textbook 2 on the choice's carousel.
+  void tapBookTwo(const std::shared_ptr<KpZChooseJiaoCaiViewController>& chooser) {
     auto carousel = std::dynamic_pointer_cast<PagedFlowView>(chooser->view()->viewWithTag(KpZChooseJiaoCaiViewController::kCarouselTag));
     ASSERT_TRUE(carousel);
     long page = 0;
@@ -71,16 +68,13 @@ class RegionAndTextbookTest : public StudyTest {
     ASSERT_LT(page, 3);
     carousel->scrollToPage(page, false);
     settle(0.1);
-    ASSERT_TRUE(driver.tap(UILocator::label("人教版PEP英语三年级下册")));
-    ASSERT_TRUE(waitForRequests("/TextBook/CreateMyTextBook", 1));
-    ASSERT_TRUE(runUntil([this] { return plan() && !plan()->classArray.empty(); }, 20));
-    // The server acted on the add (a lost reply is sent again under the same key, never as a new add).
-    EXPECT_GE(proxy.answered("/TextBook/CreateMyTextBook"), 1u);
-    const auto keys = proxy.headerSent("/TextBook/CreateMyTextBook", "Idempotency-Key");
-    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 1u);
-    settle();
-    EXPECT_TRUE(driver.hasText("人教版PEP英语三年级下册"));
-    EXPECT_EQ(api->get("/api/TextBook/MyTextBookList")["data"].size(), 1u);
+    ASSERT_TRUE(runUntil(
+        [&] {
+          if (driver.tap(UILocator::label("人教版PEP英语三年级下册"))) return true;
+          advance(0.1);
+          return false;
+        },
+        10));
   }
   void waitForLevel(const std::shared_ptr<KpZSelectAreaViewController>& regions, int level) {
     ASSERT_TRUE(runUntil([&] { return regions->type == level; }, 10)) << "level " << level;
@@ -137,8 +131,46 @@ TEST_F(RegionAndTextbookTest, SecondPupilPicksRegionAndTextbookAndGetsAPlan) {
   shot("plan-after-first-textbook");
 }
 
-TEST_F(RegionAndTextbookTest, AnAddWhoseReplyWasLostOpensThePlan) { addTheBookAndSeeThePlan(true); }
-TEST_F(RegionAndTextbookTest, AnAddRefusedAsAlreadyMadeOpensThePlan) { addTheBookAndSeeThePlan(false); }
+// An add whose every reply was lost says it failed; tapped again, the same add goes under the same
+// key, the server answers with the add it made, and the plan opens with the book, held once.
+TEST_F(RegionAndTextbookTest, AnAddWithoutAReplyFailsAndItsRetryOpensThePlan) {
+  DroppingProxy proxy(server->port());
+  auto chooser = onTheChoiceThrough(proxy);
+  ASSERT_TRUE(chooser);
+  proxy.drop("/TextBook/CreateMyTextBook");
+  tapBookTwo(chooser);
+  EXPECT_TRUE(waitForToast("请求失败"));
+  settle();
+  EXPECT_EQ(firstTab(), chooser);
+  EXPECT_GE(proxy.answered("/TextBook/CreateMyTextBook"), 1u);
+
+  proxy.forward("/TextBook/CreateMyTextBook");
+  NSNotificationCenter::defaultCenter().postNotificationName("hideslideaction");
+  settle();
+  tapBookTwo(chooser);
+  EXPECT_TRUE(waitForToast("添加教材成功"));
+  ASSERT_TRUE(runUntil([this] { return plan() && !plan()->classArray.empty(); }, 20));
+  const auto keys = proxy.headerSent("/TextBook/CreateMyTextBook", "Idempotency-Key");
+  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 1u);
+  settle();
+  EXPECT_TRUE(driver.hasText("人教版PEP英语三年级下册"));
+  EXPECT_EQ(api->get("/api/TextBook/MyTextBookList")["data"].size(), 1u);
+}
+
+// An add the server refuses (the book was added on another device) shows the refusal as it is,
+// never as an add of this screen.
+TEST_F(RegionAndTextbookTest, ARefusedAddSaysSo) {
+  DroppingProxy proxy(server->port());
+  auto chooser = onTheChoiceThrough(proxy);
+  ASSERT_TRUE(chooser);
+  ASSERT_EQ(api->post("/api/TextBook/CreateMyTextBook", {{"TextBookId", "2"}, {"LearningMode", "1"}})["success"], true);
+  auto networks = countPosts("netWork");
+  tapBookTwo(chooser);
+  EXPECT_TRUE(waitForToast("该教材已在我的教材列表中"));
+  settle();
+  EXPECT_EQ(*networks, 0);
+  EXPECT_EQ(firstTab(), chooser);
+}
 
 TEST_F(RegionAndTextbookTest, RegionTreeLevelsAndBackStack) {
   logIn();
