@@ -1,13 +1,14 @@
 // The passage page shows the answers its attempt holds: a passage reopened in the player (the
 // server hands out what it stored), a record that carries stored answers, and an answer that the
 // same pupil gave first on another device, which the server keeps and the page shows in place of
-// the one tapped.
+// the one tapped. A dictation's words start with what its attempt holds.
 #include <gtest/gtest.h>
 
 #include "../StudyApi.h"
 #include "PagesFixture.h"
 #include "exam/KpZAnswerSender.h"
 #include "foundation/NSRunLoop.h"
+#include "study/modules/KpDictateController.h"
 #include "study/modules/KpYuPianController.h"
 #include "study/modules/MyBtn.h"
 #include "support/KpScreenSlots.h"
@@ -182,4 +183,25 @@ TEST_F(PassageAnswersHeldTest, TheAnswerGivenFirstOnAnotherDeviceIsTheOneShown) 
   EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 0u);
   shot("passage-answered-elsewhere");
   finish();
+}
+
+// A dictation record whose words carry what the attempt holds: each row starts with its word, and
+// the sheet sent holds it; a word without one starts empty.
+TEST_F(PassageAnswersHeldTest, ADictationsWordsStartWithWhatItsAttemptHolds) {
+  auto page = KpDictateController::create();
+  page->setDictate(KpDictate::initWithDIctionary(Value{
+      {"StudentExaminationId", "999999"},
+      {"QuestionList",
+       Value::array({Value{{"StudentExaminationQuestionId", "1"}, {"QuestionContent", "apple"},
+                           {"AnswerList", Value::array({Value{{"QuestionAnswerId", "7"}, {"Content", "apple"}, {"MyAnswer", "aple"}}})}},
+                     Value{{"StudentExaminationQuestionId", "2"}, {"QuestionContent", "pear"},
+                           {"AnswerList", Value::array({Value{{"QuestionAnswerId", "8"}, {"Content", "pear"}}})}}})}}));
+  nav()->pushViewController(page, false);
+  finish();
+  EXPECT_EQ(page->typedText(0), "aple");
+  EXPECT_EQ(page->typedText(1), "");
+  auto field = std::dynamic_pointer_cast<UITextField>(driver.find(UILocator::text("aple")));
+  ASSERT_TRUE(field);
+  EXPECT_TRUE(driver.isVisible(field));
+  EXPECT_NE(page->answerValue().find("1_7|aple"), std::string::npos) << page->answerValue();
 }
