@@ -109,6 +109,13 @@ bool KpZAnswerSender::meansAttemptSubmitted(const std::string& message) {
 
 bool KpZAnswerSender::meansLoggedOut(const std::string& message) { return message == "请先登录"; }
 
+std::optional<std::string> KpZAnswerSender::answeredBefore(const Value& reply) {
+  if (KpReply::succeeded(reply) || intValue(valueFor(reply, "code")) != 409) return std::nullopt;
+  const Value& stored = valueFor(valueFor(reply, "data"), "MyAnswer");
+  if (!stored.is_string() && !stored.is_number()) return std::nullopt;
+  return describe(stored);
+}
+
 void KpZAnswerSender::listen(const std::shared_ptr<const void>& owner, std::function<void(const Delivery&)> listener) {
   listeners_.push_back({owner, std::move(listener)});
 }
@@ -163,7 +170,10 @@ void KpZAnswerSender::sendNext() {
         Value rest = pendingOf(user);
         if (!rest.empty() && rest.front() == fields) rest.erase(rest.begin());
         storePending(user, rest);
+        const auto before = stored ? std::nullopt : answeredBefore(reply);
+        if (before) delivery.storedAnswer = *before;
         delivery.outcome = stored                          ? Outcome::Stored
+                           : before                         ? Outcome::AnsweredBefore
                            : meansAttemptSubmitted(message) ? Outcome::AttemptSubmitted
                                                            : Outcome::Refused;
         tell(delivery);

@@ -9,27 +9,37 @@
 //   "请先登录" (the log-in ended, a password reset elsewhere, say): it stays kept, with every
 //                           later one, until that pupil has logged in again;
 //   the attempt was already submitted (on another device): it is dropped, the screen is told;
+//   "这道题已经作答" (code 409: the question holds another answer, given on another device): it
+//                           is dropped, the screen is told the answer the server keeps and shows
+//                           that one, marked as it scores;
 //   any other refusal:      it is dropped, the screen is told, the question reads unanswered.
 // Kept answers belong to the pupil who gave them (by UserId): they wait, across log-outs and
 // restarts, until that pupil is logged in again, and never go out under another account.
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "foundation/Value.h"
 
 class KpZAnswerSender {
  public:
   static KpZAnswerSender& shared();
 
-  enum class Outcome { Stored, WaitsForLogIn, AttemptSubmitted, Refused };
+  enum class Outcome { Stored, WaitsForLogIn, AttemptSubmitted, AnsweredBefore, Refused };
   struct Delivery {
     std::string questionId;  // the studentExaminationQuestionId it went out with
     std::string answer;      // as it went out ("questionSubmitAnswerStr")
     Outcome outcome = Outcome::Stored;
     std::string message;     // the server's
+    std::string storedAnswer;  // AnsweredBefore: the answer the server keeps, written as `answer` is
   };
+  // The answer a refusal says the question already holds (code 409 with data {"MyAnswer": ...}),
+  // none for any other reply.
+  static std::optional<std::string> answeredBefore(const Value& reply);
   // Whether a refusal's message says the answer's attempt was submitted already.
   static bool meansAttemptSubmitted(const std::string& message);
   // Whether a refusal's message says the request carried no live log-in.

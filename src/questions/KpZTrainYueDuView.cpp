@@ -1,7 +1,5 @@
 #include "questions/KpZTrainYueDuView.h"
 
-#include <regex>
-
 #include "Lib/PvZoomPicture.h"
 #include "foundation/Log.h"
 #include "net/WebImage.h"
@@ -49,8 +47,12 @@ std::shared_ptr<KpZTrainYueDuView> KpZTrainYueDuView::initWithData(const KpZTest
 }
 
 bool KpZTrainYueDuView::stemIsHTML(const std::string& stem) {
-  static const std::regex pattern("<(S*?)[^>]*>.*?|<.*?/>");
-  return std::regex_match(stem, pattern);
+  // The stem opens with a tag ("<", then up to its first ">"), and what follows that tag stays on
+  // one line. One pass over the text, whatever its length.
+  if (stem.empty() || stem.front() != '<') return false;
+  const auto tagEnd = stem.find('>', 1);
+  if (tagEnd == std::string::npos) return false;
+  return stem.find_first_of("\r\n", tagEnd + 1) == std::string::npos;
 }
 
 void KpZTrainYueDuView::makeView() {
@@ -225,17 +227,14 @@ std::shared_ptr<UIView> KpZTrainYueDuView::daAnJiheViewWithQuestionList(const Kp
       qBox->setHeight(CGRectGetMaxY(qLabel->frame()));
       auto mine = label(CGRectMake(10, qBox->y() + CGRectGetMaxY(qLabel->frame()), 100, 30), "我的答案", 14);
       if (type == 3) number->setText("填空题");
+      // The blanks start below the question, never over it: its text holds the blank they fill.
       if (type == 15 && !isErrorList) {
         number->setHidden(true);
         mine->setHidden(true);
-        mine->setY(5);
       }
-      if (type == 15 && isErrorList) {
-        number->setText(cloze ? "" : indexText + ".");
-        mine->setY(CGRectGetMaxY(number->frame()));
-      }
+      if (type == 15 && isErrorList) number->setText(cloze ? "" : indexText + ".");
       page->addSubview(mine);
-      const double areaTop = isErrorList ? mine->y() + 40 : CGRectGetMaxY(mine->frame());
+      const double areaTop = isErrorList ? mine->y() + 40 : mine->isHidden() ? mine->y() : CGRectGetMaxY(mine->frame());
       if (isErrorList) page->addSubview(frameImage(CGRectMake(0, areaTop, qBox->width(), 300)));
       double lastFieldY = areaTop;
       for (std::size_t j = 0; j < q.questionAnswerListArray.size(); ++j) {

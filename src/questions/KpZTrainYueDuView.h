@@ -33,7 +33,7 @@ class KpZTrainYueDuView : public UIView {
   void imageTap(const std::shared_ptr<UIGestureRecognizer>& tap);
   static std::shared_ptr<UIViewController> getCurrentRootViewController();
 
-  // Whether a stem is read as HTML: the whole text matches a tag pattern.
+  // Whether a stem is read as HTML: it opens with a tag and the rest after that tag is one line.
   static bool stemIsHTML(const std::string& stem);
 
   KpZTestTrainGroup questionGroupList;

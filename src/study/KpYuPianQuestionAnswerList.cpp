@@ -11,5 +11,6 @@ KpYuPianQuestionAnswerList KpYuPianQuestionAnswerList::initWithDictionary(const 
   r.audio = recordText(dict, "Audio");
   r.video = recordText(dict, "Video");
   r.analysis = recordText(dict, "Analysis");
+  r.myAnswer = recordText(dict, "MyAnswer");
   return r;
 }

@@ -16,6 +16,8 @@ struct KpYuPianQuestionAnswerList {
   std::optional<std::string> audio;
   std::optional<std::string> video;
   std::optional<std::string> analysis;
+  // A fill-in blank's stored text when the passage resumes an attempt.
+  std::optional<std::string> myAnswer;
 
   static KpYuPianQuestionAnswerList initWithDictionary(const Value& dict);
 };

@@ -16,6 +16,9 @@ KpYuPianQuestionList KpYuPianQuestionList::initWithDictionary(const Value& dict)
   r.video = recordText(dict, "Video");
   r.isDrag = recordText(dict, "IsDrag");
   r.analysis = recordText(dict, "Analysis");
+  r.myAnswer = recordText(dict, "MyAnswer");
+  r.state = recordText(dict, "State");
+  r.isCorrect = recordText(dict, "IsCorrect");
   r.answerListArray =
       kpRecordList<KpYuPianQuestionAnswerList>(dict, "AnswerList", KpYuPianQuestionAnswerList::initWithDictionary);
   return r;

@@ -21,6 +21,11 @@ struct KpYuPianQuestionList {
   std::optional<std::string> video;
   std::optional<std::string> isDrag;
   std::optional<std::string> analysis;
+  // What the attempt holds when the passage resumes one: the chosen option's id (a choice),
+  // "1" once answered, "1" when it scored right. A blank's text is its answer entry's.
+  std::optional<std::string> myAnswer;
+  std::optional<std::string> state;
+  std::optional<std::string> isCorrect;
   std::vector<KpYuPianQuestionAnswerList> answerListArray;
 
   static KpYuPianQuestionList initWithDictionary(const Value& dict);

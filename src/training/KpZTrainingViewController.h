@@ -126,6 +126,9 @@ class KpZTrainingViewController : public UIViewController, public KpZAnswerTarge
   // attempt submitted elsewhere (the pupil is told and sees the result), the log-in ended.
   void answerEnded(const KpZAnswerSender::Delivery& delivery);
   void reopenQuestion(const KpZTestTrainQuestion& q, std::size_t page, const std::string& refused);
+  // A refused answer whose question holds `stored` (sent from another device): the question
+  // shows the stored answer and its mark, as the server will score it.
+  void showStoredInstead(const KpZTestTrainQuestion& q, std::size_t page, const std::string& refused, const std::string& stored);
   void submittedElsewhere();
   void openResult();
   // Lowers the count of unanswered questions once per question (by its id) and never below 0.

@@ -498,10 +498,28 @@ void KpZTrainingViewController::answerEnded(const KpZAnswerSender::Delivery& del
     case KpZAnswerSender::Outcome::WaitsForLogIn:
       ProgressHUD_Toast::showError(delivery.message);
       break;
+    case KpZAnswerSender::Outcome::AnsweredBefore:
+      // The question holds another answer (given on another device): that one stands, and the
+      // controls show it and its mark in place of the one tapped here.
+      ProgressHUD_Toast::showError(delivery.message.empty() ? std::string("这道题已经作答") : delivery.message);
+      showStoredInstead(*question, page, delivery.answer, delivery.storedAnswer);
+      break;
     case KpZAnswerSender::Outcome::Refused:
       ProgressHUD_Toast::showError(delivery.message.empty() ? std::string("提交失败") : delivery.message);
       reopenQuestion(*question, page, delivery.answer);
       break;
+  }
+}
+
+void KpZTrainingViewController::showStoredInstead(const KpZTestTrainQuestion& q, std::size_t page, const std::string& refused,
+                                                  const std::string& stored) {
+  auto& given = given_[q.studentExaminationQuestionId];
+  if (std::find(given.begin(), given.end(), stored) == given.end()) given.push_back(stored);
+  // The refused answer's controls open again, then every answer the question holds shows on them.
+  reopenQuestion(q, page, refused);
+  countAnswered(q);
+  if (page < pager_->viewControllers.size() && pager_->viewControllers[page]) {
+    showAnswersIn(pager_->viewControllers[page]->view(), testTrain_->questionGroupListArray[page]);
   }
 }
 

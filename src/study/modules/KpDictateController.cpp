@@ -52,7 +52,9 @@ void KpDictateController::viewDidLoad() {
   const double H = s.height;
   auto v = view();
   const CGRect V = v->frame();
-  typed_.assign(dictate.questionListArray.size(), std::string());
+  // A resumed attempt's words start with what it holds of them.
+  typed_.clear();
+  for (const auto& q : dictate.questionListArray) typed_.push_back(firstAnswer(q).myAnswer);
   cells_.assign(dictate.questionListArray.size(), {});
 
   auto tap = UITapGestureRecognizer::initWithTarget(me, &KpDictateController::viewTapped);

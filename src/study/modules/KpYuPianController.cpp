@@ -88,8 +88,15 @@ void KpYuPianController::viewDidLoad() {
     ProgressHUD_Toast::showError(delivery.outcome == KpZAnswerSender::Outcome::AttemptSubmitted
                                      ? std::string("这次练习已在其他设备上提交")
                                      : delivery.message);
-    // The server does not hold a refused answer: its question reads unanswered again.
+    // The server does not hold a refused answer: its question reads unanswered again, or shows
+    // the answer it holds from another device.
     if (delivery.outcome == KpZAnswerSender::Outcome::Refused) me->reopenQuestion(delivery.questionId, delivery.answer);
+    if (delivery.outcome == KpZAnswerSender::Outcome::AnsweredBefore) {
+      me->reopenQuestion(delivery.questionId, delivery.answer);
+      for (std::size_t i = 0; i < questions.size(); ++i) {
+        if (questions[i].studentExaminationQuestionId.value_or("") == delivery.questionId) me->showAnswer(i, delivery.storedAnswer);
+      }
+    }
   });
   getYuPianView();
   if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
@@ -215,6 +222,8 @@ void KpYuPianController::getYuPianView() {
     pages_.push_back(page);
   }
   buttonView->addSubview(sc);
+  // A resumed attempt shows what it holds, as answered.
+  showHeldAnswers();
 
   if (!yupian.imageURL.value_or("").empty()) {
     auto pic = UIButton::buttonWithType(UIButtonType::Custom);
@@ -379,7 +388,19 @@ void KpYuPianController::GetDaAn(const std::shared_ptr<MyBtn>& btn) {
   if (!btn || btn->sec < 0 || static_cast<std::size_t>(btn->sec) >= yupian.questionListArray.size()) return;
   const auto sec = static_cast<std::size_t>(btn->sec);
   const KpYuPianQuestionList& q = yupian.questionListArray[sec];
-  btn->setSelected(!btn->isSelected());
+  showChoice(btn);
+  boFangDuiCuo(btn->corrent == 1 ? "ui_yes" : "ui_no");
+  const auto row = static_cast<std::size_t>(btn->row);
+  const std::string answerId = row < q.answerListArray.size() ? q.answerListArray[row].questionAnswerId.value_or("") : "";
+  // This page's choice post spells the id with a capital S; its fill-in post does not.
+  KpZAnswerSender::shared().send(q.studentExaminationQuestionId.value_or(""), KpZJudging::choiceAnswer(answerId),
+                                 "StudentExaminationQuestionId");
+}
+
+void KpYuPianController::showChoice(const std::shared_ptr<MyBtn>& btn) {
+  const auto sec = static_cast<std::size_t>(btn->sec);
+  const KpYuPianQuestionList& q = yupian.questionListArray[sec];
+  btn->setSelected(true);
   // One answer locks the question; only the submit button stays live.
   if (auto contentView = btn->superview()) {
     for (const auto& sub : contentView->subviews()) sub->setUserInteractionEnabled(sub->tag() == kSubmitTag);
@@ -387,7 +408,6 @@ void KpYuPianController::GetDaAn(const std::shared_ptr<MyBtn>& btn) {
   auto markOf = [](const std::shared_ptr<UIView>& view) { return std::dynamic_pointer_cast<UIImageView>(view); };
   if (btn->corrent == 1) {
     if (auto mark = markOf(btn->viewWithTag(btn->tag() + 60))) mark->setImage(UIImage::imageNamed("dui"));
-    boFangDuiCuo("ui_yes");
   } else {
     if (auto mark = markOf(btn->viewWithTag(btn->tag() + 60))) mark->setImage(UIImage::imageNamed("error"));
     auto contentView = btn->superview();
@@ -398,28 +418,33 @@ void KpYuPianController::GetDaAn(const std::shared_ptr<MyBtn>& btn) {
         mark->setImage(UIImage::imageNamed("dui"));
       }
     }
-    boFangDuiCuo("ui_no");
   }
   if (auto it = anaDic.find(sec); it != anaDic.end()) it->second->setHidden(false);
-  const auto row = static_cast<std::size_t>(btn->row);
-  const std::string answerId = row < q.answerListArray.size() ? q.answerListArray[row].questionAnswerId.value_or("") : "";
-  // This page's choice post spells the id with a capital S; its fill-in post does not.
-  KpZAnswerSender::shared().send(q.studentExaminationQuestionId.value_or(""), KpZJudging::choiceAnswer(answerId),
-                                 "StudentExaminationQuestionId");
 }
 
 void KpYuPianController::tianKong(const std::shared_ptr<MyBtn>& ok) {
   if (!ok || ok->sec < 0 || static_cast<std::size_t>(ok->sec) >= yupian.questionListArray.size()) return;
   auto contentView = ok->superview();
   if (!contentView) return;
-  auto label = contentView->viewWithTag(ok->tag() + kCorrectLabelOffset);
   auto field = std::dynamic_pointer_cast<UITextField>(contentView->viewWithTag(ok->tag() - 60));
-  if (!label || !field) return;
+  if (!contentView->viewWithTag(ok->tag() + kCorrectLabelOffset) || !field) return;
   const std::string typed = field->text();
   if (typed.empty()) {
     ProgressHUD_Toast::showError("请输入答案");
     return;
   }
+  boFangDuiCuo(showBlank(ok, typed) ? "ui_yes" : "ui_no");
+  const KpYuPianQuestionList& q = yupian.questionListArray[static_cast<std::size_t>(ok->sec)];
+  const auto row = static_cast<std::size_t>(ok->tag() - kMarkTagBase);
+  const std::string answerId = row < q.answerListArray.size() ? q.answerListArray[row].questionAnswerId.value_or("") : "";
+  KpZAnswerSender::shared().send(q.studentExaminationQuestionId.value_or(""), answerId + "|" + typed);
+}
+
+bool KpYuPianController::showBlank(const std::shared_ptr<MyBtn>& ok, const std::string& typed) {
+  auto contentView = ok->superview();
+  auto label = contentView->viewWithTag(ok->tag() + kCorrectLabelOffset);
+  auto field = std::dynamic_pointer_cast<UITextField>(contentView->viewWithTag(ok->tag() - 60));
+  field->setText(typed);
   label->setHidden(false);
   label->setUserInteractionEnabled(false);
   field->setUserInteractionEnabled(false);
@@ -431,14 +456,46 @@ void KpYuPianController::tianKong(const std::shared_ptr<MyBtn>& ok) {
     if (std::find(accepted.begin(), accepted.end(), piece) == accepted.end()) right = false;
   }
   ok->setBackgroundImage(UIImage::imageNamed(right ? "dui" : "error"), UIControlStateNormal);
-  boFangDuiCuo(right ? "ui_yes" : "ui_no");
+  if (auto it = anaDic.find(static_cast<std::size_t>(ok->sec)); it != anaDic.end()) it->second->setHidden(false);
+  return right;
+}
 
-  const auto sec = static_cast<std::size_t>(ok->sec);
-  const KpYuPianQuestionList& q = yupian.questionListArray[sec];
-  if (auto it = anaDic.find(sec); it != anaDic.end()) it->second->setHidden(false);
-  const auto row = static_cast<std::size_t>(ok->tag() - kMarkTagBase);
-  const std::string answerId = row < q.answerListArray.size() ? q.answerListArray[row].questionAnswerId.value_or("") : "";
-  KpZAnswerSender::shared().send(q.studentExaminationQuestionId.value_or(""), answerId + "|" + typed);
+void KpYuPianController::showAnswer(std::size_t i, const std::string& answer) {
+  if (i >= pages_.size() || i >= yupian.questionListArray.size()) return;
+  const KpYuPianQuestionList& q = yupian.questionListArray[i];
+  auto contentView = pages_[i]->viewWithTag(kContentTagBase + static_cast<int>(i));
+  if (!contentView) return;
+  const auto [answerId, typed] = KpZJudging::splitAnswer(answer);
+  for (std::size_t k = 0; k < q.answerListArray.size(); ++k) {
+    if (q.answerListArray[k].questionAnswerId.value_or("") != answerId) continue;
+    const int kk = static_cast<int>(k);
+    if (auto option = std::dynamic_pointer_cast<MyBtn>(contentView->viewWithTag(kControlTagBase + kk))) {
+      showChoice(option);
+    } else if (auto ok = std::dynamic_pointer_cast<MyBtn>(contentView->viewWithTag(kMarkTagBase + kk));
+               ok && std::dynamic_pointer_cast<UITextField>(contentView->viewWithTag(kControlTagBase + kk))) {
+      showBlank(ok, typed);
+    }
+    return;
+  }
+}
+
+void KpYuPianController::showHeldAnswers() {
+  const auto& questions = yupian.questionListArray;
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    const KpYuPianQuestionList& q = questions[i];
+    // What the server holds (a choice's option id, each blank's text), then what this device keeps
+    // until the server takes it.
+    std::vector<std::string> answers;
+    if (!q.myAnswer.value_or("").empty() && intValue(Value(q.type.value_or(""))) == 1) {
+      answers.push_back(KpZJudging::choiceAnswer(*q.myAnswer));
+    }
+    for (const auto& a : q.answerListArray) {
+      if (!a.myAnswer.value_or("").empty()) answers.push_back(a.questionAnswerId.value_or("") + "|" + *a.myAnswer);
+    }
+    const std::string id = q.studentExaminationQuestionId.value_or("");
+    for (auto& kept : KpZAnswerSender::shared().kept(id)) answers.push_back(std::move(kept));
+    for (const auto& answer : answers) showAnswer(i, answer);
+  }
 }
 
 void KpYuPianController::reopenQuestion(const std::string& questionId, const std::string& refused) {

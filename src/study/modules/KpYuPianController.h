@@ -102,6 +102,14 @@ class KpYuPianController : public UIViewController {
   // A refused answer: its question (a choice) or its blank opens again, unmarked, the analysis
   // hidden.
   void reopenQuestion(const std::string& questionId, const std::string& refused);
+  // What an answer shows on its question, given now or held from before: a choice's marks and its
+  // locked question, a blank's text, verdict and locked row (true when right); the analysis.
+  void showChoice(const std::shared_ptr<MyBtn>& option);
+  bool showBlank(const std::shared_ptr<MyBtn>& ok, const std::string& typed);
+  // An answer of question `i` as it goes out ("id" or "id|text") shown on its controls.
+  void showAnswer(std::size_t i, const std::string& answer);
+  // The answers a resumed attempt holds and those this device keeps unsent, shown as answered.
+  void showHeldAnswers();
   // On a small screen the keyboard covers the lower part of the panel: while a fill-in field is
   // edited, its question page scrolls it above the keyboard, and back when editing ends.
   void fieldBeganEditing(const std::shared_ptr<UITextField>& field);

@@ -177,7 +177,9 @@ void KpZWordView::playvideo(const std::shared_ptr<UIButton>& sender) {
 
 void KpZWordView::GOGO(const std::shared_ptr<UIButton>& sender) {
   auto button = std::dynamic_pointer_cast<KpZ_Button>(sender);
-  if (!button) return;
+  // One way to a video at a time: the question, the unlock it may ask for, then the player.
+  if (!button || askingForVideo_) return;
+  askingForVideo_ = true;
   const Value fields{{"Video", button->video}, {"VideoType", button->videoType}};
   std::weak_ptr<KpZWordView> weak = self();
   KpNetwork::GETWithURL(
@@ -185,6 +187,7 @@ void KpZWordView::GOGO(const std::shared_ptr<UIButton>& sender) {
       [weak, button](const Value& reply) {
         auto card = weak.lock();
         if (!card) return;
+        card->askingForVideo_ = false;
         if (KpReply::succeeded(reply)) {
           if (intValue(valueFor(reply, "code")) == 1) {
             card->setAlertController(button);
@@ -195,7 +198,10 @@ void KpZWordView::GOGO(const std::shared_ptr<UIButton>& sender) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
         }
       },
-      [](const Value&, const std::string&) { NSLog("请求接口失败"); });
+      [weak](const Value&, const std::string&) {
+        NSLog("请求接口失败");
+        if (auto card = weak.lock()) card->askingForVideo_ = false;
+      });
 }
 
 void KpZWordView::setAlertController(const std::shared_ptr<UIButton>& sender) {
@@ -205,6 +211,9 @@ void KpZWordView::setAlertController(const std::shared_ptr<UIButton>& sender) {
   auto alert = UIAlertController::alertControllerWithTitle("提示", kUnlockMessage, UIAlertControllerStyle::Alert);
   std::weak_ptr<KpZWordView> weak = self();
   alert->addAction(UIAlertAction::actionWithTitle("确定", UIAlertActionStyle::Default, [weak, button](const std::shared_ptr<UIAlertAction>&) {
+    auto asking = weak.lock();
+    if (!asking || asking->askingForVideo_) return;
+    asking->askingForVideo_ = true;
     const Value fields{{"Video", button->video}, {"VideoType", button->videoType}};
     KpNetwork::GETWithURL(
         "/Video/VideoUnlock", fields,
@@ -213,16 +222,18 @@ void KpZWordView::setAlertController(const std::shared_ptr<UIButton>& sender) {
           EnergyGet::sharedInstance().getEnergy();
           auto card = weak.lock();
           if (!card) return;
+          card->askingForVideo_ = false;
           if (KpReply::succeeded(reply)) {
             card->playvideo(button);
           } else {
             ProgressHUD_Toast::showError(valueFor(reply, "message"));
           }
         },
-        [](const Value&, const std::string&) {
+        [weak](const Value&, const std::string&) {
           NSLog("请求接口失败");
           // The server may have unlocked the video with only its reply lost.
           EnergyGet::sharedInstance().getEnergy();
+          if (auto card = weak.lock()) card->askingForVideo_ = false;
         });
   }));
   alert->addAction(UIAlertAction::actionWithTitle("取消", UIAlertActionStyle::Cancel, nullptr));

@@ -49,6 +49,10 @@ class KpZWordView : public UIView {
   static double getHeightByWidth_title_font(double width, const std::string& title, const std::shared_ptr<UIFont>& font);
   static double getWidthWithTitle_font(const std::string& title, const std::shared_ptr<UIFont>& font);
 
+  // Whether the way to a video is on its way (asking, or unlocking): a tap meanwhile is ignored.
+  bool isAskingForVideo() const { return askingForVideo_; }
+
  private:
   void build(const KpWord& w);
+  bool askingForVideo_ = false;
 };

@@ -8,6 +8,7 @@
 #include "exam/KpZGroupPager.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
 
 class AnswerRefusalTest : public TrainingTest {
@@ -116,4 +117,42 @@ TEST_F(AnswerRefusalTest, ARefusedAnswerIsShownAndItsQuestionOpensAgain) {
   EXPECT_EQ(vc->totalQuestions(), total - 1);
   const Value browse = api("GET", "/Examination/ET", {{"Type", "9"}, {"WeekIndex", "1"}, {"TeachingPlanId", "11"}});
   EXPECT_EQ(browse["data"]["apiQuestionGroupList"][0]["apiQuestionList"][1]["State"], 1);
+}
+
+// The same pupil on two devices: B answers the park question first, with another option; A then
+// taps "In the park.". The server keeps B's answer and refuses A's with it; A shows B's option,
+// marked as it scores, in place of its own tap, and counts the question answered.
+TEST_F(AnswerRefusalTest, TheAnswerGivenFirstOnAnotherDeviceIsTheOneShown) {
+  auto vc = openWeeklyTest();
+  ASSERT_TRUE(vc->testTrain());
+  const long long total = vc->totalQuestions();
+  const auto q = parkQuestion(vc);
+  const KpZTestTrainQuestionAnwser* other = nullptr;
+  for (const auto& o : q.questionAnswerListArray) {
+    if (o.content != "In the park.") other = &o;
+  }
+  ASSERT_TRUE(other);
+  StudyApi b(*server);
+  ASSERT_TRUE(b.logIn("13800000001", "xiaoming"));
+  ASSERT_EQ(b.post("/api/Examination/SubmitStudentExaminationQuestion",
+                   {{"studentExaminationQuestionId", q.studentExaminationQuestionId}, {"questionSubmitAnswerStr", other->questionAnswerId}})
+                ["success"],
+            true);
+
+  answerPark();
+  EXPECT_TRUE(waitForToast("这道题已经作答"));
+  finishAnimations();
+  auto park = parkButton();
+  auto shown = std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text(other->content)));
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(park->isSelected()) << "A's own tap is not what the server keeps";
+  EXPECT_TRUE(shown->isSelected());
+  ASSERT_TRUE(shown->currentImage());
+  EXPECT_EQ(shown->currentImage()->name(), other->isCorrect == 1 ? "dui" : "error");
+  EXPECT_FALSE(shown->superview()->isUserInteractionEnabled()) << "the question stays answered";
+  EXPECT_EQ(vc->totalQuestions(), total - 1);
+  EXPECT_EQ(KpZAnswerSender::shared().pendingCount(), 0u);
+  shot("training-answered-elsewhere");
+  const Value browse = api("GET", "/Examination/ET", {{"Type", "9"}, {"WeekIndex", "1"}, {"TeachingPlanId", "11"}});
+  EXPECT_EQ(stringValue(browse["data"]["apiQuestionGroupList"][0]["apiQuestionList"][1]["MyAnswer"]), other->questionAnswerId);
 }

@@ -37,6 +37,29 @@ KpZTestTrainQuestion question(long long type, const Value& extra = Value::object
 
 }  // namespace
 
+// A stem has any length: the rule reads 1 MB in one pass (a backtracking pattern overflowed the
+// stack on some 50 KB), and a whole view builds round a stem past that size.
+TEST(ReadingStem, AMegabyteStemIsReadInOnePass) {
+  const std::string mb(1 << 20, 'a');
+  EXPECT_TRUE(KpZTrainYueDuView::stemIsHTML("<p>" + mb + "</p>"));
+  EXPECT_TRUE(KpZTrainYueDuView::stemIsHTML("<" + mb + "/>"));
+  EXPECT_FALSE(KpZTrainYueDuView::stemIsHTML("<p>" + mb + "\n</p>"));
+  EXPECT_FALSE(KpZTrainYueDuView::stemIsHTML("<" + mb));
+  EXPECT_FALSE(KpZTrainYueDuView::stemIsHTML(mb + "<p></p>"));
+  std::string words;
+  while (words.size() < 64 * 1024) words += "Tom reads a book every day. ";
+  for (const std::string& stem : {"<p>" + words + "</p>", words}) {
+    KpZTestTrainGroup group;
+    group.questionStemType = 7;
+    group.questionStemContent = stem;
+    auto view = KpZTrainYueDuView::initWithData(group, false);
+    view->setFrame(CGRectMake(0, 0, 375, 600));
+    view->makeView();
+    ASSERT_TRUE(view->yuedu_titleScroll);
+    EXPECT_GT(view->yuedu_titleScroll->contentSize().height, 1000);
+  }
+}
+
 TEST(ReadingStem, HtmlOnlyWhenTheWholeStemMatchesTheTagPattern) {
   struct Case {
     const char* stem;
@@ -131,6 +154,47 @@ TEST(ReadingPages, EachCorrectAnswerStandsOnItsCaptionsLine) {
   }
 }
 
+// The blanks of a fill-in question stand below the question, whose text holds the "___" they
+// fill, at both phone sizes and in both modes; a long question only moves them further down.
+TEST(ReadingPages, TheBlankRowsStandBelowTheirQuestion) {
+  struct RestoreScreen {
+    CGSize size = UIScreen::mainScreen().bounds().size;
+    ~RestoreScreen() { UIScreen::mainScreen().setSize(size); }
+  } restore;
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    UIScreen::mainScreen().setSize(size);
+    for (const long long type : {15LL, 3LL}) {
+      for (const bool readOnly : {false, true}) {
+        for (const std::string content : {"She ___ to school every day.",
+                                          "On Sundays my grandmother and I often ___ to the big park near the river."}) {
+          SCOPED_TRACE(std::to_string(size.width) + " type " + std::to_string(type) + " readOnly " +
+                       std::to_string(readOnly) + " " + content);
+          auto view = KpZTrainYueDuView::initWithData(KpZTestTrainGroup{}, readOnly);
+          const auto q = question(type, {{"QuestionContent", content},
+                                         {"apiQuestionAnswerList", {{{"Content", "goes"}, {"QuestionAnswerId", "1"}},
+                                                                    {{"Content", "go"}, {"QuestionAnswerId", "2"}}}}});
+          auto page = view->daAnJiheViewWithQuestionList(q, 0);
+          std::shared_ptr<UIView> text;
+          std::function<void(const std::shared_ptr<UIView>&)> find = [&](const std::shared_ptr<UIView>& v) {
+            if (auto l = std::dynamic_pointer_cast<UILabel>(v); l && l->text() == content) text = l;
+            for (const auto& s : v->subviews()) find(s);
+          };
+          find(page);
+          ASSERT_TRUE(text);
+          const double questionBottom = CGRectGetMaxY(text->convertRectToView(text->bounds(), page));
+          for (int j = 0; j < 2; ++j) {
+            auto field = page->viewWithTag(100 + j);
+            ASSERT_TRUE(field);
+            EXPECT_GE(field->y(), questionBottom) << "blank " << j;
+            EXPECT_GE(page->viewWithTag(300 + j)->y(), questionBottom) << "right answer " << j;
+          }
+          EXPECT_GE(page->height(), CGRectGetMaxY(page->viewWithTag(101)->frame()));
+        }
+      }
+    }
+  }
+}
+
 class ReadingViewTest : public TrainingTest {};
 
 TEST_F(ReadingViewTest, DrawerLimitsAndThePictureViewer) {
@@ -176,4 +240,44 @@ TEST_F(ReadingViewTest, DrawerLimitsAndThePictureViewer) {
   driver.tapAt(CGPointMake(187, 333));
   finishAnimations();
   EXPECT_FALSE(viewer->superview());
+}
+
+// On the screen at both phone sizes: the reading drawer pulled up on the fill-in question, its
+// blank's field and OK stand below the question's text, whose "___" stays in sight.
+TEST_F(ReadingViewTest, TheFillInRowLeavesTheQuestionsBlankInSight) {
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.width);
+    TearDown();
+    UIScreen::mainScreen().setSize(size);
+    SetUp();
+    auto vc = openWeeklyTest();
+    ASSERT_TRUE(vc && vc->testTrain());
+    vc->pager()->resumeAt(5);
+    finishAnimations();
+    auto reading = std::dynamic_pointer_cast<KpZTrainYueDuView>(driver.find(UILocator::className("KpZTrainYueDuView")));
+    ASSERT_TRUE(reading);
+    auto handle = driver.find(UILocator::label("menu_1"));
+    ASSERT_TRUE(handle);
+    const CGPoint from = handle->convertPointToView(CGPointMake(60, 18), nullptr);
+    driver.drag(from, CGPointMake(from.x, from.y + 80 - reading->buttonView->y()), 0.5, 10, true);
+    finishAnimations();
+    reading->yuedu_Sc->setContentOffset(CGPointMake((size.width - 20) * 2, 0));
+    finishAnimations();
+    auto question = driver.find(UILocator::text("Tom plays ___ in the park."));
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(driver.isVisible(question));
+    auto page = question->superview()->superview();
+    std::vector<std::shared_ptr<UIView>> row;  // the blank's field and its OK
+    for (const auto& v : page->subviews()) {
+      if (v->tag() == 100) row.push_back(v);
+    }
+    ASSERT_EQ(row.size(), 2u);
+    const CGRect text = question->convertRectToView(question->bounds(), nullptr);
+    for (const auto& control : row) {
+      const CGRect r = control->convertRectToView(control->bounds(), nullptr);
+      EXPECT_FALSE(CGRectIntersectsRect(r, text)) << control->className();
+      EXPECT_GE(CGRectGetMinY(r), CGRectGetMaxY(text)) << control->className();
+    }
+    shot("reading-fill-in-" + std::to_string(static_cast<int>(size.width)));
+  }
 }
