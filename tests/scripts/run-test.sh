@@ -65,11 +65,16 @@ if ! mkdir "$KP_TEST_BUSY" 2>/dev/null; then
   exit 1
 fi
 echo "$KP_TEST_NAME: $1" >>"$KP_TEST_CALLS"
+# The first run's build lasts until the second run has said that it waits (a minute at most), so
+# the turns do not depend on how fast a loaded machine starts the second run.
+if [ "$KP_TEST_NAME" = first ] && [ "$1" = --build ]; then
+  for _ in $(seq 600); do grep -q "waits" "$KP_TEST_SECOND_OUT" 2>/dev/null && break; sleep 0.1; done
+fi
 sleep 1
 rmdir "$KP_TEST_BUSY"
 CMAKE
   chmod +x "$work/root/build-run/kp-app" "$work/root/scripts/setup" "$work/bin/cmake"
-  export PATH="$work/bin:$PATH" KP_TEST_BUSY="$work/busy" KP_TEST_CALLS="$work/calls"
+  export PATH="$work/bin:$PATH" KP_TEST_BUSY="$work/busy" KP_TEST_CALLS="$work/calls" KP_TEST_SECOND_OUT="$work/second.out"
   unset KP_PORT KP_RUN_LOG
   KP_TEST_NAME=first KP_RUN_DATA="$work/first" timeout 120 "$run" >"$work/first.out" 2>&1 &
   pids+=($!)

@@ -47,10 +47,15 @@ TEST_F(ExamServerTest, WeeklyTestIsScoredByTheJudgingRulesAndASubmitRepeats) {
   const Value& fill = items[2].question;    // apple^apples / is / red
   const Value& dragThree = items[4].question;
   ASSERT_EQ(fill["apiQuestionAnswerList"].size(), 3u);
-  EXPECT_TRUE(post(choice, choice["apiQuestionAnswerList"][1]["QuestionAnswerId"].get<std::string>())["success"].get<bool>());
-  // A later answer replaces the earlier one; the field name's case does not matter.
-  EXPECT_TRUE(post(choice, choice["apiQuestionAnswerList"][0]["QuestionAnswerId"].get<std::string>(),
-                   "StudentExaminationQuestionId")["success"].get<bool>());
+  const std::string right = choice["apiQuestionAnswerList"][0]["QuestionAnswerId"].get<std::string>();
+  EXPECT_TRUE(post(choice, right)["success"].get<bool>());
+  // The same answer again is taken (the field name's case does not matter); another one is refused
+  // and the reply names the answer that stands.
+  EXPECT_TRUE(post(choice, right, "StudentExaminationQuestionId")["success"].get<bool>());
+  const Value other = post(choice, choice["apiQuestionAnswerList"][1]["QuestionAnswerId"].get<std::string>());
+  EXPECT_FALSE(other["success"].get<bool>());
+  EXPECT_EQ(other["code"], 409);
+  EXPECT_EQ(other["data"]["MyAnswer"], right);
   const auto blank = [&](int i) { return fill["apiQuestionAnswerList"][i]["QuestionAnswerId"].get<std::string>(); };
   post(fill, blank(0) + "|apple^apples");
   post(fill, blank(1) + "| is ");
