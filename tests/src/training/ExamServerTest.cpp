@@ -47,12 +47,21 @@ TEST_F(ExamServerTest, WeeklyTestIsScoredByTheJudgingRulesAndASubmitRepeats) {
   const Value& fill = items[2].question;    // apple^apples / is / red
   const Value& dragThree = items[4].question;
   ASSERT_EQ(fill["apiQuestionAnswerList"].size(), 3u);
-  EXPECT_TRUE(post(choice, choice["apiQuestionAnswerList"][1]["QuestionAnswerId"].get<std::string>())["success"].get<bool>());
-  // A later answer replaces the earlier one; the field name's case does not matter.
-  EXPECT_TRUE(post(choice, choice["apiQuestionAnswerList"][0]["QuestionAnswerId"].get<std::string>(),
-                   "StudentExaminationQuestionId")["success"].get<bool>());
+  const std::string right = choice["apiQuestionAnswerList"][0]["QuestionAnswerId"].get<std::string>();
+  EXPECT_TRUE(post(choice, right)["success"].get<bool>());
+  // The first answer stands: the same again is taken (the field name's case does not matter),
+  // another is refused with the stored one.
+  EXPECT_TRUE(post(choice, right, "StudentExaminationQuestionId")["success"].get<bool>());
+  const Value later = post(choice, choice["apiQuestionAnswerList"][1]["QuestionAnswerId"].get<std::string>());
+  EXPECT_FALSE(later["success"].get<bool>());
+  EXPECT_EQ(later["code"], 409);
+  EXPECT_EQ(later["message"], "这道题已经作答");
+  EXPECT_EQ(later["data"]["MyAnswer"], right);
   const auto blank = [&](int i) { return fill["apiQuestionAnswerList"][i]["QuestionAnswerId"].get<std::string>(); };
   post(fill, blank(0) + "|apple^apples");
+  const Value otherBlank = post(fill, blank(0) + "|pear");
+  EXPECT_EQ(otherBlank["code"], 409);
+  EXPECT_EQ(otherBlank["data"]["MyAnswer"], blank(0) + "|apple^apples");
   post(fill, blank(1) + "| is ");
   post(fill, blank(2) + "|red");
   for (int i = 0; i < 3; ++i) {
