@@ -6,6 +6,7 @@
 #include "../study/StudyApi.h"
 #include "exam/KpZAnswerSender.h"
 #include "exam/KpZGroupPager.h"
+#include "questions/KpZTrainYueDuView.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImage.h"
@@ -155,4 +156,45 @@ TEST_F(AnswerRefusalTest, TheAnswerGivenFirstOnAnotherDeviceIsTheOneShown) {
   shot("training-answered-elsewhere");
   const Value browse = api("GET", "/Examination/ET", {{"Type", "9"}, {"WeekIndex", "1"}, {"TeachingPlanId", "11"}});
   EXPECT_EQ(stringValue(browse["data"]["apiQuestionGroupList"][0]["apiQuestionList"][1]["MyAnswer"]), other->questionAnswerId);
+}
+
+// The same in a reading group's drawer: B chose "At seven." first; A's "At six." is refused and
+// A's drawer shows B's option marked wrong, the right one marked, the question locked.
+TEST_F(AnswerRefusalTest, InTheReadingDrawerTooTheAnswerGivenFirstIsShown) {
+  auto vc = openWeeklyTest();
+  ASSERT_TRUE(vc->testTrain());
+  const auto q = vc->testTrain()->questionGroupListArray[5].qusetionListArray[0];
+  ASSERT_EQ(q.questionContent, "When does Tom get up?");
+  std::string seven;
+  for (const auto& o : q.questionAnswerListArray) {
+    if (o.content == "At seven.") seven = o.questionAnswerId;
+  }
+  StudyApi b(*server);
+  ASSERT_TRUE(b.logIn("13800000001", "xiaoming"));
+  ASSERT_EQ(b.post("/api/Examination/SubmitStudentExaminationQuestion",
+                   {{"studentExaminationQuestionId", q.studentExaminationQuestionId}, {"questionSubmitAnswerStr", seven}})["success"],
+            true);
+
+  vc->pager()->resumeAt(5);
+  finishAnimations();
+  auto reading = std::dynamic_pointer_cast<KpZTrainYueDuView>(driver.find(UILocator::className("KpZTrainYueDuView")));
+  ASSERT_TRUE(reading);
+  auto handle = driver.find(UILocator::label("menu_1"));
+  ASSERT_TRUE(handle);
+  const CGPoint from = handle->convertPointToView(CGPointMake(60, 18), nullptr);
+  driver.drag(from, CGPointMake(from.x, from.y + 80 - reading->buttonView->y()), 0.5, 10, true);
+  finishAnimations();
+  ASSERT_TRUE(driver.tap(UILocator::text("At six.")));
+  ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
+  EXPECT_TRUE(waitForToast("这道题已经作答"));
+  finishAnimations();
+  auto six = std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text("At six.")));
+  auto shown = std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text("At seven.")));
+  ASSERT_TRUE(six && shown);
+  EXPECT_FALSE(six->isSelected());
+  EXPECT_EQ(six->currentImage()->name(), "dui") << "the right option is marked as the right one";
+  EXPECT_TRUE(shown->isSelected());
+  EXPECT_EQ(shown->currentImage()->name(), "error");
+  EXPECT_FALSE(shown->superview()->isUserInteractionEnabled());
+  shot("reading-answered-elsewhere");
 }

@@ -49,15 +49,19 @@ TEST_F(ExamServerTest, WeeklyTestIsScoredByTheJudgingRulesAndASubmitRepeats) {
   ASSERT_EQ(fill["apiQuestionAnswerList"].size(), 3u);
   const std::string right = choice["apiQuestionAnswerList"][0]["QuestionAnswerId"].get<std::string>();
   EXPECT_TRUE(post(choice, right)["success"].get<bool>());
-  // The same answer again is taken (the field name's case does not matter); another one is refused
-  // and the reply names the answer that stands.
+  // The first answer stands: the same again is taken (the field name's case does not matter),
+  // another is refused with the stored one.
   EXPECT_TRUE(post(choice, right, "StudentExaminationQuestionId")["success"].get<bool>());
-  const Value other = post(choice, choice["apiQuestionAnswerList"][1]["QuestionAnswerId"].get<std::string>());
-  EXPECT_FALSE(other["success"].get<bool>());
-  EXPECT_EQ(other["code"], 409);
-  EXPECT_EQ(other["data"]["MyAnswer"], right);
+  const Value later = post(choice, choice["apiQuestionAnswerList"][1]["QuestionAnswerId"].get<std::string>());
+  EXPECT_FALSE(later["success"].get<bool>());
+  EXPECT_EQ(later["code"], 409);
+  EXPECT_EQ(later["message"], "这道题已经作答");
+  EXPECT_EQ(later["data"]["MyAnswer"], right);
   const auto blank = [&](int i) { return fill["apiQuestionAnswerList"][i]["QuestionAnswerId"].get<std::string>(); };
   post(fill, blank(0) + "|apple^apples");
+  const Value otherBlank = post(fill, blank(0) + "|pear");
+  EXPECT_EQ(otherBlank["code"], 409);
+  EXPECT_EQ(otherBlank["data"]["MyAnswer"], blank(0) + "|apple^apples");
   post(fill, blank(1) + "| is ");
   post(fill, blank(2) + "|red");
   for (int i = 0; i < 3; ++i) {
