@@ -2,7 +2,6 @@
 
 #include "MyClass/KpClassLook.h"
 #include "classify/KpFitText.h"
-#include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -18,6 +17,7 @@ void KpTaskCell::registerNib() {
     content->addSubview(cell->taskImgView);
     cell->taskTitleLbl = KpClassLook::title(CGRectMake(8, 116, 194, 40));
     cell->taskTitleLbl->setNumberOfLines(0);
+    cell->titleFont_ = cell->taskTitleLbl->font();
     content->addSubview(cell->taskTitleLbl);
     cell->dateTimeLbl = KpClassLook::label(CGRectMake(8, 156, 194, 18), 11);
     cell->dateTimeLbl->setTextAlignment(NSTextAlignment::Center);
@@ -27,7 +27,7 @@ void KpTaskCell::registerNib() {
 }
 
 void KpTaskCell::setTitle(const std::string& title) {
-  taskTitleLbl->setFont(UIFont::boldSystemFontOfSize(17));
+  taskTitleLbl->setFont(titleFont_);
   taskTitleLbl->setText(title);
   KpFitText::shrink(*taskTitleLbl, 8);
 }

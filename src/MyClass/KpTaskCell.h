@@ -7,6 +7,7 @@
 
 #include "uikit/UICollectionViewCell.h"
 
+class UIFont;
 class UIImageView;
 class UILabel;
 
@@ -23,4 +24,7 @@ class KpTaskCell : public UICollectionViewCell {
   // Shows a task's title whole in the title's box (from the card's own font, however a reused
   // card shrank it before).
   void setTitle(const std::string& title);
+
+ private:
+  std::shared_ptr<UIFont> titleFont_;  // the title's font as the nib gives it
 };

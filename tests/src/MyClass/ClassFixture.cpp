@@ -9,6 +9,7 @@
 #include "MyClass/KpTaskChooseCell.h"
 #include "MyClass/KpTaskPage.h"
 #include "MyClass/KpTeacherClassCell.h"
+#include "study/Kp_PlanStudyController.h"
 #include "MyClass/Kp_TaskInfo.h"
 #include "app/Kp_MainController.h"
 #include "app/Kp_SliderMainController.h"
@@ -38,6 +39,15 @@ void ClassTest::openTab(const std::string& role, const std::string& mobile, cons
   logInAs(role, mobile, userName);
   ASSERT_TRUE(runUntil([this] { return shell() != nullptr && shell()->mainVC != nullptr; }, 20));
   ASSERT_TRUE(api->logIn(mobile, userName, role == "老师" ? "Teacher-" : "Student-"));
+  // The plan's first reply handled before the tab is opened: a teacher's plan without data has
+  // the shell rebuild the tabs, which would take the tab from under the test whenever a loaded
+  // machine brings that reply late.
+  ASSERT_TRUE(runUntil(
+      [this] {
+        auto home = plan();
+        return !home || !CircleLoadingView::loadingViewInView(home->view());
+      },
+      20));
   settle();
   advance(1);
   ASSERT_TRUE(driver.tap(UILocator::image("banjinomal")));
