@@ -438,6 +438,10 @@ class HttpServer::Hub : public httplib::TaskQueue {
     parked_.clear();
     for (auto& c : incoming_) close(*c);
     incoming_.clear();
+    for (auto& [address, waiting] : waitingTurn_) {
+      for (auto& c : waiting) close(*c);
+    }
+    waitingTurn_.clear();
   }
 
   void adopt(int fd) {
@@ -557,22 +561,89 @@ class HttpServer::Hub : public httplib::TaskQueue {
     drain(c);
   }
 
+  // A connection whose whole request is there goes to a worker when its client address is
+  // within its share of the workers, else it waits its turn (see startable()).
   void dispatch(std::shared_ptr<Connection> c) {
-    workers_.enqueue([this, c] {
-      for (;;) {
-        const bool more = server_.serve(*c);
-        release(*c);
-        if (!more) {
-          drain(*c);
-          return handOver(c);
-        }
-        switch (awaitNext(*c)) {
-          case Next::Serve: continue;
-          case Next::Park: return park(c);
-          case Next::Close: return close(*c);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!startable(c->address)) {
+        waitingTurn_[c->address].push_back(std::move(c));
+        return;
+      }
+      start(c->address);
+    }
+    answer(std::move(c));
+  }
+
+  // Whether a connection of `address` may take a worker now: while it holds n workers, only
+  // when more than n stay free. One address takes half of the workers at most, the next half of
+  // the rest, and so on; an address that holds none takes any free one. A client that does not
+  // read its replies holds a worker until its send times out (kIoSeconds): holding many, it
+  // holds up its own address's requests, while the workers left wait for the others.
+  bool startable(const std::string& address) const {
+    const auto it = busyByAddress_.find(address);
+    const int own = it == busyByAddress_.end() ? 0 : it->second;
+    return kWorkers - busyWorkers_ > own;
+  }
+
+  void start(const std::string& address) {
+    ++busyWorkers_;
+    ++busyByAddress_[address];
+  }
+
+  // A worker is done with a connection of `address`: the connections waiting for their turn
+  // take the workers now free, one address after another.
+  void finished(const std::string& address) {
+    std::vector<std::shared_ptr<Connection>> turn;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --busyWorkers_;
+      if (const auto it = busyByAddress_.find(address); it != busyByAddress_.end() && --it->second <= 0) {
+        busyByAddress_.erase(it);
+      }
+      // A stopping server starts no worker: what still waits is closed with it.
+      for (bool took = !stopping_; took && !waitingTurn_.empty();) {
+        took = false;
+        // One connection of each address in turn, starting past the address served last.
+        auto it = waitingTurn_.upper_bound(lastTurn_);
+        for (std::size_t seen = 0; seen < waitingTurn_.size(); ++seen, ++it) {
+          if (it == waitingTurn_.end()) it = waitingTurn_.begin();
+          if (!startable(it->first)) continue;
+          start(it->first);
+          lastTurn_ = it->first;
+          turn.push_back(std::move(it->second.front()));
+          it->second.pop_front();
+          if (it->second.empty()) waitingTurn_.erase(it);
+          took = true;
+          break;
         }
       }
+    }
+    for (auto& c : turn) answer(std::move(c));
+  }
+
+  void answer(std::shared_ptr<Connection> c) {
+    workers_.enqueue([this, c] {
+      const std::string address = c->address;
+      serveOn(c);
+      finished(address);
     });
+  }
+
+  void serveOn(const std::shared_ptr<Connection>& c) {
+    for (;;) {
+      const bool more = server_.serve(*c);
+      release(*c);
+      if (!more) {
+        drain(*c);
+        return handOver(c);
+      }
+      switch (awaitNext(*c)) {
+        case Next::Serve: continue;
+        case Next::Park: return park(c);
+        case Next::Close: return close(*c);
+      }
+    }
   }
 
   // A worker's connection after a reply, waiting for its next request.
@@ -823,6 +894,12 @@ class HttpServer::Hub : public httplib::TaskQueue {
   int overCapPending_ = 0;
   std::condition_variable taken_;
   bool stopping_ = false;
+  // Guarded by mutex_: workers answering connections, in all and per client address, and the
+  // connections whose whole request waits for their address's turn (see startable()).
+  int busyWorkers_ = 0;
+  std::unordered_map<std::string, int> busyByAddress_;
+  std::map<std::string, std::deque<std::shared_ptr<Connection>>> waitingTurn_;
+  std::string lastTurn_;
   // Body bytes held by connections, from the poller's read until the request is answered.
   std::atomic<std::size_t> heldBodyBytes_{0};
   // The poller thread's own: connections waiting for a request, by socket, and those that may
