@@ -1,6 +1,7 @@
 #include "HttpServer.h"
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -187,6 +188,14 @@ std::string refusalReply(int status, const char* reason, const std::string& mess
          "\r\nConnection: close\r\n\r\n" + body;
 }
 
+// The API's answer to a request that needs a log-in and has none, as a refusal that ends the
+// connection (its body is left unread).
+std::string notLoggedInReply() {
+  const std::string body = Reply::fail("请先登录", ReplyCode::kNotLoggedIn).toJSON().dump();
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
 std::string busyReply() { return refusalReply(503, "Service Unavailable", "服务器繁忙，请稍后再试"); }
 
 // Methods whose body the library reads; any other method's body would be left on the wire.
@@ -225,6 +234,7 @@ struct Framing {
   std::size_t bodyBytes = 0;  // the body that belongs to the request
   bool expectsContinue = false;
   std::optional<std::string> idempotencyKey;  // see RequestState
+  std::string accessToken;                    // the access_token field, "" when none
   std::string refusal;  // the reply to a head that breaks a limit
   std::size_t requestBytes() const { return headBytes + bodyBytes; }
 };
@@ -251,6 +261,7 @@ Framing frame(const std::string& received) {
   // What HTTP/1.1 does not allow: a field line without a name and colon, a NUL byte, no Host.
   bool malformed = false, host = false, version11 = false;
   std::optional<std::string> idempotencyKey;
+  std::string accessToken;
   bool firstLine = true;
   for (std::size_t start = 0; start < scanned;) {
     const std::size_t newline = received.find('\n', start);
@@ -278,6 +289,7 @@ Framing frame(const std::string& received) {
         if (sameLetters(name, "Content-Type") && !std::exchange(typed, true)) contentType = value;
         if (sameLetters(name, "Expect") && value == "100-continue") expectsContinue = true;
         if (sameLetters(name, "Host")) host = true;
+        if (sameLetters(name, "access_token")) accessToken = value;
         // As sent: the library drops an empty field and decodes %XX in the others. Twice: no key.
         if (sameLetters(name, "Idempotency-Key")) idempotencyKey = idempotencyKey ? "" : std::string(value);
       }
@@ -294,6 +306,7 @@ Framing frame(const std::string& received) {
   f.headBytes = end;
   f.expectsContinue = expectsContinue;
   f.idempotencyKey = std::move(idempotencyKey);
+  f.accessToken = std::move(accessToken);
   if (!lengths.empty()) {
     const std::string_view length = lengths.front();
     const bool digits = !length.empty() && length.size() <= 12 &&
@@ -514,10 +527,13 @@ class HttpServer::Hub : public httplib::TaskQueue {
     c.counted = false;
   }
 
-  // The connection's body bytes leave the poller's budget.
+  // The connection's body bytes leave the poller's budget. Once none is held after a large
+  // one, the memory it took goes back to the system (the allocator keeps it otherwise).
   void release(Connection& c) {
-    heldBodyBytes_ -= c.heldBytes;
+    if (c.heldBytes == 0) return;
+    const std::size_t left = heldBodyBytes_ -= c.heldBytes;
     c.heldBytes = 0;
+    if (left == 0 && trimPending_.exchange(false)) ::malloc_trim(0);
   }
 
   void wakePoller() {
@@ -862,6 +878,10 @@ class HttpServer::Hub : public httplib::TaskQueue {
         return dispatch(std::move(c));
       case Framing::State::NeedBody:
         if (c->awaitingBody) return;
+        if (f.bodyBytes > kOpenBodyBytes && server_.tokenCheck_ && !server_.tokenCheck_(f.accessToken)) {
+          return refuseWaiting(*c, notLoggedInReply());
+        }
+        if (f.bodyBytes > kTrimBodyBytes) trimPending_ = true;
         c->awaitingBody = true;
         c->bodySince = SteadyClock::now();
         c->deadline = c->bodySince + std::chrono::seconds(kBodySeconds);
@@ -902,6 +922,8 @@ class HttpServer::Hub : public httplib::TaskQueue {
   std::string lastTurn_;
   // Body bytes held by connections, from the poller's read until the request is answered.
   std::atomic<std::size_t> heldBodyBytes_{0};
+  // A body over kTrimBodyBytes was held since memory was last given back.
+  std::atomic<bool> trimPending_{false};
   // The poller thread's own: connections waiting for a request, by socket, and those that may
   // make room by client address, from the longest waiting.
   std::unordered_map<int, std::shared_ptr<Connection>> parked_;
