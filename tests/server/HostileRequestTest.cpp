@@ -187,6 +187,14 @@ void HostileRequests::sweep(const char* unit) {
     const std::string query = std::string(field) + "=" + encodedRun(unit, kLineRoom);
     ASSERT_TRUE(answered(client->Get("/videocloud/playinfo?" + query), query.substr(0, 20), false));
   }
+  // Heads the library reads with patterns of its own, as long as a line may be: a range list, and
+  // a form part's name.
+  const std::string ranges[] = {"bytes=" + repeated("0-0,", kLineRoom) + "0-0", "bytes=" + repeated(unit, kLineRoom)};
+  for (const std::string& range : ranges) {
+    ASSERT_TRUE(answered(client->Get("/media/video/clip1-90.mkv", {{"Range", range}}), "a long range", false));
+  }
+  httplib::MultipartFormDataItems named = {{repeated(unit, kLineRoom), "1", "", ""}};
+  ASSERT_TRUE(answered(client->Post("/api/Feedback/SubmitFeedback", {{"access_token", pupil}}, named), "a long part name"));
   EXPECT_EQ(envelope(client->Get("/api/App/Init"))["success"], true);
 }
 
