@@ -1,6 +1,7 @@
 #include "HttpServer.h"
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -187,6 +188,14 @@ std::string refusalReply(int status, const char* reason, const std::string& mess
          "\r\nConnection: close\r\n\r\n" + body;
 }
 
+// The API's answer to a request that needs a log-in and has none, as a refusal that ends the
+// connection (its body is left unread).
+std::string notLoggedInReply() {
+  const std::string body = Reply::fail("请先登录", ReplyCode::kNotLoggedIn).toJSON().dump();
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
 std::string busyReply() { return refusalReply(503, "Service Unavailable", "服务器繁忙，请稍后再试"); }
 
 // Methods whose body the library reads; any other method's body would be left on the wire.
@@ -225,6 +234,7 @@ struct Framing {
   std::size_t bodyBytes = 0;  // the body that belongs to the request
   bool expectsContinue = false;
   std::optional<std::string> idempotencyKey;  // see RequestState
+  std::string accessToken;                    // the access_token field, "" when none
   std::string refusal;  // the reply to a head that breaks a limit
   std::size_t requestBytes() const { return headBytes + bodyBytes; }
 };
@@ -251,6 +261,7 @@ Framing frame(const std::string& received) {
   // What HTTP/1.1 does not allow: a field line without a name and colon, a NUL byte, no Host.
   bool malformed = false, host = false, version11 = false;
   std::optional<std::string> idempotencyKey;
+  std::string accessToken;
   bool firstLine = true;
   for (std::size_t start = 0; start < scanned;) {
     const std::size_t newline = received.find('\n', start);
@@ -278,6 +289,7 @@ Framing frame(const std::string& received) {
         if (sameLetters(name, "Content-Type") && !std::exchange(typed, true)) contentType = value;
         if (sameLetters(name, "Expect") && value == "100-continue") expectsContinue = true;
         if (sameLetters(name, "Host")) host = true;
+        if (sameLetters(name, "access_token")) accessToken = value;
         // As sent: the library drops an empty field and decodes %XX in the others. Twice: no key.
         if (sameLetters(name, "Idempotency-Key")) idempotencyKey = idempotencyKey ? "" : std::string(value);
       }
@@ -294,6 +306,7 @@ Framing frame(const std::string& received) {
   f.headBytes = end;
   f.expectsContinue = expectsContinue;
   f.idempotencyKey = std::move(idempotencyKey);
+  f.accessToken = std::move(accessToken);
   if (!lengths.empty()) {
     const std::string_view length = lengths.front();
     const bool digits = !length.empty() && length.size() <= 12 &&
@@ -438,6 +451,10 @@ class HttpServer::Hub : public httplib::TaskQueue {
     parked_.clear();
     for (auto& c : incoming_) close(*c);
     incoming_.clear();
+    for (auto& [address, waiting] : waitingTurn_) {
+      for (auto& c : waiting) close(*c);
+    }
+    waitingTurn_.clear();
   }
 
   void adopt(int fd) {
@@ -510,10 +527,13 @@ class HttpServer::Hub : public httplib::TaskQueue {
     c.counted = false;
   }
 
-  // The connection's body bytes leave the poller's budget.
+  // The connection's body bytes leave the poller's budget. Once none is held after a large
+  // one, the memory it took goes back to the system (the allocator keeps it otherwise).
   void release(Connection& c) {
-    heldBodyBytes_ -= c.heldBytes;
+    if (c.heldBytes == 0) return;
+    const std::size_t left = heldBodyBytes_ -= c.heldBytes;
     c.heldBytes = 0;
+    if (left == 0 && trimPending_.exchange(false)) ::malloc_trim(0);
   }
 
   void wakePoller() {
@@ -557,22 +577,89 @@ class HttpServer::Hub : public httplib::TaskQueue {
     drain(c);
   }
 
+  // A connection whose whole request is there goes to a worker when its client address is
+  // within its share of the workers, else it waits its turn (see startable()).
   void dispatch(std::shared_ptr<Connection> c) {
-    workers_.enqueue([this, c] {
-      for (;;) {
-        const bool more = server_.serve(*c);
-        release(*c);
-        if (!more) {
-          drain(*c);
-          return handOver(c);
-        }
-        switch (awaitNext(*c)) {
-          case Next::Serve: continue;
-          case Next::Park: return park(c);
-          case Next::Close: return close(*c);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!startable(c->address)) {
+        waitingTurn_[c->address].push_back(std::move(c));
+        return;
+      }
+      start(c->address);
+    }
+    answer(std::move(c));
+  }
+
+  // Whether a connection of `address` may take a worker now: while it holds n workers, only
+  // when more than n stay free. One address takes half of the workers at most, the next half of
+  // the rest, and so on; an address that holds none takes any free one. A client that does not
+  // read its replies holds a worker until its send times out (kIoSeconds): holding many, it
+  // holds up its own address's requests, while the workers left wait for the others.
+  bool startable(const std::string& address) const {
+    const auto it = busyByAddress_.find(address);
+    const int own = it == busyByAddress_.end() ? 0 : it->second;
+    return kWorkers - busyWorkers_ > own;
+  }
+
+  void start(const std::string& address) {
+    ++busyWorkers_;
+    ++busyByAddress_[address];
+  }
+
+  // A worker is done with a connection of `address`: the connections waiting for their turn
+  // take the workers now free, one address after another.
+  void finished(const std::string& address) {
+    std::vector<std::shared_ptr<Connection>> turn;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --busyWorkers_;
+      if (const auto it = busyByAddress_.find(address); it != busyByAddress_.end() && --it->second <= 0) {
+        busyByAddress_.erase(it);
+      }
+      // A stopping server starts no worker: what still waits is closed with it.
+      for (bool took = !stopping_; took && !waitingTurn_.empty();) {
+        took = false;
+        // One connection of each address in turn, starting past the address served last.
+        auto it = waitingTurn_.upper_bound(lastTurn_);
+        for (std::size_t seen = 0; seen < waitingTurn_.size(); ++seen, ++it) {
+          if (it == waitingTurn_.end()) it = waitingTurn_.begin();
+          if (!startable(it->first)) continue;
+          start(it->first);
+          lastTurn_ = it->first;
+          turn.push_back(std::move(it->second.front()));
+          it->second.pop_front();
+          if (it->second.empty()) waitingTurn_.erase(it);
+          took = true;
+          break;
         }
       }
+    }
+    for (auto& c : turn) answer(std::move(c));
+  }
+
+  void answer(std::shared_ptr<Connection> c) {
+    workers_.enqueue([this, c] {
+      const std::string address = c->address;
+      serveOn(c);
+      finished(address);
     });
+  }
+
+  void serveOn(const std::shared_ptr<Connection>& c) {
+    for (;;) {
+      const bool more = server_.serve(*c);
+      release(*c);
+      if (!more) {
+        drain(*c);
+        return handOver(c);
+      }
+      switch (awaitNext(*c)) {
+        case Next::Serve: continue;
+        case Next::Park: return park(c);
+        case Next::Close: return close(*c);
+      }
+    }
   }
 
   // A worker's connection after a reply, waiting for its next request.
@@ -791,6 +878,10 @@ class HttpServer::Hub : public httplib::TaskQueue {
         return dispatch(std::move(c));
       case Framing::State::NeedBody:
         if (c->awaitingBody) return;
+        if (f.bodyBytes > kOpenBodyBytes && server_.tokenCheck_ && !server_.tokenCheck_(f.accessToken)) {
+          return refuseWaiting(*c, notLoggedInReply());
+        }
+        if (f.bodyBytes > kTrimBodyBytes) trimPending_ = true;
         c->awaitingBody = true;
         c->bodySince = SteadyClock::now();
         c->deadline = c->bodySince + std::chrono::seconds(kBodySeconds);
@@ -823,8 +914,16 @@ class HttpServer::Hub : public httplib::TaskQueue {
   int overCapPending_ = 0;
   std::condition_variable taken_;
   bool stopping_ = false;
+  // Guarded by mutex_: workers answering connections, in all and per client address, and the
+  // connections whose whole request waits for their address's turn (see startable()).
+  int busyWorkers_ = 0;
+  std::unordered_map<std::string, int> busyByAddress_;
+  std::map<std::string, std::deque<std::shared_ptr<Connection>>> waitingTurn_;
+  std::string lastTurn_;
   // Body bytes held by connections, from the poller's read until the request is answered.
   std::atomic<std::size_t> heldBodyBytes_{0};
+  // A body over kTrimBodyBytes was held since memory was last given back.
+  std::atomic<bool> trimPending_{false};
   // The poller thread's own: connections waiting for a request, by socket, and those that may
   // make room by client address, from the longest waiting.
   std::unordered_map<int, std::shared_ptr<Connection>> parked_;

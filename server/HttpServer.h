@@ -27,6 +27,17 @@
 //     form larger than kMaxFormBytes, chunked, or sent with a method whose body would not be
 //     read (a GET with a body): left unread it would be taken for the next request on the
 //     connection, which is then closed instead;
+//   - a body over kOpenBodyBytes is read only when the head's access_token field names a token
+//     the server issued (setTokenCheck()); otherwise it is refused before it is read (the
+//     envelope with "请先登录") and the connection closes. Smaller bodies may carry the token as a
+//     form field;
+//   - memory taken by a body over kTrimBodyBytes goes back to the system once no body is held;
+//   - a worker is taken by a client address only while more workers than it holds stay free:
+//     one address takes at most half of them, the next half of the rest, and an address that
+//     holds none any free one; its other whole requests wait in the poller, in turn with other
+//     addresses'. A client that never reads its replies holds its worker until the send times
+//     out (kIoSeconds), keeping back only its own address's requests;
+//   - a head whose lines end in a bare LF is answered 400 as soon as such a line arrives;
 //   - a head that HTTP/1.1 does not allow (a field line without a name and colon, or folded onto
 //     the line before; a NUL byte; an HTTP/1.1 request without Host) is answered 400;
 //   - every reply after which the server ends the connection says "Connection: close";
@@ -43,6 +54,7 @@
 #include <httplib.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +68,10 @@ class HttpServer : public httplib::Server {
   // The library's own cap on a url-encoded form.
   static constexpr std::size_t kMaxFormBytes = CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH;
   static constexpr std::size_t kMaxHeldBodyBytes = 256 * 1024 * 1024;
+  // Bodies up to this size are read without a known token in the head (a form may carry it).
+  static constexpr std::size_t kOpenBodyBytes = 64 * 1024;
+  // After a body over this size, free memory is given back once no body is held.
+  static constexpr std::size_t kTrimBodyBytes = 1024 * 1024;
   static constexpr int kHeadSeconds = 5;
   static constexpr int kBodySeconds = 60;
   static constexpr int kBodyGraceSeconds = 5;
@@ -86,6 +102,11 @@ class HttpServer : public httplib::Server {
   bool bind_to_port(const std::string& host, int port, int socket_flags = 0);
   int bind_to_any_port(const std::string& host, int socket_flags = 0);
 
+  // Whether a token (the access_token field of a head) is one the server issued; asked on the
+  // poller thread before a body over kOpenBodyBytes is read, so it must not wait on writers.
+  // Unset: any token is.
+  void setTokenCheck(std::function<bool(const std::string& token)> check) { tokenCheck_ = std::move(check); }
+
   // How the request being answered on this thread was read, for the logger.
   struct RequestState {
     bool headRead = false;           // request line and header fields parsed
@@ -113,6 +134,7 @@ class HttpServer : public httplib::Server {
   void deepenListenQueue();
 
   long openFiles_ = 0;
+  std::function<bool(const std::string&)> tokenCheck_;
   // The library's listen loop makes it (as its task queue) and ends it when the loop ends.
   Hub* hub_ = nullptr;
 };

@@ -142,6 +142,8 @@ int main(int argc, char** argv) {
     }
     Api::sendEnvelope(res, Reply::fail(message, code), res.status);
   });
+  // Before a large body is read: its head's token is one the server issued (a read only).
+  server.setTokenCheck([&context](const std::string& token) { return context->auth().isIssued(token); });
   Api api(server, *context);
   registerAllRoutes(api);
 

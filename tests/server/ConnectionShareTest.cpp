@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,8 +27,11 @@ const std::string kBegunHead = "GET /api/App/Init HTTP/1.1\r\nHo";
 // A connection to the server from a loopback address of its own choosing.
 class Peer {
  public:
-  Peer(int port, const std::string& source) {
+  // `receiveBuffer` > 0: the socket's receive buffer, as small as the system allows it, so that a
+  // peer that does not read fills its window soon.
+  Peer(int port, const std::string& source, int receiveBuffer = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     ::inet_pton(AF_INET, source.c_str(), &local.sin_addr);
@@ -242,6 +246,57 @@ TEST_F(ConnectionShare, ARefusalThatEndsTheConnectionSaysSoAndIsTheLastReply) {
       EXPECT_TRUE(answered(peer.reply())) << c.what;
     }
   }
+}
+
+// Clients that never read their replies: six addresses each hold many connections, each with
+// three requests for a lesson clip sent at once and never read. A client of a seventh address
+// gets its requests answered about as often as when it is alone.
+TEST(SlowReaders, ClientsThatNeverReadTheirRepliesLeaveOthersTheirShare) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Under the sanitizer the seventh client's replies stall for seconds while hundreds of workers
+  // copy the clip at once, whatever their share: the share shows in an optimized build only.
+  GTEST_SKIP() << "needs a build without the address sanitizer";
+#endif
+  rlimit own{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+  own.rlim_cur = own.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &own);
+  constexpr int kAddresses = 6, kPerAddress = 150;
+  ASSERT_GE(own.rlim_cur, static_cast<rlim_t>(kAddresses * kPerAddress + 100));
+  DemoServer server;
+  ASSERT_GT(server.port(), 0);
+  const std::string clip = "GET /media/video/clip1-360.mkv HTTP/1.1\r\nHost: x\r\n\r\n";  // 0.9 MB
+  // Requests one client answered in turn within `seconds` (a window of counting, not a bound),
+  // on a new connection whenever the server ends one (after its last request).
+  const auto answeredWithin = [&](double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int count = 0;
+    while (std::chrono::steady_clock::now() < end) {
+      Peer peer(server.port(), "127.0.0.8");
+      while (std::chrono::steady_clock::now() < end && peer.send(clip)) {
+        const std::string reply = peer.reply();
+        if (!answered(reply)) break;
+        ++count;
+        if (reply.find("\r\nConnection: close\r\n") != std::string::npos) break;
+      }
+      if (count == 0) break;
+    }
+    return count;
+  };
+  const int alone = answeredWithin(4);
+  ASSERT_GT(alone, 0);
+  std::vector<std::unique_ptr<Peer>> silent;
+  for (int a = 0; a < kAddresses; ++a) {
+    for (int i = 0; i < kPerAddress; ++i) {
+      silent.push_back(std::make_unique<Peer>(server.port(), "127.0.0." + std::to_string(2 + a), 1024));
+      EXPECT_TRUE(silent.back()->send(clip + clip + clip));
+    }
+  }
+  // The server has taken their requests and is answering them.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const int crowded = answeredWithin(4);
+  std::printf("clip requests answered in 4 s: alone %d, beside the silent clients %d\n", alone, crowded);
+  EXPECT_GE(crowded * 2, alone);
 }
 
 }  // namespace

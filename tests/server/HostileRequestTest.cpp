@@ -4,7 +4,6 @@
 #include <cctype>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "DemoApiFixture.h"
@@ -100,10 +99,6 @@ const char* const kFileFolders[] = {"/media/audio/", "/media/referrer/", "/media
                                     "/media/textbook/", "/media/unit/", "/media/item/", "/media/video/"};
 const std::vector<const char*> kPlayInfoFields = {"ename", "hash", "salt", "time", "userid", "videoid"};
 
-// Repetitive text of the kinds that make a backtracking pattern recurse once per character:
-// digits and separators, markup, brackets.
-const char* const kUnits[] = {"1_0|", "<a>", "(((("};
-
 std::string repeated(std::string_view unit, std::size_t bytes) {
   std::string out;
   out.reserve(bytes + unit.size());
@@ -141,6 +136,8 @@ constexpr std::size_t kLineRoom = 7 * 1024;
 
 class HostileRequests : public DemoApi {
  protected:
+  void sweep(const char* unit);
+
   // Answered with the envelope, or refused as a client's fault; false when no reply came (the
   // server is gone, and the test stops).
   static bool answered(const httplib::Result& res, const std::string& what, bool envelopeOnly = true) {
@@ -156,46 +153,59 @@ class HostileRequests : public DemoApi {
   }
 };
 
-TEST_F(HostileRequests, EveryFieldOfEveryPathAtItsLargestIsAnsweredAndTheServerLives) {
+// Every field of every path with `unit` repeated, at the largest size the request can carry it:
+// 1 MB in a body, what the request line leaves room for in a query or a file name.
+void HostileRequests::sweep(const char* unit) {
   const std::string pupil = loggedInToken(kPupil), teacher = loggedInToken(kTeacher);
-  // One client per kind of text, at once.
-  const auto sweep = [&](const char* unit) {
-    httplib::Client c("127.0.0.1", server->port());
-    c.set_read_timeout(60, 0);
-    c.set_write_timeout(60, 0);
-    const std::string big = repeated(unit, kFieldBytes);
-    for (const Route& r : kRoutes) {
-      const std::string path = std::string("/api") + r.path;
-      const httplib::Headers headers{
-          {"access_token", std::string_view(r.path).starts_with("/Teacher/") ? teacher : pupil}};
-      const std::string what = path + " with " + unit;
-      if (r.post) {
-        for (std::size_t from = 0; from < std::max<std::size_t>(1, r.fields.size()); from += kFieldsPerBody) {
-          httplib::MultipartFormDataItems form;
-          for (std::size_t i = from; i < std::min(r.fields.size(), from + kFieldsPerBody); ++i) {
-            form.push_back({r.fields[i], big, "", ""});
-          }
-          if (!answered(c.Post(path, headers, form), what)) return;
+  client->set_read_timeout(60, 0);
+  client->set_write_timeout(60, 0);
+  const std::string big = repeated(unit, kFieldBytes);
+  for (const Route& r : kRoutes) {
+    const std::string path = std::string("/api") + r.path;
+    const httplib::Headers headers{
+        {"access_token", std::string_view(r.path).starts_with("/Teacher/") ? teacher : pupil}};
+    const std::string what = path + " with " + unit;
+    if (r.post) {
+      for (std::size_t from = 0; from < std::max<std::size_t>(1, r.fields.size()); from += kFieldsPerBody) {
+        httplib::MultipartFormDataItems form;
+        for (std::size_t i = from; i < std::min(r.fields.size(), from + kFieldsPerBody); ++i) {
+          form.push_back({r.fields[i], big, "", ""});
         }
-      } else {
-        for (const char* field : r.fields) {
-          const std::string query = std::string(field) + "=" + encodedRun(unit, kLineRoom);
-          if (!answered(c.Get(path + "?" + query, headers), what + " in " + field)) return;
-        }
+        ASSERT_TRUE(answered(client->Post(path, headers, form), what));
+      }
+    } else {
+      for (const char* field : r.fields) {
+        const std::string query = std::string(field) + "=" + encodedRun(unit, kLineRoom);
+        ASSERT_TRUE(answered(client->Get(path + "?" + query, headers), what + " in " + field));
       }
     }
-    for (const char* folder : kFileFolders) {
-      if (!answered(c.Get(folder + encodedRun(unit, kLineRoom)), folder, false)) return;
-    }
-    for (const char* field : kPlayInfoFields) {
-      const std::string query = std::string(field) + "=" + encodedRun(unit, kLineRoom);
-      if (!answered(c.Get("/videocloud/playinfo?" + query), query.substr(0, 20), false)) return;
-    }
-  };
-  std::vector<std::thread> clients;
-  for (const char* unit : kUnits) clients.emplace_back(sweep, unit);
-  for (auto& t : clients) t.join();
+  }
+  for (const char* folder : kFileFolders) {
+    ASSERT_TRUE(answered(client->Get(folder + encodedRun(unit, kLineRoom)), folder, false));
+  }
+  for (const char* field : kPlayInfoFields) {
+    const std::string query = std::string(field) + "=" + encodedRun(unit, kLineRoom);
+    ASSERT_TRUE(answered(client->Get("/videocloud/playinfo?" + query), query.substr(0, 20), false));
+  }
+  // Heads the library reads with patterns of its own, as long as a line may be: a range list, and
+  // a form part's name.
+  const std::string ranges[] = {"bytes=" + repeated("0-0,", kLineRoom) + "0-0", "bytes=" + repeated(unit, kLineRoom)};
+  for (const std::string& range : ranges) {
+    ASSERT_TRUE(answered(client->Get("/media/video/clip1-90.mkv", {{"Range", range}}), "a long range", false));
+  }
+  httplib::MultipartFormDataItems named = {{repeated(unit, kLineRoom), "1", "", ""}};
+  ASSERT_TRUE(answered(client->Post("/api/Feedback/SubmitFeedback", {{"access_token", pupil}}, named), "a long part name"));
   EXPECT_EQ(envelope(client->Get("/api/App/Init"))["success"], true);
 }
+
+// One suite per kind of text, so that they run side by side: digits and separators, markup,
+// brackets, each a kind that makes a backtracking pattern recurse once per character.
+class DigitsAndSeparators : public HostileRequests {};
+class Markup : public HostileRequests {};
+class Brackets : public HostileRequests {};
+
+TEST_F(DigitsAndSeparators, InEveryFieldOfEveryPathAreAnsweredAndTheServerLives) { sweep("1_0|"); }
+TEST_F(Markup, InEveryFieldOfEveryPathIsAnsweredAndTheServerLives) { sweep("<a>"); }
+TEST_F(Brackets, InEveryFieldOfEveryPathAreAnsweredAndTheServerLives) { sweep("(((("); }
 
 }  // namespace

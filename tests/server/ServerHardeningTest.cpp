@@ -195,7 +195,8 @@ TEST_F(Hardening, ANormalRequestIsAnsweredWhileSlowAndIdleConnectionsHang) {
 TEST_F(Hardening, SlowBodiesFromTwoAddressesHoldUpNoOne) {
   // More connections announcing a body and sending one byte of it than there are workers, from
   // two addresses, each under its cap.
-  const std::string head = "POST /api/Account/Login HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n";
+  // Bodies this small are read without a token.
+  const std::string head = "POST /api/Account/Login HTTP/1.1\r\nHost: x\r\nContent-Length: 60000\r\n\r\n";
   std::vector<std::unique_ptr<RawConnection>> slow;
   for (int i = 0; i < 280; ++i) {
     slow.push_back(std::make_unique<RawConnection>(server->port(), i % 2 ? "127.0.0.31" : "127.0.0.32"));
@@ -893,6 +894,44 @@ TEST(DemoApiCommandLine, HelpPrintsTheUsageAndAnUnknownArgumentIsRefused) {
     EXPECT_NE(printed.find("usage: kp-demo-api"), std::string::npos) << c.arguments << ": " << printed;
     EXPECT_NE(printed.find(c.printed), std::string::npos) << c.arguments << ": " << printed;
   }
+}
+
+// A large body is read only for a token the server issued, named in the head: without one it is
+// refused at once, before it is sent, and the connection closed; a small form may carry its
+// token as a field and is read as ever.
+TEST_F(Hardening, ALargeBodyWithoutAnIssuedTokenIsRefusedBeforeItIsRead) {
+  const std::string pupil = loggedInToken(kPupil);
+  const auto head = [](const std::string& token, std::size_t bytes) {
+    return "POST /api/Feedback/SubmitFeedback HTTP/1.1\r\nHost: x\r\n" +
+           (token.empty() ? "" : "access_token: " + token + "\r\n") +
+           "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " + std::to_string(bytes) + "\r\n\r\n";
+  };
+  struct Case {
+    const char* what;
+    std::string token;
+  };
+  const Case refused[] = {{"no token", ""}, {"an unknown token", std::string(32, 'a')}};
+  for (const Case& c : refused) {
+    RawConnection conn(server->port());
+    ASSERT_TRUE(conn.send(head(c.token, 8 * 1024 * 1024))) << c.what;
+    // Answered with the body unsent; 3 s bounds the wait.
+    const std::string reply = conn.receive(3);
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 200")) << c.what << ": " << reply;
+    EXPECT_NE(reply.find("Connection: close"), std::string::npos) << c.what;
+    EXPECT_NE(reply.find("\"code\":401"), std::string::npos) << c.what << ": " << reply;
+    EXPECT_TRUE(conn.closedByServer()) << c.what;
+  }
+  // A logged-in pupil's large body is read and answered.
+  const std::string content(200 * 1024, 'x');
+  const std::string form = "--b\r\nContent-Disposition: form-data; name=\"Content\"\r\n\r\n" + content + "\r\n--b--\r\n";
+  RawConnection mine(server->port());
+  ASSERT_TRUE(mine.send(head(pupil, form.size()) + form));
+  const std::string reply = mine.receive(20, "}");
+  EXPECT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply;
+  EXPECT_EQ(reply.find("\"code\":401"), std::string::npos) << reply;
+  // A small form with its token as a field only.
+  httplib::MultipartFormDataItems small = {{"Content", "好用", "", ""}, {"access_token", pupil, "", ""}};
+  EXPECT_NE(envelope(client->Post("/api/Feedback/SubmitFeedback", small))["code"], 401);
 }
 
 // A head that HTTP/1.1 does not allow is answered 400 with the envelope, and the connection closed.
