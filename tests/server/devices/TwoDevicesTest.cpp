@@ -215,7 +215,8 @@ TEST_F(TwoDevices, AReopenedPassageCarriesItsAnswers) {
               true);
     return right;
   };
-  auto expectShown = [&](const Value& qs, const std::string& right, const std::string& typed, int typedRight) {
+  // By value: a key missing from the reply reads as null.
+  auto expectShown = [&](Value qs, const std::string& right, const std::string& typed, int typedRight) {
     ASSERT_EQ(qs.size(), 3u);
     EXPECT_EQ(qs[0]["MyAnswer"], right);
     EXPECT_EQ(qs[0]["State"], 1);
