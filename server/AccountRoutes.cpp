@@ -88,7 +88,10 @@ Reply oauthLogin(Api& api, ApiRequest& req) {
   const std::string userType = UserRecord::userTypeOf(req.fields.trimmed("UserType"));
   if (openType != "QQ" && openType != "WeChat") return Reply::fail("不支持的登录方式");
   // What the platform says about its user is kept within the limits of our own fields.
-  const std::string nickName = UserRecord::cutToLength(req.fields.trimmed("NickName"), UserRecord::kMaxNickName);
+  std::string nickName = UserRecord::cutToLength(req.fields.trimmed("NickName"), UserRecord::kMaxNickName);
+  // A platform name that shows nothing is no name: the user cannot change it here, so it does not
+  // stop the log-in.
+  if (TextRule::showsNothing(nickName)) nickName.clear();
   if (!TextRule::acceptable(nickName, TextRule::Lines::None)) {
     return Reply::fail(TextRule::oneLineRefusal(nickName, UserRecord::kNickNameOnOneLine));
   }

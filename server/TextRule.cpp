@@ -24,7 +24,7 @@ bool blank(char32_t cp) {
 // Characters that take no place or show nothing of their own: the soft hyphen, joiners and
 // zero-width marks, fillers that render blank (Hangul fillers, the blank Braille pattern),
 // variation selectors, tags and the other default-ignorable characters.
-bool showsNothing(char32_t cp) {
+bool invisible(char32_t cp) {
   return cp == 0x00AD || cp == 0x034F || cp == 0x061C || cp == 0x115F || cp == 0x1160 || cp == 0x17B4 ||
          cp == 0x17B5 || (cp >= 0x180B && cp <= 0x180F) || (cp >= 0x200B && cp <= 0x200F) ||
          (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) || cp == 0x2800 || cp == 0x3164 ||
@@ -66,6 +66,15 @@ std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t i) {
 
 }  // namespace
 
+bool showsNothing(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto [cp, length] = decode(text, i);
+    if (length == 0 || !(blank(cp) || invisible(cp))) return false;
+    i += length;
+  }
+  return true;
+}
+
 std::string trimBlanks(std::string_view text) {
   std::size_t first = 0;
   while (first < text.size()) {
@@ -86,13 +95,11 @@ std::string trimBlanks(std::string_view text) {
 }
 
 bool acceptable(std::string_view text, Lines lines) {
-  bool showsSomething = false;
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       const bool lineBreakOrTab = c == '\t' || c == '\n' || c == '\r';
       if ((c < 0x20 && !(lineBreakOrTab && lines == Lines::Allowed)) || c == 0x7F) return false;
-      showsSomething = showsSomething || c > 0x20;
       ++i;
       continue;
     }
@@ -100,11 +107,10 @@ bool acceptable(std::string_view text, Lines lines) {
     if (length == 0) return false;
     if (cp >= 0x80 && cp <= 0x9F) return false;  // the second set of control characters
     if (lines == Lines::None && (reordersOrHides(cp) || cp == 0x2028 || cp == 0x2029)) return false;
-    showsSomething = showsSomething || !(blank(cp) || showsNothing(cp));
     i += length;
   }
   // A one-line name that shows nothing would read as no name at all.
-  return lines == Lines::Allowed || text.empty() || showsSomething;
+  return lines == Lines::Allowed || text.empty() || !showsNothing(text);
 }
 
 }  // namespace TextRule

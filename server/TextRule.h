@@ -15,6 +15,9 @@ enum class Lines { Allowed, None };
 
 bool acceptable(std::string_view text, Lines lines);
 
+// Whether `text` is made only of blanks and characters that show nothing ("" included).
+bool showsNothing(std::string_view text);
+
 // `text` without the blanks at its ends: every character Unicode counts as white space (ASCII
 // blanks and line breaks, U+00A0, U+3000, U+2000 to U+200A, U+2028, U+2029, ...).
 std::string trimBlanks(std::string_view text);

@@ -8,9 +8,17 @@
 //           its own plan and an answer in its own open exam attempt, both stored;
 //   mix     as a pupil uses the app: a token and log-in every tenth round, then the plan, an
 //           exam hand-out, two answers, the submit and the error book.
+// An answer always goes to a question not answered yet (the first answer of a question stands, so
+// the same one again would write nothing): once every question of the open attempt is answered,
+// it is submitted and a new one handed out, neither timed.
 // It prints, per phase and kind of request, how many were made, requests per second, the 50th
 // and 99th latency percentiles and the failures (transport errors or refused envelopes), and at
 // the end the mix's 99th percentile per client count and the writes that failed.
+//
+// The server of these phases runs with its test hooks, whose passwords are hashed at the tests'
+// low cost, so their log-ins say little of a real one. A second server, without the hooks, hashes
+// as a real run does; on it, for each client count, every client takes a token and logs in as the
+// sample pupil over and over (phase "real"): the log-ins a real server answers.
 //
 // Before the phases it times two lists that read foot-prints, a pupil's week task list and a
 // teacher's class task progress, with the sample's foot-prints only and again after 200,000
@@ -74,14 +82,16 @@ struct Options {
 
 class ServerProcess {
  public:
-  explicit ServerProcess(const Options& o) {
+  // `testHooks` off: a server as users run it, whose sample passwords are hashed at full cost.
+  explicit ServerProcess(const Options& o, bool testHooks = true) {
     char dirTemplate[] = "/tmp/kp-bench-server-XXXXXX";
     if (!::mkdtemp(dirTemplate)) return;
     dir_ = dirTemplate;
     const std::string db = dbPath();
     const std::string config = dir_ + "/kp.json";
     if (!writeSettings(config)) return;
-    std::vector<std::string> args = {o.server, "--port", "0", "--db", db, "--config", config, "--test-hooks"};
+    std::vector<std::string> args = {o.server, "--port", "0", "--db", db, "--config", config};
+    if (testHooks) args.push_back("--test-hooks");
     args.insert(args.end(), o.serverArgs.begin(), o.serverArgs.end());
     int fds[2];
     if (::pipe(fds) != 0) return;
@@ -150,6 +160,7 @@ constexpr bool isWrite(int kind) { return kind == kWrite1 || kind == kWrite2 || 
 struct Account {
   std::string mobile, userName;
   std::string ownerId;  // its textbook's ClassTextBookIdOrMyTextBookId
+  std::string password = "abc12345";
 };
 struct Samples {
   std::vector<double> ms[kKinds];
@@ -196,7 +207,7 @@ class BenchClient {
     httplib::MultipartFormDataItems form = {
         {"Mobile", account_.mobile, "", ""},
         {"UserName", account_.userName, "", ""},
-        {"Password", password_, "", ""},
+        {"Password", encipher(account_.password), "", ""},
         {"UserType", "Student-", "", ""},
         {"access_token", token_, "", ""},
     };
@@ -215,7 +226,7 @@ class BenchClient {
     if (!codeValue || !(*codeValue)["data"].is_object()) return false;
     httplib::MultipartFormDataItems form = {
         {"Mobile", account_.mobile, "", ""}, {"UserName", account_.userName, "", ""},
-        {"Password", password_, "", ""},     {"UserType", "Student-", "", ""},
+        {"Password", encipher(account_.password), "", ""}, {"UserType", "Student-", "", ""},
         {"Referrer", "", "", ""},            {"SMSCode", stringValue((*codeValue)["data"]["Code"]), "", ""},
     };
     if (!succeeded(client_.Post("/api/Account/Register", headers(), form))) return false;
@@ -240,18 +251,22 @@ class BenchClient {
                       {"ClassTextBookIdOrMyTextBookId", account_.ownerId}, {"Type", "1"}};
     return timed(s, kWrite1, [&] { return client_.Get("/api/TeachingTask/TeachingTaskItemFootPrint", q, headers()); });
   }
-  // An answer to question n of the open attempt (handed out first when there is none).
-  bool write2(Samples& s, std::size_t n = 0) {
-    if (questions_.empty()) {
+  // An answer to the next question of the open attempt not answered yet. The attempt is handed
+  // out first when none is; once all its questions are answered it is submitted and a new one
+  // handed out (neither timed).
+  bool write2(Samples& s) {
+    // Twice at most: an attempt resumed with every question answered is submitted in turn.
+    for (int tries = 0; next_ >= questions_.size() && tries < 2; ++tries) {
       Samples ignored;
+      if (!attempt_.empty()) submit(ignored);
       handOut(ignored);
     }
-    if (questions_.empty()) {
+    if (next_ >= questions_.size()) {
       s.ms[kWrite2].push_back(0);
       ++s.failures[kWrite2];
       return false;
     }
-    const auto& [questionId, answer] = questions_[n % questions_.size()];
+    const auto& [questionId, answer] = questions_[next_++];
     httplib::MultipartFormDataItems form = {{"studentExaminationQuestionId", questionId, "", ""},
                                             {"questionSubmitAnswerStr", answer, "", ""}};
     return timed(s, kWrite2, [&] {
@@ -271,13 +286,14 @@ class BenchClient {
                          headers());
     }, &data);
     questions_.clear();
+    next_ = 0;
     attempt_.clear();
     if (!ok) return false;
     attempt_ = stringValue(data["StudentExaminationId"]);
     for (const auto& g : data["apiQuestionGroupList"]) {
       for (const auto& q : g["apiQuestionList"]) {
         const auto& options = q["apiQuestionAnswerList"];
-        if (!options.is_array() || options.empty()) continue;
+        if (!options.is_array() || options.empty() || intValue(q["State"]) == 1) continue;
         const long long type = intValue(q["QuestionType"]);
         const std::string option = stringValue(options[0]["QuestionAnswerId"]);
         if (type == 1 || type == 11) {
@@ -289,7 +305,7 @@ class BenchClient {
     }
     return true;
   }
-  // A hand-out whose questions are then answered: their count, 0 when it failed.
+  // A hand-out whose questions are then answered: how many are open, 0 when it failed.
   std::size_t handOutNew(Samples& s) { return handOut(s) ? questions_.size() : 0; }
   bool submit(Samples& s) {
     httplib::MultipartFormDataItems form = {{"studentExaminationId", attempt_, "", ""}};
@@ -335,7 +351,7 @@ class BenchClient {
   std::string token_;
   std::string attempt_;
   std::vector<std::pair<std::string, std::string>> questions_;  // (question id, answer)
-  const std::string password_ = encipher("abc12345");
+  std::size_t next_ = 0;  // the next of questions_ to answer
 };
 
 // The two lists that read foot-prints, timed as the sample's pupil and teacher see them.
@@ -609,7 +625,7 @@ void walUnderSteadyWrites(const ServerProcess& server, const Options& o, const s
           continue;
         }
         for (std::size_t n = 0; n < questions && !stop; ++n) {
-          if (!c.write2(s, n)) ++failures;
+          if (!c.write2(s)) ++failures;
           ++writes;
         }
         if (!c.submit(s)) ++failures;
@@ -645,7 +661,7 @@ void walUnderSteadyWrites(const ServerProcess& server, const Options& o, const s
   std::fflush(stdout);
 }
 
-enum class Phase { Rounds, Reads, Writes, Mix };
+enum class Phase { Rounds, Reads, Writes, Mix, RealLogIns };
 
 // Per client count: the mix's 99th percentile; over the run: failed writes.
 std::map<int, double> gMixP99;
@@ -664,7 +680,7 @@ void runPhase(int port, int clients, Phase phase, const Options& o, const std::v
   std::vector<std::unique_ptr<BenchClient>> bench;
   for (int i = 0; i < clients; ++i) bench.push_back(std::make_unique<BenchClient>(port, i, accounts[i]));
   // Reads, writes and the mix start logged in; the log-in is not counted.
-  if (phase != Phase::Rounds) {
+  if (phase != Phase::Rounds && phase != Phase::RealLogIns) {
     std::vector<std::thread> setup;
     for (int i = 0; i < clients; ++i) {
       setup.emplace_back([&, i] {
@@ -696,13 +712,17 @@ void runPhase(int port, int clients, Phase phase, const Options& o, const std::v
             made += 2;
             break;
           case Phase::Writes:
-            c.write1(s), c.write2(s, static_cast<std::size_t>(round));
+            c.write1(s), c.write2(s);
             made += 2;
             break;
           case Phase::Mix:
             if (round % 10 == 0) c.token(s), c.login(s), made += 2;
-            c.plan(s), c.handOut(s), c.write2(s, 0), c.write2(s, 1), c.submit(s), c.errorBook(s);
+            c.plan(s), c.handOut(s), c.write2(s), c.write2(s), c.submit(s), c.errorBook(s);
             made += 6;
+            break;
+          case Phase::RealLogIns:
+            c.token(s), c.login(s);
+            made += 2;
             break;
         }
       }
@@ -716,7 +736,8 @@ void runPhase(int port, int clients, Phase phase, const Options& o, const std::v
   const char* name = phase == Phase::Rounds   ? "rounds"
                      : phase == Phase::Reads  ? "reads"
                      : phase == Phase::Writes ? "writes"
-                                              : "mix";
+                     : phase == Phase::Mix    ? "mix"
+                                              : "real";
   for (int k = 0; k < kKinds; ++k) {
     if (!isWrite(k)) continue;
     gWrites += static_cast<long>(all.ms[k].size());
@@ -737,6 +758,28 @@ void runPhase(int port, int clients, Phase phase, const Options& o, const std::v
   std::printf("%7d  %-6s  %-15s %7ld %9.1f %8.2f %8.2f   (%.1f s)\n", clients, name, "all", total,
               static_cast<double>(total) / elapsed, percentile(everything, 0.50), p99, elapsed);
   std::fflush(stdout);
+}
+
+// The cost of the password hash a log-in of `userName` checks on the server's database.
+long long hashIterations(const std::string& dbPath, const std::string& userName) {
+  const std::string sql = "SELECT password_iterations FROM users WHERE user_name = '" + userName + "'";
+  return countOf(dbPath, sql.c_str());
+}
+
+// Log-ins on a server without test hooks, whose sample pupil's password is hashed as in a real
+// run: for each client count, every client takes a token and logs in over and over.
+bool realLogIns(const Options& o) {
+  ServerProcess server(o, false);
+  if (server.port() <= 0) return false;
+  const long long iterations = hashIterations(server.dbPath(), "xiaoming");
+  std::printf("real log-ins: a server without test hooks on 127.0.0.1:%d, the sample pupil's password hashed with"
+              " %lld iterations\n",
+              server.port(), iterations);
+  const int most = *std::max_element(o.clients.begin(), o.clients.end());
+  Account pupil{"13800000001", "xiaoming", "", "123456"};
+  const std::vector<Account> accounts(static_cast<std::size_t>(most), pupil);
+  for (int clients : o.clients) runPhase(server.port(), clients, Phase::RealLogIns, o, accounts);
+  return iterations > 0;
 }
 
 std::vector<int> parseCounts(const std::string& text) {
@@ -825,6 +868,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kp-bench-server-load: only %d of %d pupils could be registered\n", registered.load(), most);
     return 1;
   }
+  std::printf("log-ins of these phases check passwords hashed with %lld iterations (the test hooks' cost);"
+              " phase \"real\" at the end, with a real run's cost\n",
+              hashIterations(server.dbPath(), accounts.front().userName));
   if (!footPrintRatio(server, o.footPrints)) {
     std::fprintf(stderr, "kp-bench-server-load: the foot-print lists could not be timed\n");
     return 1;
@@ -839,6 +885,10 @@ int main(int argc, char** argv) {
   // Last, as it makes the course nine times as large.
   if (!classOfThirty(server, accounts)) {
     std::fprintf(stderr, "kp-bench-server-load: the lists of a class of 30 could not be timed\n");
+    return 1;
+  }
+  if (!realLogIns(o)) {
+    std::fprintf(stderr, "kp-bench-server-load: the real log-ins could not be timed\n");
     return 1;
   }
   for (const auto& [clients, p99] : gMixP99) std::printf("mix p99 at %d clients: %.1f ms\n", clients, p99);

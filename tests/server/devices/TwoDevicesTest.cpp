@@ -215,7 +215,8 @@ TEST_F(TwoDevices, AReopenedPassageCarriesItsAnswers) {
               true);
     return right;
   };
-  auto expectShown = [&](const Value& qs, const std::string& right, const std::string& typed, int typedRight) {
+  // By value: a key missing from the reply reads as null.
+  auto expectShown = [&](Value qs, const std::string& right, const std::string& typed, int typedRight) {
     ASSERT_EQ(qs.size(), 3u);
     EXPECT_EQ(qs[0]["MyAnswer"], right);
     EXPECT_EQ(qs[0]["State"], 1);
@@ -286,6 +287,32 @@ TEST_F(TwoDevices, AKeyOfAWriteWithoutALogInAnswersOnlyItsToken) {
     EXPECT_EQ(reply["success"], false) << reply.dump();
     EXPECT_TRUE(reply["data"].is_null()) << "no one else's record: " << reply.dump();
   }
+}
+
+// A database of an older build, without the record's version and with keys of writes without a
+// log-in that named no token, gains the version and scoped keys at its first start: the keys of
+// users are kept, the others dropped.
+TEST_F(TwoDevices, ADatabaseOfAnOlderBuildGainsTheVersionAndScopedKeys) {
+  const Device a = device(kPupil);
+  ASSERT_EQ(envelope(update(a, {{"NickName", "旧库小明"}}, "", "old-key"))["success"], true);
+  dbExec(
+      "DROP TRIGGER users_record_version; ALTER TABLE users DROP COLUMN record_version;"
+      "ALTER TABLE idempotency_keys RENAME TO keys_now;"
+      "CREATE TABLE idempotency_keys (user_id INTEGER NOT NULL, key TEXT NOT NULL, method TEXT NOT NULL,"
+      " path TEXT NOT NULL, fingerprint TEXT NOT NULL, reply TEXT NOT NULL, created_at INTEGER NOT NULL,"
+      " PRIMARY KEY (user_id, key));"
+      "INSERT INTO idempotency_keys SELECT user_id, key, method, path, fingerprint, reply, created_at FROM keys_now;"
+      "INSERT INTO idempotency_keys VALUES (0, 'nobodys', 'GET', '/api/SMS/Send', 'x', '{}', strftime('%s', 'now'));"
+      "DROP TABLE keys_now;");
+  server->restart();
+  client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+
+  EXPECT_EQ(device(kPupil).etag, "\"1001.1\"");
+  auto replayed = update(a, {{"NickName", "旧库小明"}}, "", "old-key");
+  ASSERT_TRUE(replayed);
+  EXPECT_EQ(replayed->get_header_value("Idempotency-Replayed"), "true");
+  EXPECT_EQ(dbNumber("SELECT COUNT(*) FROM idempotency_keys WHERE user_id = 0"), 0);
+  EXPECT_EQ(envelope(update(a, {{"NickName", "新库小明"}}, "\"1001.1\""))["success"], true);
 }
 
 }  // namespace

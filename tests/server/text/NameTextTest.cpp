@@ -63,4 +63,19 @@ TEST_F(NameText, ClassNamesFollowTheSameRule) {
   EXPECT_EQ(dbNumber("SELECT COUNT(*) FROM classes WHERE name = '空白名班'"), 1);
 }
 
+// A platform's nickname that shows nothing cannot be changed in the app: the log-in goes on, the
+// name taken as none.
+TEST_F(NameText, APlatformNameThatShowsNothingIsNoName) {
+  httplib::MultipartFormDataItems authorize = {
+      {"platform", "997", "", ""}, {"openid", "wx-newpupil-01", "", ""}, {"password", "wx123456", "", ""}};
+  const Value grant = envelope(client->Post("/api/OAuthPlatform/Authorize", authorize));
+  ASSERT_EQ(grant["success"], true) << grant.dump();
+  const Value reply = postForm("/Account/OAuthLogin", freshToken(),
+                               {{"openType", "WeChat"}, {"openid", "wx-newpupil-01"},
+                                {"openToken", stringValue(grant["data"]["token"])}, {"UserType", "Student-"},
+                                {"NickName", "\u3164\u200B"}});
+  EXPECT_EQ(reply["code"], 3) << reply.dump();
+  EXPECT_EQ(reply["data"]["NickName"], "");
+}
+
 }  // namespace
