@@ -1,6 +1,7 @@
 // The renderer draws what the view tree says: colours where the views are, text inside its
 // label, images by content mode, clipping, hiding, opacity, transforms and layer order.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -729,13 +730,29 @@ TEST_F(RenderTest, KeptCopiesOfAllPicturesStayWithinTheirBudget) {
   ScaledCopies::setBudget(budget);
 }
 
+// The process's resident memory, in bytes.
+double residentBytes() {
+  long pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
+// Waits (30 s at most) until the memory written ahead has room, or has none; whether it came.
+bool waitForReadyRoom(bool room) {
+  const auto start = std::chrono::steady_clock::now();
+  while ((ScaledCopies::readyRoom() > 0) != room) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 // Large drawings take their pixels from memory written ahead, joined up again as they go: after
 // two neighbouring drawings go, one as large as both together fits where they were.
 TEST_F(RenderTest, LargeDrawingsTakeMemoryWrittenAheadAndGiveItBack) {
+  ScaledCopies::setReadyHold(std::chrono::hours(1));  // held for the length of the test
   ScaledCopies::prepareAhead();  // as the first frame does
-  const auto start = std::chrono::steady_clock::now();
-  while (ScaledCopies::readyRoom() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(waitForReadyRoom(true));
   const std::size_t budget = ScaledCopies::budget();
   ScaledCopies::setBudget(0);  // what other pictures kept goes
   ScaledCopies::setBudget(64u << 20);
@@ -776,6 +793,41 @@ TEST_F(RenderTest, LargeDrawingsTakeMemoryWrittenAheadAndGiveItBack) {
   pictures[2].reset();
   EXPECT_EQ(ScaledCopies::readyRoom(), full);
   ScaledCopies::setBudget(budget);
+  ScaledCopies::setReadyHold(std::chrono::seconds(3));
+}
+
+// The memory written ahead is held while drawings take from it: once none has for the hold time,
+// its free part goes back to the system (the process holds that much less) and nothing is taken
+// from it; the next large drawing, made in memory of its own, has it written again.
+TEST_F(RenderTest, MemoryWrittenAheadGoesBackOnceNoDrawingTakesFromIt) {
+  ScaledCopies::setReadyHold(std::chrono::hours(1));
+  ScaledCopies::prepareAhead();
+  ASSERT_TRUE(waitForReadyRoom(true));
+  const std::size_t budget = ScaledCopies::budget();
+  ScaledCopies::setBudget(0);  // what other pictures kept goes: the whole region is free
+  ScaledCopies::setBudget(budget);
+  const std::size_t full = ScaledCopies::readyRoom();
+  ASSERT_GE(full, 15u << 20);
+  const double held = residentBytes();
+
+  ScaledCopies::setReadyHold(std::chrono::milliseconds(100));
+  ASSERT_TRUE(waitForReadyRoom(false));
+  const double released = residentBytes();
+  EXPECT_GT(held - released, 0.75 * static_cast<double>(full)) << held << " then " << released;
+
+  // A screen's large drawing: memory of its own, then the region is written again.
+  ScaledCopies::setReadyHold(std::chrono::hours(1));
+  auto picture = pictureDrawnBy(40, 40, [](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0.2, 0.4, 0.6);
+    cairo_paint(cr);
+  });
+  EXPECT_EQ(picture->scaledCopies().copy(picture->surface(), 750, 600), nullptr);  // drawn by the caller
+  ASSERT_NE(picture->scaledCopies().copy(picture->surface(), 750, 600), nullptr);
+  ASSERT_TRUE(waitForReadyRoom(true));
+  EXPECT_EQ(ScaledCopies::readyRoom(), full);  // the drawing holds memory of its own
+  EXPECT_GT(residentBytes() - released, 0.75 * static_cast<double>(full));
+  picture.reset();
+  ScaledCopies::setReadyHold(std::chrono::seconds(3));
 }
 
 // Pictures drawn the same way frame after frame are drawn from kept drawings: in nine pieces,
