@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -93,6 +94,21 @@ class ReadyPixels {
       }
     }
     free_.emplace(at, bytes);
+  }
+  // Bytes of the region in memory now (its pages the system holds for it).
+  std::size_t held() const {
+    unsigned char* base = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      base = base_;
+    }
+    if (!base) return 0;
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in((kSize + page - 1) / page);
+    if (::mincore(base, kSize, in.data()) != 0) return 0;
+    std::size_t pages = 0;
+    for (unsigned char p : in) pages += p & 1;
+    return pages * page;
   }
   void setHold(std::chrono::milliseconds hold) {
     std::lock_guard lock(mutex_);
@@ -363,6 +379,8 @@ void ScaledCopies::prepareAhead() { ReadyPixels::shared().prepareSoon(); }
 std::size_t ScaledCopies::readyRoom() { return ReadyPixels::shared().room(); }
 
 void ScaledCopies::setReadyHold(std::chrono::milliseconds hold) { ReadyPixels::shared().setHold(hold); }
+
+std::size_t ScaledCopies::readyHeld() { return ReadyPixels::shared().held(); }
 
 ScaledCopies::~ScaledCopies() {
   std::vector<cairo_surface_t*> gone;

@@ -72,6 +72,8 @@ class ScaledCopies {
   // drawing asked for has it written again. readyRoom() is its free bytes (0 while not written).
   static void prepareAhead();
   static void setReadyHold(std::chrono::milliseconds hold);
+  // Bytes of that memory the process holds now (in use by drawings, or free and written).
+  static std::size_t readyHeld();
   static std::size_t readyRoom();
 
   // `source` scaled to width x height pixels as copy() scales it; a new surface the caller destroys.
