@@ -14,7 +14,7 @@
 // screen built; a later frame under 2 ms of CPU; the first frame under 16.7 ms and the second
 // within 1.5x of a later one; resident memory within 15 MB from 5 round trips to 100 and from 100
 // to 1,000, the later frame within 10 %. Run by hand: build/bench/study/bench_plan_home (the swipes
-// alone: --benchmark_filter=Swipes; about 25 minutes of CPU).
+// alone: --benchmark_filter=Swipes; about 30 minutes, KP_BENCH_SWIPE_TRIPS=100 for 3).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <malloc.h>
@@ -311,8 +311,9 @@ BENCHMARK(BM_PlanHomeCarouselStepBesideTableStep)->Unit(benchmark::kMillisecond)
 // logged in once through its log-in screen, then started again from what that log-in stored (the
 // automatic log-in, the side-menu shell, the plan home with the demo server's weeks). On the plan
 // home the first week card is swiped to the next week and back, each slide's frames drawn at scale
-// 2 as the window draws the application (every visible window into the window's own pixels), 60 a
-// second on the virtual clock.
+// 2 as the window draws the application (every visible window into the window's own pixels), on
+// the real clock as in the window (a swipe's speed and the slide's frames come at real times; the
+// virtual clock's evenly spaced instants hide what a window's frames show).
 class AppPlanHome {
  public:
   AppPlanHome() {
@@ -349,10 +350,8 @@ class AppPlanHome {
       why_ = "stored log-in: " + stored.message;
       return;
     }
-    // What the start set off settles (replies, the first slides), then time is the virtual clock's.
+    // What the start set off settles (replies, the first slides).
     NSRunLoop::main().runUntil([] { return false; }, 2);
-    if (!std::getenv("KP_BENCH_REAL_CLOCK")) NSRunLoop::main().setClock(std::make_shared<VirtualClock>(RealClock().now()));
-    NSRunLoop::main().advance(2);
     window_ = delegate->window;
     flow_ = std::dynamic_pointer_cast<PagedFlowView>(window_->viewWithTag(Kp_PlanStudyController::kCarouselTag));
     if (!flow_) why_ = "no week carousel on the plan home";
@@ -376,9 +375,11 @@ class AppPlanHome {
     ScreenSurface surface(reinterpret_cast<unsigned char*>(pixels_.data()), width_, height_, width_ * 4, kScale);
     UIKitHostBinding::drawApplication(surface.context());
   }
-  // The frames of the next 0.6 s after a swipe.
+  // The frames of the next 0.6 s after a swipe, as the window draws them: the run loop runs for a
+  // 60th of a second (replies, timers, the slide's animation on the real clock), then a frame.
   void slide() {
-    for (int i = 0; i < 36; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < end) {
       NSRunLoop::main().advance(1.0 / 60);
       frame();
     }
@@ -400,9 +401,8 @@ class AppPlanHome {
 double heapInUseMb() { return static_cast<double>(mallinfo2().uordblks) / (1 << 20); }
 
 // The app's plan home swiped there and back: resident memory, heap in use and a later frame after
-// 5, 100 and 1,000 round trips (KP_BENCH_SWIPE_TRIPS=N stops at N; KP_BENCH_REAL_CLOCK=1 plays the
-// slides on the real clock, with the run loop pumped between frames as in the window, slower).
-// Target: resident memory within 15 MB from 5 to 100 trips and from 100 to 1,000.
+// 5, 100 and 1,000 round trips (KP_BENCH_SWIPE_TRIPS=N stops at N; a round trip takes about 1.5 s
+// of real time). Target: resident memory within 15 MB from 5 to 100 trips and from 100 to 1,000.
 void BM_PlanHomeWeekSwipesMemory(benchmark::State& state) {
   std::vector<int> marks{5, 100, 1000};
   if (const char* trips = std::getenv("KP_BENCH_SWIPE_TRIPS"); trips && std::atoi(trips) > 0) {
