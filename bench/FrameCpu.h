@@ -127,12 +127,13 @@ struct FrameCpu {
     void add(const FrameCpu& f) { all.push_back(f); }
     // As the benchmark's counters (prefixed by `prefix`): turn_ms, turn_worst_ms, frame1_ms,
     // frame2_ms, later_frame_ms and later_frame_worst_ms over the runs that were not the
-    // process's first screen, and process_first_turn_ms when one was.
+    // process's first screen, and process_first_turn_ms and its ratio to turn_ms when one was.
     void report(benchmark::State& state, const std::string& prefix = "") const {
       std::vector<double> turn, first, second, later, worstLater;
+      double processFirst = -1;
       for (const auto& f : all) {
         if (f.processFirst) {
-          state.counters[prefix + "process_first_turn_ms"] = f.turnMs;
+          state.counters[prefix + "process_first_turn_ms"] = processFirst = f.turnMs;
           continue;
         }
         turn.push_back(f.turnMs);
@@ -143,6 +144,8 @@ struct FrameCpu {
       }
       if (turn.empty()) return;
       state.counters[prefix + "turn_ms"] = median(turn);
+      // The process's first screen against a later one (goal: within 3x).
+      if (processFirst >= 0 && median(turn) > 0) state.counters[prefix + "process_first_ratio"] = processFirst / median(turn);
       state.counters[prefix + "turn_worst_ms"] = worst(turn);
       state.counters[prefix + "frame1_ms"] = median(first);
       state.counters[prefix + "frame2_ms"] = median(second);

@@ -1,16 +1,23 @@
-// Cold start of the app binary, as a timed command: from starting the process to its first drawn
-// frame (the screenshot file of a one-line driver script appearing), for
-//   floor   a bare program linked with the app's libraries that starts as the app does without a
-//           window (no video device) and draws one frame with Cairo and Pango into a PNG,
-//   choice  kp-app --headless on a fresh data folder: the pupil/teacher choice,
-//   shell   kp-app --headless with a stored log-in: the automatic log-in against the demo server
-//           on loopback, up to the side-menu shell's first drawn frame,
+// Cold start of the app binary, as a timed command: from starting the process to its first frame
+// shown in a real window (the screenshot file of a one-line driver script appearing: the app's
+// window draws the frame, shows it and reads it back), for
+//   floor   a bare program linked with the app's libraries that opens a window of the same size
+//           (SDL, a renderer, a streaming texture), draws one frame with Cairo and Pango into it,
+//           shows it and writes it as a PNG,
+//   choice  kp-app on a fresh data folder: the pupil/teacher choice,
+//   shell   kp-app with a stored log-in: the automatic log-in against the demo server on
+//           loopback, up to the side-menu shell's first frame,
 //   plan    the same, up to the first frame that shows the week plan (its own request answered).
+// The window is on a private Xvfb display that the benchmark starts (or on DISPLAY when Xvfb is not
+// installed), at scale 2. Without any display, or with --headless, the runs are headless (no
+// window: the app and the floor open no video device) and the figures say so: a window's opening
+// (about half a second for a bare SDL window) is then left out.
 // Each is run --runs times (default 9), in turn (floor, choice, shell, plan, floor, ...); the median
 // and the worst are reported beside the floor's. --app names another build of kp-app (an older
-// one, say) whose choice and shell runs are taken in the same turns, for before and after.
-//   kp-bench-coldstart [--runs N] [--keep DIR] [--app PATH]
+// one, say) whose runs are taken in the same turns, for before and after.
+//   kp-bench-coldstart [--runs N] [--keep DIR] [--app PATH] [--headless]
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -54,7 +61,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& logFile) {
   return pid;
 }
 
-// Milliseconds from the start of the process until `frame` exists; -1 when it never came.
+// Milliseconds from the start of the process until `frame` exists; -1 when it never came. A
+// windowed app runs on after its script: it is stopped once the frame is there.
 double timeToFrame(const std::vector<std::string>& args, const std::string& frame, const std::string& log) {
   fs::remove(frame);
   const auto start = Clock::now();
@@ -71,15 +79,65 @@ double timeToFrame(const std::vector<std::string>& args, const std::string& fram
       if (exists(frame)) ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       return ms;
     }
-    if (Clock::now() - start > std::chrono::seconds(60)) {
-      ::kill(pid, SIGKILL);  // a run that never draws must not hold the benchmark up
-      break;
-    }
+    if (Clock::now() - start > std::chrono::seconds(60)) break;  // a run that never draws
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
+  // Let the file be written whole, then stop whatever still runs.
+  for (int i = 0; i < 100; ++i) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return ms;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(pid, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);
   return ms;
+}
+
+// A private X server (Xvfb on a display number it picks itself), stopped with the benchmark.
+struct Display {
+  pid_t pid = -1;
+  std::string name;
+  ~Display() {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+    }
+  }
+};
+
+bool startXvfb(Display& display) {
+  const char* binary = "/usr/bin/Xvfb";
+  if (::access(binary, X_OK) != 0) return false;
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  display.pid = ::fork();
+  if (display.pid == 0) {
+    ::close(fds[0]);
+    ::dup2(fds[1], 3);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(binary, "Xvfb", "-displayfd", "3", "-screen", "0", "1024x1600x24", "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  while (::poll(&p, 1, 15000) > 0) {
+    char buf[16];
+    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    number.append(buf, static_cast<std::size_t>(n));
+    if (number.find('\n') != std::string::npos) break;
+  }
+  ::close(fds[0]);
+  while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+  if (number.empty()) return false;
+  display.name = ":" + number;
+  return true;
 }
 
 double median(std::vector<double> v) {
@@ -131,6 +189,7 @@ Server startServer(const std::string& dir) {
 int main(int argc, char** argv) {
   int runs = 9;
   std::string keep, other;
+  bool headless = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc) {
@@ -139,8 +198,10 @@ int main(int argc, char** argv) {
       keep = argv[++i];
     } else if (a == "--app" && i + 1 < argc) {
       other = argv[++i];
+    } else if (a == "--headless") {
+      headless = true;
     } else {
-      std::cerr << "usage: " << argv[0] << " [--runs N] [--keep DIR] [--app PATH]\n";
+      std::cerr << "usage: " << argv[0] << " [--runs N] [--keep DIR] [--app PATH] [--headless]\n";
       return 2;
     }
   }
@@ -150,8 +211,23 @@ int main(int argc, char** argv) {
     dir = ::mkdtemp(tmpl) ? tmpl : "/tmp/kp-coldstart";
   }
   fs::create_directories(dir);
-  // No sound device is needed (and neither the app nor the floor opens a window).
+  // No sound device is needed.
   ::setenv("KP_AUDIO_SINK", "fakesink", 0);
+  // The window: on a private X server, else on the display given; headless without either.
+  Display xvfb;
+  std::string where;
+  if (!headless) {
+    if (startXvfb(xvfb)) {
+      ::setenv("DISPLAY", xvfb.name.c_str(), 1);
+      where = "a window on a private Xvfb display " + xvfb.name;
+    } else if (const char* given = std::getenv("DISPLAY"); given && *given) {
+      where = std::string("a window on DISPLAY ") + given;
+    } else {
+      headless = true;
+    }
+  }
+  if (headless) ::unsetenv("DISPLAY"), ::unsetenv("WAYLAND_DISPLAY");
+  ::unsetenv("SDL_VIDEODRIVER");
   const std::string log = dir + "/runs.log";
 
   Server server = startServer(dir);
@@ -192,13 +268,16 @@ int main(int argc, char** argv) {
   if (!other.empty()) apps.push_back({other, other, {}, {}, {}});
   std::vector<double> floor;
   for (int i = 0; i < runs; ++i) {
-    floor.push_back(timeToFrame({KP_FLOOR_PATH, dir + "/floor.png"}, dir + "/floor.png", log));
+    floor.push_back(headless ? timeToFrame({KP_FLOOR_PATH, dir + "/floor.png"}, dir + "/floor.png", log)
+                             : timeToFrame({KP_FLOOR_PATH, "--window", "2", dir + "/floor.png"}, dir + "/floor.png", log));
     for (auto& app : apps) {
       // The app running NAME.txt on a data folder, timed to the NAME.png the script writes.
       auto timed = [&](const std::string& name, const std::string& data) {
-        return timeToFrame({app.path, "--headless", "--script", dir + "/" + name + ".txt", "--out", dir,
-                            "--data-dir", data, "--api", api},
-                           dir + "/" + name + ".png", log);
+        std::vector<std::string> args{app.path, "--script", dir + "/" + name + ".txt", "--out", dir,
+                                      "--data-dir", data, "--api", api};
+        if (headless) args.insert(args.begin() + 1, "--headless");
+        else args.insert(args.end(), {"--scale", "2"});
+        return timeToFrame(args, dir + "/" + name + ".png", log);
       };
       const std::string fresh = dir + "/fresh";
       fs::remove_all(fresh);
@@ -214,6 +293,10 @@ int main(int argc, char** argv) {
   bool allDrew = median(floor) >= 0;
   std::printf("cold start to the first drawn frame, %d runs (ms): median, worst; ratio to the floor run beside it\n",
               runs);
+  if (headless)
+    std::printf("HEADLESS: no window; the window's opening and showing the frame are left out\n");
+  else
+    std::printf("in %s at scale 2: the window opened, the frame drawn and shown in it\n", where.c_str());
   std::printf("  floor  (same libraries, one frame)     %8.1f %8.1f\n", median(floor), worst(floor));
   for (const auto& app : apps) {
     const std::vector<double> c = ratios(app.choice, floor), s = ratios(app.shell, floor),

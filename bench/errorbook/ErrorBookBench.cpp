@@ -7,17 +7,22 @@
 // - The day list at 1,000 and at 10,000 questions in one run: ms per 100-point step over the
 //   same distance (the large list from its middle) and their ratio (target at most 1.5), the first
 //   pass (its rows measured as they come on screen) apart from the passes after it; and
-//   the reload with its first frame (layout and drawing) at both sizes (target under 300 ms at
-//   10,000).
+//   the day list opened at both sizes, from its push to its first frame with the rows: its
+//   request answered by the loopback server, the reply decoded, the records built, the table
+//   reloaded, laid out and drawn (wall time, and CPU time), with the reload alone (from
+//   reloadData, the records in hand) apart (target: the whole under 300 ms at 10,000).
 // - The statistics charts: a 31-day line chart and a 5-week bar chart drawn per frame (target
 //   under 8 ms).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <httplib.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,11 +85,16 @@ Value thirtyGroups() {
                {"apiQuestionGroupList", groups}};
 }
 
-// A loopback server answering every API path with the 30-group set.
+// A loopback server answering the day list's path with the day's reply set last, and every other
+// API path with the 30-group set.
 struct SetServer {
   SetServer() {
     const std::string body = Value{{"success", true}, {"code", 0}, {"message", ""}, {"data", thirtyGroups()}}.dump();
     auto answer = [body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); };
+    server.Post(R"(/api/Examination/ShowErrorQuestions)", [this](const httplib::Request&, httplib::Response& res) {
+      std::lock_guard<std::mutex> lock(mutex);
+      res.set_content(dayReply, "application/json");
+    });
     server.Get(R"(/api/.*)", answer);
     server.Post(R"(/api/.*)", answer);
     port = server.bind_to_any_port("127.0.0.1");
@@ -94,19 +104,29 @@ struct SetServer {
     server.stop();
     thread.join();
   }
+  void answerDayWith(std::string reply) {
+    std::lock_guard<std::mutex> lock(mutex);
+    dayReply = std::move(reply);
+  }
   httplib::Server server;
   std::thread thread;
+  std::mutex mutex;
+  std::string dayReply;
   int port = 0;
 };
+
+SetServer& setServer() {
+  static SetServer server;
+  return server;
+}
 
 struct Scene {
   Scene() {
     NSRunLoop::main().adoptCurrentThread();
     NSRunLoop::main().setClock(std::make_shared<VirtualClock>(1.7e9));
     Log::shared().setEcho(false);
-    static SetServer server;
     Settings::shared().set("api.scheme", "http");
-    Settings::shared().set("api.host", "127.0.0.1:" + std::to_string(server.port));
+    Settings::shared().set("api.host", "127.0.0.1:" + std::to_string(setServer().port));
     window = UIWindow::create(UIScreen::mainScreen().bounds());
     nav = UINavigationController::initWithRootViewController(std::make_shared<UIViewController>());
     window->setRootViewController(nav);
@@ -274,27 +294,87 @@ void BM_DayListScrollStep1000vs10000(benchmark::State& state) {
 }
 BENCHMARK(BM_DayListScrollStep1000vs10000)->Unit(benchmark::kMillisecond);
 
-// From reloadData to the first frame drawn: the reply has come and the list is new.
-double reloadWithFirstFrame(int count) {
-  Scene scene;
-  auto day = pushDayList(scene, count);
-  const auto t0 = Clock::now();
-  day->maintable->reloadData();
-  scene.window->layoutTree();
-  cairo_surface_destroy(ViewRenderer::renderToSurface(scene.window, UIScreen::mainScreen().scale()));
-  return msSince(t0);
+// The day list's reply with `count` questions, as the server sends it.
+std::string dayReplyOf(int count) {
+  Value list = Value::array();
+  long long id = 1;
+  for (const auto& t : questions(count)) {
+    list.push_back(Value{{"QuestionContent", t}, {"QuestionId", std::to_string(id)},
+                         {"StudentExaminationQuestionId", std::to_string(id)}});
+    ++id;
+  }
+  return Value{{"success", 1}, {"code", 0}, {"message", ""}, {"data", Value{{"questionList", list}}}}.dump();
 }
 
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+struct Reload {
+  double wholeMs = 0;     // the screen pushed to its first frame with the rows
+  double wholeCpuMs = 0;  // the same in the process's CPU time
+  double reloadMs = 0;    // from reloadData on, the records in hand
+};
+
+// The day list as the pupil opens it: pushed, its request answered by the loopback server, the
+// reply's text received and decoded on the client's worker, the records built, the table reloaded
+// and laid out, the first frame drawn at the screen's scale. Then the reload alone again, from
+// reloadData with the records in hand to its first frame.
+Reload openDayList(const std::string& reply, int count) {
+  Reload out;
+  Scene scene;
+  setServer().answerDayWith(reply);
+  Kp_MyDetailErrorBookViewController::registerNib();
+  const auto t0 = Clock::now();
+  const double c0 = cpuMs();
+  auto day = Kp_MyDetailErrorBookViewController::initWithNibName("Kp_MyDetailErrorBookViewController");
+  scene.nav->pushViewController(day, false);
+  scene.window->layoutTree();
+  NSRunLoop::main().runUntil([&] { return day->errortitlearray.size() == static_cast<std::size_t>(count); }, 30);
+  scene.window->layoutTree();
+  cairo_surface_destroy(ViewRenderer::renderToSurface(scene.window, UIScreen::mainScreen().scale()));
+  out.wholeMs = msSince(t0);
+  out.wholeCpuMs = cpuMs() - c0;
+  if (day->errortitlearray.size() != static_cast<std::size_t>(count)) out.wholeMs = out.wholeCpuMs = -1;
+
+  auto again = pushDayList(scene, count);
+  const auto t1 = Clock::now();
+  again->maintable->reloadData();
+  scene.window->layoutTree();
+  cairo_surface_destroy(ViewRenderer::renderToSurface(scene.window, UIScreen::mainScreen().scale()));
+  out.reloadMs = msSince(t1);
+  return out;
+}
+
+// The whole wait is wall time (what the pupil waits for); its CPU time counts the loopback
+// server's thread too (sending the reply), a small part of it.
 void BM_DayListReloadFirstFrame1000vs10000(benchmark::State& state) {
-  double fewMs = 0, manyMs = 0;
+  const std::string replies[2] = {dayReplyOf(1000), dayReplyOf(10000)};
+  const int counts[2] = {1000, 10000};
+  Reload sum[2];
   for (auto _ : state) {
-    fewMs += reloadWithFirstFrame(1000);
-    manyMs += reloadWithFirstFrame(10000);
+    for (int i = 0; i < 2; ++i) {
+      const Reload r = openDayList(replies[i], counts[i]);
+      if (r.wholeMs < 0) {
+        state.SkipWithError("the day list's reply did not come");
+        return;
+      }
+      sum[i].wholeMs += r.wholeMs;
+      sum[i].wholeCpuMs += r.wholeCpuMs;
+      sum[i].reloadMs += r.reloadMs;
+    }
   }
   const auto n = static_cast<double>(std::max<long>(state.iterations(), 1));
-  state.counters["ms_1000"] = fewMs / n;
-  state.counters["ms_10000"] = manyMs / n;
-  state.counters["ratio"] = fewMs > 0 ? manyMs / fewMs : 0;
+  for (int i = 0; i < 2; ++i) {
+    const std::string c = std::to_string(counts[i]);
+    state.counters["ms_" + c] = sum[i].wholeMs / n;
+    state.counters["cpu_ms_" + c] = sum[i].wholeCpuMs / n;
+    state.counters["reload_only_ms_" + c] = sum[i].reloadMs / n;
+  }
+  state.counters["reply_kb_10000"] = static_cast<double>(replies[1].size()) / 1024;
+  state.counters["ratio"] = sum[0].wholeMs > 0 ? sum[1].wholeMs / sum[0].wholeMs : 0;
 }
 BENCHMARK(BM_DayListReloadFirstFrame1000vs10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -6,20 +6,27 @@
 //   the way, beside the same steps over a 1,000-row table.
 // - one frame of the shown plan home at scale 1 and 2: the first, the second and the later ones
 //   apart (CPU time).
-// - one owner's weeks swiped there and back 200 times (a swipe to the next week and one back, the
-//   frames of each slide drawn at scale 2 as the window draws them): resident memory and a later
-//   frame after 5 round trips and after 200.
+// - the app's own plan home (started with a stored log-in against the demo server) with its first
+//   week card swiped there and back 1,000 times (a swipe to the next week and one back, the frames
+//   of each slide drawn at scale 2 as the window draws them): resident memory, heap in use and a
+//   later frame after 5, 100 and 1,000 round trips.
 // Targets: the carousel step within 2x of the table step and inside 16.7 ms; only the cards on
 // screen built; a later frame under 2 ms of CPU; the first frame under 16.7 ms and the second
-// within 1.5x of a later one; memory and the later frame after 200 round trips within a few MB
-// and 10 % of where they were after 5. Run by hand: build/bench/study/bench_plan_home
+// within 1.5x of a later one; resident memory within 15 MB from 5 round trips to 100 and from 100
+// to 1,000, the later frame within 10 %. Run by hand: build/bench/study/bench_plan_home (the swipes
+// alone: --benchmark_filter=Swipes; about 30 minutes, KP_BENCH_SWIPE_TRIPS=100 for 3).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <malloc.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "../DemoApiProcess.h"
 #include "../DemoServerSession.h"
 #include "../FrameCpu.h"
 #include "foundation/Clock.h"
@@ -36,7 +44,12 @@
 #include "foundation/Settings.h"
 #include "pagedflow/PagedFlowView.h"
 #include "render/ViewRenderer.h"
+#include "app/AppDelegate.h"
+#include "automation/ScriptRunner.h"
 #include "automation/UIDriver.h"
+#include "host/UIKitHostBinding.h"
+#include "render/ScreenSurface.h"
+#include "uikit/UIApplication.h"
 #include "paint/ScaledCopies.h"
 #include "study/Kp_PlanStudyController.h"
 #include "uikit/UILabel.h"
@@ -294,74 +307,157 @@ void BM_PlanHomeCarouselStepBesideTableStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanHomeCarouselStepBesideTableStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Swipes the first owner's weeks forward and back `trips` times past `done` round trips, drawing
-// every frame of each slide (60 a second on the virtual clock) at scale 2.
-void BM_PlanHomeWeekSwipesMemory(benchmark::State& state) {
-  constexpr double kScale = 2;
-  for (auto _ : state) {
-    Scene scene;
-    scene.home->handlePlanReply(parseJSON(recordedPlanReply()).value_or(Value()));
-    scene.window->layoutTree();
-    NSRunLoop::main().advance(1);
-    auto flow = std::dynamic_pointer_cast<PagedFlowView>(
-        scene.window->viewWithTag(Kp_PlanStudyController::kCarouselTag));
-    if (!flow) {
-      state.SkipWithError("no week carousel on screen");
+// The app itself against the demo server, as a person starts it with a stored log-in: launched,
+// logged in once through its log-in screen, then started again from what that log-in stored (the
+// automatic log-in, the side-menu shell, the plan home with the demo server's weeks). On the plan
+// home the first week card is swiped to the next week and back, each slide's frames drawn at scale
+// 2 as the window draws the application (every visible window into the window's own pixels), on
+// the real clock as in the window (a swipe's speed and the slide's frames come at real times; the
+// virtual clock's evenly spaced instants hide what a window's frames show).
+class AppPlanHome {
+ public:
+  AppPlanHome() {
+    static FreshDataDirectory data;
+    auto [pid, host] = startDemoApiProcess();
+    pid_ = pid;
+    if (host.empty()) {
+      why_ = "no demo server (build kp-demo-api)";
       return;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(375 * kScale),
-                                                          static_cast<int>(667 * kScale));
-    auto frame = [&] {
-      cairo_t* cr = cairo_create(surface);
-      cairo_scale(cr, kScale, kScale);
-      ViewRenderer::drawRoot(cr, scene.window);
-      cairo_destroy(cr);
-      cairo_surface_flush(surface);
-    };
-    // The slide after a swipe: the frames of the next 0.6 s, as the window draws them.
-    auto slide = [&] {
-      for (int i = 0; i < 36; ++i) {
-        NSRunLoop::main().advance(1.0 / 60);
-        scene.window->layoutTree();
-        frame();
-      }
-    };
-    // As a person swipes: on the week card shown, to the next week and back.
-    UIDriver driver(scene.window);
+    NSRunLoop::main().adoptCurrentThread();
+    NSRunLoop::main().setClock(nullptr);
+    Log::shared().setEcho(false);
+    Settings::shared().set("api.scheme", "http");
+    Settings::shared().set("api.host", host);
+    UIScreen::mainScreen().setSize({375, 667});
+    auto& app = UIApplication::sharedApplication();
+    app.setDelegate(std::make_shared<AppDelegate>());
+    app.launch();
+    NSRunLoop::main().runOnce(0);
+    ScriptRunner runner;
+    const ScriptResult login = runner.run(
+        "tap label \"学生\"\ntap \"手机号\"\ntype \"13800000001\"\ntap \"用户名\"\ntype \"xiaoming\"\n"
+        "tap \"密码\"\ntype \"123456\"\ntap \"登录\"\nwait \"学习统计\" 30\n");
+    if (!login.ok) {
+      why_ = "log-in: " + login.message;
+      return;
+    }
+    // Started again: the root screen the stored log-in asks for, up to the week plan.
+    auto delegate = AppDelegate::APP();
+    delegate->setRootViewController(AppDelegate::rootControllerForStoredLogin());
+    const ScriptResult stored = runner.run("wait \"教学内容\" 30\n");
+    if (!stored.ok) {
+      why_ = "stored log-in: " + stored.message;
+      return;
+    }
+    // What the start set off settles (replies, the first slides).
+    NSRunLoop::main().runUntil([] { return false; }, 2);
+    window_ = delegate->window;
+    flow_ = std::dynamic_pointer_cast<PagedFlowView>(window_->viewWithTag(Kp_PlanStudyController::kCarouselTag));
+    if (!flow_) why_ = "no week carousel on the plan home";
+    const CGSize points = UIScreen::mainScreen().bounds().size;
+    width_ = static_cast<int>(points.width * kScale);
+    height_ = static_cast<int>(points.height * kScale);
+    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+  }
+  ~AppPlanHome() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& why() const { return why_; }
+  const std::shared_ptr<PagedFlowView>& flow() const { return flow_; }
+  const std::shared_ptr<UIWindow>& window() const { return window_; }
+
+  // One frame of the application, as the window draws it.
+  void frame() {
+    ScreenSurface surface(reinterpret_cast<unsigned char*>(pixels_.data()), width_, height_, width_ * 4, kScale);
+    UIKitHostBinding::drawApplication(surface.context());
+  }
+  // The frames of the next 0.6 s after a swipe, as the window draws them: the run loop runs for a
+  // 60th of a second (replies, timers, the slide's animation on the real clock), then a frame.
+  void slide() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < end) {
+      NSRunLoop::main().advance(1.0 / 60);
+      frame();
+    }
+  }
+
+  static constexpr double kScale = 2;
+
+ private:
+  pid_t pid_ = -1;
+  std::string why_;
+  std::shared_ptr<UIWindow> window_;
+  std::shared_ptr<PagedFlowView> flow_;
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint32_t> pixels_;
+};
+
+// Heap bytes the allocator has handed out and not had back, in MB: what is kept, apart from what
+// the allocator keeps resident after it was given back.
+double heapInUseMb() { return static_cast<double>(mallinfo2().uordblks) / (1 << 20); }
+
+// The app's plan home swiped there and back: resident memory, heap in use and a later frame after
+// 5, 100 and 1,000 round trips (KP_BENCH_SWIPE_TRIPS=N stops at N; a round trip takes about 1.5 s
+// of real time). Target: resident memory within 15 MB from 5 to 100 trips and from 100 to 1,000.
+void BM_PlanHomeWeekSwipesMemory(benchmark::State& state) {
+  std::vector<int> marks{5, 100, 1000};
+  if (const char* trips = std::getenv("KP_BENCH_SWIPE_TRIPS"); trips && std::atoi(trips) > 0) {
+    const int last = std::atoi(trips);
+    std::erase_if(marks, [&](int m) { return m >= last; });
+    marks.push_back(last);
+  }
+  for (auto _ : state) {
+    AppPlanHome home;
+    if (!home.why().empty()) {
+      state.SkipWithError(home.why().c_str());
+      return;
+    }
+    auto flow = home.flow();
+    UIDriver driver(home.window());
+    home.frame();
     long pagesSeen = 0;
+    // As a person swipes: on the week card shown, to the next week and back.
     auto roundTrip = [&] {
       const long before = flow->currentPageIndex();
-      driver.swipe(SwipeDirection::Left, UILocator::text("第" + std::to_string(before + 1) + "周"));
-      slide();
+      const std::string week = "第" + std::to_string(before + 1) + "周";
+      driver.swipe(SwipeDirection::Left, UILocator::text(week));
+      home.slide();
       pagesSeen += flow->currentPageIndex() != before;
       driver.swipe(SwipeDirection::Right, UILocator::text("第" + std::to_string(flow->currentPageIndex() + 1) + "周"));
-      slide();
+      home.slide();
       pagesSeen += flow->currentPageIndex() == before;
     };
-    // A later frame: the mean of 50 frames of the screen at rest.
+    // A later frame: the mean CPU time of 50 frames of the screen at rest.
     auto laterMs = [&] {
-      frame();
+      home.frame();
       const double t0 = FrameCpu::nowMs();
-      for (int i = 0; i < 50; ++i) frame();
+      for (int i = 0; i < 50; ++i) home.frame();
       return (FrameCpu::nowMs() - t0) / 50;
     };
-    std::vector<double> mb;
-    std::vector<double> later;
-    const std::vector<int> marks{5, 200};
+    std::vector<double> mb, heap, later;
     int trips = 0;
     for (int mark : marks) {
       while (trips < mark) roundTrip(), ++trips;
       mb.push_back(residentMb());
+      heap.push_back(heapInUseMb());
       later.push_back(laterMs());
+      std::fprintf(stderr, "after %d round trips: %.1f MB resident, %.1f MB heap in use, later frame %.2f ms\n",
+                   mark, mb.back(), heap.back(), later.back());
     }
     for (std::size_t i = 0; i < marks.size(); ++i) {
-      state.counters["rss_mb_after_" + std::to_string(marks[i])] = mb[i];
-      state.counters["later_frame_ms_after_" + std::to_string(marks[i])] = later[i];
+      const std::string n = std::to_string(marks[i]);
+      state.counters["rss_mb_after_" + n] = mb[i];
+      state.counters["heap_mb_after_" + n] = heap[i];
+      state.counters["later_frame_ms_after_" + n] = later[i];
+      if (i > 0) state.counters["rss_growth_mb_" + std::to_string(marks[i - 1]) + "_to_" + n] = mb[i] - mb[i - 1];
     }
-    state.counters["rss_growth_mb_5_to_200"] = mb.back() - mb.front();
     state.counters["swipes_that_moved"] = static_cast<double>(pagesSeen);
+    state.counters["swipes"] = 2.0 * trips;
     state.counters["kept_copies_mb"] = static_cast<double>(ScaledCopies::keptBytes()) / (1 << 20);
-    cairo_surface_destroy(surface);
   }
 }
 BENCHMARK(BM_PlanHomeWeekSwipesMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

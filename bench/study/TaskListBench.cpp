@@ -1,20 +1,25 @@
 // The week task list's reply turn with 40 rows beside 4,000 (100 times the rows), in a 375 x 667
 // window drawn at scale 2: the screen asks again for its list as it does on every appearance, a
-// small loopback server answers with the demo server's week grown to that many rows (every fifth
-// name long enough to wrap), and the turn runs from the request to the first frame drawn with the
-// rows: the reply handled, the table reloaded and laid out, the frame drawn. The main thread's CPU
-// time is the turn (the client decodes the reply on its worker, counted apart in the process's
-// CPU time); then a later frame. The sizes in turn several times; medians, the worst, and the
-// large over the small. Target: the turn at 4,000 rows within 2x of the turn at 40.
+// small loopback server in a process of its own answers with the demo server's week grown to that
+// many rows (every fifth name long enough to wrap), and the turn runs from the request to the first
+// frame drawn with the rows: the reply received and decoded on the client's worker, handled, the
+// table reloaded and laid out, the frame drawn. The turn is the process's CPU time (the server's is
+// not in it; the wait for the answer is not CPU time), and the main thread's part of it is given
+// apart; then a later frame. The sizes in turn several times; medians, the worst, and the large
+// over the small. Target: the turn at 4,000 rows within 2x of the turn at 40.
 // Run by hand: build/bench/study/bench_task_list
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -59,32 +64,75 @@ std::string weekOf(const Value& recorded, std::size_t rows) {
   return reply.dump();
 }
 
-// Answers the week's list with whatever body is current.
+// The list server's own process: answers the week's list with the body chosen last. POST
+// /body/N stores body N, GET /use/N chooses it. Prints its port, then serves until killed.
+int serveLists() {
+  httplib::Server server;
+  std::mutex mutex;
+  std::string bodies[2], current;
+  server.Get(R"(/api/TextBook/TeachingTaskList)", [&](const httplib::Request&, httplib::Response& res) {
+    std::lock_guard<std::mutex> lock(mutex);
+    res.set_content(current, "application/json");
+  });
+  server.Post(R"(/body/(\d))", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard<std::mutex> lock(mutex);
+    bodies[req.matches[1] == "1" ? 1 : 0] = req.body;
+    res.set_content("ok", "text/plain");
+  });
+  server.Get(R"(/use/(\d))", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard<std::mutex> lock(mutex);
+    current = bodies[req.matches[1] == "1" ? 1 : 0];
+    res.set_content("ok", "text/plain");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::printf("%d\n", port);
+  std::fflush(stdout);
+  server.listen_after_bind();
+  return 0;
+}
+
+// This program started again as the list server; stopped with the benchmark.
 class ListServer {
  public:
   ListServer() {
-    server_.Get(R"(/api/TextBook/TeachingTaskList)", [this](const httplib::Request&, httplib::Response& res) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      res.set_content(body_, "application/json");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], STDOUT_FILENO);
+      ::close(fds[0]);
+      ::execl("/proc/self/exe", "bench_task_list", "--serve-lists", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[32];
+    ssize_t n;
+    while (out.find('\n') == std::string::npos && (n = ::read(fds[0], buf, sizeof buf)) > 0)
+      out.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    port_ = std::atoi(out.c_str());
   }
   ~ListServer() {
-    server_.stop();
-    thread_.join();
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
   }
-  void answerWith(const std::string& body) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    body_ = body;
+  bool store(int which, const std::string& body) {
+    httplib::Client client("127.0.0.1", port_);
+    auto res = client.Post("/body/" + std::to_string(which), body, "application/json");
+    return res && res->status == 200;
+  }
+  bool answerWith(int which) {
+    httplib::Client client("127.0.0.1", port_);
+    auto res = client.Get("/use/" + std::to_string(which));
+    return res && res->status == 200;
   }
   int port() const { return port_; }
 
  private:
-  httplib::Server server_;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::string body_;
+  pid_t pid_ = -1;
   int port_ = 0;
 };
 
@@ -100,6 +148,10 @@ void BM_TaskListTurn40vs4000(benchmark::State& state) {
     return;
   }
   static ListServer server;
+  if (server.port() <= 0 || !server.store(0, weeks[0]) || !server.store(1, weeks[1])) {
+    state.SkipWithError("the list server did not start");
+    return;
+  }
   Settings::shared().set("api.host", "127.0.0.1:" + std::to_string(server.port()));
   UIScreen::mainScreen().setSize({375, 667});
   NSRunLoop::main().setClock(std::make_shared<VirtualClock>(1.7e9));
@@ -109,17 +161,17 @@ void BM_TaskListTurn40vs4000(benchmark::State& state) {
   list->teachingPlanId = list->teachingPlanWeekId = "11";
   list->weekId = "1";
   list->ClassTextBookIdOrMyTextBookId = "1";
-  server.answerWith(weeks[0]);
+  server.answerWith(0);
   window->setRootViewController(UINavigationController::initWithRootViewController(list));
   window->layoutTree();
   NSRunLoop::main().runUntil([&] { return list->task.has_value(); }, 20);
   NSRunLoop::main().advance(1);
   WindowFrames frames;
 
-  std::vector<double> turn[2], process[2], later[2];
+  std::vector<double> turn[2], mainThread[2], later[2];
   bool failed = false;
   auto sample = [&](int size, bool keep) {
-    server.answerWith(weeks[size]);
+    server.answerWith(size);
     const std::size_t rows = kSizes[size];
     const double t0 = cpuMs(CLOCK_THREAD_CPUTIME_ID), p0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     list->viewWillAppear(false);
@@ -136,8 +188,8 @@ void BM_TaskListTurn40vs4000(benchmark::State& state) {
     for (int i = 0; i < kLater; ++i) frames.draw(window);
     const double l1 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     if (!keep) return;
-    turn[size].push_back(t1 - t0);
-    process[size].push_back(p1 - p0);
+    mainThread[size].push_back(t1 - t0);
+    turn[size].push_back(p1 - p0);
     later[size].push_back((l1 - l0) / kLater);
   };
   for (auto _ : state) {
@@ -159,15 +211,24 @@ void BM_TaskListTurn40vs4000(benchmark::State& state) {
     const std::string n = std::to_string(kSizes[size]);
     state.counters["turn_cpu_ms_" + n] = medianOf(turn[size]);
     state.counters["turn_cpu_ms_max_" + n] = worst(turn[size]);
-    state.counters["turn_process_cpu_ms_" + n] = medianOf(process[size]);
+    state.counters["main_thread_cpu_ms_" + n] = medianOf(mainThread[size]);
     state.counters["later_frame_cpu_ms_" + n] = medianOf(later[size]);
   }
   state.counters["samples"] = kSamples;
   state.counters["turn_ratio"] = medianOf(turn[0]) > 0 ? medianOf(turn[1]) / medianOf(turn[0]) : 0;
+  state.counters["main_thread_ratio"] =
+      medianOf(mainThread[0]) > 0 ? medianOf(mainThread[1]) / medianOf(mainThread[0]) : 0;
   state.counters["later_frame_ratio"] = medianOf(later[0]) > 0 ? medianOf(later[1]) / medianOf(later[0]) : 0;
 }
 BENCHMARK(BM_TaskListTurn40vs4000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--serve-lists") return serveLists();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

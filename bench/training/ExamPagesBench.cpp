@@ -21,13 +21,25 @@
 // drawn as it waits; "open_") and the whole turn that puts its reply on it (the text read, the
 // pages near built, laid out, their pictures loaded, the first frame drawn; "reply_"); target:
 // each within 16.7 ms.
+//
+// BM_WeeklyTestOpeningSteps25vs1600: the weekly test of 25 and of 1,600 groups opened as the
+// window opens it: pushed, its request answered by a loopback server, the run loop stepped as the
+// window's host steps it (what is ready, else a step of idle work, then a frame at scale 2) on the
+// real clock for 3 s; each step's main-thread CPU time: the longest (median and worst of two
+// openings, the process's first opening of each size apart) and the steps over a frame; target:
+// no step over 16.7 ms.
 // Run by hand: build/bench/training/bench_exam_pages
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <httplib.h>
 
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -293,6 +305,132 @@ void BM_WeeklyTestTurn(benchmark::State& state) {
   replies.report(state, "reply_");
 }
 BENCHMARK(BM_WeeklyTestTurn)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// The main thread's CPU time, in milliseconds.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// A loopback server answering the weekly test's paper request with the paper set last.
+class PaperServer {
+ public:
+  PaperServer() {
+    server_.Get(R"(/api/Examination/ET)", [this](const httplib::Request&, httplib::Response& res) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      res.set_content(paper_, "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~PaperServer() {
+    server_.stop();
+    thread_.join();
+  }
+  void answerWith(const std::string& paper) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    paper_ = paper;
+  }
+  int port() const { return port_; }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::string paper_;
+  int port_ = 0;
+};
+
+// The weekly test opened as in the window: the screen pushed, its own request answered on loopback
+// with the paper, the run loop stepped as the window's host steps it (what is ready run, idle work
+// when nothing is, a frame drawn at scale 2 after anything ran) on the real clock for 3 s. Each
+// step's main-thread CPU time: the longest, and how many took longer than a frame (16.7 ms).
+struct Opening {
+  double longestMs = 0;
+  int overAFrame = 0;
+  int steps = 0;
+  bool shown = false;
+};
+
+Opening openAsTheWindowDoes(const std::string& paper, PaperServer& server) {
+  Opening out;
+  server.answerWith(paper);
+  auto window = UIWindow::create(CGRectMake(0, 0, 375, 667));
+  window->makeKeyAndVisible();
+  WindowFrames frames;
+  auto step = [&](const std::function<bool()>& work) {
+    const double t0 = threadCpuMs();
+    const bool ran = work();
+    if (ran) {
+      window->layoutTree();
+      frames.draw(window);
+    }
+    const double ms = threadCpuMs() - t0;
+    if (!ran) return;
+    ++out.steps;
+    out.longestMs = std::max(out.longestMs, ms);
+    out.overAFrame += ms > 1000.0 / 60;
+  };
+  std::shared_ptr<KpZTrainingViewController> training;
+  step([&] {
+    training = pushTraining(*window);
+    return true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+    step([] {
+      bool ran = false;
+      const auto budget = std::chrono::steady_clock::now() + std::chrono::milliseconds(8);
+      while (NSRunLoop::main().runOnce(0)) {
+        ran = true;
+        if (std::chrono::steady_clock::now() >= budget) break;
+      }
+      return ran || NSRunLoop::main().runIdleStep();
+    });
+    if (!NSRunLoop::main().hasPostedWork()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  out.shown = training->examRequestDone && training->pager() && training->pager()->pageCount() > 1;
+  window.reset();
+  NSRunLoop::main().runUntilIdle();
+  return out;
+}
+
+void BM_WeeklyTestOpeningSteps25vs1600(benchmark::State& state) {
+  std::string papers[2];
+  if (!openPapers(state, 25, 1600, papers[0], papers[1])) return;
+  NSRunLoop::main().setClock(nullptr);
+  static PaperServer server;
+  Settings::shared().set("api.host", "127.0.0.1:" + std::to_string(server.port()));
+  std::vector<double> longest[2], over[2];
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < 3; ++i) {
+      for (int size = 0; size < 2; ++size) {
+        const Opening o = openAsTheWindowDoes(papers[size], server);
+        if (!o.shown) {
+          state.SkipWithError("the test did not open");
+          return;
+        }
+        if (i == 0) {  // the process's first opening of each size apart
+          state.counters[std::string("first_longest_step_cpu_ms_") + (size == 0 ? "25" : "1600")] = o.longestMs;
+          continue;
+        }
+        longest[size].push_back(o.longestMs);
+        over[size].push_back(o.overAFrame);
+      }
+    }
+    state.ResumeTiming();
+  }
+  Settings::shared().set("api.host", "127.0.0.1:9");
+  for (int size = 0; size < 2; ++size) {
+    const std::string n = size == 0 ? "25" : "1600";
+    state.counters["longest_step_cpu_ms_" + n] = medianOf(longest[size]);
+    state.counters["longest_step_cpu_ms_max_" + n] = worst(longest[size]);
+    state.counters["steps_over_a_frame_" + n] = medianOf(over[size]);
+  }
+}
+BENCHMARK(BM_WeeklyTestOpeningSteps25vs1600)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -3,59 +3,75 @@
 #include <cairo.h>
 #include <sys/mman.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
-// Memory the kept drawings of all pictures share, written once ahead on a thread of its own and
-// handed out again and again: a page the process writes for the first time costs far more than
-// writing it again (tens of microseconds a page on a virtual machine, a few milliseconds a
-// megabyte), and a new screen's drawings are made in its first frame. A drawing that finds no room
-// in the region gets memory of its own.
+// Lets go of the pixels PixelPool holds for drawings to come.
+void releasePooledPixels();
+
+// Memory the kept drawings of all pictures share, written ahead on a thread of its own and handed
+// out again and again: a page the process writes for the first time costs far more than writing it
+// again (tens of microseconds a page on a virtual machine, a few milliseconds a megabyte), and a
+// new screen's drawings are made in its first frame. A drawing that finds no room in the region
+// gets memory of its own.
+//
+// The region is held only while it pays: once no drawing has taken room in it for a while (the
+// window at rest, or a screen that makes no new drawings), its free part goes back to the system
+// and it takes nothing more. The next large drawing asked for then (a new screen coming) has it
+// written again, half a second later. The parts drawings hold stay theirs meanwhile.
 class ReadyPixels {
  public:
   static constexpr std::size_t kAlign = 64;
   // Room for the drawings of a few screens' first frames at two pixels a point.
   static constexpr std::size_t kSize = 16u << 20;
+  static constexpr std::chrono::milliseconds kWriteAfter{500};
+  static constexpr std::chrono::milliseconds kDefaultHold{3000};
 
   static ReadyPixels& shared() {
     static ReadyPixels* ready = new ReadyPixels;  // outlives every picture
     return *ready;
   }
-  // The first call has the region made and written on a thread of its own half a second later:
-  // the screen that called has its turn first.
+  // Has the region written half a second from now, unless it is written or about to be: the
+  // screen that asked has its turn first.
   void prepareSoon() {
     std::lock_guard lock(mutex_);
-    if (started_) return;
-    started_ = true;
-    std::thread([this] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      prepare();
-    }).detach();
+    askLocked();
   }
-  // Room for `bytes` in the region, or null (none fits, or the region is not written yet).
+  // Room for `bytes` in the region, or null (none fits, or the region is not written now; a large
+  // drawing asked for while it is not has it written again).
   void* take(std::size_t bytes) {
     bytes = rounded(bytes);
     std::lock_guard lock(mutex_);
-    if (!base_) return nullptr;
+    if (state_ != State::Written) {
+      if (state_ == State::Released) askLocked();
+      return nullptr;
+    }
     for (auto it = free_.begin(); it != free_.end(); ++it) {
       if (it->second < bytes) continue;
       const std::size_t at = it->first, left = it->second - bytes;
       free_.erase(it);
       if (left > 0) free_.emplace(at + bytes, left);
+      lastTaken_ = std::chrono::steady_clock::now();
       return base_ + at;
     }
     return nullptr;
   }
+  // Free bytes written ahead (0 while the region is not written).
   std::size_t room() const {
     std::lock_guard lock(mutex_);
+    if (state_ != State::Written) return 0;
     std::size_t sum = 0;
     for (const auto& [at, length] : free_) sum += length;
     return sum;
@@ -79,20 +95,113 @@ class ReadyPixels {
     }
     free_.emplace(at, bytes);
   }
-
- private:
-  static std::size_t rounded(std::size_t bytes) { return (bytes + kAlign - 1) / kAlign * kAlign; }
-  void prepare() {
-    const std::size_t size = kSize;
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return;
-    std::memset(p, 0, size);
-    std::lock_guard lock(mutex_);
-    base_ = static_cast<unsigned char*>(p);
-    free_.emplace(0, size);
+  // Bytes of the region in memory now (its pages the system holds for it).
+  std::size_t held() const {
+    unsigned char* base = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      base = base_;
+    }
+    if (!base) return 0;
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in((kSize + page - 1) / page);
+    if (::mincore(base, kSize, in.data()) != 0) return 0;
+    std::size_t pages = 0;
+    for (unsigned char p : in) pages += p & 1;
+    return pages * page;
   }
+  void setHold(std::chrono::milliseconds hold) {
+    std::lock_guard lock(mutex_);
+    hold_ = hold;
+    wake_.notify_all();
+  }
+ private:
+  enum class State { None, Asked, Writing, Written, Released };
+  using Clock = std::chrono::steady_clock;
+
+  static std::size_t rounded(std::size_t bytes) { return (bytes + kAlign - 1) / kAlign * kAlign; }
+
+  void askLocked() {
+    if (state_ != State::None && state_ != State::Released) return;
+    state_ = State::Asked;
+    askedAt_ = Clock::now();
+    if (!thread_) {
+      thread_ = true;
+      std::thread([this] { run(); }).detach();
+    }
+    wake_.notify_all();
+  }
+
+  // The region's own thread: writes it when asked, and lets its free part go once it has not
+  // paid for the hold time.
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      const auto now = Clock::now();
+      if (state_ == State::Asked) {
+        if (now < askedAt_ + kWriteAfter) {
+          wake_.wait_until(lock, askedAt_ + kWriteAfter);
+          continue;
+        }
+        state_ = State::Writing;
+        lock.unlock();
+        const bool ok = write();
+        lock.lock();
+        state_ = ok ? State::Written : State::None;
+        lastTaken_ = Clock::now();
+        if (!ok) return;
+      } else if (state_ == State::Written) {
+        const auto due = lastTaken_ + hold_;
+        if (now < due) {
+          wake_.wait_until(lock, due);
+          continue;
+        }
+        state_ = State::Released;
+        const auto spans = free_;
+        lock.unlock();
+        release(spans);
+        releasePooledPixels();
+        lock.lock();
+      } else {
+        wake_.wait(lock);
+      }
+    }
+  }
+
+  // Maps the region the first time; writes its free part (every page of it) each time. Only this
+  // thread changes what is free while the region is being written (nothing is taken from it).
+  bool write() {
+    if (!base_) {
+      void* p = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) return false;
+      std::lock_guard lock(mutex_);
+      base_ = static_cast<unsigned char*>(p);
+      free_.emplace(0, kSize);
+    }
+    std::map<std::size_t, std::size_t> spans;
+    {
+      std::lock_guard lock(mutex_);
+      spans = free_;
+    }
+    for (const auto& [at, length] : spans) std::memset(base_ + at, 0, length);
+    return true;
+  }
+
+  // The whole pages of the free spans go back to the system (they read as zeros when next written).
+  void release(const std::map<std::size_t, std::size_t>& spans) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    for (const auto& [at, length] : spans) {
+      const std::size_t from = (at + page - 1) / page * page, to = (at + length) / page * page;
+      if (to > from) ::madvise(base_ + from, to - from, MADV_DONTNEED);
+    }
+  }
+
   mutable std::mutex mutex_;
-  bool started_ = false;
+  std::condition_variable wake_;
+  State state_ = State::None;
+  bool thread_ = false;
+  Clock::time_point askedAt_{}, lastTaken_{};
+  std::chrono::milliseconds hold_ = kDefaultHold;
   unsigned char* base_ = nullptr;
   std::map<std::size_t, std::size_t> free_;  // offset -> length, never two touching
 };
@@ -195,12 +304,27 @@ class PixelPool {
     delete block;
     for (auto& b : gone) release(b);
   }
+
+ public:
+  void releaseAll() {
+    std::list<Block> gone;
+    {
+      std::lock_guard lock(mutex_);
+      gone.splice(gone.end(), free_);
+      held_ = 0;
+    }
+    for (auto& b : gone) release(b);
+  }
+
+ private:
   static constexpr std::size_t kLimit = 8u << 20;
   std::mutex mutex_;
   std::list<Block> free_;
   std::size_t held_ = 0;
   cairo_user_data_key_t key_{};
 };
+
+void releasePooledPixels() { PixelPool::shared().releaseAll(); }
 
 }  // namespace
 
@@ -250,12 +374,13 @@ void destroyAll(const std::vector<cairo_surface_t*>& surfaces) {
 
 }  // namespace
 
-void ScaledCopies::prepareAhead() {
-  static std::once_flag once;
-  std::call_once(once, [] { ReadyPixels::shared().prepareSoon(); });
-}
+void ScaledCopies::prepareAhead() { ReadyPixels::shared().prepareSoon(); }
 
 std::size_t ScaledCopies::readyRoom() { return ReadyPixels::shared().room(); }
+
+void ScaledCopies::setReadyHold(std::chrono::milliseconds hold) { ReadyPixels::shared().setHold(hold); }
+
+std::size_t ScaledCopies::readyHeld() { return ReadyPixels::shared().held(); }
 
 ScaledCopies::~ScaledCopies() {
   std::vector<cairo_surface_t*> gone;

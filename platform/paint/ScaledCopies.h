@@ -9,6 +9,7 @@
 // frame after frame (drawn turned, in nine pieces, tiled as a pattern), each under a key that
 // names everything its pixels depend on.
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <list>
@@ -64,9 +65,15 @@ class ScaledCopies {
 
   // Memory set aside for large drawings: a drawing of 64 kB or more takes its pixels from there
   // while they fit, and gives them back when it goes. prepareAhead() (the renderer calls it as
-  // the process's first frame is drawn) has it written on a thread of its own half a second later;
-  // readyRoom() is its free bytes (0 until it is written).
+  // the process's first frame is drawn) has it written on a thread of its own half a second later,
+  // unless it is written or about to be.
+  // It is held while it pays: once no drawing has taken from it for the hold time (3 s), its free
+  // part goes back to the system, with the pixels kept for drawings to come, and the next large
+  // drawing asked for has it written again. readyRoom() is its free bytes (0 while not written).
   static void prepareAhead();
+  static void setReadyHold(std::chrono::milliseconds hold);
+  // Bytes of that memory the process holds now (in use by drawings, or free and written).
+  static std::size_t readyHeld();
   static std::size_t readyRoom();
 
   // `source` scaled to width x height pixels as copy() scales it; a new surface the caller destroys.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -254,7 +255,8 @@ void ViewRenderer::drawRoot(cairo_t* cr, const std::shared_ptr<UIView>& root) {
   full.ty -= frame.origin.y;
   drawLayerWith(cr, *layer, &full);
   // The process's first frame is drawn: memory for the next screens' drawings is made ready.
-  ScaledCopies::prepareAhead();
+  static std::once_flag firstFrame;
+  std::call_once(firstFrame, [] { ScaledCopies::prepareAhead(); });
 }
 
 void ViewRenderer::drawWindows(cairo_t* cr, const std::vector<std::shared_ptr<UIWindow>>& windows, CGPoint origin) {

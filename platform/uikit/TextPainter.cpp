@@ -23,6 +23,58 @@ namespace {
 
 unsigned long long gLayoutsMade = 0;
 
+// Text is drawn with fonts sized for the context's scale, and every scale a font is drawn at is
+// a font the text services make and keep (its outlines and glyph images): a view that grows or
+// shrinks over an animation would leave fonts of a new size behind every frame. So text drawn at a
+// scale off the grid of 1/32 of a pixel a point (whole and quarter scales are on it) is drawn at
+// the nearest scale on it, grown or shrunk by half a step at most (a 64th at one pixel a point)
+// about its rectangle's origin.
+constexpr double kScaleSteps = 32;
+
+// The factor that brings the context's scale onto the grid (1 when it is on it).
+double toScaleGrid(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const double scale = std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx));
+  const double snapped = std::round(scale * kScaleSteps) / kScaleSteps;
+  if (!(scale > 0) || snapped <= 0 || std::fabs(snapped - scale) < 1e-9) return 1;
+  return snapped / scale;
+}
+
+// Scales the context about `origin` onto the grid until it goes. The scaled matrix's linear part is
+// rounded to 2^-20, so that every scale within a step gives the same matrix to the bit (the text
+// laid out for one is drawn again at the others).
+class OnScaleGrid {
+ public:
+  OnScaleGrid(cairo_t* cr, CGPoint origin) : cr_(cr) {
+    const double k = toScaleGrid(cr);
+    if (k == 1) return;
+    cairo_save(cr);
+    saved_ = true;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    auto exact = [k](double v) { return std::round(v * k * 1048576.0) / 1048576.0; };
+    double ox = origin.x, oy = origin.y;
+    cairo_matrix_transform_point(&m, &ox, &oy);
+    cairo_matrix_t snapped;
+    cairo_matrix_init(&snapped, exact(m.xx), exact(m.yx), exact(m.xy), exact(m.yy), 0, 0);
+    double sx = origin.x, sy = origin.y;
+    cairo_matrix_transform_point(&snapped, &sx, &sy);
+    snapped.x0 = ox - sx;
+    snapped.y0 = oy - sy;
+    cairo_set_matrix(cr, &snapped);
+  }
+  ~OnScaleGrid() {
+    if (saved_) cairo_restore(cr_);
+  }
+  OnScaleGrid(const OnScaleGrid&) = delete;
+  OnScaleGrid& operator=(const OnScaleGrid&) = delete;
+
+ private:
+  cairo_t* cr_;
+  bool saved_ = false;
+};
+
 }  // namespace
 
 unsigned long long TextPainter::layoutsMade() { return gLayoutsMade; }
@@ -45,6 +97,7 @@ std::unique_ptr<TextPainter::Laid> TextPainter::layOut(cairo_t* cr, const NSAttr
     opts.width = rect.size.width;
   }
   ++gLayoutsMade;
+  OnScaleGrid onGrid(cr, rect.origin);
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   laid->linear_[0] = m.xx, laid->linear_[1] = m.yx, laid->linear_[2] = m.xy, laid->linear_[3] = m.yy;
@@ -79,6 +132,7 @@ std::unique_ptr<TextPainter::Laid> TextPainter::layOut(cairo_t* cr, const NSAttr
 
 CGSize TextPainter::draw(cairo_t* cr, Laid& laid) {
   if (!laid.layout_) return {};
+  OnScaleGrid onGrid(cr, laid.rect_.origin);
   // Layouts are made for a context (its fonts are sized for the device): under another scale or
   // turn, or on a surface of other font settings, the text is laid out again. (Handing the layout
   // the new context instead would lay it out again every frame: the context counts as changed

@@ -729,13 +729,22 @@ TEST_F(RenderTest, KeptCopiesOfAllPicturesStayWithinTheirBudget) {
   ScaledCopies::setBudget(budget);
 }
 
+// Waits (30 s at most) until the memory written ahead has room, or has none; whether it came.
+bool waitForReadyRoom(bool room) {
+  const auto start = std::chrono::steady_clock::now();
+  while ((ScaledCopies::readyRoom() > 0) != room) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 // Large drawings take their pixels from memory written ahead, joined up again as they go: after
 // two neighbouring drawings go, one as large as both together fits where they were.
 TEST_F(RenderTest, LargeDrawingsTakeMemoryWrittenAheadAndGiveItBack) {
+  ScaledCopies::setReadyHold(std::chrono::hours(1));  // held for the length of the test
   ScaledCopies::prepareAhead();  // as the first frame does
-  const auto start = std::chrono::steady_clock::now();
-  while (ScaledCopies::readyRoom() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(waitForReadyRoom(true));
   const std::size_t budget = ScaledCopies::budget();
   ScaledCopies::setBudget(0);  // what other pictures kept goes
   ScaledCopies::setBudget(64u << 20);
@@ -776,6 +785,40 @@ TEST_F(RenderTest, LargeDrawingsTakeMemoryWrittenAheadAndGiveItBack) {
   pictures[2].reset();
   EXPECT_EQ(ScaledCopies::readyRoom(), full);
   ScaledCopies::setBudget(budget);
+  ScaledCopies::setReadyHold(std::chrono::seconds(3));
+}
+
+// The memory written ahead is held while drawings take from it: once none has for the hold time,
+// its free part goes back to the system (the process holds that much less) and nothing is taken
+// from it; the next large drawing, made in memory of its own, has it written again.
+TEST_F(RenderTest, MemoryWrittenAheadGoesBackOnceNoDrawingTakesFromIt) {
+  ScaledCopies::setReadyHold(std::chrono::hours(1));
+  ScaledCopies::prepareAhead();
+  ASSERT_TRUE(waitForReadyRoom(true));
+  const std::size_t budget = ScaledCopies::budget();
+  ScaledCopies::setBudget(0);  // what other pictures kept goes: the whole region is free
+  ScaledCopies::setBudget(budget);
+  const std::size_t full = ScaledCopies::readyRoom();
+  ASSERT_GE(full, 15u << 20);
+  EXPECT_GE(ScaledCopies::readyHeld(), full);
+
+  ScaledCopies::setReadyHold(std::chrono::milliseconds(100));
+  ASSERT_TRUE(waitForReadyRoom(false));
+  EXPECT_EQ(ScaledCopies::readyHeld(), 0u);
+
+  // A screen's large drawing: memory of its own, then the region is written again.
+  ScaledCopies::setReadyHold(std::chrono::hours(1));
+  auto picture = pictureDrawnBy(40, 40, [](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0.2, 0.4, 0.6);
+    cairo_paint(cr);
+  });
+  EXPECT_EQ(picture->scaledCopies().copy(picture->surface(), 750, 600), nullptr);  // drawn by the caller
+  ASSERT_NE(picture->scaledCopies().copy(picture->surface(), 750, 600), nullptr);
+  ASSERT_TRUE(waitForReadyRoom(true));
+  EXPECT_EQ(ScaledCopies::readyRoom(), full);  // the drawing holds memory of its own
+  EXPECT_GE(ScaledCopies::readyHeld(), full);
+  picture.reset();
+  ScaledCopies::setReadyHold(std::chrono::seconds(3));
 }
 
 // Pictures drawn the same way frame after frame are drawn from kept drawings: in nine pieces,
@@ -1054,6 +1097,45 @@ TEST_F(RenderTest, ALabelLaysItsTextOutOncePerChange) {
   }
   // Another scale lays the text out for it.
   EXPECT_EQ(layouts(2, 1).first, 1u);
+}
+
+// A label that grows over an animation, drawn at a new scale every frame, has its text laid out
+// (and its fonts made) once per 1/32 of a pixel a point it passes, not once per frame: 200 frames
+// from 1.6 to 2 pixels a point lay it out about 13 times. At a scale on that grid (the whole and
+// quarter ones) the text is drawn as it is, and off it, within a 64th of that scale's size.
+TEST_F(RenderTest, TextDrawnAtEverChangingScalesIsLaidOutOncePerStepOfTheScaleGrid) {
+  auto label = UILabel::create(CGRectMake(10, 10, 180, 60));
+  label->setText("第3周 Unit 1 Colours");
+  window->addSubview(label);
+  cairo_surface_destroy(ViewRenderer::renderToSurface(window, 2));
+  const auto before = TextPainter::layoutsMade();
+  for (int i = 0; i <= 200; ++i) cairo_surface_destroy(ViewRenderer::renderToSurface(window, 1.6 + 0.4 * i / 200.0 + 1e-4));
+  const auto made = TextPainter::layoutsMade() - before;
+  EXPECT_GE(made, 12u);
+  EXPECT_LE(made, 15u);
+
+  // Between grid steps: the text's ink spans what it spans at the nearest step within a 64th.
+  auto inkWidth = [&](double scale) {
+    cairo_surface_t* s = ViewRenderer::renderToSurface(window, scale);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    int left = w, right = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const unsigned char* px = data + y * stride + 4 * x;
+        if (px[0] < 128 && px[1] < 128 && px[2] < 128) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    cairo_surface_destroy(s);
+    return right - left;
+  };
+  window->setBackgroundColor(UIColor::whiteColor());
+  const int atStep = inkWidth(2);
+  ASSERT_GT(atStep, 100);
+  EXPECT_NEAR(inkWidth(2.01), atStep, atStep / 64.0 + 1);
 }
 
 // A pager's pages that do not clip: only the pages in sight are drawn, and a page out of sight
