@@ -47,6 +47,12 @@ bool tokenStored() {
   return !stringValue(NSUserDefaults::standardUserDefaults().objectForKey("token")).empty();
 }
 
+// Whether a user is logged in: every request of theirs goes with the token.
+bool loggedIn() {
+  const Value info = NSUserDefaults::standardUserDefaults().objectForKey("KpuserInfo");
+  return !stringValue(valueFor(info, "UserId")).empty();
+}
+
 // "/Account/Login" from it, from "<scheme>://<host>/api/Account/Login?x=1" too.
 std::string pathOnly(std::string path) {
   path = path.substr(0, path.find_first_of("?#"));
@@ -92,7 +98,9 @@ void KpAccessToken::request(std::function<void()> done) {
 }
 
 void KpAccessToken::whenReady(const std::string& path, std::function<void()> send) {
-  if (stillOnItsWay()) {
+  // A request open to all (the start-up switch, the province list) goes at once.
+  const bool needsOne = isNeededBy(path) || loggedIn();
+  if (needsOne && stillOnItsWay()) {
     state().waiting.push_back(std::move(send));
     return;
   }
