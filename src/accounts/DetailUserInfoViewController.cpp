@@ -1,6 +1,7 @@
 #include "accounts/DetailUserInfoViewController.h"
 
 #include "accounts/DetailUserInfoTableViewCell.h"
+#include "accounts/KpAccountEdits.h"
 #include "support/KpUserRecord.h"
 #include "accounts/RecommendController.h"
 #include "Lib/audio/KpScreenSound.h"
@@ -297,15 +298,14 @@ void DetailUserInfoViewController::keyboardwillhide() {
 void DetailUserInfoViewController::commit(const std::shared_ptr<UIButton>&) {
   const std::string text = input->text();
   if (inputname->text() == kNickCaption) {
-    if (text != stringValue(valueFor(datadict, "NickName"))) {
-      upLoadUserInfoWithDict(Value{{"NickName", text}, {"Mobile", stringValue(valueFor(datadict, "Mobile"))}}, 1);
-    }
+    // Only what was changed goes: the other field stays as the server holds it.
+    if (text != stringValue(valueFor(datadict, "NickName"))) upLoadUserInfoWithDict(Value{{"NickName", text}}, 1);
   } else if (text != stringValue(valueFor(datadict, "Mobile"))) {
     if (utf16Length(text) != 11) {
       ProgressHUD_Toast::showError("请输入正确的手机号");
       return;
     }
-    upLoadUserInfoWithDict(Value{{"Mobile", text}, {"NickName", stringValue(valueFor(datadict, "NickName"))}}, 2);
+    upLoadUserInfoWithDict(Value{{"Mobile", text}}, 2);
   }
   inputView->setHidden(true);
   hidekeyboard();
@@ -318,73 +318,15 @@ void DetailUserInfoViewController::cancel(const std::shared_ptr<UIButton>&) {
 
 void DetailUserInfoViewController::upLoadUserInfoWithDict(const Value& dict, int type) {
   std::weak_ptr<DetailUserInfoViewController> weak = self();
-  KpNetwork::POSTWithURL(
-      "/User/Update", dict,
-      [weak, dict, type](const Value& reply) {
-        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
-          const std::string message = stringValue(valueFor(reply, "message"));
-          ProgressHUD_Toast::showError(message.empty() ? "修改失败" : message);
-          return;
-        }
-        NSLog("修改成功");
-        // The record as stored now, with only the edited key changed: keys that changed
-        // elsewhere while this screen was open (the avatar, the energy) are kept. The value is
-        // the one the server holds (it trims blanks at the ends), else the one sent.
-        const char* key = type == 1 ? "NickName" : "Mobile";
-        const Value& held = valueFor(reply, "data");
-        const Value value = held.is_object() && held.contains(key) ? held[key] : valueFor(dict, key);
-        storeEdited(Value{{key, value}}, weak.lock());
-        ProgressHUD_Toast::showSuccess(type == 1 ? "修改昵称成功" : "修改手机号成功");
-      },
-      [weak, dict, type](const Value&, const std::string&) {
-        // The server may have made the change with only its reply lost: what it holds now is
-        // what every screen should show.
-        reloadEdited(dict, type, weak.lock());
-      });
+  KpAccountEdits::update(dict, [weak, type](KpAccountEdits::Outcome outcome, const Value& record) {
+    if (outcome == KpAccountEdits::Outcome::Saved)
+      ProgressHUD_Toast::showSuccess(type == 1 ? "修改昵称成功" : "修改手机号成功");
+    if (auto screen = weak.lock()) screen->showRecord(record);
+  });
 }
 
-void DetailUserInfoViewController::reloadEdited(const Value& dict, int type,
-                                                const std::shared_ptr<DetailUserInfoViewController>& screen) {
-  std::weak_ptr<DetailUserInfoViewController> weak = screen;
-  // No field to change: the server changes nothing and answers with the record it holds.
-  KpNetwork::POSTWithURL(
-      "/User/Update", Value::object(),
-      [weak, dict, type](const Value& reply) {
-        const Value& held = valueFor(reply, "data");
-        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne) || !held.is_object()) {
-          ProgressHUD_Toast::showError("修改失败");
-          return;
-        }
-        Value edited = Value::object();
-        for (const char* key : {"NickName", "Mobile"}) {
-          if (held.contains(key)) edited[key] = held[key];
-        }
-        storeEdited(edited, weak.lock());
-        const char* key = type == 1 ? "NickName" : "Mobile";
-        if (stringValue(valueFor(held, key)) == stringValue(valueFor(dict, key))) {
-          NSLog("修改成功");
-          ProgressHUD_Toast::showSuccess(type == 1 ? "修改昵称成功" : "修改手机号成功");
-        } else {
-          ProgressHUD_Toast::showError("修改失败");
-        }
-      },
-      [](const Value&, const std::string&) { ProgressHUD_Toast::showError("修改失败"); });
-}
-
-void DetailUserInfoViewController::storeEdited(const Value& edited,
-                                               const std::shared_ptr<DetailUserInfoViewController>& screen) {
-  Value record = KpUserRecord::stored();
-  for (const auto& [key, value] : edited.items()) record[key] = value;
-  auto& defaults = NSUserDefaults::standardUserDefaults();
-  defaults.setObject(record, "KpuserInfo");
-  defaults.synchronize();
-  if (screen) {
-    screen->datadict = record;
-    if (screen->username) screen->username->setText(KpUserRecord::displayName(record));
-  }
-  auto& center = NSNotificationCenter::defaultCenter();
-  center.postNotificationName("NicknameChanged");
-  center.postNotificationName("NicknameChangeds");
-  defaults.synchronize();
-  if (screen && screen->maintable) screen->maintable->reloadData();
+void DetailUserInfoViewController::showRecord(const Value& record) {
+  datadict = record;
+  if (username) username->setText(KpUserRecord::displayName(record));
+  if (maintable) maintable->reloadData();
 }

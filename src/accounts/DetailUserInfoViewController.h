@@ -1,8 +1,8 @@
 #pragma once
 // Account information ("完善信息"): avatar, name and user type in a header; nickname, mobile,
 // city, energy and referrer rows. A tap on the nickname (and, for a pupil, the mobile) row opens
-// the edit panel, whose change goes out with "/User/Update". A change whose reply was lost is
-// looked up again, so that the screens show what the server holds.
+// the edit panel, whose change goes out through KpAccountEdits (one at a time, only the field
+// changed, naming the version edited); the screen shows the record as each reply leaves it.
 #include <memory>
 #include <string>
 
@@ -51,7 +51,10 @@ class DetailUserInfoViewController : public UIViewController, public UITableView
   void hidekeyboard();
   void keyboardwillshow(const Value& userInfo);
   void keyboardwillhide();
+  // Sends the changed field (type 1: the nickname, 2: the mobile).
   void upLoadUserInfoWithDict(const Value& dict, int type);
+  // Shows `record` in the header and the rows.
+  void showRecord(const Value& record);
 
   Value datadict;
   std::shared_ptr<UIView> inputView;
@@ -68,11 +71,6 @@ class DetailUserInfoViewController : public UIViewController, public UITableView
   static void registerNib();
 
  private:
-  // After a change that got no reply: the edited keys as the server holds them are stored and
-  // shown, and the change counts as made when the server holds it.
-  static void reloadEdited(const Value& dict, int type, const std::shared_ptr<DetailUserInfoViewController>& screen);
-  // Stores these keys into the user record and tells the screens that show it.
-  static void storeEdited(const Value& edited, const std::shared_ptr<DetailUserInfoViewController>& screen);
   void applyInputCenter();
   std::string nibName_;
 };

@@ -6,6 +6,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "network/KpNetwork.h"
 #include "network/KpReply.h"
+#include "support/KpUserRecord.h"
 #include "progresshud/ProgressHUD.h"
 #include "buttons/KpZ_Button.h"
 #include "uikit/UIButton.h"
@@ -75,9 +76,15 @@ void Kp_BindViewController::sure(const std::shared_ptr<UIButton>&) {
     NSLog("绑定手机成功 UserId=" + stringValue(valueFor(record, "UserId")));
     screen.openMianController();
   };
-  KpNetwork::POSTWithURL("/User/UpdateMobile", fields,
-                         KpReply::onReply<Kp_BindViewController>(self, bound, KpReply::Reading::Boolean),
-                         KpReply::onFailure(self, "修改失败"));
+  auto onReply = KpReply::onReply<Kp_BindViewController>(self, bound, KpReply::Reading::Boolean);
+  KpNetwork::POSTWithHeaders(
+      "/User/UpdateMobile", fields, {},
+      [onReply](const Value& reply, const HTTPResponse& response) {
+        if (KpReply::succeeded(reply, KpReply::Reading::Boolean))
+          KpUserRecord::storeTag(response.valueForHTTPHeaderField("ETag"));
+        onReply(reply);
+      },
+      KpReply::onFailure(self, "修改失败"));
 }
 
 void Kp_BindViewController::openMianController() {

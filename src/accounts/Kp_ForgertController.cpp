@@ -7,6 +7,7 @@
 #include "classify/ProgressHUD_Toast.h"
 #include "network/KpNetwork.h"
 #include "network/KpReply.h"
+#include "progresshud/ProgressHUD.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
@@ -82,7 +83,15 @@ void Kp_ForgertController::sendmessege(const std::shared_ptr<UIButton>& sender) 
   if (mobile.empty()) return ProgressHUD_Toast::showError("请输入手机号");
   if (utf16Length(mobile) != 11) return ProgressHUD_Toast::showError("输入的手机号码无效");
   auto button = sender;
-  KpNetwork::GETWithURL("/SMS/Send", Value{{"Mobile", mobile}, {"Type", "3"}}, [button](const Value& reply) {
+  // The spinner covers the form until the reply: one code request at a time.
+  auto v = view();
+  ProgressHUD::showHUDAddedTo(v, true);
+  std::weak_ptr<UIView> weakView = v;
+  auto hide = [weakView] {
+    if (auto view = weakView.lock()) ProgressHUD::hideAllHUDsForView(view, true);
+  };
+  KpNetwork::GETWithURL("/SMS/Send", Value{{"Mobile", mobile}, {"Type", "3"}}, [button, hide](const Value& reply) {
+    hide();
     if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError("获取验证码失败:" + describe(valueFor(reply, "message")));
       return;
@@ -92,7 +101,7 @@ void Kp_ForgertController::sendmessege(const std::shared_ptr<UIButton>& sender) 
     button->setBackgroundImage(nullptr, UIControlStateNormal);
     UIButton_CountDown::startWithTime(button, 60, "点击重新获取", "s", nullptr, nullptr);
     button->titleLabel()->setFont(UIFont::systemFontOfSize(12));
-  });
+  }, [hide](const Value&, const std::string&) { hide(); });
 }
 
 void Kp_ForgertController::save(const std::shared_ptr<UIButton>&) {
@@ -105,7 +114,12 @@ void Kp_ForgertController::save(const std::shared_ptr<UIButton>&) {
                      {"UserAccount", _usernameFied->text()},
                      {"Password", KpUtil::encryptPassWord(_passwordFied->text())},
                      {"SMSCode", _yanzhengField->text()}};
-  KpNetwork::POSTWithURL("/User/FindPwd", fields, KpReply::toastThenPop(self(), KpReply::Reading::Boolean));
+  // The spinner covers the form until the reply: one reset at a time.
+  ProgressHUD::showHUDAddedTo(view(), true);
+  auto done = [](Kp_ForgertController& screen, const Value& reply) { KpReply::showSuccessAndPop(reply, screen); };
+  KpNetwork::POSTWithURL("/User/FindPwd", fields,
+                         KpReply::onReply<Kp_ForgertController>(self(), done, KpReply::Reading::Boolean),
+                         KpReply::onFailure(self(), "修改失败"));
 }
 
 std::shared_ptr<UIView> Kp_ForgertController::keptAboveKeyboard() const { return saveBtn; }

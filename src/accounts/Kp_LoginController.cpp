@@ -18,6 +18,7 @@
 #include "progresshud/ProgressHUD.h"
 #include "sdk/SharingSDK.h"
 #include "support/KpCredentialStore.h"
+#include "support/KpUserRecord.h"
 #include "support/KpScreenSlots.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
@@ -220,9 +221,9 @@ void Kp_LoginController::enterBtnClick() {
 
   // The reply is handled even when the screen has gone meanwhile.
   auto self = this->self();
-  KpNetwork::POSTWithURL(
-      "/Account/Login", fields,
-      [self, fields, password](const Value& reply) {
+  KpNetwork::POSTWithHeaders(
+      "/Account/Login", fields, {},
+      [self, fields, password](const Value& reply, const HTTPResponse& response) {
         ProgressHUD::hideHUDForView(self->view(), true);
         if (!KpReply::check(reply)) return;
         auto& defaults = NSUserDefaults::standardUserDefaults();
@@ -241,6 +242,7 @@ void Kp_LoginController::enterBtnClick() {
         } else {
           defaults.setObject(nullsToEmptyText(data), "KpuserInfo");
         }
+        KpUserRecord::storeTag(response.valueForHTTPHeaderField("ETag"));
         defaults.setObject("0", "ISOAuthLogin");
         self->openMianController();
         defaults.synchronize();
@@ -370,16 +372,16 @@ void Kp_LoginController::handlePlatformUser(int platformType, SocialResponseStat
                      {"openToken", user->credential.token}};
   auto self = this->self();
   const std::string nickName = user->nickname;
-  auto onReply = [self, nickName](const Value& reply) { self->handleOAuthReply(reply, nickName); };
-  if (weChat) {
-    KpNetwork::POSTWithURL("/Account/OAuthLogin", fields, onReply);
-  } else {
-    KpNetwork::POSTWithURL("/Account/OAuthLogin", fields, onReply,
-                           [](const Value&, const std::string&) { NSLog("第三方登录请求失败"); });
-  }
+  auto onReply = [self, nickName](const Value& reply, const HTTPResponse& response) {
+    self->handleOAuthReply(reply, nickName, response.valueForHTTPHeaderField("ETag"));
+  };
+  KpNetwork::POSTWithHeaders("/Account/OAuthLogin", fields, {}, onReply, [weChat](const Value&, const std::string&) {
+    if (!weChat) NSLog("第三方登录请求失败");
+  });
 }
 
-void Kp_LoginController::handleOAuthReply(const Value& reply, const std::string& nickName) {
+void Kp_LoginController::handleOAuthReply(const Value& reply, const std::string& nickName,
+                                          const std::optional<std::string>& tag) {
   if (!KpReply::succeeded(reply)) {
     ProgressHUD::hideHUDForView(view(), true);
     ProgressHUD_Toast::showError(valueFor(reply, "message"));
@@ -394,6 +396,7 @@ void Kp_LoginController::handleOAuthReply(const Value& reply, const std::string&
     } else {
       defaults.setObject(nullsToEmptyText(data), "KpuserInfo");
     }
+    KpUserRecord::storeTag(tag);
     defaults.setObject("1", "ISOAuthLogin");
     openMianController();
     ProgressHUD_Toast::showSuccess("登陆成功");

@@ -3,6 +3,7 @@
 // password; the QQ / WeChat log-in behind its hidden buttons. A log-in replaces the window's
 // root with the side-menu shell.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "foundation/Value.h"
@@ -62,5 +63,7 @@ class Kp_LoginController : public UIViewController, public UIScrollViewDelegate,
   void fillFromLoginRecord();
   void platformLogin(int platformType);
   void handlePlatformUser(int platformType, SocialResponseState state, const SocialUser* user, const std::string& error);
-  void handleOAuthReply(const Value& reply, const std::string& nickName);
+  // `tag`: the reply's ETag, the version of the record it carries.
+  void handleOAuthReply(const Value& reply, const std::string& nickName,
+                        const std::optional<std::string>& tag = std::nullopt);
 };

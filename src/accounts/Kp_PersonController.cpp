@@ -1,6 +1,7 @@
 #include "accounts/Kp_PersonController.h"
 
 #include "accounts/DetailUserInfoViewController.h"
+#include "accounts/KpAccountEdits.h"
 #include "support/KpUserRecord.h"
 #include "accounts/Kp_SuggetViewController.h"
 #include "accounts/Kp_UIWebViewController.h"
@@ -281,28 +282,15 @@ void Kp_PersonController::upLoadUserLogoWithImage(const std::shared_ptr<UIImage>
   const std::string jpeg = UIImageJPEGRepresentation(image, 1.0);
   const Value fields{{"Avatar", Base64::encode(jpeg)}};
   std::weak_ptr<Kp_PersonController> weak = self();
-  KpNetwork::POSTWithURL("/User/UpdateAvatar", fields, [weak](const Value& reply) {
-    NSLog("dic   success=" + describe(valueFor(reply, "success")));
-    const Value& data = valueFor(reply, "data");
-    // Only a reply that names the new picture changes the avatar.
-    if (!KpReply::succeeded(reply, KpReply::Reading::IsOne) || !data.is_string() || data.get<std::string>().empty()) {
-      const Value& message = valueFor(reply, "message");
-      ProgressHUD_Toast::showError(KpReply::succeeded(reply, KpReply::Reading::IsOne) ? Value("修改头像失败") : message);
-      return;
-    }
-    // The server has the new picture now: the stored record follows it even when this screen
-    // has gone meanwhile, so the menu and the next visit show the same avatar.
-    const std::string avatar = data.get<std::string>();
-    Value record = KpUserRecord::stored();
-    record["Avatar"] = avatar;
-    auto& defaults = NSUserDefaults::standardUserDefaults();
-    defaults.setObject(record, "KpuserInfo");
+  // Avatars go one at a time with the other edits of the record: the last picked is the last the
+  // server keeps, and its reply the last shown. The stored record follows each reply even when
+  // this screen has gone meanwhile, so the menu and the next visit show the same avatar.
+  KpAccountEdits::updateAvatar(fields, [weak](KpAccountEdits::Outcome outcome, const Value& record) {
+    if (outcome != KpAccountEdits::Outcome::Saved) return;
     if (auto self = weak.lock()) {
       self->datadict = record;
-      WebImage::setImageWithURL(self->headView, avatar, UIImage::imageNamed("userIcon"));
+      WebImage::setImageWithURL(self->headView, stringValue(valueFor(record, "Avatar")), UIImage::imageNamed("userIcon"));
     }
     ProgressHUD_Toast::showSuccess("修改头像成功");
-    NSNotificationCenter::defaultCenter().postNotificationName("AvatarChanged");
-    defaults.synchronize();
   });
 }

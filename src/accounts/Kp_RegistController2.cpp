@@ -191,6 +191,8 @@ void Kp_RegistController2::arrowClick(const std::shared_ptr<KpZ_Button>& button)
     button->setImage(UIImage::imageNamed("arrow_you"), UIControlStateNormal);
     button->registType = "1";
   }
+  // The list opens where the keyboard would cover it: the keyboard goes first.
+  if (button->registType == "2") view()->endEditing(true);
   const CGRect field = areaText->frame();
   const double height = button->registType == "2" ? 200 : 0.1;
   auto table = areaTable;
@@ -225,6 +227,12 @@ void Kp_RegistController2::tableView_didSelectRowAtIndexPath(const std::shared_p
   areaText->setText(describe(valueFor(areaArray[row], "Name")));
   RegionId = describe(valueFor(areaArray[row], "RegionId"));
   provincePicked_ = true;
+}
+
+void Kp_RegistController2::textFieldDidBeginEditing(UITextField& textField) {
+  // The keyboard comes up over the open list: the list folds.
+  if (areaArrow && areaArrow->registType == "2") arrowClick(areaArrow);
+  Kp_AccountFormController::textFieldDidBeginEditing(textField);
 }
 
 void Kp_RegistController2::initializeLocationService() {
@@ -323,16 +331,9 @@ void Kp_RegistController2::sub() {
           ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
           return self->backToLogIn();
         }
-        // After an attempt of this screen that got no reply, the number being registered means
-        // that attempt made the account.
-        if (self->lostRegistration_ && stringValue(valueFor(reply, "message")) == "该手机号已注册") {
-          ProgressHUD_Toast::showSuccess("注册成功");
-          return self->backToLogIn();
-        }
         ProgressHUD_Toast::showError(valueFor(reply, "message"));
       },
       [self](const Value&, const std::string&) {
-        self->lostRegistration_ = true;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
         ProgressHUD_Toast::showError("注册失败");
       });

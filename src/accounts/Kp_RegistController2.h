@@ -1,8 +1,8 @@
 #pragma once
 // Registration, step 2: name, province (from the fold-out list of "/Region/List" or preset from
 // the device's location) and an optional referrer (typed or scanned); "提交" registers the
-// account and returns to the log-in screen. When an attempt got no reply, a repeat refused because
-// the number is registered counts as made.
+// account and returns to the log-in screen. The province list and the keyboard are never up
+// together.
 #include <string>
 #include <vector>
 
@@ -25,6 +25,7 @@ class Kp_RegistController2 : public Kp_AccountFormController,
   void setUI();
   void selectZone();
   void arrowClick(const std::shared_ptr<KpZ_Button>& button);
+  void textFieldDidBeginEditing(UITextField& textField) override;
   void initializeLocationService();
   void scanClick(const std::shared_ptr<KpZ_Button>& button);
   void sendResult(const std::string& result);
@@ -65,7 +66,5 @@ class Kp_RegistController2 : public Kp_AccountFormController,
  private:
   void applyPlacemarkProvince(const std::string& province);
   void backToLogIn();
-  // An attempt to register got no reply: the server may have made the account.
-  bool lostRegistration_ = false;
   bool provincePicked_ = false;
 };

@@ -8,7 +8,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "foundation/Settings.h"
 #include "network/KpNetwork.h"
-#include "network/Kp_SeversRequset.h"
+#include "network/KpAccessToken.h"
 #include "sdk/SharingSDK.h"
 #include "MyClass/KpClassScreens.h"
 #include "study/KpStudyScreens.h"
@@ -64,11 +64,8 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, 
   KpClassScreens::registerAll();
   KpVideoScreens::registerAll();
 
-  // 1. The access token, when none is stored; nothing waits for it.
-  if (defaults.objectForKey("token").is_null()) {
-    auto request = Kp_SeversRequset::create();
-    request->requesetWithAccess_tokenAndsuccess([](const Value&) {}, [](const std::optional<HTTPError>&) {});
-  }
+  // 1. The access token, when none is stored; the web API's requests sent meanwhile wait for it.
+  if (defaults.objectForKey("token").is_null()) KpAccessToken::request();
   // 2. The edition is read from the bundle identifier where it is needed.
   const std::string bundleIdentifier = NSBundle::mainBundle().bundleIdentifier();
   (void)bundleIdentifier;

@@ -1,7 +1,6 @@
 #include "app/Kp_MainController.h"
 
 #include <cstring>
-#include <regex>
 
 #include "app/AppDelegate.h"
 #include "Lib/audio/KpPlaylist.h"

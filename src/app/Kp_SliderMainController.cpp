@@ -9,6 +9,7 @@
 #include "network/EnergyGet.h"
 #include "support/KpCredentialStore.h"
 #include "support/KpScreenSlots.h"
+#include "support/KpUserRecord.h"
 #include "uikit/UIAlertController.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIColor.h"
@@ -219,7 +220,8 @@ void Kp_SliderMainController::sliderDidselected(const NSIndexPath& indexPath) {
 
 void Kp_SliderMainController::clearStoredLogin() {
   auto& defaults = NSUserDefaults::standardUserDefaults();
-  for (const char* key : {"KpuserInfo", "loginType", "adressName", "regionCode"}) defaults.removeObjectForKey(key);
+  for (const char* key : {"KpuserInfo", KpUserRecord::kTagKey, "loginType", "adressName", "regionCode"})
+    defaults.removeObjectForKey(key);
   Value record = defaults.objectForKey("KploginInfo");
   if (!record.is_object()) record = Value::object();
   // The record never holds the password; what is logged names the account only.

@@ -1,8 +1,10 @@
 #include "KpNetwork.h"
 
 #include <mutex>
+#include <vector>
 
 #include "KpWriteSender.h"
+#include "network/KpAccessToken.h"
 #include "foundation/Device.h"
 #include "foundation/Log.h"
 #include "foundation/NSBundle.h"
@@ -21,20 +23,66 @@ std::shared_ptr<HTTPClient> makeClient() {
   return client;
 }
 
-void sendRequest(Method method, const std::string& path, const Value& fields, HTTPResponseSerializer::Mode mode,
-                 HTTPClient::Success success, std::function<void(const HTTPError&)> failed) {
-  auto client = makeClient();
-  client->responseMode = mode;
-  const std::string url = KpNetwork::getURLWithURL(path);
-  const Value dict = KpNetwork::getDictionaryWithDictionary(fields);
-  HTTPRequest request = client->requestWithMethod(method == Method::GET ? "GET" : "POST", url, dict);
-  KpWriteSender::send(client, std::move(request), path, dict, std::move(success), std::move(failed));
+const char* const kTokenRefused = "访问令牌无效，请重新打开应用";
+
+struct Exchange {
+  Method method = Method::GET;
+  std::string path;
+  Value fields;
+  HTTPResponseSerializer::Mode mode = HTTPResponseSerializer::Mode::JSON;
+  std::vector<std::pair<std::string, std::string>> headers;
+  HTTPClient::Success success;
+  std::function<void(const HTTPError&)> failed;
+};
+
+// Sends once no token request is on its way (see KpAccessToken); the fields, the token among
+// them, are read when it goes.
+void sendRequest(std::shared_ptr<Exchange> exchange) {
+  const std::string path = exchange->path;
+  KpAccessToken::whenReady(path, [exchange = std::move(exchange)] {
+    auto client = makeClient();
+    client->responseMode = exchange->mode;
+    const std::string url = KpNetwork::getURLWithURL(exchange->path);
+    const Value dict = KpNetwork::getDictionaryWithDictionary(exchange->fields);
+    HTTPRequest request =
+        client->requestWithMethod(exchange->method == Method::GET ? "GET" : "POST", url, dict);
+    for (const auto& [name, value] : exchange->headers) request.setValue(value, name);
+    KpWriteSender::send(client, std::move(request), exchange->path, dict, exchange->success, exchange->failed);
+  });
+}
+
+// A JSON exchange. A request that needs a token before any log-in and is refused for its token
+// (one the server no longer knows) asks for a fresh token and goes once more.
+void sendJSON(Method method, const std::string& path, const Value& fields,
+              std::vector<std::pair<std::string, std::string>> headers, HTTPClient::Success done,
+              std::function<void(const HTTPError&)> failed, bool mayAskAgain = true) {
+  auto exchange = std::make_shared<Exchange>();
+  exchange->method = method;
+  exchange->path = path;
+  exchange->fields = fields;
+  exchange->headers = headers;
+  exchange->failed = failed;
+  if (mayAskAgain && KpAccessToken::isNeededBy(path)) {
+    exchange->success = [method, path, fields, headers, done, failed](const HTTPResponse& response,
+                                                                       const Value& reply) {
+      if (stringValue(valueFor(reply, "message")) == kTokenRefused) {
+        NSUserDefaults::standardUserDefaults().removeObjectForKey("token");
+        sendJSON(method, path, fields, headers, done, failed, false);
+        return;
+      }
+      if (done) done(response, reply);
+    };
+  } else {
+    exchange->success = std::move(done);
+  }
+  sendRequest(std::move(exchange));
 }
 
 void send(Method method, const std::string& path, const Value& fields, std::function<void(const Value&)> done,
           std::function<void(const HTTPError&)> failed) {
-  sendRequest(method, path, fields, HTTPResponseSerializer::Mode::JSON,
-              [done = std::move(done)](const HTTPResponse&, const Value& reply) { done(reply); }, std::move(failed));
+  sendJSON(
+      method, path, fields, {}, [done = std::move(done)](const HTTPResponse&, const Value& reply) { done(reply); },
+      std::move(failed));
 }
 
 // The same host and port as the web API (scheme-default ports filled in).
@@ -114,21 +162,24 @@ void KpNetwork::GETWithURL(const std::string& path, const Value& fields, Complit
       },
       [fail](const HTTPError& error) {
         NSLog("请求失败 ");
-        if (fail) fail(nullptr, error.localizedDescription);
+        if (fail) fail(nullptr, failureText(error));
       });
 }
 
 void KpNetwork::GETTextWithURL(const std::string& path, const Value& fields,
                                std::function<void(const std::string&)> complite, FailBlock fail) {
-  sendRequest(
-      Method::GET, path, fields, HTTPResponseSerializer::Mode::Raw,
-      [complite](const HTTPResponse& response, const Value&) {
-        if (complite) complite(response.body);
-      },
-      [fail](const HTTPError& error) {
-        NSLog("请求失败 ");
-        if (fail) fail(nullptr, error.localizedDescription);
-      });
+  auto exchange = std::make_shared<Exchange>();
+  exchange->path = path;
+  exchange->fields = fields;
+  exchange->mode = HTTPResponseSerializer::Mode::Raw;
+  exchange->success = [complite](const HTTPResponse& response, const Value&) {
+    if (complite) complite(response.body);
+  };
+  exchange->failed = [fail](const HTTPError& error) {
+    NSLog("请求失败 ");
+    if (fail) fail(nullptr, failureText(error));
+  };
+  sendRequest(std::move(exchange));
 }
 
 void KpNetwork::POSTWithURL(const std::string& path, const Value& fields, CompliteBlock complistBlock) {
@@ -148,8 +199,44 @@ void KpNetwork::POSTWithURL(const std::string& path, const Value& fields, Compli
         if (complistBlock) complistBlock(reply);
       },
       [fail](const HTTPError& error) {
-        if (fail) fail(nullptr, error.localizedDescription);
+        if (fail) fail(nullptr, failureText(error));
       });
+}
+
+void KpNetwork::POSTWithHeaders(const std::string& path, const Value& fields, const Headers& headers,
+                                ResponseBlock complite, FailBlock fail) {
+  sendJSON(
+      Method::POST, path, fields, headers,
+      [complite](const HTTPResponse& response, const Value& reply) {
+        if (complite) complite(reply, response);
+      },
+      [complite, fail](const HTTPError& error) {
+        if (error.kind == HTTPError::Kind::BadStatus && error.response && error.statusCode() == 412) {
+          if (auto reply = parseJSON(error.response->body); reply && reply->is_object()) {
+            if (complite) complite(*reply, *error.response);
+            return;
+          }
+        }
+        if (fail) fail(nullptr, failureText(error));
+      });
+}
+
+std::string KpNetwork::failureText(const HTTPError& error) {
+  switch (error.kind) {
+    case HTTPError::Kind::Transport:
+      if (error.isCertificateFailure()) return "无法安全连接服务器，请稍后重试";
+      if (error.isTimeout()) return "网络请求超时，请稍后重试";
+      return "网络连接失败，请检查网络后重试";
+    case HTTPError::Kind::BadStatus:
+      return "服务器繁忙，请稍候重试";
+    case HTTPError::Kind::UnacceptableContentType:
+    case HTTPError::Kind::CannotDecode:
+    case HTTPError::Kind::TooLarge:
+      return "服务器返回的数据无法识别，请稍后重试";
+    case HTTPError::Kind::InvalidURL:
+      break;
+  }
+  return "请求地址无效";
 }
 
 void KpNetwork::GETWeekWithURL(const std::string& path, CompliteBlock complite) {

@@ -6,15 +6,21 @@
 // while no reply comes, so its failure block runs only after the last attempt.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/Value.h"
+#include "net/HTTPError.h"
 #include "net/HTTPSecurityPolicy.h"
 
 class KpNetwork {
  public:
   using CompliteBlock = std::function<void(const Value& reply)>;
-  // (reply, description of the error); the reply is always null.
+  // (reply, description of the error in the app's language); the reply is always null.
   using FailBlock = std::function<void(const Value& reply, const std::string& error)>;
+  // A reply with the response it came in (its headers: the `ETag` of a user record).
+  using ResponseBlock = std::function<void(const Value& reply, const HTTPResponse& response)>;
+  using Headers = std::vector<std::pair<std::string, std::string>>;
 
   // GET, common and caller's fields in the query. On failure: logs "请求失败 ", no block.
   static void GETWithURL(const std::string& path, const Value& fields, CompliteBlock complite);
@@ -26,6 +32,11 @@ class KpNetwork {
   // The same POST. On failure: fail(null, description), nothing logged.
   static void POSTWithURL(const std::string& path, const Value& fields, CompliteBlock complistBlock,
                           FailBlock fail);
+  // The same POST with header fields of its own (`If-Match`); the reply reaches `complite` with
+  // its response. A refusal that comes as an HTTP status with the reply envelope as its body
+  // (412 Precondition Failed) reaches `complite` as a reply too. On failure: fail(null, description).
+  static void POSTWithHeaders(const std::string& path, const Value& fields, const Headers& headers,
+                              ResponseBlock complite, FailBlock fail);
   // The same GET, its reply handed over as the text that came (a 2xx reply whatever its type):
   // for a caller that reads a long reply a part at a time. On failure: logs "请求失败 ", then
   // fail(null, description).
@@ -36,6 +47,9 @@ class KpNetwork {
 
   // The common fields, then the caller's on top (a caller's field replaces a common one).
   static Value getDictionaryWithDictionary(const Value& fields);
+  // What a request that got no usable reply says to the user, in the app's language (the client's
+  // own description, in English, is for the log).
+  static std::string failureText(const HTTPError& error);
   // Base URL ("<api.scheme>://<api.host>/api") followed by the path.
   static std::string getURLWithURL(const std::string& path);
   // https stays verified; the public key of the "vantel" certificate is pinned when the app

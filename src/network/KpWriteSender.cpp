@@ -161,7 +161,10 @@ int KpWriteSender::writesOnTheirWay() { return onTheirWay.load(); }
 
 bool KpWriteSender::isNoReply(const HTTPError& error) {
   if (error.kind == HTTPError::Kind::Transport) return !error.isCertificateFailure();
-  return error.kind == HTTPError::Kind::BadStatus && error.statusCode() == 503;
+  // A gateway's 502 and 504 say that the server behind it did not answer in time: it may have acted.
+  if (error.kind != HTTPError::Kind::BadStatus) return false;
+  const long status = error.statusCode();
+  return status == 502 || status == 503 || status == 504;
 }
 
 void KpWriteSender::send(const std::shared_ptr<HTTPClient>& client, HTTPRequest request, const std::string& path,

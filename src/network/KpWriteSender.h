@@ -1,7 +1,7 @@
 #pragma once
 // How a write reaches the server once. A write (a request that changes what the server holds)
 // carries an `Idempotency-Key` made when it is started; when it gets no reply (the connection
-// refused, reset, timed out or closed) or a 503, the same request goes again with the same key,
+// refused, reset, timed out or closed) or a 502, 503 or 504, the same request goes again with the same key,
 // at most three more times, 0.5, 1 and 2 seconds after each failure, and only then does the
 // failure block run. The key of a write that ended without a reply is kept for ten minutes by
 // (user, path, fields): the same write sent again within them takes it again, so a server that

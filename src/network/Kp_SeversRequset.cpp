@@ -4,6 +4,7 @@
 #include "KpToast.h"
 #include "Kp_CountTool.h"
 #include "KpWriteSender.h"
+#include "network/KpReply.h"
 #include "classify/KpUtil.h"
 #include "classify/NSString_Hash.h"
 #include "foundation/Clock.h"
@@ -15,6 +16,8 @@
 namespace {
 const char* const kGetName = "Kp_SeversRequset::GETRequsetWithURL";
 const char* const kPostName = "Kp_SeversRequset::POSTRequsetWithURL";
+// The start of the token request's refusal of a timestamp and nonce already used.
+const char* const kReusedNonce = "请求已被使用";
 
 std::string smsAppKey() {
   auto& settings = Settings::shared();
@@ -65,21 +68,44 @@ Value Kp_SeversRequset::accessTokenFields(long long timestamp, unsigned nonce) {
 }
 
 void Kp_SeversRequset::requesetWithAccess_tokenAndsuccess(SuccessBlock success, FailBlock fail) {
+  requestToken(kNonceRetries, std::move(success), std::move(fail));
+}
+
+void Kp_SeversRequset::requestToken(int retriesLeft, SuccessBlock success, FailBlock fail) {
   // Wall-clock seconds, as the server compares them with its own time.
   const auto timestamp = static_cast<long long>(RealClock().now());
   const unsigned nonce = arc4random() % 9000 + 1000;
-  GETRequsetWithURL(KpNetwork::baseURL() + "/Token/Access_Token", accessTokenFields(timestamp, nonce),
-                    std::move(success), std::move(fail));
+  std::function<void()> again;
+  if (retriesLeft > 0) {
+    auto self = shared_from_this();
+    again = [self, retriesLeft, success, fail] { self->requestToken(retriesLeft - 1, success, fail); };
+  }
+  get(KpNetwork::baseURL() + "/Token/Access_Token", accessTokenFields(timestamp, nonce), std::move(success),
+      std::move(fail), std::move(again));
 }
 
 void Kp_SeversRequset::GETRequsetWithURL(const std::string& url, const Value& params, SuccessBlock success,
                                          FailBlock fail) {
+  get(url, params, std::move(success), std::move(fail), nullptr);
+}
+
+bool Kp_SeversRequset::isReusedNonce(const Value& reply) {
+  return !KpReply::succeeded(reply) && stringValue(valueFor(reply, "message")).rfind(kReusedNonce, 0) == 0;
+}
+
+void Kp_SeversRequset::get(const std::string& url, const Value& params, SuccessBlock success, FailBlock fail,
+                           std::function<void()> onReusedNonce) {
   auto self = shared_from_this();
   manager()->GET(
       url, params,
-      [self, success](const HTTPResponse& response, const Value&) {
+      [self, success, onReusedNonce](const HTTPResponse& response, const Value&) {
         const Value reply = decodeBody(response);
         NSLog(std::string(kGetName) + " - response: " + describe(redactedForLog(reply)));
+        // Another device signed the same nonce in the same second: ask again with a fresh one.
+        if (onReusedNonce && isReusedNonce(reply)) {
+          onReusedNonce();
+          return;
+        }
         auto& defaults = NSUserDefaults::standardUserDefaults();
         const Value token = valueFor(valueFor(reply, "data"), "access_token");
         if (!token.is_null())

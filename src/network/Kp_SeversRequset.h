@@ -24,7 +24,10 @@ class Kp_SeversRequset : public std::enable_shared_from_this<Kp_SeversRequset> {
   void setManager(std::shared_ptr<HTTPClient> manager);
 
   // GET "/Token/Access_Token" with timestamp, nonce, appid and signature; the reply's token is
-  // stored under "token" (or the key removed), a non-zero code shows the message.
+  // stored under "token" (or the key removed), a non-zero code shows the message. A refusal of a
+  // nonce already used in that second (another device picked it too) is asked again with a fresh
+  // nonce, up to kNonceRetries more times, before anything is stored or shown.
+  static constexpr int kNonceRetries = 3;
   void requesetWithAccess_tokenAndsuccess(SuccessBlock success, FailBlock fail);
   // GET through the manager with the reply handling of the token request.
   void GETRequsetWithURL(const std::string& url, const Value& params, SuccessBlock success, FailBlock fail);
@@ -50,7 +53,13 @@ class Kp_SeversRequset : public std::enable_shared_from_this<Kp_SeversRequset> {
   static Value accessTokenFields(long long timestamp, unsigned nonce);
   // A copy of a reply fit for the log: tokens and passwords replaced by "<redacted>".
   static Value redactedForLog(const Value& reply);
+  // Whether a token request's reply refuses its timestamp and nonce as used already.
+  static bool isReusedNonce(const Value& reply);
 
  private:
+  void requestToken(int retriesLeft, SuccessBlock success, FailBlock fail);
+  // GETRequsetWithURL; a reply that refuses a reused nonce runs `onReusedNonce` instead, when given.
+  void get(const std::string& url, const Value& params, SuccessBlock success, FailBlock fail,
+           std::function<void()> onReusedNonce);
   std::shared_ptr<HTTPClient> manager_;
 };

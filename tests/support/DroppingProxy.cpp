@@ -85,6 +85,12 @@ void DroppingProxy::setRule(const std::string& pathPart, Rule rule) {
   if (rule != Rule::Forward) rules_.emplace_back(pathPart, rule);
 }
 
+void DroppingProxy::gateway(const std::string& pathPart, int status, int times) {
+  setRule(pathPart, times > 0 ? Rule::Gateway : Rule::Forward);
+  std::lock_guard<std::mutex> lock(mutex_);
+  gateways_[pathPart] = GatewayAnswers{status, times};
+}
+
 DroppingProxy::Rule DroppingProxy::ruleFor(const std::string& target) const {
   for (const auto& [part, rule] : rules_) {
     if (proxyPathMatches(target, part)) return rule;
@@ -211,16 +217,24 @@ void DroppingProxy::serve(int client) {
     return;
   }
   Rule rule;
+  int gatewayStatus = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     received_.emplace_back(target, std::move(headers));
     rule = ruleFor(target);
+    const auto matching = std::find_if(rules_.begin(), rules_.end(), [&](const auto& r) {
+      return proxyPathMatches(target, r.first);
+    });
     if (rule == Rule::DropOnce) {
       rule = Rule::Drop;
-      const auto once = std::find_if(rules_.begin(), rules_.end(), [&](const auto& r) {
-        return proxyPathMatches(target, r.first);
-      });
-      if (once != rules_.end()) rules_.erase(once);
+      if (matching != rules_.end()) rules_.erase(matching);
+    } else if (rule == Rule::Gateway && matching != rules_.end()) {
+      auto& answers = gateways_[matching->first];
+      gatewayStatus = answers.status;
+      if (--answers.left <= 0) {
+        gateways_.erase(matching->first);
+        rules_.erase(matching);
+      }
     }
   }
   if (rule == Rule::Refuse) {
@@ -255,6 +269,14 @@ void DroppingProxy::serve(int client) {
     if (std::find(cut_.begin(), cut_.end(), ticket) != cut_.end()) rule = Rule::Drop;
   }
   lock.unlock();
-  if (rule != Rule::Drop) writeAll(client, reply);
+  if (rule == Rule::Gateway) {
+    const std::string reason = gatewayStatus == 504 ? "Gateway Timeout" : "Bad Gateway";
+    const std::string body = "<html><body>" + std::to_string(gatewayStatus) + " " + reason + "</body></html>";
+    writeAll(client, "HTTP/1.1 " + std::to_string(gatewayStatus) + " " + reason +
+                         "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+                         "\r\nConnection: close\r\n\r\n" + body);
+  } else if (rule != Rule::Drop) {
+    writeAll(client, reply);
+  }
   ::close(client);
 }

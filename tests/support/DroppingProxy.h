@@ -5,7 +5,9 @@
 //   drop:   the request reaches the server and is acted on, but its reply is thrown away and the
 //           app's connection closed: the reply lost after the server acted;
 //   hold:   the reply is kept back until release() lets it go (or the proxy ends);
-//   refuse: the request never reaches the server; the app's connection is closed at once.
+//   refuse: the request never reaches the server; the app's connection is closed at once;
+//   gateway: the request reaches the server and is acted on, but the app is answered with a
+//           gateway's status (502 or 504) instead of the server's reply, the next `times` times.
 // A path part ending in "$" matches only where the URL's path ends ("/Exam/Submit$" is not
 // "/Exam/SubmitQuestion"). A rule stays until forward() lifts it, except dropOnce(), which drops the
 // next reply only. Only plain HTTP/1.1 with a Content-Length body is spoken.
@@ -25,7 +27,7 @@ class DroppingProxy {
   DroppingProxy(const DroppingProxy&) = delete;
   DroppingProxy& operator=(const DroppingProxy&) = delete;
 
-  enum class Rule { Forward, Drop, DropOnce, Hold, Refuse };
+  enum class Rule { Forward, Drop, DropOnce, Hold, Refuse, Gateway };
   // The rule for requests whose URL contains `pathPart` (the first matching rule wins).
   void drop(const std::string& pathPart) { setRule(pathPart, Rule::Drop); }
   // Drops the reply of the next request only; later ones are forwarded (a screen that asks the
@@ -34,6 +36,9 @@ class DroppingProxy {
   void hold(const std::string& pathPart) { setRule(pathPart, Rule::Hold); }
   void refuse(const std::string& pathPart) { setRule(pathPart, Rule::Refuse); }
   void forward(const std::string& pathPart) { setRule(pathPart, Rule::Forward); }
+  // Answers the next `times` requests for `pathPart` with `status` (502 Bad Gateway, 504 Gateway
+  // Timeout) after the server has acted on them; later ones are forwarded.
+  void gateway(const std::string& pathPart, int status, int times = 1);
   // Lets the oldest reply held for `pathPart` go to the app; false when none is held.
   bool release(const std::string& pathPart);
   // Closes the app's connection of the oldest reply held for `pathPart` without it: the request
@@ -72,6 +77,11 @@ class DroppingProxy {
   mutable std::mutex mutex_;
   std::condition_variable released_;
   std::vector<std::pair<std::string, Rule>> rules_;
+  struct GatewayAnswers {
+    int status = 502;
+    int left = 0;
+  };
+  std::map<std::string, GatewayAnswers> gateways_;  // by path part, for Rule::Gateway
   std::vector<std::string> answered_;  // the targets answered by the server, in order
   // Every request received: its target and its header lines, names in lower case.
   std::vector<std::pair<std::string, std::map<std::string, std::string>>> received_;

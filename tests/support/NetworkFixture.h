@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/NSBundle.h"
 #include "foundation/Settings.h"
+#include "network/KpAccessToken.h"
 #include "network/KpToast.h"
 #include "support/TestEnv.h"
 
@@ -12,6 +13,7 @@ class NetworkFixture : public KpTest {
   void SetUp() override {
     KpTest::SetUp();
     KpToast::clear();
+    KpAccessToken::reset();
   }
   void TearDown() override {
     NSBundle::mainBundle().setBundleIdentifier("");

@@ -5,6 +5,7 @@
 
 #include "AccountsFixture.h"
 #include "accounts/DetailUserInfoViewController.h"
+#include "accounts/KpAccountEdits.h"
 #include "accounts/Kp_PersonController.h"
 #include "accounts/Kp_SuggetViewController.h"
 #include "accounts/Kp_UIWebViewController.h"
@@ -12,7 +13,11 @@
 #include "app/Kp_SliderView.h"
 #include "capture/AVCaptureDevice.h"
 #include "capture/UIImagePickerController.h"
+#include "classify/KpUtil.h"
+#include "foundation/Clock.h"
+#include "network/Kp_SeversRequset.h"
 #include "support/DroppingProxy.h"
+#include "support/KpUserRecord.h"
 #include "foundation/NSFileManager.h"
 #include "foundation/NSRunLoop.h"
 #include "uikit/PHPhotoLibrary.h"
@@ -332,6 +337,171 @@ TEST_F(PersonCentreTest, ANicknameChangeWhoseReplyWasLostShowsWhatTheServerHolds
   EXPECT_EQ(shownNames(), std::vector<std::string>(4, "明明"));
   EXPECT_EQ(defaults("KpuserInfo")["Mobile"], "13800000001");
   EXPECT_EQ(proxy.answered("/User/Update"), 2u);
+}
+
+// The same pupil on a second device, straight over the web API.
+class SecondDevice {
+ public:
+  explicit SecondDevice(int port) : client_("127.0.0.1", port) {
+    const std::string ts = std::to_string(static_cast<long long>(RealClock().now()));
+    httplib::Params params;
+    const Value fields = Kp_SeversRequset::accessTokenFields(std::stoll(ts), 9876);
+    for (const auto& [key, value] : fields.items()) params.emplace(key, stringValue(value));
+    auto res = client_.Get("/api/Token/Access_Token", params, httplib::Headers{});
+    if (res) token_ = stringValue(valueFor(valueFor(parseJSON(res->body).value_or(Value()), "data"), "access_token"));
+    loggedIn_ = boolValue(valueFor(post("/Account/Login", {{"Mobile", "13800000001"},
+                                                           {"UserName", "xiaoming"},
+                                                           {"Password", KpUtil::encryptPassWord("123456")},
+                                                           {"UserType", "Student-"}}),
+                                   "success"));
+  }
+  bool loggedIn() const { return loggedIn_; }
+  Value post(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields) {
+    httplib::MultipartFormDataItems items;
+    for (const auto& [name, value] : fields) items.push_back({name, value, "", ""});
+    auto res = client_.Post("/api" + path, httplib::Headers{{"access_token", token_}}, items);
+    return res ? parseJSON(res->body).value_or(Value()) : Value();
+  }
+  // The record as the server holds it (an update without fields changes nothing).
+  Value held() {
+    const Value reply = post("/User/Update", {{"sn", "second-device"}});
+    EXPECT_TRUE(boolValue(valueFor(reply, "success"))) << reply.dump();
+    return valueFor(reply, "data");
+  }
+
+ private:
+  httplib::Client client_;
+  std::string token_;
+  bool loggedIn_ = false;
+};
+
+// Two nickname edits, the first one's reply slow: the second goes after the first has had its
+// reply, so the last edit is what the server keeps and every screen and the stored record show;
+// and each carries only the nickname.
+TEST_F(PersonCentreTest, TwoNicknameEditsEndOnTheLastOneEverywhere) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  auto info = openAccountInformation();
+  ASSERT_TRUE(info);
+  auto shownNames = [&] {
+    auto menu = Kp_SliderView::current();
+    return std::vector<std::string>{stringValue(defaults("KpuserInfo")["NickName"]), info->username->text(),
+                                    person->nameLable->text(), menu ? menu->leftLable->text() : "<no menu>"};
+  };
+  proxy.hold("/User/Update");
+  ASSERT_NO_FATAL_FAILURE(change(info, "用户昵称", "小明B"));
+  ASSERT_TRUE(runUntil([&] { return proxy.holding("/User/Update") == 1; }));
+  proxy.forward("/User/Update");
+  advance(1);
+  ASSERT_NO_FATAL_FAILURE(change(info, "用户昵称", "小明C"));
+  NSRunLoop::main().runUntil([] { return false; }, 0.5);
+  EXPECT_EQ(proxy.answered("/User/Update"), 1u) << "the second edit waits for the first one's reply";
+  ASSERT_TRUE(proxy.release("/User/Update"));
+  ASSERT_TRUE(runUntil([&] { return proxy.answered("/User/Update") == 2u && KpAccountEdits::pending() == 0; }));
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_EQ(shownNames(), std::vector<std::string>(4, "小明C"));
+  SecondDevice other(server->port());
+  ASSERT_TRUE(other.loggedIn());
+  EXPECT_EQ(other.held()["NickName"], "小明C");
+  const auto sent = sentTo("/User/Update");
+  ASSERT_EQ(sent.size(), 2u);
+  for (const auto& request : sent) EXPECT_EQ(multipartField(request.body, "Mobile"), "");
+}
+
+// A slow nickname edit, then a mobile edit: the mobile edit carries the mobile alone (never the
+// nickname as it was before), naming the version the nickname edit's reply gave; the server ends
+// with both.
+TEST_F(PersonCentreTest, AnEditSendsOnlyWhatChangedAndTheVersionItEdited) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  auto info = openAccountInformation();
+  ASSERT_TRUE(info);
+  const std::string loggedInTag = KpUserRecord::tag();
+  EXPECT_FALSE(loggedInTag.empty()) << "the log-in reply's record carries its ETag";
+  proxy.hold("/User/Update");
+  ASSERT_NO_FATAL_FAILURE(change(info, "用户昵称", "小明F"));
+  ASSERT_TRUE(runUntil([&] { return proxy.holding("/User/Update") == 1; }));
+  proxy.forward("/User/Update");
+  ASSERT_NO_FATAL_FAILURE(change(info, "手机号", "13800000055"));
+  NSRunLoop::main().runUntil([] { return false; }, 0.3);
+  ASSERT_TRUE(proxy.release("/User/Update"));
+  ASSERT_TRUE(runUntil([&] { return proxy.answered("/User/Update") == 2u && KpAccountEdits::pending() == 0; }));
+  NSRunLoop::main().runUntilIdle();
+
+  const auto sent = sentTo("/User/Update");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(multipartField(sent[0].body, "NickName"), "小明F");
+  EXPECT_EQ(multipartField(sent[0].body, "Mobile"), "");
+  EXPECT_EQ(multipartField(sent[1].body, "Mobile"), "13800000055");
+  EXPECT_EQ(multipartField(sent[1].body, "NickName"), "");
+  const auto tags = proxy.headerSent("/User/Update", "If-Match");
+  ASSERT_EQ(tags.size(), 2u);
+  EXPECT_EQ(tags[0], loggedInTag);
+  EXPECT_NE(tags[1], tags[0]) << "the second edit names the version the first one made";
+
+  SecondDevice other(server->port());
+  ASSERT_TRUE(other.loggedIn());
+  const Value held = other.held();
+  EXPECT_EQ(held["NickName"], "小明F");
+  EXPECT_EQ(held["Mobile"], "13800000055");
+  EXPECT_EQ(defaults("KpuserInfo")["NickName"], "小明F");
+  EXPECT_EQ(defaults("KpuserInfo")["Mobile"], "13800000055");
+  EXPECT_EQ(info->username->text(), "小明F");
+}
+
+// Device B changes the mobile while A shows the account since before; A's nickname edit names the
+// old version: it is refused, A shows the record the server holds (B's mobile) and says so, and
+// B's change stands.
+TEST_F(PersonCentreTest, AnEditOfARecordChangedOnAnotherDeviceIsRefusedAndShowsIt) {
+  auto info = openAccountInformation();
+  ASSERT_TRUE(info);
+  SecondDevice other(server->port());
+  ASSERT_TRUE(other.loggedIn());
+  ASSERT_TRUE(boolValue(other.post("/User/Update", {{"Mobile", "13800000066"}})["success"]));
+
+  ASSERT_NO_FATAL_FAILURE(change(info, "用户昵称", "小明A"));
+  EXPECT_TRUE(waitForToast(KpAccountEdits::kChangedElsewhere));
+  NSRunLoop::main().runUntilIdle();
+  const Value held = other.held();
+  EXPECT_EQ(held["Mobile"], "13800000066");
+  EXPECT_EQ(held["NickName"], "小明");
+  EXPECT_EQ(defaults("KpuserInfo")["Mobile"], "13800000066");
+  EXPECT_EQ(defaults("KpuserInfo")["NickName"], "小明");
+  EXPECT_EQ(info->username->text(), "小明");
+  EXPECT_TRUE(driver.hasText("13800000066"));
+  // Shown the current record, the same edit again goes through.
+  ASSERT_NO_FATAL_FAILURE(change(info, "用户昵称", "小明A"));
+  EXPECT_TRUE(waitForToast("修改昵称成功"));
+  EXPECT_EQ(other.held()["NickName"], "小明A");
+  EXPECT_EQ(other.held()["Mobile"], "13800000066");
+}
+
+// Two avatar picks, the first reply slow: the second goes after it, and the last picked is the
+// avatar everywhere.
+TEST_F(PersonCentreTest, TwoAvatarPicksEndOnTheLastOne) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  proxy.hold("/User/UpdateAvatar");
+  person->upLoadUserLogoWithImage(UIImage::imageWithColor(UIColor::redColor(), CGSizeMake(200, 200)));
+  ASSERT_TRUE(runUntil([&] { return proxy.holding("/User/UpdateAvatar") == 1; }));
+  proxy.forward("/User/UpdateAvatar");
+  person->upLoadUserLogoWithImage(UIImage::imageWithColor(UIColor::greenColor(), CGSizeMake(200, 200)));
+  NSRunLoop::main().runUntil([] { return false; }, 0.5);
+  EXPECT_EQ(proxy.answered("/User/UpdateAvatar"), 1u);
+  ASSERT_TRUE(proxy.release("/User/UpdateAvatar"));
+  ASSERT_TRUE(runUntil([&] { return proxy.answered("/User/UpdateAvatar") == 2u && KpAccountEdits::pending() == 0; }));
+  NSRunLoop::main().runUntilIdle();
+  SecondDevice other(server->port());
+  ASSERT_TRUE(other.loggedIn());
+  // The picture's path (its address names the host each device asked).
+  auto picture = [](const Value& url) {
+    const std::string text = stringValue(url);
+    return text.substr(std::min(text.size(), text.find("/media/")));
+  };
+  const std::string held = picture(other.held()["Avatar"]);
+  EXPECT_FALSE(held.empty());
+  EXPECT_EQ(picture(defaults("KpuserInfo")["Avatar"]), held);
+  EXPECT_EQ(picture(person->datadict["Avatar"]), held);
 }
 
 class EditPanelTest : public PersonCentreTest, public ::testing::WithParamInterface<CGSize> {

@@ -9,6 +9,7 @@
 #include "accounts/Kp_LoginController.h"
 #include "accounts/Kp_RegistController.h"
 #include "accounts/Kp_RegistController2.h"
+#include "uikit/UIKeyboard.h"
 #include "accounts/Kp_TextField.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
@@ -175,6 +176,40 @@ TEST_F(RegistrationTest, ARegistrationWhoseReplyWasLostReturnsToTheLogIn) {
   ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "abcdef"));
   ASSERT_TRUE(driver.tap(UILocator::text("登录")));
   ASSERT_TRUE(runUntil([this] { return shell() != nullptr; }, 20));
+}
+
+// The province list opened while the name is being typed shows whole: the keyboard goes first,
+// on both phone sizes; and a field edited again folds the list.
+TEST_F(RegistrationTest, TheProvinceListNeverOpensBehindTheKeyboard) {
+  int n = 0;
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.width);
+    restartOn(size);
+    ASSERT_NO_FATAL_FAILURE(throughStep1("1370000004" + std::to_string(n++), "abcdef"));
+    ASSERT_TRUE(runUntil([this] { return provincesLoaded(); }, 15));
+    auto s2 = step2();
+    ASSERT_TRUE(driver.tap(s2->nameText));
+    advance(0.6);
+    ASSERT_TRUE(UIKeyboard::shared()->isVisible());
+    ASSERT_TRUE(driver.tap(UILocator::label("选择地区")));
+    advance(0.6);
+    const CGRect list = s2->areaTable->convertRectToView(s2->areaTable->bounds(), nullptr);
+    EXPECT_EQ(list.size.height, 200);
+    EXPECT_LE(CGRectGetMaxY(list), size.height);
+    if (UIKeyboard::shared()->isVisible()) {
+      EXPECT_LE(CGRectGetMaxY(list), UIKeyboard::shared()->frameInWindow().origin.y);
+    }
+    shot("register-provinces-" + std::to_string(static_cast<int>(size.width)));
+    ASSERT_TRUE(driver.tap(UILocator::text("江苏省")));
+    advance(0.6);
+    EXPECT_EQ(s2->areaText->text(), "江苏省");
+
+    ASSERT_TRUE(driver.tap(UILocator::label("选择地区")));
+    advance(0.6);
+    ASSERT_TRUE(driver.tap(s2->nameText));
+    advance(0.6);
+    EXPECT_LT(s2->areaTable->height(), 1);
+  }
 }
 
 // Needs text fields that keep a hidden right view hidden when they lay themselves out.

@@ -9,6 +9,7 @@
 #include "accounts/Kp_BindViewController.h"
 #include "accounts/Kp_Button.h"
 #include "accounts/Kp_ForgertController.h"
+#include "support/DroppingProxy.h"
 #include "accounts/Kp_ForgetController.h"
 #include "accounts/Kp_ListView.h"
 #include "accounts/Kp_LoginController.h"
@@ -94,6 +95,35 @@ TEST_F(OlderResetTest, CodeRequestCountsDownWithItsOwnEndTitle) {
   ASSERT_TRUE(driver.tap(UILocator::text("保存")));
   EXPECT_TRUE(waitForToast("请输入6位以上新密码"));
   ASSERT_EQ(sentTo("/User/FindPwd").size(), 1u);
+}
+
+// A second tap while the reply is slow starts nothing: the code request and the reset are each
+// sent once, the spinner covering the form until the reply.
+TEST_F(OlderResetTest, ASecondTapWhileTheReplyIsSlowSendsNothing) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  fill("xiaoming", "13800000001", "", "");
+  proxy.hold("/SMS/Send");
+  ASSERT_TRUE(driver.tap(UILocator::label("获取验证码")));
+  ASSERT_TRUE(runUntil([&] { return proxy.holding("/SMS/Send") == 1; }));
+  driver.tap(UILocator::label("获取验证码"));
+  NSRunLoop::main().runUntil([] { return false; }, 0.3);
+  EXPECT_EQ(sentTo("/SMS/Send").size(), 1u);
+  proxy.forward("/SMS/Send");
+  ASSERT_TRUE(proxy.release("/SMS/Send"));
+  ASSERT_TRUE(waitForToast("验证码已发送"));
+
+  fill("xiaoming", "13800000001", "abcdef", lastCode("13800000001"));
+  proxy.hold("/User/FindPwd");
+  ASSERT_TRUE(driver.tap(UILocator::text("保存")));
+  ASSERT_TRUE(runUntil([&] { return proxy.holding("/User/FindPwd") == 1; }));
+  driver.tap(UILocator::text("保存"));
+  NSRunLoop::main().runUntil([] { return false; }, 0.3);
+  EXPECT_EQ(sentTo("/User/FindPwd").size(), 1u);
+  proxy.forward("/User/FindPwd");
+  ASSERT_TRUE(proxy.release("/User/FindPwd"));
+  ASSERT_TRUE(runUntil([&] { return rootNav()->topViewController() != screen; }, 15));
+  EXPECT_EQ(sentTo("/User/FindPwd").size(), 1u);
 }
 
 // Every control of the account forms at 320 x 480 with the keyboard up, whatever field is

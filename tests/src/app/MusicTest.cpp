@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "app/AppDelegate.h"
 #include "app/Kp_MainController.h"
+#include "Lib/audio/KpPlaylist.h"
 #include "foundation/NSBundle.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSRunLoop.h"
@@ -143,6 +144,35 @@ TEST_F(MusicTest, AnEmptyOrMissingPlaylistPlaysNothing) {
   Kp_MainController::page = 5;
   main->HuoQuWenJian();
   EXPECT_EQ(Kp_MainController::page, 0);
+  EXPECT_EQ(playing(), "one.wav");
+  NSBundle::mainBundle().setResourcePath("");
+}
+
+// The playlist is read by a plain scan: a megabyte of entries, entities and stray mark-up is read
+// whole, and the main tab screen plays from it.
+TEST_F(MusicTest, AMegabytePlaylistIsReadWhole) {
+  TempDir package;
+  NSBundle::mainBundle().setResourcePath(package.path());
+  const std::string longName(1 << 20, 'a');
+  std::string entries;
+  for (int i = 0; i < 20000; ++i) entries += "<string>t" + std::to_string(i) + "&amp;&lt;.wav</string>";
+  {
+    std::ofstream(package.file("music.plist"))
+        << "<plist><array><string>one.wav</string><string>" << longName << "</string>"
+        << "<string>in<b>side</b></string>" << entries << std::string(1 << 20, '&') << "<string>"
+        << std::string(1 << 20, '<') << "</array></plist>";
+  }
+  { std::ofstream(package.file("one.wav")) << "RIFF"; }
+  const auto names = KpPlaylist::read("music");
+  ASSERT_EQ(names.size(), 20002u);
+  EXPECT_EQ(names[0], "one.wav");
+  EXPECT_EQ(names[1], longName);
+  EXPECT_EQ(names[2], "t0&<.wav");
+  EXPECT_EQ(names.back(), "t19999&<.wav");
+
+  NSUserDefaults::standardUserDefaults().setObject("1", "switchs");
+  Kp_MainController::page = 0;
+  show();
   EXPECT_EQ(playing(), "one.wav");
   NSBundle::mainBundle().setResourcePath("");
 }

@@ -11,10 +11,14 @@
 #include "foundation/LogText.h"
 #include "foundation/Clock.h"
 #include "foundation/NSUserDefaults.h"
+#include "foundation/NSRunLoop.h"
+#include "foundation/Random.h"
+#include "network/KpAccessToken.h"
 #include "network/KpNetwork.h"
 #include "network/Kp_CountTool.h"
 #include "network/Kp_SeversRequset.h"
 #include "support/DemoServer.h"
+#include "support/DroppingProxy.h"
 
 namespace {
 struct Outcome {
@@ -359,5 +363,69 @@ TEST_F(DemoServerTest, LogInWithTheEncipheredPasswordAndStayInOnesOwnScope) {
   EXPECT_TRUE(boolValue(mine["success"])) << mine.dump();
   Value theirs = call(false, "/User/GetPowerQuantity", Value{{"UserId", "2001"}});
   EXPECT_FALSE(boolValue(theirs["success"]));
+}
+
+// A log-in pressed while the first start's token request is slow waits for that token instead of
+// going without one; with no token stored and none on its way, it asks for one first.
+TEST_F(DemoServerTest, ALogInWaitsForTheTokenOnItsWay) {
+  DroppingProxy proxy(demo->port());
+  proxy.pointAppAtIt();
+  auto& defaults = NSUserDefaults::standardUserDefaults();
+  const Value fields{{"Mobile", "13800000001"}, {"UserName", "xiaoming"}, {"UserType", "Student"},
+                     {"Password", KpUtil::encryptPassWord("123456")}};
+
+  proxy.hold("/Token/Access_Token");
+  KpAccessToken::request();  // as the app's start does
+  ASSERT_TRUE(runUntil([&] { return proxy.holding("/Token/Access_Token") == 1; }));
+  Value reply;
+  bool done = false;
+  KpNetwork::POSTWithURL("/Account/Login", fields, [&](const Value& r) {
+    reply = r;
+    done = true;
+  });
+  NSRunLoop::main().runUntil([] { return false; }, 0.5);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(proxy.answered("/Account/Login"), 0u);
+  proxy.release("/Token/Access_Token");
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  EXPECT_TRUE(boolValue(reply["success"])) << reply.dump();
+
+  // Nothing stored, nothing on its way: the log-in asks for a token first.
+  proxy.forward("/Token/Access_Token");
+  defaults.removeObjectForKey("token");
+  EXPECT_TRUE(boolValue(call(true, "/Account/Login", fields)["success"]));
+  EXPECT_EQ(proxy.answered("/Token/Access_Token"), 2u);
+  // A token the server no longer knows: refused, a fresh one asked for, and the log-in sent again.
+  defaults.setObject("0123456789abcdef0123456789abcdef", "token");
+  EXPECT_TRUE(boolValue(call(true, "/Account/Login", fields)["success"]));
+  EXPECT_EQ(proxy.answered("/Token/Access_Token"), 3u);
+  EXPECT_TRUE(KpToast::shownErrors().empty());
+}
+
+// Two devices that sign the same nonce in the same second: the second is refused ("请求已被使用")
+// and asks again with a fresh nonce, without a word to the user.
+TEST_F(DemoServerTest, AReusedNonceIsAskedAgainWithAFreshOne) {
+  DroppingProxy proxy(demo->port());
+  proxy.pointAppAtIt();
+  Random::shared().seed(4242);
+  const unsigned nonce = arc4random() % 9000 + 1000;
+  // The other device, in every second the app's request may be signed in.
+  httplib::Client other("127.0.0.1", demo->port());
+  const auto now = static_cast<long long>(RealClock().now());
+  for (long long t = now - 1; t <= now + 3; ++t) {
+    httplib::Params params;
+    const Value fields = Kp_SeversRequset::accessTokenFields(t, nonce);
+    for (const auto& [key, value] : fields.items()) params.emplace(key, stringValue(value));
+    auto res = other.Get("/api/Token/Access_Token", params, httplib::Headers{});
+    ASSERT_TRUE(res);
+    ASSERT_NE(res->body.find("access_token"), std::string::npos) << res->body;
+  }
+  Random::shared().seed(4242);
+  bool done = false;
+  KpAccessToken::request([&] { done = true; });
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  EXPECT_FALSE(NSUserDefaults::standardUserDefaults().stringForKey("token").empty());
+  EXPECT_EQ(proxy.answered("/Token/Access_Token"), 2u);
+  EXPECT_TRUE(KpToast::shownErrors().empty());
 }
 }  // namespace

@@ -124,9 +124,9 @@ TEST_F(WriteKeyTest, WritesCarryAFreshKeyAndReadsNone) {
   EXPECT_FALSE(KpWriteSender::isWrite("GET", "/Teacher/CreateClass"));
 }
 
-// What the server answers decides whether the same request goes again: only no reply and 503 do,
-// at most three more times, and a screen sees the last outcome alone.
-TEST_F(WriteKeyTest, OnlyNoReplyOrA503IsSentAgainWithTheSameKey) {
+// What the server answers decides whether the same request goes again: only no reply and a 503 or
+// a gateway's 502 or 504 do, at most three more times, and a screen sees the last outcome alone.
+TEST_F(WriteKeyTest, OnlyNoReplyOrA502To504IsSentAgainWithTheSameKey) {
   struct Case {
     const char* name;
     std::vector<int> statuses;
@@ -136,6 +136,9 @@ TEST_F(WriteKeyTest, OnlyNoReplyOrA503IsSentAgainWithTheSameKey) {
   const Case cases[] = {
       {"503 then a reply", {503, 503}, 3, 1},
       {"503 four times", {503, 503, 503, 503}, 4, 0},
+      {"502 then a reply", {502}, 2, 1},
+      {"504 then 502 then a reply", {504, 502}, 3, 1},
+      {"504 four times", {504, 504, 504, 504}, 4, 0},
       {"500 is a reply", {500}, 1, 0},
   };
   for (const auto& c : cases) {
@@ -203,6 +206,52 @@ TEST_F(WriteKeyTest, AWriteWithoutAReplyLendsItsKeyToTheSameWriteSentAgain) {
   advance(10 * 60 + 1);
   post(path, fields);
   EXPECT_NE(proxy->headerSent(path, KpWriteSender::kHeader).back(), lostAgain);
+}
+
+// A gateway that gave up after the server acted answers 502 or 504: the write goes again with its
+// key (the server answers it as the first time), and the screen sees the reply, not a failure.
+TEST_F(WriteKeyTest, AGatewaysRefusalAfterTheServerActedIsSentAgainWithItsKey) {
+  throughProxy();
+  const std::string path = "/Teacher/CreateClass";
+  for (const int status : {502, 504}) {
+    SCOPED_TRACE(status);
+    const auto before = proxy->answered(path);
+    proxy->gateway(path, status, 2);
+    const auto outcome = post(path, Value{{"Name", "班" + std::to_string(status)}});
+    EXPECT_EQ(outcome.replies, 1);
+    EXPECT_EQ(outcome.failures, 0);
+    EXPECT_EQ(proxy->answered(path) - before, 3u);  // the server acted each time: two replies lost
+    auto keys = proxy->headerSent(path, KpWriteSender::kHeader);
+    keys.erase(keys.begin(), keys.begin() + static_cast<long>(before));
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0], keys[1]);
+    EXPECT_EQ(keys[0], keys[2]);
+  }
+}
+
+// What a screen is told of a request that got no usable reply is in the app's language, never the
+// client's own English ("Empty reply from server"), which stays in the log.
+TEST_F(WriteKeyTest, AFailureIsDescribedInTheAppsLanguage) {
+  throughProxy();
+  auto failure = [&](const std::string& path) {
+    std::string said;
+    bool done = false;
+    KpNetwork::GETWithURL(
+        path, Value::object(), [&](const Value&) { done = true; },
+        [&](const Value&, const std::string& error) {
+          said = error;
+          done = true;
+        });
+    runUntil([&] { return done; }, 20);
+    return said;
+  };
+  proxy->drop("/Teacher/ClassList");
+  EXPECT_EQ(failure("/Teacher/ClassList"), "网络连接失败，请检查网络后重试");
+  proxy->forward("/Teacher/ClassList");
+  answerWith({500});
+  EXPECT_EQ(failure("/Teacher/ClassList"), "服务器繁忙，请稍候重试");
+  pointAtClosedPort();
+  EXPECT_EQ(failure("/Teacher/ClassList"), "网络连接失败，请检查网络后重试");
 }
 
 // The registration goes through a client of its own; it is keyed all the same, the log-in is not.

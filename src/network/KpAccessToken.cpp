@@ -1,0 +1,119 @@
+#include "network/KpAccessToken.h"
+
+#include <chrono>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "foundation/NSRunLoop.h"
+#include "foundation/NSUserDefaults.h"
+#include "network/Kp_SeversRequset.h"
+
+namespace {
+
+// A request on its way longer than this has ended for us: its client gives up after 60 s, and a
+// reply that never reached the main queue must not hold the app's requests for ever.
+constexpr auto kGivenUpAfter = std::chrono::seconds(75);
+
+struct State {
+  bool onItsWay = false;
+  unsigned generation = 0;
+  std::chrono::steady_clock::time_point startedAt;
+  std::weak_ptr<Clock> startedUnder;  // the run loop's clock then
+  std::vector<std::function<void()>> waiting;
+};
+
+State& state() {
+  static auto* s = new State();
+  return *s;
+}
+
+bool stillOnItsWay() {
+  auto& s = state();
+  // A request of a run loop started afresh since (a new clock) will not end in this one.
+  const bool anotherRun = s.startedUnder.lock() != NSRunLoop::main().clock();
+  if (s.onItsWay && (anotherRun || std::chrono::steady_clock::now() - s.startedAt > kGivenUpAfter)) {
+    s.onItsWay = false;
+    ++s.generation;
+    auto waiting = std::move(s.waiting);
+    s.waiting.clear();
+    if (!anotherRun)
+      for (auto& block : waiting) dispatch_async_main(std::move(block));
+  }
+  return s.onItsWay;
+}
+
+bool tokenStored() {
+  return !stringValue(NSUserDefaults::standardUserDefaults().objectForKey("token")).empty();
+}
+
+// Whether a user is logged in: every request of theirs goes with the token.
+bool loggedIn() {
+  const Value info = NSUserDefaults::standardUserDefaults().objectForKey("KpuserInfo");
+  return !stringValue(valueFor(info, "UserId")).empty();
+}
+
+// "/Account/Login" from it, from "<scheme>://<host>/api/Account/Login?x=1" too.
+std::string pathOnly(std::string path) {
+  path = path.substr(0, path.find_first_of("?#"));
+  if (const auto scheme = path.find("://"); scheme != std::string::npos) {
+    const auto slash = path.find('/', scheme + 3);
+    path = slash == std::string::npos ? "/" : path.substr(slash);
+  }
+  if (path.rfind("/api/", 0) == 0) path.erase(0, 4);
+  return path;
+}
+
+void ended(unsigned generation) {
+  auto& s = state();
+  if (generation != s.generation) return;
+  s.onItsWay = false;
+  auto waiting = std::move(s.waiting);
+  s.waiting.clear();
+  for (auto& block : waiting)
+    if (block) block();
+}
+
+}  // namespace
+
+bool KpAccessToken::isNeededBy(const std::string& path) {
+  static const std::set<std::string> paths{"/Account/Login", "/Account/OAuthLogin", "/Account/Register",
+                                           "/SMS/Send",      "/User/FindPwd",       "/User/UpdateMobile"};
+  return paths.count(pathOnly(path)) > 0;
+}
+
+bool KpAccessToken::onItsWay() { return stillOnItsWay(); }
+
+void KpAccessToken::request(std::function<void()> done) {
+  auto& s = state();
+  if (done) s.waiting.push_back(std::move(done));
+  if (stillOnItsWay()) return;
+  s.onItsWay = true;
+  s.startedAt = std::chrono::steady_clock::now();
+  s.startedUnder = NSRunLoop::main().clock();
+  const unsigned generation = ++s.generation;
+  Kp_SeversRequset::create()->requesetWithAccess_tokenAndsuccess(
+      [generation](const Value&) { ended(generation); },
+      [generation](const std::optional<HTTPError>&) { ended(generation); });
+}
+
+void KpAccessToken::whenReady(const std::string& path, std::function<void()> send) {
+  // A request open to all (the start-up switch, the province list) goes at once.
+  const bool needsOne = isNeededBy(path) || loggedIn();
+  if (needsOne && stillOnItsWay()) {
+    state().waiting.push_back(std::move(send));
+    return;
+  }
+  if (isNeededBy(path) && !tokenStored()) {
+    request(std::move(send));
+    return;
+  }
+  send();
+}
+
+void KpAccessToken::reset() {
+  auto& s = state();
+  s.onItsWay = false;
+  ++s.generation;
+  s.waiting.clear();
+}
