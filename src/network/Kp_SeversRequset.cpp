@@ -10,8 +10,9 @@
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/NSUserDefaults.h"
-#include "foundation/Random.h"
 #include "foundation/Settings.h"
+
+#include <random>
 
 namespace {
 const char* const kGetName = "Kp_SeversRequset::GETRequsetWithURL";
@@ -67,6 +68,17 @@ Value Kp_SeversRequset::accessTokenFields(long long timestamp, unsigned nonce) {
                {"signature", NSString_Hash::md5String(Settings::shared().string("tokenSecret") + ts + n)}};
 }
 
+namespace {
+std::mt19937& nonceDraws() {
+  static std::mt19937 draws{std::random_device{}()};
+  return draws;
+}
+}  // namespace
+
+unsigned Kp_SeversRequset::drawNonce() { return std::uniform_int_distribution<unsigned>(1000, 9999)(nonceDraws()); }
+
+void Kp_SeversRequset::seedNonces(unsigned seed) { nonceDraws().seed(seed); }
+
 void Kp_SeversRequset::requesetWithAccess_tokenAndsuccess(SuccessBlock success, FailBlock fail) {
   requestToken(kNonceRetries, std::move(success), std::move(fail));
 }
@@ -74,7 +86,7 @@ void Kp_SeversRequset::requesetWithAccess_tokenAndsuccess(SuccessBlock success, 
 void Kp_SeversRequset::requestToken(int retriesLeft, SuccessBlock success, FailBlock fail) {
   // Wall-clock seconds, as the server compares them with its own time.
   const auto timestamp = static_cast<long long>(RealClock().now());
-  const unsigned nonce = arc4random() % 9000 + 1000;
+  const unsigned nonce = drawNonce();
   std::function<void()> again;
   if (retriesLeft > 0) {
     auto self = shared_from_this();

@@ -51,6 +51,10 @@ class Kp_SeversRequset : public std::enable_shared_from_this<Kp_SeversRequset> {
 
   // The token request's fields for a time (whole seconds since 1970) and a nonce (1000-9999).
   static Value accessTokenFields(long long timestamp, unsigned nonce);
+  // The token request's nonce, 1000 to 9999. It only tells two requests of one second apart and is
+  // no secret, so it comes from a generator of its own that a test can seed to repeat a draw.
+  static unsigned drawNonce();
+  static void seedNonces(unsigned seed);
   // A copy of a reply fit for the log: tokens and passwords replaced by "<redacted>".
   static Value redactedForLog(const Value& reply);
   // Whether a token request's reply refuses its timestamp and nonce as used already.

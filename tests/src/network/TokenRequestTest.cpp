@@ -12,7 +12,6 @@
 #include "foundation/Clock.h"
 #include "foundation/NSUserDefaults.h"
 #include "foundation/NSRunLoop.h"
-#include "foundation/Random.h"
 #include "network/KpAccessToken.h"
 #include "network/KpNetwork.h"
 #include "network/Kp_CountTool.h"
@@ -407,8 +406,8 @@ TEST_F(DemoServerTest, ALogInWaitsForTheTokenOnItsWay) {
 TEST_F(DemoServerTest, AReusedNonceIsAskedAgainWithAFreshOne) {
   DroppingProxy proxy(demo->port());
   proxy.pointAppAtIt();
-  Random::shared().seed(4242);
-  const unsigned nonce = arc4random() % 9000 + 1000;
+  Kp_SeversRequset::seedNonces(4242);
+  const unsigned nonce = Kp_SeversRequset::drawNonce();
   // The other device, in every second the app's request may be signed in.
   httplib::Client other("127.0.0.1", demo->port());
   const auto now = static_cast<long long>(RealClock().now());
@@ -420,7 +419,7 @@ TEST_F(DemoServerTest, AReusedNonceIsAskedAgainWithAFreshOne) {
     ASSERT_TRUE(res);
     ASSERT_NE(res->body.find("access_token"), std::string::npos) << res->body;
   }
-  Random::shared().seed(4242);
+  Kp_SeversRequset::seedNonces(4242);
   bool done = false;
   KpAccessToken::request([&] { done = true; });
   ASSERT_TRUE(runUntil([&] { return done; }));
