@@ -1,7 +1,12 @@
 #include "AppLauncher.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -225,6 +230,17 @@ bool AppLauncher::apply(const AppOptions& options, std::string& error) {
       error = "cannot use the data folder " + options.dataDir;
       return false;
     }
+    // A folder that exists but cannot be written would let the app run on and lose the log-in
+    // and every setting at its first save: try a file there before anything starts.
+    const std::string probe = options.dataDir + "/.kp-write-check-" + std::to_string(::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      error = "the data folder " + options.dataDir + " cannot be written (" + std::strerror(errno) +
+              "): make it writable, or give the app another with --data-dir";
+      return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
     setNSHomeDirectory(options.dataDir);
   }
   return true;

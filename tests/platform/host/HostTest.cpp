@@ -662,6 +662,17 @@ TEST_F(HostTest, SettingsFilesThatCannotBeReadStopTheRun) {
   EXPECT_NE(error.find("KP_APP_LOG"), std::string::npos) << error;
 }
 
+// A data folder that exists but takes no file (a read-only mount; /proc takes none even from root)
+// stops the run with its name and what to do, before the app could lose what it saves there.
+TEST_F(HostTest, ADataFolderThatCannotBeWrittenStopsTheRun) {
+  AppOptions options;
+  options.dataDir = "/proc";
+  std::string error;
+  EXPECT_FALSE(AppLauncher::apply(options, error));
+  EXPECT_EQ(error.rfind("the data folder /proc cannot be written (", 0), 0u) << error;
+  EXPECT_NE(error.find("--data-dir"), std::string::npos) << error;
+}
+
 // The window's scale fills about 85 % of the display's height, in quarter steps.
 TEST(DesktopHostScaleTest, FitsAComfortablePartOfTheDisplay) {
   struct Row {
