@@ -7,6 +7,7 @@
 
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
+#include "network/KpWriteSender.h"
 #include "network/Kp_SeversRequset.h"
 
 namespace {
@@ -53,17 +54,6 @@ bool loggedIn() {
   return !stringValue(valueFor(info, "UserId")).empty();
 }
 
-// "/Account/Login" from it, from "<scheme>://<host>/api/Account/Login?x=1" too.
-std::string pathOnly(std::string path) {
-  path = path.substr(0, path.find_first_of("?#"));
-  if (const auto scheme = path.find("://"); scheme != std::string::npos) {
-    const auto slash = path.find('/', scheme + 3);
-    path = slash == std::string::npos ? "/" : path.substr(slash);
-  }
-  if (path.rfind("/api/", 0) == 0) path.erase(0, 4);
-  return path;
-}
-
 void ended(unsigned generation) {
   auto& s = state();
   if (generation != s.generation) return;
@@ -79,7 +69,7 @@ void ended(unsigned generation) {
 bool KpAccessToken::isNeededBy(const std::string& path) {
   static const std::set<std::string> paths{"/Account/Login", "/Account/OAuthLogin", "/Account/Register",
                                            "/SMS/Send",      "/User/FindPwd",       "/User/UpdateMobile"};
-  return paths.count(pathOnly(path)) > 0;
+  return paths.count(KpWriteSender::apiPath(path)) > 0;
 }
 
 bool KpAccessToken::onItsWay() { return stillOnItsWay(); }

@@ -35,17 +35,6 @@ const std::set<std::string>& getWrites() {
   return paths;
 }
 
-// "/Teacher/CreateClass" from it, from "<scheme>://<host>/api/Teacher/CreateClass?x=1" too.
-std::string apiPath(std::string path) {
-  path = path.substr(0, path.find_first_of("?#"));
-  if (const auto scheme = path.find("://"); scheme != std::string::npos) {
-    const auto slash = path.find('/', scheme + 3);
-    path = slash == std::string::npos ? "/" : path.substr(slash);
-  }
-  if (path.rfind("/api/", 0) == 0) path.erase(0, 4);
-  return path;
-}
-
 // Runs blocks after real-time waits on one thread of its own, which lives for the process.
 class Waits {
  public:
@@ -147,6 +136,16 @@ void attempt(const std::shared_ptr<Write>& write) {
       });
 }
 }  // namespace
+
+std::string KpWriteSender::apiPath(std::string path) {
+  path = path.substr(0, path.find_first_of("?#"));
+  if (const auto scheme = path.find("://"); scheme != std::string::npos) {
+    const auto slash = path.find('/', scheme + 3);
+    path = slash == std::string::npos ? "/" : path.substr(slash);
+  }
+  if (path.rfind("/api/", 0) == 0) path.erase(0, 4);
+  return path;
+}
 
 bool KpWriteSender::isWrite(const std::string& method, const std::string& path) {
   const std::string p = apiPath(path);

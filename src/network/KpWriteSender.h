@@ -22,6 +22,9 @@ class KpWriteSender {
   // Whether `method` on `path` ("/Teacher/CreateClass"; a query or the web API's base before it
   // is ignored) is one of the web API's writes.
   static bool isWrite(const std::string& method, const std::string& path);
+  // The web API path of a URL or path: "/Teacher/CreateClass" from itself and from
+  // "<scheme>://<host>/api/Teacher/CreateClass?x=1".
+  static std::string apiPath(std::string path);
   // A fresh key: 32 lowercase hexadecimal digits from 16 random bytes.
   static std::string makeKey();
   // Sends `request` through `client`: a write as described above, keyed by the path and `fields`
