@@ -53,3 +53,10 @@ void Kp_BottomView::btnclick(const std::shared_ptr<UIButton>& sender) {
   selectedBtn = sender;
   if (auto d = delegate.lock()) d->BottomView_andSelectIndex(*this, sender->tag());
 }
+
+void Kp_BottomView::showSelected(int index) {
+  if (index < 0 || index >= static_cast<int>(buttons_.size())) return;
+  if (selectedBtn) selectedBtn->setSelected(false);
+  selectedBtn = buttons_[static_cast<std::size_t>(index)];
+  selectedBtn->setSelected(true);
+}

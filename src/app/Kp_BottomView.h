@@ -25,6 +25,9 @@ class Kp_BottomView : public UIView {
 
   void layoutSubviews() override;
   void btnclick(const std::shared_ptr<UIButton>& sender);
+  // Shows the button at `index` selected, without the sound or the delegate (the tab is chosen
+  // by code); an index out of range changes nothing.
+  void showSelected(int index);
 
   const std::vector<std::shared_ptr<UIButton>>& buttons() const { return buttons_; }
   std::shared_ptr<UIButton> selectedBtn;

@@ -167,6 +167,11 @@ void Kp_MainController::addselectToolBar() {
 
 void Kp_MainController::BottomView_andSelectIndex(Kp_BottomView&, int index) { setSelectedIndex(index); }
 
+void Kp_MainController::showTab(int index) {
+  setSelectedIndex(index);
+  if (bottomView) bottomView->showSelected(selectedIndex());
+}
+
 void Kp_MainController::hideLefView(const std::shared_ptr<UIGestureRecognizer>&) {
   NSNotificationCenter::defaultCenter().postNotificationName("hideslideaction");
 }

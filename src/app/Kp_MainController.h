@@ -30,6 +30,8 @@ class Kp_MainController : public UITabBarController, public Kp_BottomViewDelegat
   void audioPause();    // "audiopause"
 
   void BottomView_andSelectIndex(Kp_BottomView& bottomView, int index) override;
+  // Selects the tab at `index` as a tap on the bottom bar would, without the tap's sound.
+  void showTab(int index);
   void audioPlayerDidFinishPlaying(AVAudioPlayer& player, bool successfully) override;
 
   // Rebuilds the tabs: the textbook set when true, the study set when false.

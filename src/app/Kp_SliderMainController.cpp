@@ -85,6 +85,9 @@ void Kp_SliderMainController::addMainViewController() { replaceMainController(tr
 void Kp_SliderMainController::addMainViewForHasNoData() { replaceMainController(false); }
 
 void Kp_SliderMainController::replaceMainController(bool hasNoData) {
+  // The set changes its first tab only: a user on another tab (the class, say, opened while the
+  // plan's first reply was on its way) stays on it.
+  const int selected = mainVC ? mainVC->selectedIndex() : 0;
   if (mainVC) {
     mainVC->removeFromParentViewController();
     mainVC->view()->removeFromSuperview();
@@ -95,6 +98,7 @@ void Kp_SliderMainController::replaceMainController(bool hasNoData) {
   addChildViewController(mainVC);
   view()->addSubview(mainVC->view());
   mainVC->didMoveToParentViewController(self());
+  if (selected > 0) mainVC->showTab(selected);
 }
 
 void Kp_SliderMainController::showBackground(bool shown) {

@@ -15,6 +15,8 @@
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
 #include "support/KpCredentialStore.h"
+#include "support/KpShell.h"
+#include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
@@ -281,4 +283,34 @@ TEST_F(ShellTest, SwappingTheMainTabScreenWhileOpenPutsAnUntransformedOneInFront
   post("hideslideaction");
   advance(0.3);
   EXPECT_DOUBLE_EQ(menu()->ttx(), 0);
+}
+
+// The plan's reply that finds no plan swaps the tab set while the user may be on another tab
+// already (the class, opened during the first load): that tab stays chosen and shown, on the bar
+// too, and the first tab is the textbook choice. On the first tab, the first tab stays.
+TEST_F(ShellTest, SwappingTheTabSetKeepsTheChosenTab) {
+  for (const int tab : {1, 2, 0}) {
+    shell()->addMainViewController();
+    auto before = shell()->mainVC;
+    if (tab > 0) {
+      ASSERT_TRUE(driver.tap(UILocator::label(tab == 1 ? "班级" : "随意学")));
+    }
+    ASSERT_EQ(before->selectedIndex(), tab);
+    KpShell::shared()->showTextbookTabs();
+    auto main = shell()->mainVC;
+    ASSERT_NE(main, before);
+    EXPECT_EQ(main->viewControllers()[0]->title(), "教材选择");
+    EXPECT_EQ(main->selectedIndex(), tab);
+    EXPECT_EQ(main->bottomView->selectedBtn, main->bottomView->buttons()[static_cast<std::size_t>(tab)]);
+    for (std::size_t i = 0; i < main->bottomView->buttons().size(); ++i) {
+      EXPECT_EQ(main->bottomView->buttons()[i]->isSelected(), static_cast<int>(i) == tab) << "tab " << tab << ", button " << i;
+    }
+    auto shown = main->selectedViewController()->viewIfLoaded();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isDescendantOfView(main->view()));
+    // The bar goes on working from there.
+    const int next = (tab + 1) % 3;
+    ASSERT_TRUE(driver.tap(UILocator::label(next == 0 ? "学习" : next == 1 ? "班级" : "随意学")));
+    EXPECT_EQ(main->selectedIndex(), next);
+  }
 }
