@@ -252,10 +252,13 @@ TEST_F(ConnectionShare, ARefusalThatEndsTheConnectionSaysSoAndIsTheLastReply) {
 // three requests for a lesson clip sent at once and never read. A client of a seventh address
 // gets its requests answered about as often as when it is alone.
 TEST(SlowReaders, ClientsThatNeverReadTheirRepliesLeaveOthersTheirShare) {
+  // A sanitized server's replies stall for seconds while hundreds of workers copy the clip at
+  // once, whatever their share: the share shows in an optimised server only.
 #if defined(__SANITIZE_ADDRESS__)
-  // Under the sanitizer the seventh client's replies stall for seconds while hundreds of workers
-  // copy the clip at once, whatever their share: the share shows in an optimized build only.
-  GTEST_SKIP() << "needs a build without the address sanitizer";
+  const std::string binary = DemoServer::optimisedBinary();
+  if (binary.empty()) GTEST_SKIP() << "needs a kp-demo-api without the sanitizers: KP_DEMO_API_OPTIMISED";
+#else
+  const std::string binary;
 #endif
   rlimit own{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
@@ -263,7 +266,7 @@ TEST(SlowReaders, ClientsThatNeverReadTheirRepliesLeaveOthersTheirShare) {
   ::setrlimit(RLIMIT_NOFILE, &own);
   constexpr int kAddresses = 6, kPerAddress = 150;
   ASSERT_GE(own.rlim_cur, static_cast<rlim_t>(kAddresses * kPerAddress + 100));
-  DemoServer server;
+  DemoServer server(true, false, {}, binary);
   ASSERT_GT(server.port(), 0);
   const std::string clip = "GET /media/video/clip1-360.mkv HTTP/1.1\r\nHost: x\r\n\r\n";  // 0.9 MB
   // Requests one client answered in turn within `seconds` (a window of counting, not a bound),

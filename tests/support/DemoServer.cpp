@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -62,12 +63,19 @@ class SeededTemplates {
 
 }  // namespace
 
-DemoServer::DemoServer(bool testHooks, bool captureLog, std::vector<std::string> moreArguments)
+DemoServer::DemoServer(bool testHooks, bool captureLog, std::vector<std::string> moreArguments, std::string binary)
     : dir_(std::make_unique<TempDir>()),
       testHooks_(testHooks),
       captureLog_(captureLog),
-      moreArguments_(std::move(moreArguments)) {
+      moreArguments_(std::move(moreArguments)),
+      binary_(std::move(binary)) {
   start();
+}
+
+std::string DemoServer::optimisedBinary() {
+  const char* named = std::getenv("KP_DEMO_API_OPTIMISED");
+  if (!named || !*named || ::access(named, X_OK) != 0) return {};
+  return named;
 }
 
 void DemoServer::restart() {
@@ -102,7 +110,8 @@ void DemoServer::start() {
   }
   const std::string logFile = dir_->file("server.log");
   const std::string config = Settings::defaultPath();
-  std::vector<std::string> args = {KP_DEMO_API_PATH, "--port", "0", "--db", db, "--config", config};
+  std::vector<std::string> args = {binary_.empty() ? std::string(KP_DEMO_API_PATH) : binary_, "--port", "0", "--db",
+                                   db, "--config", config};
   if (testHooks) args.push_back("--test-hooks");
   args.insert(args.end(), moreArguments_.begin(), moreArguments_.end());
   std::vector<char*> argv;

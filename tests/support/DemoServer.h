@@ -12,7 +12,13 @@ class DemoServer {
  public:
   // `captureLog`: the server's log (stderr) goes to a file that log() reads, not to the test's.
   // `moreArguments` are added to the server's command line ("--show-sent-codes").
-  explicit DemoServer(bool testHooks = true, bool captureLog = false, std::vector<std::string> moreArguments = {});
+  // `binary`: another kp-demo-api to run ("": this build's own).
+  explicit DemoServer(bool testHooks = true, bool captureLog = false, std::vector<std::string> moreArguments = {},
+                      std::string binary = {});
+  // A kp-demo-api built optimised and without the sanitizers, named by KP_DEMO_API_OPTIMISED
+  // (scripts/test builds one), for a test whose measure the sanitizers' cost would swamp; "" when
+  // there is none.
+  static std::string optimisedBinary();
   ~DemoServer();
   DemoServer(const DemoServer&) = delete;
   DemoServer& operator=(const DemoServer&) = delete;
@@ -46,6 +52,7 @@ class DemoServer {
   bool testHooks_ = true;
   bool captureLog_ = false;
   std::vector<std::string> moreArguments_;
+  std::string binary_;
   long openFilesSoft_ = 0, openFilesHard_ = 0;  // 0: the test's own
   int pid_ = -1;
   int port_ = 0;
