@@ -17,7 +17,6 @@
 // one, say) whose runs are taken in the same turns, for before and after.
 //   kp-bench-coldstart [--runs N] [--keep DIR] [--app PATH] [--headless]
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -31,9 +30,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/host/XvfbServer.h"
 
 extern char** environ;
 
@@ -92,52 +94,6 @@ double timeToFrame(const std::vector<std::string>& args, const std::string& fram
   int status = 0;
   ::waitpid(pid, &status, 0);
   return ms;
-}
-
-// A private X server (Xvfb on a display number it picks itself), stopped with the benchmark.
-struct Display {
-  pid_t pid = -1;
-  std::string name;
-  ~Display() {
-    if (pid > 0) {
-      ::kill(pid, SIGTERM);
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-    }
-  }
-};
-
-bool startXvfb(Display& display) {
-  const char* binary = "/usr/bin/Xvfb";
-  if (::access(binary, X_OK) != 0) return false;
-  int fds[2];
-  if (::pipe(fds) != 0) return false;
-  display.pid = ::fork();
-  if (display.pid == 0) {
-    ::close(fds[0]);
-    ::dup2(fds[1], 3);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execl(binary, "Xvfb", "-displayfd", "3", "-screen", "0", "1024x1600x24", "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  while (::poll(&p, 1, 15000) > 0) {
-    char buf[16];
-    const ssize_t n = ::read(fds[0], buf, sizeof buf);
-    if (n <= 0) break;
-    number.append(buf, static_cast<std::size_t>(n));
-    if (number.find('\n') != std::string::npos) break;
-  }
-  ::close(fds[0]);
-  while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
-  if (number.empty()) return false;
-  display.name = ":" + number;
-  return true;
 }
 
 double median(std::vector<double> v) {
@@ -214,12 +170,13 @@ int main(int argc, char** argv) {
   // No sound device is needed.
   ::setenv("KP_AUDIO_SINK", "fakesink", 0);
   // The window: on a private X server, else on the display given; headless without either.
-  Display xvfb;
+  std::optional<XvfbServer> xvfb;
   std::string where;
   if (!headless) {
-    if (startXvfb(xvfb)) {
-      ::setenv("DISPLAY", xvfb.name.c_str(), 1);
-      where = "a window on a private Xvfb display " + xvfb.name;
+    xvfb.emplace(1024, 1600);
+    if (!xvfb->display().empty()) {
+      ::setenv("DISPLAY", xvfb->display().c_str(), 1);
+      where = "a window on a private Xvfb display " + xvfb->display();
     } else if (const char* given = std::getenv("DISPLAY"); given && *given) {
       where = std::string("a window on DISPLAY ") + given;
     } else {
