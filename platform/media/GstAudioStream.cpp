@@ -609,8 +609,11 @@ void GstAudioStream::adopt(const std::shared_ptr<GstStreamCore>& core, GstElemen
 bool GstAudioStream::waitUntilMade(double timeout) const {
   if (!core_) return false;
   std::unique_lock<std::mutex> lock(core_->mutex);
-  core_->madeChanged.wait_for(lock, std::chrono::duration<double>(timeout), [this] { return core_->made; });
-  return core_->pipeline && !core_->failed;
+  // Made, and its first state change asked for: until then the new pipeline stands at NULL with
+  // nothing pending, and a wait for its preroll would end at once.
+  core_->madeChanged.wait_for(lock, std::chrono::duration<double>(timeout),
+                              [this] { return core_->made && !core_->starting; });
+  return core_->made && !core_->starting && core_->pipeline && !core_->failed;
 }
 
 bool GstAudioStream::waitUntilReady(double timeout) {
