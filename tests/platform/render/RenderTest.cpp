@@ -729,14 +729,20 @@ TEST_F(RenderTest, KeptCopiesOfAllPicturesStayWithinTheirBudget) {
   ScaledCopies::setBudget(budget);
 }
 
-// Waits (30 s at most) until the memory written ahead has room, or has none; whether it came.
-bool waitForReadyRoom(bool room) {
+// Waits (30 s at most) until `done` holds, as the region's own thread works; whether it came.
+template <typename Done>
+bool waitFor(Done done) {
   const auto start = std::chrono::steady_clock::now();
-  while ((ScaledCopies::readyRoom() > 0) != room) {
+  while (!done()) {
     if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
+}
+
+// Until the memory written ahead has room, or has none.
+bool waitForReadyRoom(bool room) {
+  return waitFor([room] { return (ScaledCopies::readyRoom() > 0) == room; });
 }
 
 // Large drawings take their pixels from memory written ahead, joined up again as they go: after
@@ -803,8 +809,9 @@ TEST_F(RenderTest, MemoryWrittenAheadGoesBackOnceNoDrawingTakesFromIt) {
   EXPECT_GE(ScaledCopies::readyHeld(), full);
 
   ScaledCopies::setReadyHold(std::chrono::milliseconds(100));
+  // It stops taking first, then lets its pages go.
   ASSERT_TRUE(waitForReadyRoom(false));
-  EXPECT_EQ(ScaledCopies::readyHeld(), 0u);
+  EXPECT_TRUE(waitFor([] { return ScaledCopies::readyHeld() == 0; })) << ScaledCopies::readyHeld();
 
   // A screen's large drawing: memory of its own, then the region is written again.
   ScaledCopies::setReadyHold(std::chrono::hours(1));
