@@ -505,8 +505,9 @@ TEST_F(HostTest, TheWindowAtRestSleepsUntilSomethingWakesIt) {
   for (int i = 0; i < 3; ++i) host.step(0.1);
   EXPECT_EQ(host.frameCount(), framesAtRest) << "the window drew at rest";
 
-  // One step with no bound of its own: true when something ended its sleep before the watchdog.
-  auto woken = [&](const std::function<void()>& trigger) {
+  // Steps with no bound of their own until `done` (another event, a window's own, may end one
+  // first): true when the host woke for it before the watchdog.
+  auto woken = [&](const std::function<void()>& trigger, const std::function<bool()>& done) {
     std::mutex m;
     std::condition_variable cv;
     bool returned = false;
@@ -521,7 +522,8 @@ TEST_F(HostTest, TheWindowAtRestSleepsUntilSomethingWakesIt) {
       SDL_PushEvent(&e);
     });
     trigger();
-    host.step();
+    do host.step();
+    while (!done() && !watchdogFired);
     {
       std::lock_guard<std::mutex> lock(m);
       returned = true;
@@ -538,16 +540,17 @@ TEST_F(HostTest, TheWindowAtRestSleepsUntilSomethingWakesIt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       NSRunLoop::main().post([&] { posted = true; });
     });
-  })) << "work posted from another thread did not wake the host";
+  }, [&] { return posted; })) << "work posted from another thread did not wake the host";
   poster.join();
   EXPECT_TRUE(posted);
 
   bool fired = false;
-  EXPECT_TRUE(woken([&] { NSRunLoop::main().addTimer(0.05, [&] { fired = true; }); })) << "a due timer did not wake the host";
+  EXPECT_TRUE(woken([&] { NSRunLoop::main().addTimer(0.05, [&] { fired = true; }); }, [&] { return fired; }))
+      << "a due timer did not wake the host";
   EXPECT_TRUE(fired);
 
   x.click(xid, 187, 122);
-  EXPECT_TRUE(woken([] {})) << "input did not wake the host";
+  EXPECT_TRUE(woken([] {}, [] { return true; })) << "input did not wake the host";
   ASSERT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return field->isFirstResponder(); }, 10));
   host.close();
 }
