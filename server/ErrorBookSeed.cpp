@@ -5,6 +5,7 @@
 //   papers   800         a copy of the weekly test's groups (paper 1: every group and question kind)
 //            801         冠词练习: four choices on KPC005 and one long fill-in on KPC003
 //            802         听写练习: a dictation paper of four words, the last without its answer
+//            803         冠词练习: KPC005's own test (kind 7), as the exam store has for KPC001-KPC004
 //   attempts 9101-9106   the demo pupil (1001): 2026-09-08, 10-13, 10-20, 11-03 (two), 11-17
 //            9150        the second pupil (1002): 2026-11-10
 // The marker is the step's own seed row "ErrorBook".
@@ -190,6 +191,12 @@ void seedErrorBook(Database& db) {
             Question{9, "听写：书", {{"book", 1}}, "KPC002", "n.", "书"},
             // A word whose accepted answer is missing.
             Question{9, "听写：猫", {}, "KPC002", "n.", "猫"}});
+  // The point's own test, which "重新训练" hands out (the exam store's sample has one per point).
+  addPaper(db, 803, "冠词练习", 7, Examination::Judging::Test, "知识点练习：冠词。",
+           {Question{1, "There is ___ egg on the table.", {{"a", 0}, {"an", 1}}, "KPC005"},
+            Question{1, "He is ___ boy.", {{"a", 1}, {"an", 0}}, "KPC005"},
+            Question{1, "___ moon is bright tonight.", {{"A", 0}, {"The", 1}}, "KPC005"}});
+  db.run("UPDATE exam_papers SET key_point = 'KPC005' WHERE id = 803");
 
   constexpr long long pupil = 1001, second = 1002;
   // Paper 800 by question number: 1-2 listening choices, 3 three blanks, 4-5 drags, 6 choice,

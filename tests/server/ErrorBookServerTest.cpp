@@ -80,6 +80,13 @@ TEST_F(ErrorBookServer, SeededDaysQuestionsRatesAndAnalyses) {
     }
   }
   EXPECT_TRUE(article);
+  // Every point listed has a test of its own to train it again.
+  for (const auto& r : rates["data"]) {
+    const std::string point = r["KnowledgePointCategoryId"];
+    const Value test = userGet("/api/Examination/ET", token, {{"Type", "7"}, {"KnowledgePointCategory", point}});
+    ASSERT_EQ(test["success"], true) << point << ": " << test.dump().substr(0, 200);
+    EXPECT_FALSE(test["data"]["apiQuestionGroupList"].empty()) << point;
+  }
 
   struct Case {
     const char* point;
