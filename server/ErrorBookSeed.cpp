@@ -44,10 +44,11 @@ struct Question {
   const char* translate = "";
 };
 
+// `keyPoint`: the knowledge point a point's own test (kind 7) is found by.
 long long addPaper(Database& db, long long id, const char* title, long long kind, Examination::Judging judging,
-                   const char* stem, const std::vector<Question>& questions) {
-  db.run("INSERT INTO exam_papers (id, title, kind, judging) VALUES (?, ?, ?, ?)",
-         {id, std::string(title), kind, static_cast<long long>(judging)});
+                   const char* stem, const std::vector<Question>& questions, const char* keyPoint = "") {
+  db.run("INSERT INTO exam_papers (id, title, kind, judging, key_point) VALUES (?, ?, ?, ?, ?)",
+         {id, std::string(title), kind, static_cast<long long>(judging), std::string(keyPoint)});
   const long long group = nextId(db, "SELECT COALESCE(MAX(id), 0) AS m FROM exam_groups");
   db.run("INSERT INTO exam_groups (id, paper_id, sort, stem) VALUES (?, ?, 1, ?)", {group, id, std::string(stem)});
   long long sort = 0;
@@ -195,8 +196,8 @@ void seedErrorBook(Database& db) {
   addPaper(db, 803, "冠词练习", 7, Examination::Judging::Test, "知识点练习：冠词。",
            {Question{1, "There is ___ egg on the table.", {{"a", 0}, {"an", 1}}, "KPC005"},
             Question{1, "He is ___ boy.", {{"a", 1}, {"an", 0}}, "KPC005"},
-            Question{1, "___ moon is bright tonight.", {{"A", 0}, {"The", 1}}, "KPC005"}});
-  db.run("UPDATE exam_papers SET key_point = 'KPC005' WHERE id = 803");
+            Question{1, "___ moon is bright tonight.", {{"A", 0}, {"The", 1}}, "KPC005"}},
+           "KPC005");
 
   constexpr long long pupil = 1001, second = 1002;
   // Paper 800 by question number: 1-2 listening choices, 3 three blanks, 4-5 drags, 6 choice,

@@ -79,6 +79,14 @@ class PersonCentreTest : public AccountsTest {
     ASSERT_TRUE(driver.tap(UILocator::text("确定")));
   }
 
+  // The nickname where it shows: the stored user record, the account information, the personal
+  // centre and the side menu.
+  std::vector<std::string> shownNames(const std::shared_ptr<DetailUserInfoViewController>& info) {
+    auto menu = Kp_SliderView::current();
+    return {stringValue(defaults("KpuserInfo")["NickName"]), info->username->text(), person->nameLable->text(),
+            menu ? menu->leftLable->text() : "<no menu>"};
+  }
+
   std::shared_ptr<Kp_PersonController> person;
 };
 
@@ -320,21 +328,16 @@ TEST_F(PersonCentreTest, ANicknameChangeWhoseReplyWasLostShowsWhatTheServerHolds
   proxy.pointAppAtIt();
   auto info = openAccountInformation();
   ASSERT_TRUE(info);
-  auto shownNames = [&] {
-    auto menu = Kp_SliderView::current();
-    return std::vector<std::string>{stringValue(defaults("KpuserInfo")["NickName"]), info->username->text(),
-                                    person->nameLable->text(), menu ? menu->leftLable->text() : "<no menu>"};
-  };
 
   proxy.refuse("/User/Update");
   ASSERT_NO_FATAL_FAILURE(change(info, "用户昵称", "明明"));
   EXPECT_TRUE(waitForToast("修改失败"));
-  EXPECT_EQ(shownNames(), std::vector<std::string>(4, "小明"));
+  EXPECT_EQ(shownNames(info), std::vector<std::string>(4, "小明"));
 
   proxy.dropOnce("/User/Update");
   ASSERT_NO_FATAL_FAILURE(change(info, "用户昵称", "明明"));
   EXPECT_TRUE(waitForToast("修改昵称成功"));
-  EXPECT_EQ(shownNames(), std::vector<std::string>(4, "明明"));
+  EXPECT_EQ(shownNames(info), std::vector<std::string>(4, "明明"));
   EXPECT_EQ(defaults("KpuserInfo")["Mobile"], "13800000001");
   EXPECT_EQ(proxy.answered("/User/Update"), 2u);
 }
@@ -383,11 +386,6 @@ TEST_F(PersonCentreTest, TwoNicknameEditsEndOnTheLastOneEverywhere) {
   proxy.pointAppAtIt();
   auto info = openAccountInformation();
   ASSERT_TRUE(info);
-  auto shownNames = [&] {
-    auto menu = Kp_SliderView::current();
-    return std::vector<std::string>{stringValue(defaults("KpuserInfo")["NickName"]), info->username->text(),
-                                    person->nameLable->text(), menu ? menu->leftLable->text() : "<no menu>"};
-  };
   proxy.hold("/User/Update");
   ASSERT_NO_FATAL_FAILURE(change(info, "用户昵称", "小明B"));
   ASSERT_TRUE(runUntil([&] { return proxy.holding("/User/Update") == 1; }));
@@ -399,7 +397,7 @@ TEST_F(PersonCentreTest, TwoNicknameEditsEndOnTheLastOneEverywhere) {
   ASSERT_TRUE(proxy.release("/User/Update"));
   ASSERT_TRUE(runUntil([&] { return proxy.answered("/User/Update") == 2u && KpAccountEdits::pending() == 0; }));
   NSRunLoop::main().runUntilIdle();
-  EXPECT_EQ(shownNames(), std::vector<std::string>(4, "小明C"));
+  EXPECT_EQ(shownNames(info), std::vector<std::string>(4, "小明C"));
   SecondDevice other(server->port());
   ASSERT_TRUE(other.loggedIn());
   EXPECT_EQ(other.held()["NickName"], "小明C");

@@ -6,7 +6,6 @@
 #include "../study/StudyApi.h"
 #include "exam/KpZAnswerSender.h"
 #include "exam/KpZGroupPager.h"
-#include "questions/KpZTrainYueDuView.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImage.h"
@@ -177,13 +176,7 @@ TEST_F(AnswerRefusalTest, InTheReadingDrawerTooTheAnswerGivenFirstIsShown) {
 
   vc->pager()->resumeAt(5);
   finishAnimations();
-  auto reading = std::dynamic_pointer_cast<KpZTrainYueDuView>(driver.find(UILocator::className("KpZTrainYueDuView")));
-  ASSERT_TRUE(reading);
-  auto handle = driver.find(UILocator::label("menu_1"));
-  ASSERT_TRUE(handle);
-  const CGPoint from = handle->convertPointToView(CGPointMake(60, 18), nullptr);
-  driver.drag(from, CGPointMake(from.x, from.y + 80 - reading->buttonView->y()), 0.5, 10, true);
-  finishAnimations();
+  ASSERT_TRUE(pullReadingDrawerTo(80));
   ASSERT_TRUE(driver.tap(UILocator::text("At six.")));
   ASSERT_TRUE(runUntil([] { return !KpZAnswerSender::shared().isSending(); }));
   EXPECT_TRUE(waitForToast("这道题已经作答"));

@@ -254,13 +254,8 @@ TEST_F(ReadingViewTest, TheFillInRowLeavesTheQuestionsBlankInSight) {
     ASSERT_TRUE(vc && vc->testTrain());
     vc->pager()->resumeAt(5);
     finishAnimations();
-    auto reading = std::dynamic_pointer_cast<KpZTrainYueDuView>(driver.find(UILocator::className("KpZTrainYueDuView")));
+    auto reading = pullReadingDrawerTo(80);
     ASSERT_TRUE(reading);
-    auto handle = driver.find(UILocator::label("menu_1"));
-    ASSERT_TRUE(handle);
-    const CGPoint from = handle->convertPointToView(CGPointMake(60, 18), nullptr);
-    driver.drag(from, CGPointMake(from.x, from.y + 80 - reading->buttonView->y()), 0.5, 10, true);
-    finishAnimations();
     reading->yuedu_Sc->setContentOffset(CGPointMake((size.width - 20) * 2, 0));
     finishAnimations();
     auto question = driver.find(UILocator::text("Tom plays ___ in the park."));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "exam/KpZAnswerSender.h"
+#include "questions/KpZTrainYueDuView.h"
 #include "support/KpScreenSlots.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSRunLoop.h"
@@ -89,6 +90,16 @@ std::string TrainingTest::dbText(const std::string& sql) {
   }
   sqlite3_close(db);
   return out;
+}
+
+std::shared_ptr<KpZTrainYueDuView> TrainingTest::pullReadingDrawerTo(double top) {
+  auto reading = std::dynamic_pointer_cast<KpZTrainYueDuView>(driver.find(UILocator::className("KpZTrainYueDuView")));
+  auto handle = driver.find(UILocator::label("menu_1"));
+  if (!reading || !handle) return nullptr;
+  const CGPoint from = handle->convertPointToView(CGPointMake(60, 18), nullptr);
+  driver.drag(from, CGPointMake(from.x, from.y + top - reading->buttonView->y()), 0.5, 10, true);
+  finishAnimations();
+  return reading;
 }
 
 bool TrainingTest::reveal(const std::string& text) {

@@ -12,6 +12,7 @@
 #include "AppScreenTest.h"
 
 class KpZTrainingViewController;
+class KpZTrainYueDuView;
 class UINavigationController;
 
 // The value of one field of a multipart form body ("" when absent).
@@ -39,6 +40,9 @@ class TrainingTest : public AppScreenTest {
   bool revealView(const std::shared_ptr<UIView>& view, double fromTop = -1);
   // Logs the pupil out through the side menu's "退出登录", from the shell's first screen.
   void logOut();
+  // Drags the reading drawer of the page shown by its handle until the drawer's top stands `top`
+  // points below the reading view's top. The reading view; none when the page shows no drawer.
+  std::shared_ptr<KpZTrainYueDuView> pullReadingDrawerTo(double top);
   // Finishes every pending animation and toast.
   void finishAnimations() { advance(1.1); }
 };
