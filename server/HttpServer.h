@@ -51,7 +51,14 @@
 //   - the listen queue is as deep as the system allows, so that connections opened back to back
 //     are not left to retry.
 // Every refusal the server makes before a request is parsed carries the usual envelope.
+// The parts, each in its own file: the framer that decides what a request's bytes are
+// (HeadFramer), the poller that holds waiting connections (Poller), the per-address shares of
+// connections and workers (AddressShares), the worker threads (WorkerPool), and the stream the
+// library reads a request from and writes its reply to (ConnectionStream). This class joins them
+// to the library's routing.
 #include <httplib.h>
+
+#include "HeadFramer.h"
 
 #include <cstddef>
 #include <functional>
@@ -59,14 +66,17 @@
 #include <optional>
 #include <string>
 
+class Poller;
+struct ClientConnection;
+
 class HttpServer : public httplib::Server {
  public:
-  static constexpr std::size_t kMaxHeadBytes = 32 * 1024;
-  // The library's own cap on the request line and on each header field, line end included.
-  static constexpr std::size_t kMaxLineBytes = 8 * 1024;
-  static constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
-  // The library's own cap on a url-encoded form.
-  static constexpr std::size_t kMaxFormBytes = CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH;
+  static constexpr std::size_t kMaxHeadBytes = HeadFramer::kMaxHeadBytes;
+  static constexpr std::size_t kMaxLineBytes = HeadFramer::kMaxLineBytes;
+  static constexpr std::size_t kMaxBodyBytes = HeadFramer::kMaxBodyBytes;
+  static constexpr std::size_t kMaxFormBytes = HeadFramer::kMaxFormBytes;
+  static_assert(kMaxFormBytes == CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH);
+  static_assert(kMaxLineBytes == CPPHTTPLIB_REQUEST_URI_MAX_LENGTH && kMaxLineBytes == CPPHTTPLIB_HEADER_MAX_LENGTH);
   static constexpr std::size_t kMaxHeldBodyBytes = 256 * 1024 * 1024;
   // Bodies up to this size are read without a known token in the head (a form may carry it).
   static constexpr std::size_t kOpenBodyBytes = 64 * 1024;
@@ -106,6 +116,9 @@ class HttpServer : public httplib::Server {
   // poller thread before a body over kOpenBodyBytes is read, so it must not wait on writers.
   // Unset: any token is.
   void setTokenCheck(std::function<bool(const std::string& token)> check) { tokenCheck_ = std::move(check); }
+  // Called on a worker thread when the last busy worker is done and no whole request waits:
+  // the moment to give back what requests held. Set before listening.
+  void setIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
 
   // How the request being answered on this thread was read, for the logger.
   struct RequestState {
@@ -115,6 +128,9 @@ class HttpServer : public httplib::Server {
     // The Idempotency-Key field as the client sent it, blanks around it aside, when it was sent
     // ("" when it was sent twice).
     std::optional<std::string> idempotencyKey;
+    // A status the request is answered with in place of its route, its body left unread (see
+    // HeadFramer::Framing::answerRefused).
+    int answerRefused = 0;
   };
   // The state of the request answered on the calling thread; a blank one outside a request.
   static const RequestState& current();
@@ -123,18 +139,15 @@ class HttpServer : public httplib::Server {
   static std::string describeForLog(const httplib::Request& req);
 
  private:
-  struct Connection;
-  class WorkerPool;
-  class Hub;
-
   bool process_and_close_socket(socket_t sock) override;
   // Answers the request whose head and body have arrived (or refuses one whose head breaks a
   // limit); true when the connection stays open for another.
-  bool serve(Connection& connection);
+  bool serve(ClientConnection& connection);
   void deepenListenQueue();
 
   long openFiles_ = 0;
   std::function<bool(const std::string&)> tokenCheck_;
+  std::function<void()> idleHook_;
   // The library's listen loop makes it (as its task queue) and ends it when the loop ends.
-  Hub* hub_ = nullptr;
+  Poller* poller_ = nullptr;
 };
