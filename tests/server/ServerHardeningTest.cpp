@@ -946,12 +946,35 @@ TEST_F(Hardening, AHeadHttpDoesNotAllowIsRefused) {
       {"a field without a name", "GET /api/App/Init HTTP/1.1\r\nHost: x\r\n: nameless\r\n\r\n"},
       {"a folded field", "GET /api/App/Init HTTP/1.1\r\nHost: x\r\nX-Note: a\r\n  folded\r\n\r\n"},
       {"a NUL in a value", std::string("GET /api/App/Init HTTP/1.1\r\nHost: x\r\nX-Note: a\0b\r\n\r\n", 52)},
+      // Heads a proxy in front could frame otherwise than the server: what follows the head is
+      // sent with it, so that a head read another way shows as a second reply.
+      {"a blank before the colon of a length", "GET /api/App/Init HTTP/1.1\r\nHost: x\r\nContent-Length : 5\r\n\r\nhello"},
+      {"a tab before the colon of a length", "GET /api/App/Init HTTP/1.1\r\nHost: x\r\nContent-Length\t: 5\r\n\r\nhello"},
+      {"a blank before the colon of Transfer-Encoding",
+       "POST /api/App/Init HTTP/1.1\r\nHost: x\r\nTransfer-Encoding : chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"},
+      {"a length beside Transfer-Encoding",
+       "POST /api/App/Init HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\nhello"},
+      {"Transfer-Encoding in HTTP/1.0", "POST /api/App/Init HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"},
+      {"two lengths alike", "POST /api/App/Init HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello"},
+      {"a list of lengths", "POST /api/App/Init HTTP/1.1\r\nHost: x\r\nContent-Length: 5, 5\r\n\r\nhello"},
+      {"a length with a sign", "POST /api/App/Init HTTP/1.1\r\nHost: x\r\nContent-Length: +5\r\n\r\nhello"},
+      {"a length escaped as in a url", "POST /api/App/Init HTTP/1.1\r\nHost: x\r\nContent-Length: %35\r\n\r\nhello"},
+      {"a folded length", "POST /api/App/Init HTTP/1.1\r\nHost: x\r\nContent-Length:\r\n 5\r\n\r\nhello"},
+      {"a name with a character outside the token ones", "GET /api/App/Init HTTP/1.1\r\nHost: x\r\nX-N(o)te: a\r\n\r\n"},
+      {"a carriage return inside a value", "GET /api/App/Init HTTP/1.1\r\nHost: x\r\nX-Note: a\rb\r\n\r\n"},
+      {"a control character in a value", "GET /api/App/Init HTTP/1.1\r\nHost: x\r\nX-Note: a\x01b\r\n\r\n"},
+      {"two Host fields", "GET /api/App/Init HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n"},
+      {"a Host with a blank inside", "GET /api/App/Init HTTP/1.1\r\nHost: a b\r\n\r\n"},
+      {"a Host with a path", "GET /api/App/Init HTTP/1.1\r\nHost: a/b\r\n\r\n"},
+      {"a Host with a port that is no number", "GET /api/App/Init HTTP/1.1\r\nHost: a:8o\r\n\r\n"},
+      {"two blanks in the request line", "GET  /api/App/Init HTTP/1.1\r\nHost: x\r\n\r\n"},
   };
   for (const Case& c : cases) {
     RawConnection conn(server->port());
     ASSERT_TRUE(conn.send(c.head)) << c.what;
     const std::string reply = conn.receive(10);
     EXPECT_TRUE(reply.starts_with("HTTP/1.1 400")) << c.what << ": " << reply;
+    EXPECT_EQ(reply.find("HTTP/1.1", 1), std::string::npos) << c.what << ": " << reply;
     EXPECT_NE(reply.find("Connection: close"), std::string::npos) << c.what;
     EXPECT_TRUE(refusedWithEnvelope(reply)) << c.what;
     EXPECT_TRUE(conn.closedByServer()) << c.what;
@@ -976,4 +999,12 @@ TEST_F(Hardening, AHeadHttpDoesNotAllowIsRefused) {
   RawConnection old(server->port());
   ASSERT_TRUE(old.send("GET /api/App/Init HTTP/1.0\r\n\r\n"));
   EXPECT_TRUE(old.receive(10).starts_with("HTTP/1.1 200"));
+  // What HTTP/1.1 does allow, two requests on one connection: blanks and tabs around values, a
+  // name in any case, a Host with a port, an empty Host, a zero length with leading zeros.
+  RawConnection allowed(server->port());
+  ASSERT_TRUE(allowed.send("GET /api/App/Init HTTP/1.1\r\nhost: 127.0.0.1:8080\r\ncontent-LENGTH: \t00 \t\r\n\r\n"
+                           "GET /api/App/Init HTTP/1.1\r\nHost:\r\nX-Note:\tä\r\nConnection: close\r\n\r\n"));
+  const std::string replies = allowed.receive(10);
+  EXPECT_TRUE(replies.starts_with("HTTP/1.1 200")) << replies;
+  EXPECT_NE(replies.find("HTTP/1.1 200", 1), std::string::npos) << replies;
 }
