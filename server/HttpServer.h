@@ -38,8 +38,8 @@
 //     addresses'. A client that never reads its replies holds its worker until the send times
 //     out (kIoSeconds), keeping back only its own address's requests;
 //   - a head whose lines end in a bare LF is answered 400 as soon as such a line arrives;
-//   - a head that HTTP/1.1 does not allow (a field line without a name and colon, or folded onto
-//     the line before; a NUL byte; an HTTP/1.1 request without Host) is answered 400;
+//   - a head that HTTP/1.1 does not allow, or that another reader could frame otherwise, is
+//     answered 400 (HeadFramer says which);
 //   - every reply after which the server ends the connection says "Connection: close";
 //   - a connection the server ends after a reply (its last request, a refusal) stops being
 //     read, has its write side shut and what the client still sends dropped until the client
