@@ -19,17 +19,43 @@ hold_run_data() {
   local data=$1
   exec {run_data_lock}>>"$data/run.lock"
   if ! flock -n "$run_data_lock"; then
+    # Name what holds it: after a kill -9 of scripts/run its server or app may run on alone.
+    local holders="" fd pid
+    for fd in /proc/[0-9]*/fd/*; do
+      [ "$(readlink "$fd" 2>/dev/null)" = "$(readlink -f "$data/run.lock")" ] || continue
+      pid=${fd#/proc/}
+      pid=${pid%%/*}
+      [ "$pid" = "$$" ] && continue
+      case " $holders " in *" $pid "*) ;; *) holders="$holders $pid" ;; esac
+    done
     echo "The data folder $data is in use by another scripts/run (its demo server or app still runs)." >&2
-    echo "Stop that run, or give this one a folder of its own, e.g. KP_RUN_DATA=/tmp/kp-run-2 scripts/run" >&2
+    for pid in $holders; do
+      echo "  held by process $pid: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-120)" >&2
+    done
+    if [ -n "$holders" ]; then
+      echo "Close that run's window or press Ctrl-C in its terminal; if it was killed, end what is left with: kill$holders" >&2
+    fi
+    echo "Or give this run a folder of its own, e.g. KP_RUN_DATA=/tmp/kp-run-2 scripts/run" >&2
     exec {run_data_lock}>&-
     return 1
   fi
+}
+
+# KP_PORT, when set, is a port: 1 to 65535. Says so and returns 1 otherwise.
+need_valid_port() {
+  [ -z "${KP_PORT:-}" ] && return 0
+  if [[ $KP_PORT =~ ^[0-9]{1,5}$ ]] && [ "$((10#$KP_PORT))" -ge 1 ] && [ "$((10#$KP_PORT))" -le 65535 ]; then
+    return 0
+  fi
+  echo "KP_PORT=$KP_PORT is no port: give a number from 1 to 65535, e.g. KP_PORT=8790 scripts/run" >&2
+  return 1
 }
 
 port_taken() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 start_demo_server() {
   local binary=$1 config=$2 data=$3 port=${KP_PORT:-${4:-8780}}
+  need_valid_port || return 1
   if port_taken "$port"; then
     if [ -n "${KP_PORT:-}" ]; then
       echo "Port $port is taken: something else already listens on 127.0.0.1:$port." >&2

@@ -101,7 +101,10 @@ int main(int argc, char** argv) {
   if (portText.empty()) {
     options.port = settings.integer("demoServer.port", 8780);
   } else if (!parsePort(portText, options.port)) {
-    return usage("bad port " + portText);
+    // Said alone: the whole usage text would bury the one thing that is wrong.
+    std::cerr << "kp-demo-api: --port " << portText
+              << " is no port: give a number from 1 to 65535, or 0 for any free port\n";
+    return 2;
   }
 
   // SIGINT/SIGTERM are taken by a thread of their own, which stops the server cleanly.

@@ -50,9 +50,13 @@ bool NSUserDefaults::writeLocked() const {
     // Said whole, as a user can act on it: what is kept here (the stored log-in among it) would
     // otherwise be gone at the next start without a word.
     const std::string folder = path_.substr(0, path_.find_last_of('/') + 1);
+    const std::string what = error == ENOSPC || error == EDQUOT
+                                 ? "Free some space on the disk that holds " + folder +
+                                       ", or start the app with --data-dir on another disk."
+                                 : "Make the folder " + folder +
+                                       " writable, or start the app with --data-dir on a folder it can write.";
     NSLog("user defaults: cannot write " + path_ + (error ? " (" + std::string(std::strerror(error)) + ")" : "") +
-          ": the stored log-in and settings are not kept. Make the folder " + folder +
-          " writable, or start the app with --data-dir on a folder it can write.");
+          ": the stored log-in and settings are not kept. " + what);
   }
   return written;
 }

@@ -1,7 +1,11 @@
 #include "Settings.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
+#include <string>
 
 #include "NSFileManager.h"
 
@@ -39,11 +43,38 @@ void Settings::ensureLoaded() const {
   if (auto parsed = parseJSON(*text); parsed && parsed->is_object()) values_ = *parsed;
 }
 
-bool Settings::load(const std::string& path) {
+std::string Settings::problemOf(const std::string& text) {
+  try {
+    if (!Value::parse(text).is_object()) return "it holds JSON but not an object { ... }";
+    return "";
+  } catch (const Value::parse_error& e) {
+    // The parser counts bytes; a user's editor counts lines and columns.
+    const std::size_t at = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < at; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+        ++column;
+      }
+    }
+    return "its JSON goes wrong at line " + std::to_string(line) + ", column " + std::to_string(column);
+  }
+}
+
+bool Settings::load(const std::string& path, std::string* why) {
+  errno = 0;
   auto text = NSFileManager::defaultManager().contentsAtPath(path);
-  if (!text) return false;
+  if (!text) {
+    if (why) *why = errno ? std::strerror(errno) : "it cannot be read";
+    return false;
+  }
   auto parsed = parseJSON(*text);
-  if (!parsed || !parsed->is_object()) return false;
+  if (!parsed || !parsed->is_object()) {
+    if (why) *why = problemOf(*text);
+    return false;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   values_ = *parsed;
   loaded_ = true;

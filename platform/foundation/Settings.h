@@ -10,8 +10,12 @@ class Settings {
  public:
   static Settings& shared();
 
-  // Loads a settings file; returns false (keeping the old values) when it is unreadable.
-  bool load(const std::string& path);
+  // Loads a settings file; returns false (keeping the old values) when it is unreadable, and
+  // then, when `why` is given, says why in a few words a user can act on: the system's reason
+  // for a file that cannot be opened, the line and column where its JSON goes wrong.
+  bool load(const std::string& path, std::string* why = nullptr);
+  // Why `text` is no settings file ("" when it is one: a JSON object).
+  static std::string problemOf(const std::string& text);
   // The built-in default file (the repository's config/kp.json, or $KP_CONFIG).
   static std::string defaultPath();
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -168,7 +169,8 @@ std::string AppLauncher::usage(const std::string& program) {
          "  (default 375x667; 320x480 is the small phone). --scale N is the window's pixels per\n"
          "  point, fractions allowed (1.5 draws 375x667 points as 563x1001 pixels); without it the\n"
          "  window takes about 85% of the display's height, in steps of a quarter (1.25 on a\n"
-         "  1080-line display, 1.75 on 1440, 2 and more on larger ones).\n"
+         "  1080-line display, 1.75 on 1440, 2 and more on larger ones), and 1 at least where the\n"
+         "  whole screen fits at 1 (a 720-line display).\n"
          "  --config FILE (or the variable KP_CONFIG) names the settings file (default: the source\n"
          "  tree's config/kp.json); one that cannot be read, the default too, stops the run.\n"
          "  The app's log goes to stderr, or to the end of the file the variable KP_APP_LOG names.\n";
@@ -183,8 +185,9 @@ bool AppLauncher::apply(const AppOptions& options, std::string& error) {
     config = env;
     namedBy = " (named by KP_CONFIG)";
   }
-  if (!config.empty() && !settings.load(config)) {
-    error = "cannot read the settings file " + config + namedBy;
+  if (std::string why; !config.empty() && !settings.load(config, &why)) {
+    error = "cannot read the settings file " + config + namedBy + ": " + why +
+            ". Mend the file, or name another with --config FILE";
     return false;
   }
   // Without one named, the settings are the source tree's own file, read when first asked. It
@@ -197,7 +200,8 @@ bool AppLauncher::apply(const AppOptions& options, std::string& error) {
     auto parsed = text ? parseJSON(*text) : std::nullopt;
     if (!parsed || !parsed->is_object()) {
       error = "cannot read the built-in settings file " + builtIn +
-              " (has the source tree moved? name one with --config FILE or KP_CONFIG)";
+              (text ? ": " + Settings::problemOf(*text) + ". Mend the file, or name another with --config FILE"
+                    : " (has the source tree moved? name one with --config FILE or KP_CONFIG)");
       return false;
     }
   }
@@ -227,7 +231,12 @@ bool AppLauncher::apply(const AppOptions& options, std::string& error) {
   UIScreen::mainScreen().setSize(screen);
   if (!options.dataDir.empty()) {
     if (!NSFileManager::defaultManager().createDirectoryAtPath(options.dataDir)) {
-      error = "cannot use the data folder " + options.dataDir;
+      // Say why, from the folder itself or the first of its parents that stands in the way.
+      std::error_code ec;
+      std::filesystem::create_directories(options.dataDir, ec);
+      error = "cannot use the data folder " + options.dataDir + " (" +
+              (ec ? ec.message() : std::string("it is not a folder")) +
+              "): make its parent folder writable, or give the app another with --data-dir";
       return false;
     }
     // A folder that exists but cannot be written would let the app run on and lose the log-in

@@ -113,6 +113,10 @@ bool DesktopHost::displayAvailable(std::string* why) { return !videoDriver(why).
 double DesktopHost::fitScale(CGSize points, int displayHeight) {
   if (displayHeight <= 0 || points.height <= 0) return 1;
   double fit = std::floor(0.85 * displayHeight / points.height * 4) / 4;
+  // Below one pixel a point, dates and small print are a few pixels tall: where the phone's screen
+  // fits whole at scale 1 (with room for a title bar), that wins over the comfortable share.
+  constexpr double kTitleBar = 40;
+  if (fit < 1 && points.height + kTitleBar <= displayHeight) fit = 1;
   return std::clamp(fit, 0.5, 3.0);
 }
 

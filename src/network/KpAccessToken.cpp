@@ -22,6 +22,7 @@ struct State {
   std::chrono::steady_clock::time_point startedAt;
   std::weak_ptr<Clock> startedUnder;  // the run loop's clock then
   std::vector<std::function<void()>> waiting;
+  std::optional<HTTPError> serverFault;
 };
 
 State& state() {
@@ -83,8 +84,17 @@ void KpAccessToken::request(std::function<void()> done) {
   s.startedUnder = NSRunLoop::main().clock();
   const unsigned generation = ++s.generation;
   Kp_SeversRequset::create()->requesetWithAccess_tokenAndsuccess(
-      [generation](const Value&) { ended(generation); },
-      [generation](const std::optional<HTTPError>&) { ended(generation); });
+      [generation](const Value&) {
+        state().serverFault.reset();
+        ended(generation);
+      },
+      [generation](const std::optional<HTTPError>& error) {
+        if (error && error->kind == HTTPError::Kind::BadStatus)
+          state().serverFault = error;
+        else
+          state().serverFault.reset();
+        ended(generation);
+      });
 }
 
 void KpAccessToken::whenReady(const std::string& path, std::function<void()> send) {
@@ -101,8 +111,11 @@ void KpAccessToken::whenReady(const std::string& path, std::function<void()> sen
   send();
 }
 
+std::optional<HTTPError> KpAccessToken::serverFault() { return state().serverFault; }
+
 void KpAccessToken::reset() {
   auto& s = state();
+  s.serverFault.reset();
   s.onItsWay = false;
   ++s.generation;
   s.waiting.clear();

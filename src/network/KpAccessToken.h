@@ -10,7 +10,10 @@
 //
 // Used on the main thread.
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "net/HTTPError.h"
 
 class KpAccessToken {
  public:
@@ -24,6 +27,11 @@ class KpAccessToken {
   // way and, for a path that needs one before any log-in, a token is stored; otherwise once the
   // request on its way (or one asked for now) has ended.
   static void whenReady(const std::string& path, std::function<void()> send);
+  // How the last token request failed when the server answered it with an error status (a fault
+  // of the server, such as a full disk); nullopt once a token request has had a reply. A request
+  // that needs a token then fails with it instead of going without one: the server's refusal of
+  // the missing token would tell the user to reopen the app, which mends nothing.
+  static std::optional<HTTPError> serverFault();
   // Forgets a request on its way and the requests waiting for it (a fresh start of the app).
   static void reset();
 };

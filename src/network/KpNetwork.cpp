@@ -40,6 +40,15 @@ struct Exchange {
 void sendRequest(std::shared_ptr<Exchange> exchange) {
   const std::string path = exchange->path;
   KpAccessToken::whenReady(path, [exchange = std::move(exchange)] {
+    // No token could be had because the server failed: say that, rather than send the request
+    // to be refused for its missing token.
+    if (KpAccessToken::isNeededBy(exchange->path) &&
+        stringValue(NSUserDefaults::standardUserDefaults().objectForKey("token")).empty()) {
+      if (auto fault = KpAccessToken::serverFault()) {
+        if (exchange->failed) exchange->failed(*fault);
+        return;
+      }
+    }
     auto client = makeClient();
     client->responseMode = exchange->mode;
     const std::string url = KpNetwork::getURLWithURL(exchange->path);

@@ -8,6 +8,8 @@
 #       after the other in build-run/: the second says it waits, then goes on to start the app
 #   run-test.sh read-only KP_DEMO_API KP_APP ROOT     a data folder or an app data folder that cannot
 #       be written stops the run with a message naming it, before anything starts
+#   run-test.sh full-disk KP_DEMO_API KP_APP ROOT     a data folder on a full disk stops the run,
+#       saying so; a KP_PORT that is no port says so
 set -uo pipefail
 what=$1 binary=$2 app=$3 root=$4
 . "$(dirname "$0")/scratch.sh"
@@ -39,6 +41,10 @@ data-folder)
   out=$(KP_RUN_DATA="$work/data" timeout 300 "$run" --server-only 2>&1) && fail "a second run on the folder started: $out"
   grep -q "The data folder $work/data is in use" <<<"$out" || fail "no word of the folder in use: $out"
   grep -q "KP_RUN_DATA=" <<<"$out" || fail "no hint how to choose another folder: $out"
+  # It names what holds the folder and how to end it (after a kill -9 of scripts/run, its server
+  # runs on alone).
+  grep -q "held by process $server: .*kp-demo-api" <<<"$out" || fail "the server holding the folder is not named: $out"
+  grep -Eq "kill( [0-9]+)* $server" <<<"$out" || fail "no word of how to end it: $out"
   grep -q "Demo server:" <<<"$out" && fail "the second run started a server: $out"
   [ "$(cat "$work/data/demo-server.log")" = "$log_before" ] || fail "the first run's log changed"
   curl -sf "http://127.0.0.1:$port/api/App/Init" | grep -q '"success"' || fail "the first run's server no longer answers"
@@ -124,6 +130,21 @@ read-only)
     grep -q "Make it writable" <<<"$out" || fail "no word of what to do: $out"
     grep -Eq "line [0-9]+:|unbound variable|Demo server:" <<<"$out" && fail "the run went on past the folder: $out"
   done
+  ;;
+full-disk)
+  # A data folder on a disk that filled up (a 4 MB memory disk of a namespace of its own) stops
+  # the run before anything starts, saying the disk is full: an empty file still fits there.
+  unshare -rm true 2>/dev/null || fail "unshare cannot make a namespace here"
+  unset KP_PORT
+  mkdir -p "$work/full"
+  out=$(KP_RUN_DATA="$work/full" unshare -rm bash -c 'mount -t tmpfs -o size=4m tmpfs "$1" && shift && exec "$@"' \
+    bash "$work/full" timeout 60 "$run" --server-only 2>&1) && fail "a run on a full disk went on: $out"
+  grep -qF "The data folder $work/full is on a disk that is full" <<<"$out" || fail "no word of the full disk: $out"
+  grep -q "Free some space" <<<"$out" || fail "no word of what to do: $out"
+  grep -q "Demo server:" <<<"$out" && fail "the run went on: $out"
+  # A port setting that is no port says so, before anything is built or started.
+  out=$(KP_PORT=99999 KP_RUN_DATA="$work/data" timeout 60 "$run" --server-only 2>&1) && fail "KP_PORT=99999 went on: $out"
+  grep -qF "KP_PORT=99999 is no port: give a number from 1 to 65535" <<<"$out" || fail "no word of the port: $out"
   ;;
 help)
   out=$("$run" --help 2>&1) || fail "--help failed: $out"

@@ -612,16 +612,19 @@ TEST_F(HostTest, SettingsFilesThatCannotBeReadStopTheRun) {
     std::string builtIn;  // "": the source tree's
   };
   const std::string moved = " (has the source tree moved? name one with --config FILE or KP_CONFIG)";
+  // Each says why and what to do: the system's reason, or where in the file its JSON goes wrong.
+  const std::string mend = ". Mend the file, or name another with --config FILE";
+  const std::string notFound = ": No such file or directory" + mend, wrongAt = ": its JSON goes wrong at line 1, column 3" + mend;
   const Row rows[] = {
-      {"", missing, false, "cannot read the settings file " + missing + " (named by KP_CONFIG)", ""},
-      {"", broken, false, "cannot read the settings file " + broken + " (named by KP_CONFIG)", ""},
-      {missing, "", false, "cannot read the settings file " + missing, ""},
+      {"", missing, false, "cannot read the settings file " + missing + " (named by KP_CONFIG)" + notFound, ""},
+      {"", broken, false, "cannot read the settings file " + broken + " (named by KP_CONFIG)" + wrongAt, ""},
+      {missing, "", false, "cannot read the settings file " + missing + notFound, ""},
       {"", good, true, "", ""},
       {good, missing, true, "", ""},
       {"", "", true, "", ""},
       // The built-in file, when nothing names another, is as binding.
       {"", "", false, "cannot read the built-in settings file " + missing + moved, missing},
-      {"", "", false, "cannot read the built-in settings file " + broken + moved, broken},
+      {"", "", false, "cannot read the built-in settings file " + broken + wrongAt, broken},
       {good, "", true, "", missing},
       {"", good, true, "", missing},
   };
@@ -674,9 +677,15 @@ TEST_F(HostTest, ADataFolderThatCannotBeWrittenStopsTheRun) {
   EXPECT_FALSE(AppLauncher::apply(options, error));
   EXPECT_EQ(error.rfind("the data folder /proc cannot be written (", 0), 0u) << error;
   EXPECT_NE(error.find("--data-dir"), std::string::npos) << error;
+  // One that cannot be made says why, and what to do.
+  options.dataDir = "/proc/kp-no-such/app";
+  EXPECT_FALSE(AppLauncher::apply(options, error));
+  EXPECT_EQ(error.rfind("cannot use the data folder /proc/kp-no-such/app (", 0), 0u) << error;
+  EXPECT_NE(error.find("): make its parent folder writable, or give the app another with --data-dir"), std::string::npos) << error;
 }
 
-// The window's scale fills about 85 % of the display's height, in quarter steps.
+// The window's scale fills about 85 % of the display's height, in quarter steps, and is 1 at least
+// where the whole screen fits at 1 with a title bar (720 lines: 667 + 40).
 TEST(DesktopHostScaleTest, FitsAComfortablePartOfTheDisplay) {
   struct Row {
     int height;
@@ -685,7 +694,7 @@ TEST(DesktopHostScaleTest, FitsAComfortablePartOfTheDisplay) {
   };
   const Row rows[] = {
       {2160, {375, 667}, 2.75}, {1440, {375, 667}, 1.75}, {1483, {375, 667}, 1.75}, {1080, {375, 667}, 1.25},
-      {900, {375, 667}, 1.0},   {768, {375, 667}, 0.75},  {1080, {320, 480}, 1.75}, {4320, {375, 667}, 3.0},
+      {900, {375, 667}, 1.0},   {768, {375, 667}, 1.0},   {720, {375, 667}, 1.0}, {706, {375, 667}, 0.75},  {1080, {320, 480}, 1.75}, {4320, {375, 667}, 3.0},
       {400, {375, 667}, 0.5},   {0, {375, 667}, 1.0},
   };
   for (const auto& row : rows)

@@ -428,3 +428,45 @@ TEST_F(DemoServerTest, AReusedNonceIsAskedAgainWithAFreshOne) {
   EXPECT_TRUE(KpToast::shownErrors().empty());
 }
 }  // namespace
+
+// A server that fails the token request (its disk is full, say) fails a log-in with a server's
+// fault, which the user can wait out; the log-in is not sent without a token to be refused with
+// "reopen the app", which would mend nothing.
+TEST_F(TokenRequestTest, ALogInAfterTheServerFailedTheTokenRequestSaysTheServerFailed) {
+  tokenReply(500, "application/json", R"({"success":false,"code":500,"message":"服务器内部错误"})");
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    postBody = R"({"success":false,"code":401,"message":"访问令牌无效，请重新打开应用"})";
+  }
+  struct Seen {
+    int replies = 0;
+    std::string failure;
+    bool done = false;
+  };
+  auto seen = std::make_shared<Seen>();
+  KpNetwork::POSTWithURL(
+      "/Account/Login", Value{{"UserName", "xiaoming"}},
+      [seen](const Value&) {
+        ++seen->replies;
+        seen->done = true;
+      },
+      [seen](const Value&, const std::string& text) {
+        seen->failure = text;
+        seen->done = true;
+      });
+  ASSERT_TRUE(runUntil([seen] { return seen->done; }));
+  EXPECT_EQ(seen->replies, 0);
+  EXPECT_EQ(seen->failure, "服务器繁忙，请稍候重试");
+  for (const auto& request : server.seen()) EXPECT_NE(request.path, "/api/Account/Login");
+
+  // Once the server answers again, the next log-in goes with a fresh token.
+  tokenReply(200, "application/json", R"({"success":true,"code":0,"data":{"access_token":"T0K3N"}})");
+  *seen = Seen{};
+  KpNetwork::POSTWithURL("/Account/Login", Value{{"UserName", "xiaoming"}}, [seen](const Value&) {
+    ++seen->replies;
+    seen->done = true;
+  });
+  ASSERT_TRUE(runUntil([seen] { return seen->done; }));
+  EXPECT_EQ(seen->replies, 1);
+  EXPECT_EQ(server.last().header("access_token"), "T0K3N");
+}
