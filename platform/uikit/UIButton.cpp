@@ -197,6 +197,9 @@ CGRect UIButton::titleRectForContentRect(CGRect content) const {
   CGRect ir = imageRectForContentRect(content);
   CGSize ts = titleSize();
   double avail = std::max(0.0, content.size.width - ir.size.width);
+  // A title of more lines than one wraps at the width beside the image (a one-line title measures
+  // the same at any width and is cut as before).
+  if (ts.width > avail && avail > 0) ts = titleLabel_->sizeThatFits({avail, 0});
   ts.width = std::min(ts.width, avail);
   ts.height = std::min(ts.height, content.size.height);
   double x = currentImage() ? CGRectGetMaxX(ir) - (imageEdgeInsets.left - imageEdgeInsets.right) : 0;

@@ -37,8 +37,9 @@ void Kp_ErrorBookController::viewDidLoad() {
 }
 
 void Kp_ErrorBookController::requestDays() {
+  auto ticket = requests_.start("days");
   std::weak_ptr<Kp_ErrorBookController> weak = self();
-  KpNetwork::POSTWithURL("/Examination/ShowErrorSet", Value::object(), [weak](const Value& reply) {
+  KpNetwork::POSTWithURL("/Examination/ShowErrorSet", Value::object(), ticket.guard([weak](const Value& reply) {
     auto s = weak.lock();
     if (!s) return;
     // The reply's envelope is not tested: whatever array `data` holds is the list.
@@ -48,7 +49,7 @@ void Kp_ErrorBookController::requestDays() {
       for (const auto& day : data) s->errorArray.push_back(KpError::initWithDictionary(day));
     }
     if (s->table) s->table->reloadData();
-  });
+  }));
 }
 
 void Kp_ErrorBookController::viewWillAppear(bool animated) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "exam/KpError.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UITableView.h"
 #include "uikit/UIViewController.h"
 
@@ -32,4 +33,5 @@ class Kp_ErrorBookController : public UIViewController, public UITableViewDataSo
 
  private:
   void requestDays();
+  KpRequestOwner requests_;
 };

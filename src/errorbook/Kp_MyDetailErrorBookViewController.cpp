@@ -75,15 +75,14 @@ void Kp_MyDetailErrorBookViewController::viewWillAppear(bool animated) {
 void Kp_MyDetailErrorBookViewController::viewDidAppear(bool animated) {
   UIViewController::viewDidAppear(animated);
   // Asked until a reply has come; an appearance while the request is out sends nothing more.
-  if (requestState || requesting_) return;
-  requesting_ = true;
+  if (requestState || requests_.onItsWay("questions")) return;
+  auto ticket = requests_.start("questions");
   std::weak_ptr<Kp_MyDetailErrorBookViewController> weak = self();
   KpNetwork::POSTWithURL(
       "/Examination/ShowErrorQuestions", Value{{"ErrorDateTime", errorDateTime}},
-      [weak](const Value& reply) {
+      ticket.guard([weak](const Value& reply) {
         auto s = weak.lock();
         if (!s) return;
-        s->requesting_ = false;
         s->requestState = true;
         s->errortitlearray.clear();
         s->heights_.clear();
@@ -94,11 +93,8 @@ void Kp_MyDetailErrorBookViewController::viewDidAppear(bool animated) {
           }
         }
         if (s->maintable) s->maintable->reloadData();
-      },
-      [weak](const Value&, const std::string& error) {
-        NSLog("错题集请求失败 " + error);
-        if (auto s = weak.lock()) s->requesting_ = false;
-      });
+      }),
+      ticket.guard([](const Value&, const std::string& error) { NSLog("错题集请求失败 " + error); }));
 }
 
 void Kp_MyDetailErrorBookViewController::goBack(const std::shared_ptr<UIButton>&) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exam/KpError.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UITableView.h"
 #include "uikit/UIViewController.h"
 
@@ -53,7 +54,7 @@ class Kp_MyDetailErrorBookViewController : public UIViewController,
   std::shared_ptr<AVAudioPlayer> player;
 
  private:
-  bool requesting_ = false;
+  KpRequestOwner requests_;
   // Row heights by question, each measured once per list when first asked for (-1: not yet).
   std::vector<double> heights_;
 };

@@ -61,16 +61,15 @@ void Kp_StudyCountController::viewWillAppear(bool animated) {
 }
 
 void Kp_StudyCountController::getData() {
-  if (requesting_) return;
-  requesting_ = true;
+  if (requests_.onItsWay("statistics")) return;
+  auto ticket = requests_.start("statistics");
   std::weak_ptr<Kp_StudyCountController> weak = self();
-  KpNetwork::GETWeekWithURL("/Examination/GetLearningStatistics", [weak](const Value& reply) {
+  KpNetwork::GETWeekWithURL("/Examination/GetLearningStatistics", ticket.guard([weak](const Value& reply) {
     if (auto s = weak.lock()) s->reply(reply);
-  });
+  }));
 }
 
 void Kp_StudyCountController::reply(const Value& reply) {
-  requesting_ = false;
   // A transport failure (null) or a refusal leaves the months and charts as they were.
   if (reply.is_null() || !KpReply::succeeded(reply, KpReply::Reading::IsOne)) return;
   montharray.clear();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "network/KpRequestOwner.h"
 #include "uikit/UICollectionView.h"
 #include "uikit/UICollectionViewDataSource.h"
 #include "uikit/UICollectionViewDelegate.h"
@@ -60,5 +61,5 @@ class Kp_StudyCountController : public UIViewController,
 
  private:
   void reply(const Value& reply);
-  bool requesting_ = false;
+  KpRequestOwner requests_;
 };

@@ -60,13 +60,12 @@ void MyEasyErrorKonwLedgeViewController::viewWillAppear(bool animated) {
 
 void MyEasyErrorKonwLedgeViewController::viewDidAppear(bool animated) {
   UIViewController::viewDidAppear(animated);
-  if (!dataarray.empty() || requesting_) return;
-  requesting_ = true;
+  if (!dataarray.empty() || requests_.onItsWay("points")) return;
+  auto ticket = requests_.start("points");
   std::weak_ptr<MyEasyErrorKonwLedgeViewController> weak = self();
-  KpNetwork::POSTWithURL("/Examination/ShowKnowledgePointCategoryErrorSet", Value::object(), [weak](const Value& reply) {
+  KpNetwork::POSTWithURL("/Examination/ShowKnowledgePointCategoryErrorSet", Value::object(), ticket.guard([weak](const Value& reply) {
     auto s = weak.lock();
     if (!s) return;
-    s->requesting_ = false;
     if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) return;
     s->dataarray.clear();
     const Value& data = valueFor(reply, "data");
@@ -74,7 +73,7 @@ void MyEasyErrorKonwLedgeViewController::viewDidAppear(bool animated) {
       for (const auto& point : data) s->dataarray.push_back(KpEasyError::initWithDict(point));
     }
     if (s->maintable) s->maintable->reloadData();
-  });
+  }));
 }
 
 void MyEasyErrorKonwLedgeViewController::goBack(const std::shared_ptr<UIButton>&) {

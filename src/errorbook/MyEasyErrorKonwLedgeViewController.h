@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exam/KpError.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UITableView.h"
 #include "uikit/UIViewController.h"
 
@@ -43,5 +44,5 @@ class MyEasyErrorKonwLedgeViewController : public UIViewController,
   std::shared_ptr<AVAudioPlayer> player;
 
  private:
-  bool requesting_ = false;
+  KpRequestOwner requests_;
 };

@@ -90,19 +90,18 @@ void MyErrorKnowledgeViewController::viewWillAppear(bool animated) {
 
 void MyErrorKnowledgeViewController::viewDidAppear(bool animated) {
   UIViewController::viewDidAppear(animated);
-  if ((datadict.is_object() && !datadict.empty()) || requesting_) return;
-  requesting_ = true;
+  if ((datadict.is_object() && !datadict.empty()) || requests_.onItsWay("analysis")) return;
+  auto ticket = requests_.start("analysis");
   std::weak_ptr<MyErrorKnowledgeViewController> weak = self();
   KpNetwork::POSTWithURL("/Examination/ShowKnowledgePointCategory",
                          Value{{"knowledgePointCategoryId", KpErrorBookScreens::shown(error.knowledgeid)}},
-                         [weak](const Value& reply) {
+                         ticket.guard([weak](const Value& reply) {
                            auto s = weak.lock();
                            if (!s) return;
-                           s->requesting_ = false;
                            if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) return;
                            s->datadict = valueFor(reply, "data");
                            if (!s->fill(s->datadict)) ProgressHUD_Toast::showError("当前没有解析");
-                         });
+                         }));
 }
 
 bool MyErrorKnowledgeViewController::fill(const Value& data) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "exam/KpError.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UIViewController.h"
 
 class AVAudioPlayer;
@@ -53,5 +54,5 @@ class MyErrorKnowledgeViewController : public UIViewController {
   std::shared_ptr<AVAudioPlayer> player;
 
  private:
-  bool requesting_ = false;
+  KpRequestOwner requests_;
 };

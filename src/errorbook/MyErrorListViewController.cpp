@@ -75,17 +75,18 @@ void MyErrorListViewController::viewDidLoad() {
   CircleLoadingView::showInView(view(), "", true);
   const Value fields = requestFields();
   CircleLoadingView::showInView(view(), "", true);
+  auto ticket = requests_.start("list");
   KpNetwork::POSTWithURL(
       "/Examination/ShowStudentExaminationQuestionList", fields,
-      [weak](const Value& reply) { if (auto s = weak.lock()) s->listReply(reply); },
-      [weak](const Value&, const std::string&) {
+      ticket.guard([weak](const Value& reply) { if (auto s = weak.lock()) s->listReply(reply); }),
+      ticket.guard([weak](const Value&, const std::string&) {
         NSLog("请求失败");
         auto s = weak.lock();
         if (!s) return;
         s->requestDone = true;
         CircleLoadingView::hideInView(s->view(), true);
         ProgressHUD_Toast::showError("加载失败");
-      });
+      }));
   auto& center = NSNotificationCenter::defaultCenter();
   center.addObserver(std::weak_ptr<const void>(self), "audioplay3", [weak](const NSNotification&) {
     if (auto s = weak.lock()) s->pager_->playTrack();

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "exam/KpZTestTrain.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UIViewController.h"
 
 class KpZGroupPager;
@@ -71,6 +72,7 @@ class MyErrorListViewController : public UIViewController {
   const KpZTestTrainGroup* testGroup_ = nullptr;
   const KpZTestTrainQuestion* questionList_ = nullptr;
   std::shared_ptr<KpZGroupPager> pager_;
+  KpRequestOwner requests_;
   bool appeared_ = false;
   double lasty = 0;
 };

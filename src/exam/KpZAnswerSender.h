@@ -67,6 +67,9 @@ class KpZAnswerSender {
   void sendNext();
   void stopSending(const std::string& why);
   void tell(const Delivery& delivery);
+  // The queue's own state, not a request owner's: the reply to an answer is that pupil's (what
+  // it forgets is kept by their UserId) and must be read whoever is logged in when it lands, or a
+  // stored answer would stay kept and go out again; one answer is out at a time, across log-ins.
   bool sending_ = false;
   std::vector<std::function<void(bool, const std::string&)>> waiting_;
   struct Listener {

@@ -57,8 +57,9 @@ void KpZKnowlegeVideoViewController::viewDidLoad() {
   myCO->setDelegate(std::static_pointer_cast<UICollectionViewDelegate>(self));
   view()->addSubview(myCO);
   std::weak_ptr<KpZKnowlegeVideoViewController> weak = self;
+  auto ticket = requests_.start("videos");
   KpNetwork::GETWithURL("/TeachingTask/KnowledgePointCategoryVideoList",
-                        Value{{"KnowledgePointCategoryId", KnowledgePointCategoryId}}, [weak](const Value& reply) {
+                        Value{{"KnowledgePointCategoryId", KnowledgePointCategoryId}}, ticket.guard([weak](const Value& reply) {
                           auto s = weak.lock();
                           if (!s) return;
                           const Value& data = valueFor(reply, "data");
@@ -68,7 +69,7 @@ void KpZKnowlegeVideoViewController::viewDidLoad() {
                           } else {
                             ProgressHUD_Toast::showError(valueFor(reply, "message"));
                           }
-                        });
+                        }));
 }
 
 void KpZKnowlegeVideoViewController::viewWillAppear(bool animated) {

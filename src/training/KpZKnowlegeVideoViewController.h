@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exam/KpZResult.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UICollectionView.h"
 #include "uikit/UICollectionViewDataSource.h"
 #include "uikit/UICollectionViewDelegate.h"
@@ -38,4 +39,7 @@ class KpZKnowlegeVideoViewController : public UIViewController,
                                                                              const NSIndexPath& indexPath) override;
   void collectionView_didSelectItemAtIndexPath(const std::shared_ptr<UICollectionView>& cv,
                                                const NSIndexPath& indexPath) override;
+
+ private:
+  KpRequestOwner requests_;
 };

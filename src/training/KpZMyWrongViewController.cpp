@@ -52,7 +52,7 @@ void KpZMyWrongViewController::loadView() {
 void KpZMyWrongViewController::viewDidLoad() {
   UIViewController::viewDidLoad();
   postUnderLoadingToast<KpZMyWrongViewController>(
-      self(), "/Examination/ShowStudentExaminationKnowlegePointCategoryQuestions",
+      self(), requests_.start("questions"), "/Examination/ShowStudentExaminationKnowlegePointCategoryQuestions",
       Value{{"studentExaminationId", StudentExaminationId}, {"KnowledgePointCategoryID", KnowledgePointCategoryID}},
       [](KpZMyWrongViewController& s, const Value& data) {
         s.dataSource = WrongNum::initWithDictionary(data).studentExaminationQuestionList;

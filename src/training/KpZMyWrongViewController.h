@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exam/KpZResult.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UIViewController.h"
 
 class UIControl;
@@ -33,4 +34,7 @@ class KpZMyWrongViewController : public UIViewController {
   void GetBtn();
   void CuoTi(const std::shared_ptr<UIControl>& sender);
   void back(const std::shared_ptr<UIControl>& sender);
+
+ private:
+  KpRequestOwner requests_;
 };

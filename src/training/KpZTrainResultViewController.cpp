@@ -208,7 +208,7 @@ void KpZTrainResultViewController::viewWillAppear(bool animated) {
 
 void KpZTrainResultViewController::netWork() {
   postUnderLoadingToast<KpZTrainResultViewController>(
-      self(), "/Examination/ShowSubmitStudentExamination", Value{{"studentExaminationId", studentExaminationId}},
+      self(), requests_.start("result"), "/Examination/ShowSubmitStudentExamination", Value{{"studentExaminationId", studentExaminationId}},
       [](KpZTrainResultViewController& s, const Value& data) {
         s.result = KpZResult::initWithDictionary(data);
         char score[32];

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "exam/KpZResult.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewDataSource.h"
 #include "uikit/UITableViewDelegate.h"
@@ -67,4 +68,5 @@ class KpZTrainResultViewController : public UIViewController,
   void buildGrid();
   std::shared_ptr<UILabel> xueshengLabel_, transLabel_;
   std::string nibName_;
+  KpRequestOwner requests_;
 };

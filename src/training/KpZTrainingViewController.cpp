@@ -113,11 +113,13 @@ void KpZTrainingViewController::viewDidLoad() {
 
   ProgressHUD_Toast::showMessage("", view());
   // A paper may hold many groups: its text is read a group at a time, as pages come near.
+  auto ticket = requests_.start("paper");
   KpNetwork::GETTextWithURL(
-      "/Examination/ET", fields, [weak](const std::string& text) { if (auto s = weak.lock()) s->etReplyText(text); },
-      [weak](const Value&, const std::string&) {
+      "/Examination/ET", fields,
+      ticket.guard([weak](const std::string& text) { if (auto s = weak.lock()) s->etReplyText(text); }),
+      ticket.guard([weak](const Value&, const std::string&) {
         if (auto s = weak.lock()) s->requestFailed();
-      });
+      }));
 
   auto& center = NSNotificationCenter::defaultCenter();
   center.addObserver(std::weak_ptr<const void>(self), "audioplay2", [weak](const NSNotification&) {
@@ -253,6 +255,11 @@ void KpZTrainingViewController::viewWillAppear(bool animated) {
   }
 }
 
+void KpZTrainingViewController::viewDidAppear(bool animated) {
+  UIViewController::viewDidAppear(animated);
+  if (resultWhenBack_) openResult();
+}
+
 void KpZTrainingViewController::viewWillDisappear(bool animated) {
   UIViewController::viewWillDisappear(animated);
   AudioPlayer::sharedInstance()->stop();
@@ -312,7 +319,7 @@ void KpZTrainingViewController::leftBarButtonClick() {
 }
 
 void KpZTrainingViewController::rightBarButtonClick() {
-  if (!testTrain_ || submitting_ || presentedViewController()) return;
+  if (!testTrain_ || closedElsewhere_ || requests_.onItsWay("submit") || presentedViewController()) return;
   const long long k = testTrain_->totalQuestions;
   const std::string title = k != 0 ? "你还有" + std::to_string(k) + "题未答" : "是否要提交？";
   auto alert = UIAlertController::alertControllerWithTitle(title, k != 0 ? "还要提交吗" : "", UIAlertControllerStyle::Alert);
@@ -325,8 +332,7 @@ void KpZTrainingViewController::rightBarButtonClick() {
 }
 
 void KpZTrainingViewController::submitConfirmed() {
-  if (submitting_ || !testTrain_) return;
-  submitting_ = true;
+  if (!testTrain_ || closedElsewhere_ || requests_.onItsWay("submit")) return;
   pager_->titleRightButton->setEnabled(false);
   stopClock();
   // Kept answers go first, which may take up to the client's time-out: the pupil sees it working.
@@ -338,36 +344,43 @@ void KpZTrainingViewController::submitConfirmed() {
     ProgressHUD::hideAllHUDsForView(s->view(), true);
     const std::string text = stringValue(message);
     ProgressHUD_Toast::showError(text.empty() ? Value("提交失败") : message);
-    s->submitting_ = false;
     s->pager_->titleRightButton->setEnabled(true);
     s->startClock();
   };
   // Answers that did not reach the server go first: it scores what it has stored.
-  KpZAnswerSender::shared().flush([weak, failed](bool delivered, const std::string& why) {
+  auto flushed = requests_.start("submit");
+  KpZAnswerSender::shared().flush(flushed.guard([weak, failed](bool delivered, const std::string& why) {
     auto s = weak.lock();
     if (!s || s->closedElsewhere_) return;
     if (!delivered) return failed(why.empty() ? Value("提交失败") : Value(why));
+    auto ticket = s->requests_.start("submit");
     KpNetwork::POSTWithURL(
         "/Examination/SubmitStudentExamination", Value{{"studentExaminationId", s->testTrain_->studentExaminationId}},
-        [weak, failed](const Value& reply) {
+        ticket.guard([weak, failed](const Value& reply) {
           auto s = weak.lock();
           if (!s || s->closedElsewhere_) return;
           if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) return failed(valueFor(reply, "message"));
           ProgressHUD::hideAllHUDsForView(s->view(), true);
           ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
           s->openResult();
-        },
-        [failed](const Value&, const std::string&) { failed("提交失败"); });
-  });
+        }),
+        ticket.guard([failed](const Value&, const std::string&) { failed("提交失败"); }));
+  }));
 }
 
 void KpZTrainingViewController::openResult() {
+  resultWhenBack_ = false;
   auto nav = navigationController();
   if (nav) {
     const auto& stack = nav->viewControllers();
-    auto me = self();
-    // A reply that comes after the screen has left its stack opens nothing.
-    if (std::find(stack.begin(), stack.end(), me) != stack.end()) {
+    // A reply that comes after the screen has left its stack opens nothing; one that comes while
+    // the pupil looks at another screen over it waits until this one shows again.
+    const bool inStack = std::find(stack.begin(), stack.end(), self()) != stack.end();
+    if (inStack && !onTopOfStack()) {
+      resultWhenBack_ = true;
+      return;
+    }
+    if (inStack) {
       auto result = KpScreenSlots::make("KpZTrainResultViewController",
                                         Value{{"where", where},
                                               {"studentExaminationId", testTrain_->studentExaminationId},
@@ -384,7 +397,6 @@ void KpZTrainingViewController::submittedElsewhere() {
   // The same pupil submitted this attempt on another device: nothing more is taken; its result is
   // what the server scored.
   closedElsewhere_ = true;
-  submitting_ = true;
   stopClock();
   if (pager_->titleRightButton) pager_->titleRightButton->setEnabled(false);
   if (presentedViewController()) dismissViewControllerAnimated(false);

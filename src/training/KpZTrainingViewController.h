@@ -15,6 +15,7 @@
 #include "exam/KpZAnswerSender.h"
 #include "exam/KpZTestTrain.h"
 #include "KpZJudging.h"
+#include "network/KpRequestOwner.h"
 #include "questions/KpZQuestionViews.h"
 #include "questions/KpZAnswerTarget.h"
 #include "uikit/UIViewController.h"
@@ -46,6 +47,7 @@ class KpZTrainingViewController : public UIViewController, public KpZAnswerTarge
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 
   // The request fields of "/Examination/ET" for the exam kind (sets `where`/`directExercise` as
@@ -146,7 +148,8 @@ class KpZTrainingViewController : public UIViewController, public KpZAnswerTarge
   std::shared_ptr<KpZGroupPager> pager_;
   std::shared_ptr<KpKeyboardScroller> keyboardScroller_;
   std::shared_ptr<NSTimer> time_;
-  bool submitting_ = false;
+  // The paper's read ("paper") and the submit with the kept answers before it ("submit").
+  KpRequestOwner requests_;
   bool left_ = false;
   std::map<std::string, std::string> indexWithVideoDic;
   std::set<std::string> mywrittenarray;  // questions counted as answered, by questionId
@@ -160,4 +163,7 @@ class KpZTrainingViewController : public UIViewController, public KpZAnswerTarge
   std::map<std::string, std::vector<std::string>> given_;
   std::vector<bool> noted_;  // by page: whether its group's stored answers are noted
   bool closedElsewhere_ = false;
+  // The attempt ended while another screen covered this one: its result opens when this one
+  // shows again, not over the screen the pupil went to.
+  bool resultWhenBack_ = false;
 };

@@ -102,9 +102,10 @@ void KpZVideoViewController::viewWillAppear(bool animated) {
 void KpZVideoViewController::netWork() {
   CircleLoadingView::showInView(view(), "", true);
   std::weak_ptr<KpZVideoViewController> weak = self();
+  auto ticket = requests_.start("videos");
   KpNetwork::GETWithURL(
       "/TeachingTask/ExplainVideoList", Value{{"TextBookUnitId", textBookUnitId}},
-      [weak](const Value& reply) {
+      ticket.guard([weak](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
         const bool hasData = reply.is_object() && reply.contains("data");
@@ -116,13 +117,13 @@ void KpZVideoViewController::netWork() {
           if (auto table = self->tableView.lock()) table->reloadData();
         }
         CircleLoadingView::hideInView(self->view(), true);
-      },
-      [weak](const Value&, const std::string&) {
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
         CircleLoadingView::hideInView(self->view(), true);
         ProgressHUD_Toast::showError(kConnectionFailed);
-      });
+      }));
 }
 
 long KpZVideoViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {

@@ -9,6 +9,7 @@
 #include "uikit/UITableViewDataSource.h"
 #include "uikit/UITableViewDelegate.h"
 #include "uikit/UIViewController.h"
+#include "network/KpRequestOwner.h"
 #include "video/KpZVideoModel.h"
 
 class UIControl;
@@ -42,4 +43,7 @@ class KpZVideoViewController : public UIViewController, public UITableViewDataSo
   double tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) override;
   void tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) override;
   void buttonClick(const std::shared_ptr<UIControl>& sender);
+
+ private:
+  KpRequestOwner requests_;
 };

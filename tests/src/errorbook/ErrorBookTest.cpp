@@ -1,6 +1,7 @@
 // The error book by date and by knowledge point, through the side menu against the demo server.
 #include "ErrorBookFixture.h"
 
+#include <functional>
 #include <set>
 
 #include "errorbook/KpShowMyEasyErrorViewController.h"
@@ -11,7 +12,9 @@
 #include "errorbook/MyEasyErrorTableViewCell.h"
 #include "app/Kp_MainController.h"
 #include "app/Kp_SliderMainController.h"
+#include "foundation/Log.h"
 #include "foundation/NSRunLoop.h"
+#include "support/DroppingProxy.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
@@ -218,6 +221,52 @@ TEST_F(ErrorBookScreens, AReplyHeldBackWhileTheScreenReappearsAddsNoDuplicates) 
   std::set<std::string> pointIds;
   for (const auto& p : points->dataarray) pointIds.insert(stringValue(p.knowledgeid));
   EXPECT_EQ(pointIds.size(), points->dataarray.size());
+}
+
+// A first load that came to nothing (the server unreachable, or its reply lost after it acted)
+// leaves the screen free to ask again: with the server back, its next appearance loads.
+TEST_F(ErrorBookScreens, AFirstLoadThatCameToNothingIsAskedAgainWhenTheScreenAppearsAgain) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  struct Screen {
+    const char* path;
+    std::function<std::shared_ptr<UIViewController>()> make;
+    std::function<bool(const std::shared_ptr<UIViewController>&)> loaded;
+  };
+  const std::vector<Screen> screens = {
+      {"/ShowKnowledgePointCategoryErrorSet",
+       [] { return MyEasyErrorKonwLedgeViewController::initWithNibName("MyEasyErrorKonwLedgeViewController"); },
+       [](const std::shared_ptr<UIViewController>& vc) {
+         return !std::static_pointer_cast<MyEasyErrorKonwLedgeViewController>(vc)->dataarray.empty();
+       }},
+      {"/ShowKnowledgePointCategory$",
+       [] {
+         auto screen = MyErrorKnowledgeViewController::initWithNibName("MyErrorKnowledgeViewController");
+         screen->error = KpEasyError::initWithDict(Value{{"KnowledgePointCategoryId", "KPC001"}});
+         return screen;
+       },
+       [](const std::shared_ptr<UIViewController>& vc) {
+         const Value& data = std::static_pointer_cast<MyErrorKnowledgeViewController>(vc)->datadict;
+         return data.is_object() && !data.empty();
+       }},
+  };
+  for (auto spoil : {&DroppingProxy::refuse, &DroppingProxy::drop}) {
+    for (const Screen& s : screens) {
+      Log::shared().clear();
+      (proxy.*spoil)(s.path);
+      auto screen = s.make();
+      nav()->pushViewController(screen, false);
+      ASSERT_TRUE(settle([&] { return Log::shared().contains("post请求失败"); })) << s.path;
+      advance(0.5);
+      EXPECT_FALSE(s.loaded(screen)) << s.path;
+      proxy.forward(s.path);
+      nav()->pushViewController(std::make_shared<UIViewController>(), false);
+      nav()->popViewControllerAnimated(false);
+      EXPECT_TRUE(settle([&] { return s.loaded(screen); }, 5)) << s.path;
+      nav()->popViewControllerAnimated(false);
+      NSRunLoop::main().runUntilIdle();
+    }
+  }
 }
 
 // The smaller phone: a long point name wraps within its row, a long analysis scrolls, with the

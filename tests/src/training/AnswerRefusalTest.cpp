@@ -6,6 +6,7 @@
 #include "../study/StudyApi.h"
 #include "exam/KpZAnswerSender.h"
 #include "exam/KpZGroupPager.h"
+#include "support/DroppingProxy.h"
 #include "training/KpZTrainingViewController.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImage.h"
@@ -55,6 +56,40 @@ TEST_F(AnswerRefusalTest, ATestSubmittedOnAnotherDeviceShowsItsResult) {
   EXPECT_EQ(sentTo("/Examination/SubmitStudentExamination").size(),
             sentTo("/Examination/SubmitStudentExaminationQuestion").size()) << "device A never submits";
   EXPECT_EQ(dbText("SELECT submitted FROM exam_attempts WHERE id = " + attempt), "1");
+  finishAnimations();
+}
+
+// The refusal that says the attempt was submitted elsewhere comes while the pupil watches a
+// question's video over the test: the result does not open over the video but when the pupil is
+// back on the test.
+TEST_F(AnswerRefusalTest, ALateWordOfASubmitElsewhereOpensTheResultWhenThePupilIsBack) {
+  auto vc = openWeeklyTest();
+  ASSERT_TRUE(vc->testTrain());
+  const std::string attempt = vc->testTrain()->studentExaminationId;
+  StudyApi other(*server);
+  ASSERT_TRUE(other.logIn("13800000001", "xiaoming"));
+  other.get("/api/Examination/ET", {{"Type", "9"}, {"WeekIndex", "1"}, {"TeachingPlanId", "11"}});
+  ASSERT_EQ(other.post("/api/Examination/SubmitStudentExamination", {{"studentExaminationId", attempt}})["success"], true);
+
+  const std::string answers = "/Examination/SubmitStudentExaminationQuestion";
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  proxy.hold(answers);
+  ASSERT_TRUE(reveal("In the park."));
+  ASSERT_TRUE(driver.tap(UILocator::text("In the park.")));
+  ASSERT_TRUE(runUntil([&] { return proxy.holding(answers) == 1; }, 15));
+  driver.swipe(SwipeDirection::Left, UILocator::at(CGPointMake(187, 250)), 120);
+  finishAnimations();
+  ASSERT_TRUE(revealView(vc->view()->viewWithTag(100000 + 1)));
+  ASSERT_TRUE(driver.tap(UILocator::image("view_video")));
+  ASSERT_EQ(nav()->topViewController()->title(), "DWCustomPlayerViewController");
+
+  ASSERT_TRUE(proxy.release(answers));
+  EXPECT_TRUE(waitForToast("这次练习已在其他设备上提交"));
+  finishAnimations();
+  EXPECT_EQ(nav()->topViewController()->title(), "DWCustomPlayerViewController");
+  nav()->popViewControllerAnimated(false);
+  EXPECT_TRUE(settle([&] { return nav()->topViewController()->className() == "KpZTrainResultViewController"; }));
   finishAnimations();
 }
 

@@ -4,6 +4,8 @@
 
 #include "TrainingFixture.h"
 
+#include "../study/StudyApi.h"
+
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
@@ -17,6 +19,7 @@
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 
 namespace {
@@ -536,4 +539,28 @@ TEST_F(TrainingScreenTest, PlaylistContinuesAcrossScreensAndOnlyTheTopOnePlays) 
   nav()->popViewControllerAnimated(false);
   NSRunLoop::main().runUntilIdle();
   EXPECT_EQ(posts, 0);
+}
+
+// A choice option too long for one line wraps inside its button, which is made as tall as the
+// whole text, on both phone sizes.
+TEST_F(TrainingScreenTest, ALongChoiceOptionShowsWholeInItsButton) {
+  const std::string option =
+      "The boy who lives next door went to the park with his grandmother after school because the weather was warm and dry";
+  StudyApi db(*server);
+  db.sql("UPDATE exam_options SET content = '" + option + "' WHERE content = 'In the park.'");
+  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.width);
+    UIScreen::mainScreen().setSize(size);
+    auto vc = openWeeklyTest();
+    ASSERT_TRUE(reveal(option));
+    auto button = std::dynamic_pointer_cast<UIButton>(driver.find(UILocator::text(option)));
+    ASSERT_TRUE(button);
+    button->layoutIfNeeded();
+    const auto label = button->titleLabel();
+    EXPECT_TRUE(showsWholeText(*label)) << label->frame();
+    EXPECT_TRUE(CGRectContainsRect(button->bounds(), label->frame())) << label->frame() << button->bounds();
+    shot("long-option-" + std::to_string(static_cast<int>(size.width)));
+    nav()->popViewControllerAnimated(false);
+    finishAnimations();
+  }
 }
