@@ -10,11 +10,13 @@
 #include <time.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "host/DesktopHost.h"
 #include "host/UIKitHostBinding.h"
+#include "render/ViewRenderer.h"
 #include "support/host/XvfbServer.h"
 
 class WindowHost {
@@ -46,6 +48,25 @@ class WindowHost {
   }
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
+
+  // The process's window for the frame benchmarks, opened on first use; null without a display.
+  static WindowHost* shared() {
+    static WindowHost window;
+    return window.ok() ? &window : nullptr;
+  }
+  // Draws `root` into the window as the host draws a frame and shows it, when the window shows
+  // frames of that size and scale; false when not (the caller draws into a surface of its own).
+  static bool show(const std::shared_ptr<UIView>& root, CGSize points, double scale) {
+    WindowHost* window = shared();
+    if (!window) return false;
+    DesktopHost& host = window->host_;
+    if (scale != host.scale() || points.width != host.points().width || points.height != host.points().height)
+      return false;
+    host.draw = [&root](cairo_t* cr) { ViewRenderer::drawRoot(cr, root); };
+    host.drawNow();
+    host.draw = nullptr;
+    return true;
+  }
 
   bool ok() const { return host_.isOpen(); }
   const std::string& why() const { return why_; }
