@@ -50,7 +50,9 @@ bool showInWindow(cairo_surface_t* picture) {
   const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
   SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
   if (!window) return false;
-  // The renderer the app's window takes: the software one unless SDL_RENDER_DRIVER names another.
+  // The renderer the app's window takes: the software one unless SDL_RENDER_DRIVER names another,
+  // on the display's own image.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
   SDL_Texture* texture =

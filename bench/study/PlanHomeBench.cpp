@@ -32,6 +32,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -519,22 +520,27 @@ BENCHMARK(BM_PlanHomeWeekSwipesMemory)->Unit(benchmark::kMillisecond)->Iteration
 // The window's own drawing: 10 swipe round trips on the plan home with every frame shown in a real
 // window through each of SDL's renderers, software (one thread, the window's shared-memory image)
 // and OpenGL ("accelerated": on a machine without a GPU the GL library draws on the CPU, on threads
-// of its own). CPU seconds of the main thread and of the other threads over the trips, and per
-// frame: what the user's machine spends on the frames, whichever thread spends it.
+// of its own), and with no window ("none": the frames drawn into pixels alone, what the app's
+// drawing and its other threads cost without any window). CPU seconds of the main thread and of
+// the other threads over the trips, and per frame: what the user's machine spends on the frames,
+// whichever thread spends it. The window's share is a renderer's figure less the one without.
 void BM_PlanHomeSwipesWindowCpu(benchmark::State& state, const std::string& renderer) {
   for (auto _ : state) {
     AppPlanHome& home = AppPlanHome::shared();
     if (!home.why().empty()) return fail(state, home.why());
-    WindowHost window(renderer);
-    if (!window.ok()) {
-      state.SkipWithError(window.why().c_str());
-      return;
+    std::optional<WindowHost> window;
+    if (renderer != "none") {
+      window.emplace(renderer);
+      if (!window->ok()) {
+        state.SkipWithError(window->why().c_str());
+        return;
+      }
+      if (window->renderer() != renderer) {
+        state.SkipWithError(("SDL gave the renderer " + window->renderer() + ", not " + renderer).c_str());
+        return;
+      }
     }
-    if (window.renderer() != renderer) {
-      state.SkipWithError(("SDL gave the renderer " + window.renderer() + ", not " + renderer).c_str());
-      return;
-    }
-    home.showIn(&window);
+    home.showIn(window ? &*window : nullptr);
     UIDriver driver(home.window());
     for (int i = 0; i < 3; ++i) home.frame();  // the renderer's first frames set it up
     const long frames0 = home.frames();
@@ -559,9 +565,11 @@ void BM_PlanHomeSwipesWindowCpu(benchmark::State& state, const std::string& rend
   }
 }
 BENCHMARK_CAPTURE(BM_PlanHomeSwipesWindowCpu, software, std::string("software"))
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK_CAPTURE(BM_PlanHomeSwipesWindowCpu, opengl, std::string("opengl"))
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_PlanHomeSwipesWindowCpu, none, std::string("none"))
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 

@@ -163,7 +163,11 @@ bool DesktopHost::open(const Options& options) {
     close();
     return false;
   }
-  // SDL takes the renderer SDL_RENDER_DRIVER names first, when one is named.
+  // SDL takes the renderer SDL_RENDER_DRIVER names first, when one is named. The software
+  // renderer draws into the window's surface, which SDL would otherwise make an OpenGL texture of
+  // (and OpenGL on the CPU costs several threads): the display's own shared-memory image instead,
+  // unless SDL_FRAMEBUFFER_ACCELERATION says otherwise.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) {
