@@ -164,10 +164,11 @@ class ScreenWatcher {
 constexpr double kLooksLike = 0.03;
 
 // Milliseconds from the start of the process until its window showed a frame that looks like
-// `want`; -1 when none did within a minute. `closest` gets the smallest share of differing
+// one of `wants`; -1 when none did within a minute. `closest` gets the smallest share of differing
 // pixels seen (what went wrong, when it never looked like it).
-double timeToShown(const std::vector<std::string>& args, const ScreenPicture& want, ScreenWatcher& watcher,
-                   const std::string& log, double& closest, const std::vector<std::string>& extraEnv = {}) {
+double timeToShown(const std::vector<std::string>& args, const std::vector<const ScreenPicture*>& wants,
+                   ScreenWatcher& watcher, const std::string& log, double& closest,
+                   const std::vector<std::string>& extraEnv = {}) {
   closest = 1;
   int fds[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return -1;
@@ -182,9 +183,14 @@ double timeToShown(const std::vector<std::string>& args, const ScreenPicture& wa
   std::string pending;
   unsigned long window = 0;
   auto look = [&] {
-    const double off = watcher.differs(window, want);
-    closest = std::min(closest, off);
-    if (off <= kLooksLike) ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    for (const ScreenPicture* want : wants) {
+      const double off = watcher.differs(window, *want);
+      closest = std::min(closest, off);
+      if (off <= kLooksLike) {
+        ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        return;
+      }
+    }
   };
   while (ms < 0 && Clock::now() - start < std::chrono::seconds(60)) {
     pollfd p{fds[0], POLLIN, 0};
@@ -420,9 +426,9 @@ int main(int argc, char** argv) {
 
   std::vector<double> floor;
   double closest = 1;
-  auto shown = [&](const std::vector<std::string>& args, const ScreenPicture& want, const std::vector<std::string>& env,
-                   const char* what) {
-    const double ms = timeToShown(args, want, *watcher, log, closest, env);
+  auto shown = [&](const std::vector<std::string>& args, const std::vector<const ScreenPicture*>& wants,
+                   const std::vector<std::string>& env, const char* what) {
+    const double ms = timeToShown(args, wants, *watcher, log, closest, env);
     if (ms < 0)
       std::fprintf(stderr, "%s: no frame looked like the screen (closest: %.1f %% of the pixels differ)\n", what,
                    closest * 100);
@@ -430,7 +436,7 @@ int main(int argc, char** argv) {
   };
   for (int i = 0; i < runs; ++i) {
     floor.push_back(headless ? timeToFrame(floorArgs, dir + "/floor.png", log)
-                             : shown(floorArgs, floorPicture, {}, "floor"));
+                             : shown(floorArgs, {&floorPicture}, {}, "floor"));
     for (auto& app : apps) {
       fs::remove_all(fresh);
       if (headless) {
@@ -440,9 +446,12 @@ int main(int argc, char** argv) {
         app.plan.push_back(timeToFrame(appArgs(app, "plan", stored), dir + "/plan.png", log));
         continue;
       }
-      app.choice.push_back(shown(appArgs(app, "", fresh), app.choicePicture, app.env, "choice"));
-      app.shell.push_back(shown(appArgs(app, "", stored), app.shellPicture, app.env, "shell"));
-      app.plan.push_back(shown(appArgs(app, "", stored), app.planPicture, app.env, "plan"));
+      app.choice.push_back(shown(appArgs(app, "", fresh), {&app.choicePicture}, app.env, "choice"));
+      // The shell is shown once it is there with or without its week plan: a plan that comes
+      // within a frame leaves no frame of the shell without it.
+      app.shell.push_back(
+          shown(appArgs(app, "", stored), {&app.shellPicture, &app.planPicture}, app.env, "shell"));
+      app.plan.push_back(shown(appArgs(app, "", stored), {&app.planPicture}, app.env, "plan"));
     }
   }
   stopProcess(server.pid);
