@@ -77,6 +77,7 @@ struct FrameCpu {
       cairo_destroy(cr);
       cairo_surface_flush(surface);
     };
+    WindowHost::shared();  // the window is open before the screen comes, as the app's is
     FrameCpu out;
     out.processFirst = !screenShown();
     screenShown() = true;

@@ -21,6 +21,7 @@ class WindowFrames {
     cairo_t* cr = cairo_create(surface_);
     cairo_paint(cr);
     cairo_destroy(cr);
+    WindowHost::shared();
   }
   ~WindowFrames() { cairo_surface_destroy(surface_); }
   WindowFrames(const WindowFrames&) = delete;
