@@ -9,6 +9,10 @@
 // between screens is there yet: its pictures decoded, its fonts laid out, memory once touched),
 // and of the runs after it the median and the worst. The process rests two seconds after its
 // first screen, as a person looking at it.
+//
+// A frame at the window's size and scale (375 x 667 points at 2) is drawn and shown in a real
+// window as the host shows it (WindowHost), so the window's own drawing counts; other sizes, and
+// runs without a display, are drawn into a surface of the window's size alone.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <time.h>
@@ -25,6 +29,7 @@
 
 #include "quartz/CGGeometry.h"
 #include "render/ViewRenderer.h"
+#include "WindowHost.h"
 
 class UIView;
 
@@ -65,12 +70,14 @@ struct FrameCpu {
     }
     std::shared_ptr<UIView> root;
     auto frame = [&] {
+      if (WindowHost::show(root, points, scale)) return;
       cairo_t* cr = cairo_create(surface);
       cairo_scale(cr, scale, scale);
       ViewRenderer::drawRoot(cr, root);
       cairo_destroy(cr);
       cairo_surface_flush(surface);
     };
+    WindowHost::shared();  // the window is open before the screen comes, as the app's is
     FrameCpu out;
     out.processFirst = !screenShown();
     screenShown() = true;

@@ -1,6 +1,7 @@
 #pragma once
 // What the screen-turn benchmarks share: a window's surface of the phone's pixels at scale 2 that
-// a view tree is drawn into as the host draws it, and the median of a run's figures.
+// a view tree is drawn into as the host draws it, and shown in a real window when there is a
+// display (WindowHost), and the median of a run's figures.
 #include <cairo.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "render/ViewRenderer.h"
+#include "WindowHost.h"
 
 class UIView;
 
@@ -19,11 +21,13 @@ class WindowFrames {
     cairo_t* cr = cairo_create(surface_);
     cairo_paint(cr);
     cairo_destroy(cr);
+    WindowHost::shared();
   }
   ~WindowFrames() { cairo_surface_destroy(surface_); }
   WindowFrames(const WindowFrames&) = delete;
   WindowFrames& operator=(const WindowFrames&) = delete;
   void draw(const std::shared_ptr<UIView>& root) {
+    if (WindowHost::show(root, {375, 667}, 2)) return;
     cairo_t* cr = cairo_create(surface_);
     cairo_scale(cr, 2, 2);
     ViewRenderer::drawRoot(cr, root);

@@ -4,8 +4,12 @@
 // writes its screenshot with, then quits. With --window SCALE the frame is drawn at that scale and
 // shown first in a window of its size on the display (as the app's window shows frames: SDL, a
 // renderer, a streaming texture); without, it opens no video device, as the app without a window.
+// With KP_PRESENT_FD naming a socket, it tells of the frame it shows there as the app's window
+// does ("frame 1 window XID") and keeps the window open until it is stopped (at most a minute),
+// for a benchmark that watches the window from outside.
 //   kp-bench-floor [--window SCALE] OUT.png
 #include <SDL.h>
+#include <sys/socket.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -13,8 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "render/PngFile.h"
+
+// Last: the X11 headers it brings define macros (None, Status) that other headers use as names.
+#include <SDL_syswm.h>
 
 namespace {
 
@@ -42,8 +50,11 @@ bool showInWindow(cairo_surface_t* picture) {
   const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
   SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
   if (!window) return false;
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  // The renderer the app's window takes: the software one unless SDL_RENDER_DRIVER names another,
+  // on the display's own image.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
   SDL_Texture* texture =
       renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
   void* pixels = nullptr;
@@ -58,6 +69,18 @@ bool showInWindow(cairo_surface_t* picture) {
   SDL_RenderCopy(renderer, texture, nullptr, nullptr);
   SDL_RenderPresent(renderer);
   SDL_PumpEvents();
+  if (const char* fd = std::getenv("KP_PRESENT_FD")) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    unsigned long xid = 0;
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) xid = info.info.x11.window;
+    const std::string line = "frame 1 window " + std::to_string(xid) + "\n";
+    ::send(std::atoi(fd), line.data(), line.size(), MSG_NOSIGNAL);
+    for (int i = 0; i < 6000; ++i) {
+      SDL_PumpEvents();
+      SDL_Delay(10);
+    }
+  }
   return true;
 }
 

@@ -32,12 +32,14 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../DemoApiProcess.h"
 #include "../DemoServerSession.h"
 #include "../FrameCpu.h"
+#include "../WindowHost.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/NSRunLoop.h"
@@ -311,11 +313,68 @@ BENCHMARK(BM_PlanHomeCarouselStepBesideTableStep)->Unit(benchmark::kMillisecond)
 // logged in once through its log-in screen, then started again from what that log-in stored (the
 // automatic log-in, the side-menu shell, the plan home with the demo server's weeks). On the plan
 // home the first week card is swiped to the next week and back, each slide's frames drawn at scale
-// 2 as the window draws the application (every visible window into the window's own pixels), on
-// the real clock as in the window (a swipe's speed and the slide's frames come at real times; the
-// virtual clock's evenly spaced instants hide what a window's frames show).
+// 2 and shown in a real window as the window draws the application (every visible window into the
+// window's own pixels, then shown by the window's renderer), on the real clock as in the window (a
+// swipe's speed and the slide's frames come at real times; the virtual clock's evenly spaced
+// instants hide what a window's frames show). One app a process: the benchmarks share it.
 class AppPlanHome {
  public:
+  static AppPlanHome& shared() {
+    static AppPlanHome home;
+    return home;
+  }
+  ~AppPlanHome() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& why() const { return why_; }
+  const std::shared_ptr<PagedFlowView>& flow() const { return flow_; }
+  const std::shared_ptr<UIWindow>& window() const { return window_; }
+
+  // Frames from now on are shown in `window` too (null: drawn into pixels only).
+  void showIn(WindowHost* window) { shownIn_ = window && window->ok() ? window : nullptr; }
+
+  // One frame of the application, as the window draws and shows it.
+  void frame() {
+    ++frames_;
+    if (shownIn_) {
+      shownIn_->frame();
+      return;
+    }
+    ScreenSurface surface(reinterpret_cast<unsigned char*>(pixels_.data()), width_, height_, width_ * 4, kScale);
+    UIKitHostBinding::drawApplication(surface.context());
+  }
+  long frames() const { return frames_; }
+
+  // A swipe across the week card shown, as a person swipes it (a quick stroke over most of the
+  // card), then the slide's frames until it has come to rest: the run loop runs for a 60th of a
+  // second (replies, timers, the slide on the real clock), then a frame. True when the carousel
+  // stands on the page next to the one it stood on, that way; `why` says what happened when not.
+  bool swipe(SwipeDirection direction, UIDriver& driver, std::string& why) {
+    const long before = flow_->currentPageIndex();
+    const CGRect card = flow_->convertRectToView(flow_->bounds(), window_);
+    const double y = CGRectGetMidY(card), reach = card.size.width * 0.3;
+    const double x = CGRectGetMidX(card), sign = direction == SwipeDirection::Left ? 1 : -1;
+    driver.drag(CGPointMake(x + sign * reach, y), CGPointMake(x - sign * reach, y), 0.15, 6);
+    const auto scroll = flow_->scrollView();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+      NSRunLoop::main().advance(1.0 / 60);
+      frame();
+    } while ((scroll->isDragging() || scroll->isDecelerating()) && std::chrono::steady_clock::now() < end);
+    const long wanted = before + (direction == SwipeDirection::Left ? 1 : -1);
+    if (flow_->currentPageIndex() == wanted) return true;
+    why = "a swipe " + std::string(direction == SwipeDirection::Left ? "left" : "right") + " from week " +
+          std::to_string(before + 1) + " ended on week " + std::to_string(flow_->currentPageIndex() + 1) +
+          (scroll->isDecelerating() ? ", still sliding after 5 s" : "");
+    return false;
+  }
+
+  static constexpr double kScale = 2;
+
+ private:
   AppPlanHome() {
     static FreshDataDirectory data;
     auto [pid, host] = startDemoApiProcess();
@@ -355,54 +414,43 @@ class AppPlanHome {
     window_ = delegate->window;
     flow_ = std::dynamic_pointer_cast<PagedFlowView>(window_->viewWithTag(Kp_PlanStudyController::kCarouselTag));
     if (!flow_) why_ = "no week carousel on the plan home";
+    else if (flow_->numberOfPages() < 2) why_ = "the plan home has fewer than two weeks to swipe between";
     const CGSize points = UIScreen::mainScreen().bounds().size;
     width_ = static_cast<int>(points.width * kScale);
     height_ = static_cast<int>(points.height * kScale);
     pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
   }
-  ~AppPlanHome() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& why() const { return why_; }
-  const std::shared_ptr<PagedFlowView>& flow() const { return flow_; }
-  const std::shared_ptr<UIWindow>& window() const { return window_; }
 
-  // One frame of the application, as the window draws it.
-  void frame() {
-    ScreenSurface surface(reinterpret_cast<unsigned char*>(pixels_.data()), width_, height_, width_ * 4, kScale);
-    UIKitHostBinding::drawApplication(surface.context());
-  }
-  // The frames of the next 0.6 s after a swipe, as the window draws them: the run loop runs for a
-  // 60th of a second (replies, timers, the slide's animation on the real clock), then a frame.
-  void slide() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-    while (std::chrono::steady_clock::now() < end) {
-      NSRunLoop::main().advance(1.0 / 60);
-      frame();
-    }
-  }
-
-  static constexpr double kScale = 2;
-
- private:
   pid_t pid_ = -1;
   std::string why_;
   std::shared_ptr<UIWindow> window_;
   std::shared_ptr<PagedFlowView> flow_;
   int width_ = 0, height_ = 0;
   std::vector<std::uint32_t> pixels_;
+  WindowHost* shownIn_ = nullptr;
+  long frames_ = 0;
 };
 
 // Heap bytes the allocator has handed out and not had back, in MB: what is kept, apart from what
 // the allocator keeps resident after it was given back.
 double heapInUseMb() { return static_cast<double>(mallinfo2().uordblks) / (1 << 20); }
 
+// A benchmark that found the app not doing what it measures: the program exits non-zero.
+bool& failed() {
+  static bool failed = false;
+  return failed;
+}
+void fail(benchmark::State& state, const std::string& why) {
+  failed() = true;
+  std::fprintf(stderr, "FAILED: %s\n", why.c_str());
+  state.SkipWithError(why.c_str());
+}
+
 // The app's plan home swiped there and back: resident memory, heap in use and a later frame after
 // 5, 100 and 1,000 round trips (KP_BENCH_SWIPE_TRIPS=N stops at N; a round trip takes about 1.5 s
-// of real time). Target: resident memory within 15 MB from 5 to 100 trips and from 100 to 1,000.
+// of real time). Every swipe must turn the page: one that does not stops the benchmark with an
+// error. Then the window at rest gives back what it does not need: resident memory after that.
+// Target: resident memory within 15 MB from 5 to 100 trips and from 100 to 1,000.
 void BM_PlanHomeWeekSwipesMemory(benchmark::State& state) {
   std::vector<int> marks{5, 100, 1000};
   if (const char* trips = std::getenv("KP_BENCH_SWIPE_TRIPS"); trips && std::atoi(trips) > 0) {
@@ -411,25 +459,20 @@ void BM_PlanHomeWeekSwipesMemory(benchmark::State& state) {
     marks.push_back(last);
   }
   for (auto _ : state) {
-    AppPlanHome home;
-    if (!home.why().empty()) {
-      state.SkipWithError(home.why().c_str());
-      return;
-    }
-    auto flow = home.flow();
+    AppPlanHome& home = AppPlanHome::shared();
+    if (!home.why().empty()) return fail(state, home.why());
+    WindowHost window;
+    home.showIn(&window);
     UIDriver driver(home.window());
     home.frame();
-    long pagesSeen = 0;
-    // As a person swipes: on the week card shown, to the next week and back.
+    long moved = 0;
+    std::string why;
     auto roundTrip = [&] {
-      const long before = flow->currentPageIndex();
-      const std::string week = "第" + std::to_string(before + 1) + "周";
-      driver.swipe(SwipeDirection::Left, UILocator::text(week));
-      home.slide();
-      pagesSeen += flow->currentPageIndex() != before;
-      driver.swipe(SwipeDirection::Right, UILocator::text("第" + std::to_string(flow->currentPageIndex() + 1) + "周"));
-      home.slide();
-      pagesSeen += flow->currentPageIndex() == before;
+      if (!home.swipe(SwipeDirection::Left, driver, why)) return false;
+      ++moved;
+      if (!home.swipe(SwipeDirection::Right, driver, why)) return false;
+      ++moved;
+      return true;
     };
     // A later frame: the mean CPU time of 50 frames of the screen at rest.
     auto laterMs = [&] {
@@ -441,7 +484,13 @@ void BM_PlanHomeWeekSwipesMemory(benchmark::State& state) {
     std::vector<double> mb, heap, later;
     int trips = 0;
     for (int mark : marks) {
-      while (trips < mark) roundTrip(), ++trips;
+      while (trips < mark) {
+        if (!roundTrip()) {
+          home.showIn(nullptr);
+          return fail(state, why + " (after " + std::to_string(moved) + " swipes that moved)");
+        }
+        ++trips;
+      }
       mb.push_back(residentMb());
       heap.push_back(heapInUseMb());
       later.push_back(laterMs());
@@ -455,13 +504,79 @@ void BM_PlanHomeWeekSwipesMemory(benchmark::State& state) {
       state.counters["later_frame_ms_after_" + n] = later[i];
       if (i > 0) state.counters["rss_growth_mb_" + std::to_string(marks[i - 1]) + "_to_" + n] = mb[i] - mb[i - 1];
     }
-    state.counters["swipes_that_moved"] = static_cast<double>(pagesSeen);
+    state.counters["swipes_that_moved"] = static_cast<double>(moved);
     state.counters["swipes"] = 2.0 * trips;
     state.counters["kept_copies_mb"] = static_cast<double>(ScaledCopies::keptBytes()) / (1 << 20);
+    // The window at rest: what the host gives back once nothing has happened for a while.
+    UIKitHostBinding::giveBackAtRest();
+    state.counters["rss_mb_at_rest"] = residentMb();
+    state.counters["kept_copies_mb_at_rest"] = static_cast<double>(ScaledCopies::keptBytes()) / (1 << 20);
+    state.counters["shown_in_window"] = window.ok() ? 1 : 0;
+    home.showIn(nullptr);
   }
 }
 BENCHMARK(BM_PlanHomeWeekSwipesMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The window's own drawing: 10 swipe round trips on the plan home with every frame shown in a real
+// window through each of SDL's renderers, software (one thread, the window's shared-memory image)
+// and OpenGL ("accelerated": on a machine without a GPU the GL library draws on the CPU, on threads
+// of its own), and with no window ("none": the frames drawn into pixels alone, what the app's
+// drawing and its other threads cost without any window). CPU seconds of the main thread and of
+// the other threads over the trips, and per frame: what the user's machine spends on the frames,
+// whichever thread spends it. The window's share is a renderer's figure less the one without.
+void BM_PlanHomeSwipesWindowCpu(benchmark::State& state, const std::string& renderer) {
+  for (auto _ : state) {
+    AppPlanHome& home = AppPlanHome::shared();
+    if (!home.why().empty()) return fail(state, home.why());
+    std::optional<WindowHost> window;
+    if (renderer != "none") {
+      window.emplace(renderer);
+      if (!window->ok()) {
+        state.SkipWithError(window->why().c_str());
+        return;
+      }
+      if (window->renderer() != renderer) {
+        state.SkipWithError(("SDL gave the renderer " + window->renderer() + ", not " + renderer).c_str());
+        return;
+      }
+    }
+    home.showIn(window ? &*window : nullptr);
+    UIDriver driver(home.window());
+    for (int i = 0; i < 3; ++i) home.frame();  // the renderer's first frames set it up
+    const long frames0 = home.frames();
+    const double main0 = WindowHost::threadCpuSeconds(), all0 = WindowHost::processCpuSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    std::string why;
+    for (int trip = 0; trip < 10; ++trip) {
+      if (!home.swipe(SwipeDirection::Left, driver, why) || !home.swipe(SwipeDirection::Right, driver, why)) {
+        home.showIn(nullptr);
+        return fail(state, why);
+      }
+    }
+    const double mainCpu = WindowHost::threadCpuSeconds() - main0;
+    const double allCpu = WindowHost::processCpuSeconds() - all0;
+    const double frames = static_cast<double>(home.frames() - frames0);
+    home.showIn(nullptr);
+    state.counters["main_thread_cpu_s"] = mainCpu;
+    state.counters["other_threads_cpu_s"] = allCpu - mainCpu;
+    state.counters["frames"] = frames;
+    state.counters["cpu_ms_per_frame"] = frames > 0 ? allCpu * 1000 / frames : 0;
+    state.counters["wall_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+  }
+}
+BENCHMARK_CAPTURE(BM_PlanHomeSwipesWindowCpu, software, std::string("software"))
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_PlanHomeSwipesWindowCpu, opengl, std::string("opengl"))
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_PlanHomeSwipesWindowCpu, none, std::string("none"))
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return failed() ? 1 : 0;
+}

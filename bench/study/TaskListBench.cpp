@@ -6,7 +6,10 @@
 // table reloaded and laid out, the frame drawn. The turn is the process's CPU time (the server's is
 // not in it; the wait for the answer is not CPU time), and the main thread's part of it is given
 // apart; then a later frame. The sizes in turn several times; medians, the worst, and the large
-// over the small. Target: the turn at 4,000 rows within 2x of the turn at 40.
+// over the small. The wall time of the turn, request to frame, is what the user waits for: the
+// list server's answering and the loopback transfer are in it. Targets: the main thread's part at
+// 4,000 rows within 2x of its part at 40 (it builds the rows on screen only); the whole turn at
+// 4,000 rows under 100 ms of wall time (the reply's decoding grows with its size, on the worker).
 // Run by hand: build/bench/study/bench_task_list
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -168,11 +172,12 @@ void BM_TaskListTurn40vs4000(benchmark::State& state) {
   NSRunLoop::main().advance(1);
   WindowFrames frames;
 
-  std::vector<double> turn[2], mainThread[2], later[2];
+  std::vector<double> turn[2], mainThread[2], later[2], wall[2];
   bool failed = false;
   auto sample = [&](int size, bool keep) {
     server.answerWith(size);
     const std::size_t rows = kSizes[size];
+    const auto w0 = std::chrono::steady_clock::now();
     const double t0 = cpuMs(CLOCK_THREAD_CPUTIME_ID), p0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     list->viewWillAppear(false);
     const bool arrived =
@@ -180,6 +185,7 @@ void BM_TaskListTurn40vs4000(benchmark::State& state) {
     window->layoutTree();
     frames.draw(window);
     const double t1 = cpuMs(CLOCK_THREAD_CPUTIME_ID), p1 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count();
     if (!arrived) failed = true;
     NSRunLoop::main().advance(1);
     window->layoutTree();
@@ -190,6 +196,7 @@ void BM_TaskListTurn40vs4000(benchmark::State& state) {
     if (!keep) return;
     mainThread[size].push_back(t1 - t0);
     turn[size].push_back(p1 - p0);
+    wall[size].push_back(wallMs);
     later[size].push_back((l1 - l0) / kLater);
   };
   for (auto _ : state) {
@@ -210,6 +217,8 @@ void BM_TaskListTurn40vs4000(benchmark::State& state) {
   for (int size = 0; size < 2; ++size) {
     const std::string n = std::to_string(kSizes[size]);
     state.counters["turn_cpu_ms_" + n] = medianOf(turn[size]);
+    state.counters["turn_wall_ms_" + n] = medianOf(wall[size]);
+    state.counters["turn_wall_ms_max_" + n] = worst(wall[size]);
     state.counters["turn_cpu_ms_max_" + n] = worst(turn[size]);
     state.counters["main_thread_cpu_ms_" + n] = medianOf(mainThread[size]);
     state.counters["later_frame_cpu_ms_" + n] = medianOf(later[size]);

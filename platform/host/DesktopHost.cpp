@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -165,8 +167,13 @@ bool DesktopHost::open(const Options& options) {
     close();
     return false;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  // SDL takes the renderer SDL_RENDER_DRIVER names first, when one is named. The software
+  // renderer draws into the window's surface, which SDL would otherwise make an OpenGL texture of
+  // (and OpenGL on the CPU costs several threads): the display's own shared-memory image instead,
+  // unless SDL_FRAMEBUFFER_ACCELERATION says otherwise.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) {
     error_ = std::string("cannot draw in the window: ") + SDL_GetError();
     close();
@@ -195,9 +202,19 @@ bool DesktopHost::open(const Options& options) {
       if (SDL_PushEvent(&wake) != 1) wakePending_ = false;
     });
   }
+  const std::string presentFd = envOr("KP_PRESENT_FD");
+  presentFd_ = presentFd.empty() ? -1 : std::atoi(presentFd.c_str());
   dirty_ = true;
   quit_ = false;
+  lastBusyTicks_ = SDL_GetTicks64();
+  rested_ = false;
   return true;
+}
+
+std::string DesktopHost::rendererName() const {
+  SDL_RendererInfo info;
+  if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) return "";
+  return info.name ? info.name : "";
 }
 
 void DesktopHost::close() {
@@ -388,15 +405,21 @@ bool DesktopHost::step(double maxWait) {
   // Sleep until something is due; SDL waits on the display connection and wakes for input, the
   // host's wake event or the end of the time.
   double sleep = sleepFor(due(), maxWait);
+  bool busy = false;
   // Time the app would sleep goes to its idle work first, a step at a time.
-  if (sleep > 0 && NSRunLoop::main().runIdleStep()) sleep = 0;
+  if (sleep > 0 && NSRunLoop::main().runIdleStep()) sleep = 0, busy = true;
+  const bool restDue = onRest && !rested_;
+  if (restDue) {
+    const double atRest = static_cast<double>(SDL_GetTicks64() - lastBusyTicks_) / 1000.0;
+    sleep = std::min(sleep, std::max(0.0, restAfter - atRest));
+  }
   int timeoutMs = std::isinf(sleep) ? -1 : static_cast<int>(std::min(std::ceil(sleep * 1000), 3600000.0));
   SDL_Event e;
   bool got = timeoutMs == 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeoutMs) != 0;
   if (timeoutMs != 0) ++wakes_;
   while (got) {
     if (e.type == wakeEvent_) wakePending_ = false;
-    else if (handleEvent(&e)) dirty_ = true;
+    else if (handleEvent(&e)) dirty_ = true, busy = true;
     got = SDL_PollEvent(&e) != 0;
   }
   // Run what is ready, within a few milliseconds so input and frames keep flowing even when the
@@ -404,12 +427,21 @@ bool DesktopHost::step(double maxWait) {
   std::uint64_t budgetEnd = SDL_GetTicks64() + 8;
   while (NSRunLoop::main().runOnce(0)) {
     dirty_ = true;
+    busy = true;
     if (SDL_GetTicks64() >= budgetEnd) break;
   }
   if (!dirty_ && animating && animating()) dirty_ = true;
   followOrientation();
   // At most one frame per display refresh (vsync paces presents where it is available).
-  if (dirty_ && (frames_ == 0 || SDL_GetTicks64() - lastFrameTicks_ >= kFrameTicks)) redraw();
+  if (dirty_ && (frames_ == 0 || SDL_GetTicks64() - lastFrameTicks_ >= kFrameTicks)) redraw(), busy = true;
+  const std::uint64_t now = SDL_GetTicks64();
+  if (busy) {
+    lastBusyTicks_ = now;
+    rested_ = false;
+  } else if (restDue && static_cast<double>(now - lastBusyTicks_) >= restAfter * 1000.0) {
+    rested_ = true;
+    onRest();
+  }
   return !quit_;
 }
 
@@ -437,6 +469,12 @@ void DesktopHost::redraw() {
   dirty_ = false;
   ++frames_;
   lastFrameTicks_ = SDL_GetTicks64();
+  if (presentFd_ >= 0) {
+    const std::string line = "frame " + std::to_string(frames_) + " window " + std::to_string(nativeWindow()) + "\n";
+    // A watcher that has gone must not end the app (no SIGPIPE), nor a slow one hold a frame.
+    if (::send(presentFd_, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN)
+      presentFd_ = -1;
+  }
 }
 
 bool DesktopHost::screenshot(const std::string& path) {

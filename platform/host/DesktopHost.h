@@ -10,6 +10,13 @@
 // upright phone, as a phone held sideways shows it), the window turns too: its width and height
 // swap and the frame is drawn turned back, so the landscape screen stands upright on the desk.
 // Input is turned the same way, so the app always sees points of its upright screen.
+//
+// Frames are shown through SDL's software renderer (one thread, the window's shared-memory
+// image) unless SDL_RENDER_DRIVER names another: the frame is drawn by Cairo on the CPU in any
+// case, and where OpenGL itself runs on the CPU its renderer costs several threads' time for the
+// same picture. With KP_PRESENT_FD naming a connected socket, the host writes a line to it for
+// each frame it shows ("frame N window XID"), so that a benchmark can watch the window from
+// outside.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -76,6 +83,11 @@ class DesktopHost {
   std::function<Orientation()> orientation;
   // Called when the user closes the window (default: stop()).
   std::function<void()> onQuit;
+  // Called once when the window has been at rest for restAfter seconds (no input taken, no work
+  // run, no frame drawn): the time to give back what a window at rest does not need. It wakes the
+  // host once; after it the host sleeps until something happens.
+  std::function<void()> onRest;
+  double restAfter = 10;
 
   // What the host knows, after a turn, about when it has to turn again.
   struct Due {
@@ -114,6 +126,10 @@ class DesktopHost {
   std::uint64_t frameCount() const { return frames_; }
   // Draws a frame now and writes it as a PNG (what the window shows).
   bool screenshot(const std::string& path);
+  // Draws a frame now and shows it (for benchmarks that drive the run loop themselves).
+  void drawNow() { redraw(); }
+  // The name of the SDL renderer that shows the frames ("software", "opengl", ...).
+  std::string rendererName() const;
 
  private:
   // The SDL video driver for the display that answers ("x11", "wayland", or the one the user
@@ -146,6 +162,10 @@ class DesktopHost {
   std::uint64_t frames_ = 0;
   std::uint64_t lastFrameTicks_ = 0;
   std::uint64_t wakes_ = 0;
+  // When the host last took input, ran work or drew (SDL ticks), and whether onRest ran since.
+  std::uint64_t lastBusyTicks_ = 0;
+  bool rested_ = false;
+  int presentFd_ = -1;
   bool sdlStarted_ = false;
   // The event that wakes the host's sleep when another thread posts work; one is in the queue
   // at a time.

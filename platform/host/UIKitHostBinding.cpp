@@ -1,15 +1,18 @@
 #include "UIKitHostBinding.h"
 
 #include <cairo.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "foundation/NSRunLoop.h"
+#include "paint/ScaledCopies.h"
 #include "render/ViewRenderer.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIHardwareKeyboard.h"
+#include "uikit/UIImage.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
@@ -122,6 +125,16 @@ bool scrollUnder(CGPoint point, double screenDx, double screenDy) {
 
 void UIKitHostBinding::drawApplication(cairo_t* cr) { ViewRenderer::drawWindows(cr, visibleWindows()); }
 
+void UIKitHostBinding::giveBackAtRest() {
+  const std::size_t pictures = UIImage::cacheLimit();
+  UIImage::setCacheLimit(0);
+  UIImage::setCacheLimit(pictures);
+  const std::size_t copies = ScaledCopies::budget();
+  ScaledCopies::setBudget(std::min(copies, kCopiesAtRest));
+  ScaledCopies::setBudget(copies);
+  malloc_trim(0);
+}
+
 void UIKitHostBinding::bind(DesktopHost& host) {
   host.draw = [](cairo_t* cr) { drawApplication(cr); };
   host.onTouch = [](DesktopHost::TouchPhase phase, CGPoint point) { touch(phase, point); };
@@ -140,6 +153,7 @@ void UIKitHostBinding::bind(DesktopHost& host) {
       default: return DesktopHost::Orientation::Portrait;
     }
   };
+  host.onRest = [] { giveBackAtRest(); };
   host.onWheel = [](CGPoint point, double dx, double dy) {
     if (wheelHandler() && wheelHandler()(point, dx, dy)) return;
     scrollUnder(point, dx, dy);

@@ -555,6 +555,43 @@ TEST_F(HostTest, TheWindowAtRestSleepsUntilSomethingWakesIt) {
   host.close();
 }
 
+// A while into a rest the window wakes once to give back what it does not need, and not again
+// until something has happened and a new rest has lasted as long; a window kept busy never rests.
+TEST_F(HostTest, TheWindowGivesBackOnceAWhileIntoARest) {
+  PrivateDisplay xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "no X server for the window test: " << xvfb.why();
+  makeScreen();
+  DesktopHost host;
+  ASSERT_TRUE(openWindow(host));
+  XSession x(xvfb.display());
+  ASSERT_TRUE(x.ok());
+  int rests = 0;
+  host.onRest = [&] { ++rests; };
+  host.restAfter = 0.4;
+  ASSERT_TRUE(stepUntilShown(host, x, [](int, int) { return true; }));
+
+  // Busy: work every 0.1 s keeps the rest from coming.
+  for (int i = 0; i < 10; ++i) {
+    NSRunLoop::main().post([] {});
+    host.step(0.1);
+  }
+  EXPECT_EQ(rests, 0) << "the window rested while it had work";
+
+  // At rest: steps with a bound longer than the rest; the host wakes for it within that bound.
+  const auto rested = [&](int count) {
+    return NSRunLoop::main().runUntil([&] { host.step(2); return rests >= count; }, 10);
+  };
+  ASSERT_TRUE(rested(1)) << "the window never gave back at rest";
+  for (int i = 0; i < 3; ++i) host.step(0.3);
+  EXPECT_EQ(rests, 1) << "a rest gave back more than once";
+
+  NSRunLoop::main().post([] {});
+  host.step(0.1);
+  EXPECT_TRUE(rested(2)) << "a new rest after work did not give back";
+  EXPECT_EQ(rests, 2);
+  host.close();
+}
+
 TEST_F(HostTest, HeadlessScriptDecidesTheExitCode) {
   std::string pass = dataDir->file("pass.kps"), fail = dataDir->file("fail.kps");
   std::ofstream(pass) << "expect \"点我\"\n";
