@@ -5,29 +5,21 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "unicode/Utf8.h"
+
 namespace KpZJudging {
 
 namespace {
 
-// Decodes the code point starting at `i`; returns its length (1 for a broken byte).
+// Decodes the code point starting at `i`; returns its length (1 for a byte that starts no
+// character, read as U+FFFD, which is no blank).
 std::size_t decodeAt(std::string_view s, std::size_t i, char32_t& cp) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-  if (i + len > s.size()) len = 1;
-  if (len == 1) {
-    cp = c;
-    return 1;
-  }
-  cp = c & (0xFF >> (len + 1));
-  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  return len;
+  const Utf8::Decoded d = Utf8::decode(s, i);
+  cp = d.codePoint;
+  return d.length;
 }
 
-bool isBlank(char32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
-         cp == 0x3000;
-}
+bool isBlank(char32_t cp) { return Utf8::isBlank(cp); }
 
 // ASCII letters, digits and punctuation are never blank and need no decoding.
 bool plainAscii(unsigned char c) { return c > 0x20 && c < 0x80; }

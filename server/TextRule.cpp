@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "unicode/Utf8.h"
+
 namespace TextRule {
 
 namespace {
@@ -14,12 +16,7 @@ bool reordersOrHides(char32_t cp) {
          (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
 }
 
-// Unicode's white space (the property White_Space).
-bool blank(char32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
-         cp == 0x3000;
-}
+bool blank(char32_t cp) { return Utf8::isBlank(cp); }
 
 // Characters that take no place or show nothing of their own: the soft hyphen, joiners and
 // zero-width marks, fillers that render blank (Hangul fillers, the blank Braille pattern),
@@ -35,33 +32,9 @@ bool invisible(char32_t cp) {
 // The code point of the well-formed UTF-8 character at `i` and its length in bytes; length 0 when
 // the bytes there are not one.
 std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char c = byte(i);
-  if (c < 0x80) return {c, 1};
-  std::size_t length = 0;
-  char32_t cp = 0, least = 0;
-  if ((c & 0xE0) == 0xC0) {
-    length = 2;
-    cp = c & 0x1F;
-    least = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    length = 3;
-    cp = c & 0x0F;
-    least = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    length = 4;
-    cp = c & 0x07;
-    least = 0x10000;
-  } else {
-    return {0, 0};  // a continuation byte without its lead, or no lead byte of UTF-8
-  }
-  if (i + length > text.size()) return {0, 0};
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return {0, 0};
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
-  return {cp, length};
+  const Utf8::Decoded d = Utf8::decode(text, i);
+  if (!d.valid) return {0, 0};
+  return {d.codePoint, d.length};
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "uikit/UITextView.h"
 #include "uikit/UIView.h"
 #include "uikit/UIWindow.h"
+#include "unicode/Utf8.h"
 
 namespace {
 
@@ -103,9 +104,8 @@ std::vector<int> parseTagPath(const std::string& path) {
 std::vector<std::string> splitCodePoints(const std::string& text) {
   std::vector<std::string> out;
   for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    len = std::min(len, text.size() - i);
+    // A byte that starts no character is one piece of its own.
+    const size_t len = Utf8::decode(text, i).length;
     out.push_back(text.substr(i, len));
     i += len;
   }

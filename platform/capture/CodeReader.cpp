@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "unicode/Utf8.h"
+
 using namespace zbar;
 
 namespace {
@@ -24,19 +26,7 @@ const std::vector<Symbology>& symbologies() {
   return list;
 }
 
-bool validUtf8(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0) return false;
-    for (int k = 1; k <= extra; ++k) {
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    }
-    i += std::size_t(extra) + 1;
-  }
-  return true;
-}
+bool validUtf8(const std::string& s) { return Utf8::valid(s); }
 
 std::string latin1ToUtf8(const std::string& s) {
   std::string out;

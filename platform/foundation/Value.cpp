@@ -1,6 +1,7 @@
 #include "Value.h"
 
 #include "JSONDepth.h"
+#include "unicode/Utf8.h"
 
 #include <cctype>
 #include <climits>
@@ -138,24 +139,9 @@ std::string stringValue(const Value& v) {
 std::u16string toUtf16(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    char32_t cp;
-    std::size_t len;
-    if (c < 0x80) { cp = c; len = 1; }
-    else if ((c >> 5) == 0x6) { cp = c & 0x1F; len = 2; }
-    else if ((c >> 4) == 0xE) { cp = c & 0x0F; len = 3; }
-    else if ((c >> 3) == 0x1E) { cp = c & 0x07; len = 4; }
-    else { out.push_back(0xFFFD); ++i; continue; }
-    if (i + len > s.size()) { out.push_back(0xFFFD); break; }
-    bool bad = false;
-    for (std::size_t k = 1; k < len; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc >> 6) != 0x2) { bad = true; break; }
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (bad) { out.push_back(0xFFFD); ++i; continue; }
+  for (std::size_t i = 0; i < s.size();) {
+    const Utf8::Decoded d = Utf8::decode(s, i);
+    char32_t cp = d.codePoint;
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -163,7 +149,7 @@ std::u16string toUtf16(std::string_view s) {
     } else {
       out.push_back(static_cast<char16_t>(cp));
     }
-    i += len;
+    i += d.length;
   }
   return out;
 }
@@ -176,23 +162,9 @@ std::string fromUtf16(std::u16string_view s) {
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
     }
-    if (cp < 0x80) out.push_back(static_cast<char>(cp));
-    else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    // A surrogate without its other half is written as U+FFFD.
+    Utf8::append(out, cp);
   }
   return out;
 }
@@ -208,11 +180,11 @@ std::string utf16Substring(std::string_view utf8, std::size_t location, std::siz
 std::size_t utf8OffsetOfUtf16(std::string_view s, std::size_t index) {
   std::size_t units = 0;
   std::size_t i = 0;
+  // Counted as toUtf16 counts: an ill-formed byte is one unit (its U+FFFD).
   while (i < s.size() && units < index) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-    units += len == 4 ? 2 : 1;
-    i += len;
+    const Utf8::Decoded d = Utf8::decode(s, i);
+    units += d.codePoint >= 0x10000 ? 2 : 1;
+    i += d.length;
   }
   return i > s.size() ? s.size() : i;
 }

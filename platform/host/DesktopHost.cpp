@@ -256,8 +256,15 @@ CGSize DesktopHost::windowPoints() const {
 }
 
 CGPoint DesktopHost::toPoints(int x, int y) const {
-  // Where the pointer is on the window, then where that is on the upright screen.
-  double wx = x / scale_, wy = y / scale_;
+  // The frame is stretched over the whole window, so a window that has another size than the
+  // one asked for (a window manager that kept the old size on a turn, or has not given the new
+  // one yet) still shows all of it: the pointer is read against what the window shows.
+  int shownWidth = 0, shownHeight = 0;
+  if (window_) SDL_GetWindowSize(window_, &shownWidth, &shownHeight);
+  const double px = shownWidth > 0 ? x * static_cast<double>(pixelWidth_) / shownWidth : x;
+  const double py = shownHeight > 0 ? y * static_cast<double>(pixelHeight_) / shownHeight : y;
+  // Where the pointer is on the frame, then where that is on the upright screen.
+  double wx = px / scale_, wy = py / scale_;
   switch (orientation_) {
     case Orientation::LandscapeRight: return CGPointMake(options_.points.width - wy, wx);
     case Orientation::LandscapeLeft: return CGPointMake(wy, options_.points.height - wx);

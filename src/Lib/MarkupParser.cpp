@@ -3,38 +3,17 @@
 #include "uikit/CTRunDelegate.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
+#include "unicode/Utf8.h"
 
 namespace {
 
 constexpr double kFontSize = 24;
 
-// Length of the UTF-8 sequence at `i` when it is well formed (no overlong form, no surrogate,
-// nothing above U+10FFFF), else 0; `cp` gets its code point.
+// Length of the UTF-8 sequence at `i` when it is well formed, else 0; `cp` gets its code point.
 std::size_t sequenceAt(std::string_view s, std::size_t i, char32_t& cp) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  }
-  std::size_t len;
-  char32_t min;
-  if ((c & 0xE0) == 0xC0) {
-    len = 2, min = 0x80, cp = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    len = 3, min = 0x800, cp = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    len = 4, min = 0x10000, cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
+  const Utf8::Decoded d = Utf8::decode(s, i);
+  cp = d.codePoint;
+  return d.valid ? d.length : 0;
 }
 
 // A word character of the tag values: letters, digits and "_"; beyond ASCII everything but the
@@ -108,23 +87,7 @@ std::shared_ptr<UIColor> MarkupParser::colorNamed(std::string_view name) {
   return nullptr;
 }
 
-std::string MarkupParser::validUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    char32_t cp = 0;
-    const std::size_t len = sequenceAt(text, i, cp);
-    if (len == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(text.substr(i, len));
-      i += len;
-    }
-  }
-  return out;
-}
+std::string MarkupParser::validUtf8(std::string_view text) { return Utf8::sanitized(text); }
 
 void MarkupParser::applyFontTag(std::string_view tag) {
   eachValue(tag, "strokeColor=\"", false, [&](std::string_view v) {

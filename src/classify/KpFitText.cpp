@@ -6,6 +6,7 @@
 #include "uikit/TextLayout.h"
 #include "uikit/UIFont.h"
 #include "uikit/UILabel.h"
+#include "unicode/Utf8.h"
 
 namespace {
 
@@ -26,10 +27,9 @@ std::vector<std::string> words(const std::string& text) {
     word.clear();
   };
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = n == 1 ? lead : lead & (0x7F >> n);
-    for (std::size_t k = 1; k < n && i + k < text.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    const Utf8::Decoded decoded = Utf8::decode(text, i);
+    const std::size_t n = decoded.length;
+    const char32_t c = decoded.codePoint;
     const std::string ch = text.substr(i, n);
     i += n;
     if (c == ' ' || c == '\t' || c == '\n') {

@@ -2,6 +2,7 @@
 
 #include "crypto/Base64.h"
 #include "crypto/DesCbc.h"
+#include "unicode/Utf8.h"
 
 namespace {
 std::string keyBytes(const std::string& key) {
@@ -10,36 +11,7 @@ std::string keyBytes(const std::string& key) {
   return k;
 }
 
-bool isUtf8(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t extra;
-    unsigned min;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    unsigned cp = c & (0x3F >> extra);
-    for (std::size_t k = 1; k <= extra; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
+bool isUtf8(const std::string& s) { return Utf8::valid(s); }
 }  // namespace
 
 std::optional<std::string> NSString_encrypt::encryptWithContent(const std::string& content, int type,

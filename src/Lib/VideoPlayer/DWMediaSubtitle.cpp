@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "unicode/Utf8.h"
+
 namespace {
 
 bool isLineBreak(unsigned char c) { return c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85; }
@@ -86,40 +88,7 @@ std::string_view trimBlanks(std::string_view text) {
   return text.substr(a, b - a);
 }
 
-// Valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool isUTF8(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    // Plain ASCII eight bytes at a time.
-    if (i + 8 <= s.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, s.data() + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        i += 8;
-        continue;
-      }
-    }
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = 0;
-    unsigned cp = 0;
-    if (c < 0x80) { ++i; continue; }
-    if (c >= 0xC2 && c <= 0xDF) { extra = 1; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { extra = 2; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { extra = 3; cp = c & 0x07; }
-    else return false;
-    if (i + extra >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
-      return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
+bool isUTF8(const std::string& s) { return Utf8::valid(s); }
 
 }  // namespace
 

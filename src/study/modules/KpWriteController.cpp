@@ -17,6 +17,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "classify/KpLayout.h"
+#include "unicode/Utf8.h"
 
 namespace {
 
@@ -62,15 +63,8 @@ int byWordLineCount(const std::string& text, const std::shared_ptr<UIFont>& font
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// The code point starting at byte `at`.
-char32_t codePointAt(const std::string& text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(i < text.size() ? text[i] : 0); };
-  const unsigned char b = byte(at);
-  if (b < 0x80) return b;
-  if (b >= 0xF0) return ((b & 0x07u) << 18) | ((byte(at + 1) & 0x3Fu) << 12) | ((byte(at + 2) & 0x3Fu) << 6) | (byte(at + 3) & 0x3Fu);
-  if (b >= 0xE0) return ((b & 0x0Fu) << 12) | ((byte(at + 1) & 0x3Fu) << 6) | (byte(at + 2) & 0x3Fu);
-  return ((b & 0x1Fu) << 6) | (byte(at + 1) & 0x3Fu);
-}
+// The code point starting at byte `at` (U+FFFD where no character starts).
+char32_t codePointAt(const std::string& text, std::size_t at) { return Utf8::decode(text, at).codePoint; }
 
 std::size_t previousBreak(const std::string& text, std::size_t at) {
   if (at == 0) return 0;

@@ -70,6 +70,13 @@ TEST(ValueConversions, Utf16Lengths) {
   EXPECT_EQ(utf16Substring("abc", 9, 1), "");
   EXPECT_EQ(utf8OffsetOfUtf16("中a", 1), 3u);
   EXPECT_EQ(fromUtf16(toUtf16("混合 text 😀")), "混合 text 😀");
+  // Bytes that are no character count one unit each, and come back as U+FFFD: an overlong '/',
+  // an encoded surrogate and a cut-off character are never read as what they would spell.
+  EXPECT_EQ(toUtf16("\xC0\xAF"), std::u16string(u"\uFFFD\uFFFD"));
+  EXPECT_EQ(utf16Length("\xED\xA0\x80"), 3u);
+  EXPECT_EQ(fromUtf16(toUtf16("a\xED\xA0\x80")), "a\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(utf16Substring("\xE4\xB8", 0, 2), "\uFFFD\uFFFD");
+  EXPECT_EQ(utf8OffsetOfUtf16("\xC0\xAFz", 2), 2u);
 }
 
 TEST(ValueConversions, NullsBecomeEmptyText) {

@@ -321,6 +321,27 @@ TEST_F(HostTest, TheWindowTurnsForALandscapeScreenAndBack) {
   x.click(xid, 80, 200);
   for (int i = 0; i < 5; ++i) host.step(0.01);
   EXPECT_EQ(taps, 1);
+  // A window left at another size than the turned one (a window manager that kept the upright
+  // one, or gave another) shows the whole screen stretched: a click takes what is shown under it.
+  for (auto [w, h] : {std::pair{375, 667}, std::pair{500, 281}, std::pair{700, 420}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    x.resize(xid, w, h);
+    ASSERT_TRUE(shownAs(w, h)) << width << " x " << height;
+    host.setNeedsDisplay();
+    for (int i = 0; i < 5; ++i) host.step(0.01);
+    const int buttonX = 80 * w / 667, buttonY = 50 * h / 375, markX = 630 * w / 667, markY = 350 * h / 375;
+    EXPECT_EQ(x.pixel(xid, buttonX, buttonY), 0x0080ff) << std::hex << x.pixel(xid, buttonX, buttonY);
+    EXPECT_EQ(x.pixel(xid, markX, markY), 0xff0000) << std::hex << x.pixel(xid, markX, markY);
+    const int before = taps;
+    x.click(xid, buttonX, buttonY);
+    EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return taps == before + 1; }, 10)) << "the click missed";
+    x.click(xid, markX, markY);
+    for (int i = 0; i < 5; ++i) host.step(0.01);
+    EXPECT_EQ(taps, before + 1) << "a click on the mark took the button";
+  }
+  x.resize(xid, 667, 375);
+  ASSERT_TRUE(shownAs(667, 375)) << width << " x " << height;
+  for (int i = 0; i < 5; ++i) host.step(0.01);
   // The wheel down over the list shows what is further down the list; a sideways turn over the
   // pages moves them along.
   x.wheel(xid, 300, 100, true);
@@ -353,7 +374,7 @@ TEST_F(HostTest, TheWindowTurnsForALandscapeScreenAndBack) {
   EXPECT_EQ(x.pixel(xid, 30, 30), 0x0080ff) << std::hex << x.pixel(xid, 30, 30);
   EXPECT_EQ(x.pixel(xid, 30, 650), 0x000000) << std::hex << x.pixel(xid, 30, 650);
   x.click(xid, 80, 50);
-  EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return taps == 2; }, 10));
+  EXPECT_TRUE(NSRunLoop::main().runUntil([&] { host.step(0.01); return taps == 5; }, 10));
   host.close();
 }
 

@@ -35,6 +35,8 @@ TEST(Judging, FillInBlanks) {
       {"苹果", "苹果", true},
       {"苹果", "苹 果", false},
       {"apple", "   ", false},                         // spaces only: judged, not empty
+      {"apple", "apple\xC0\xA0", false},               // an overlong space is no space
+      {"apple", "\x85" "apple", false},                  // nor a stray byte that names one
   };
   for (const auto& c : cases) {
     EXPECT_EQ(isFillInRight(acceptedAnswerText(c.content), c.typed), c.right) << c.content << " / [" << c.typed << "]";

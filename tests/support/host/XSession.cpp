@@ -45,6 +45,11 @@ void pressAndRelease(Display* d, unsigned long window, int x, int y, unsigned in
 }
 }  // namespace
 
+void XSession::resize(unsigned long window, int width, int height) {
+  XResizeWindow(dpy(display_), window, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+  XSync(dpy(display_), False);
+}
+
 void XSession::click(unsigned long window, int x, int y) { pressAndRelease(dpy(display_), window, x, y, Button1); }
 
 void XSession::wheel(unsigned long window, int x, int y, bool down) {

@@ -15,6 +15,8 @@ class XSession {
   bool ok() const { return display_ != nullptr; }
   // Whether the window is shown, and its size.
   bool viewable(unsigned long window, int* width = nullptr, int* height = nullptr);
+  // Gives the window another size, as a window manager may whatever its program asked for.
+  void resize(unsigned long window, int width, int height);
   // A left click at (x, y) in the window: the pointer moves there, the button goes down and up.
   void click(unsigned long window, int x, int y);
   // One notch of the mouse wheel at (x, y): down shows what is further down.
