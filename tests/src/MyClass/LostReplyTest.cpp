@@ -20,6 +20,7 @@
 #include "MyClass/KpZSearchClassCell.h"
 #include "support/DroppingProxy.h"
 #include "uikit/UIButton.h"
+#include "uikit/UICollectionView.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -543,6 +544,23 @@ TEST_F(LostReplyTest, ARefusedOrFailedReloadEmptiesBothChallengeLists) {
     proxy->forward("/Student/GetChallenge");
     coverAndUncover();
   }
+}
+
+// The pupil's class tasks reloaded without an answer: the page says so instead of looking like a
+// class without tasks.
+TEST_F(LostReplyTest, AFailedReloadOfTheClassTasksSaysSo) {
+  asPupil();
+  throughProxy();
+  ASSERT_TRUE(tapCardButton("三年级一班", "班级任务"));
+  auto tasks = waitForTop<KpTaskPage>();
+  ASSERT_TRUE(tasks);
+  ASSERT_TRUE(runUntil([&] { return !tasks->pupilTasks.empty(); }, 15));
+  settle();
+  proxy->refuse("/Student/GetClassTask");
+  coverAndUncover();
+  EXPECT_TRUE(waitForToast("网络连接失败，请稍后重试"));
+  EXPECT_TRUE(tasks->pupilTasks.empty());
+  EXPECT_EQ(tasks->collectionView.lock()->numberOfItemsInSection(0), 0);
 }
 
 // After the hits of "班" were scrolled to their end, the one hit of a new search shows at the
