@@ -65,11 +65,14 @@ void KpMaterialsSelection::netWork() {
   if (auto old = v->viewWithTag(kCarouselTag)) old->removeFromSuperview();
   CircleLoadingView::showInView(v, "", true);
   std::weak_ptr<KpMaterialsSelection> weak = self();
+  // Only the books of the region chosen last are shown.
+  auto ticket = requests_.start("books");
   KpNetwork::GETWithURL(
       "/TextBook/GetTextBookListByRegion", Value{{"RegionId", code}},
-      [weak](const Value& reply) {
+      ticket.guard([weak](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
+        self->_bookArray.clear();
         if (KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
           const Value& data = valueFor(reply, "data");
           if (data.is_array()) {
@@ -80,13 +83,13 @@ void KpMaterialsSelection::netWork() {
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
         }
         CircleLoadingView::hideInView(self->view(), true);
-      },
-      [weak](const Value&, const std::string&) {
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
         CircleLoadingView::hideInView(self->view(), true);
         ProgressHUD_Toast::showError("网络连接失败，请稍后重试");
-      });
+      }));
 }
 
 void KpMaterialsSelection::buildCarousel() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "network/KpRequestOwner.h"
 #include "pagedflow/PagedFlowView.h"
 #include "textbooks/KpPleaseStudy.h"
 #include "uikit/UIViewController.h"
@@ -48,4 +49,5 @@ class KpMaterialsSelection : public UIViewController, public PagedFlowViewDataSo
 
  private:
   void buildCarousel();
+  KpRequestOwner requests_;
 };

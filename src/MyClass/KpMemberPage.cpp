@@ -1,25 +1,28 @@
 #include "MyClass/KpMemberPage.h"
 
 #include "MyClass/KpMemberCell.h"
+#include "classify/KpFitText.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "classify/UIViewController_BackgroundImage.h"
 #include "net/WebImage.h"
 #include "network/KpNetwork.h"
+#include "network/KpReply.h"
 #include "progresshud/ProgressHUD.h"
 #include "uikit/UIAlertAction.h"
 #include "uikit/UIAlertController.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
+#include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
+#include "uikit/UINavigationBar.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIStoryboard.h"
 #include "uikit/UITableView.h"
-#include "network/KpReply.h"
 
 void KpMemberPage::loadView() {
   const CGSize s = UIScreen::mainScreen().bounds().size;
@@ -55,23 +58,50 @@ void KpMemberPage::viewDidLoad() {
   setTitle(classNameText);
 }
 
+void KpMemberPage::viewWillAppear(bool animated) {
+  UIViewController::viewWillAppear(animated);
+  // A long class name takes the bar's second line, then a smaller font, rather than losing its
+  // end; the bar's own title line holds only about ten characters.
+  if (!titleLabel_) {
+    titleLabel_ = UILabel::create(CGRectMake(0, 0, UIScreen::mainScreen().bounds().size.width - 100, 44));
+    titleLabel_->setTextAlignment(NSTextAlignment::Center);
+    titleLabel_->setNumberOfLines(2);
+  }
+  auto nav = navigationController();
+  auto color = nav ? nav->navigationBar()->titleTextAttributes.foregroundColor : nullptr;
+  titleLabel_->setTextColor(color ? color : UIColor::blackColor());
+  titleLabel_->setFont(UIFont::boldSystemFontOfSize(17));
+  titleLabel_->setText(classNameText);
+  KpFitText::shrink(*titleLabel_, 9);
+  navigationItem()->titleView = titleLabel_;
+}
+
 void KpMemberPage::loadMembers() {
   std::weak_ptr<KpMemberPage> weak = self();
-  // Only the reply to the latest request is shown.
-  const unsigned generation = ++listGeneration_;
-  KpNetwork::GETWithURL("/Teacher/ClassStudentList", Value{{"ClassId", clsId}}, [weak, generation](const Value& reply) {
-    auto self = weak.lock();
-    if (!self || generation != self->listGeneration_) return;
-    if (!KpReply::succeeded(reply)) {
-      ProgressHUD_Toast::showError("该班级没有成员");
-      return;
-    }
-    const Value& data = valueFor(reply, "data");
-    if (!data.is_array()) return;
-    self->allMemberArry.clear();
-    for (const auto& m : data) self->allMemberArry.push_back(KpClassMember::initWithDictionary(m));
-    if (auto t = self->tableView.lock()) t->reloadData();
-  });
+  auto ticket = requests_.start("list");
+  KpNetwork::GETWithURL(
+      "/Teacher/ClassStudentList", Value{{"ClassId", clsId}}, ticket.guard([weak](const Value& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!KpReply::succeeded(reply)) return self->dropMembers("该班级没有成员");
+        const Value& data = valueFor(reply, "data");
+        if (!data.is_array()) return;
+        self->allMemberArry.clear();
+        for (const auto& m : data) self->allMemberArry.push_back(KpClassMember::initWithDictionary(m));
+        if (auto t = self->tableView.lock()) t->reloadData();
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
+        if (auto self = weak.lock()) self->dropMembers("网络连接失败，请稍后重试");
+      }));
+}
+
+void KpMemberPage::dropMembers(const std::string& message) {
+  ProgressHUD_Toast::showError(message);
+  allMemberArry.clear();
+  if (auto t = tableView.lock()) {
+    t->setEditing(false);
+    t->reloadData();
+  }
 }
 
 void KpMemberPage::doBack() {
@@ -128,11 +158,14 @@ void KpMemberPage::tableView_commitEditingStyle(const std::shared_ptr<UITableVie
 }
 
 void KpMemberPage::remove(const std::string& studentId) {
+  const std::string purpose = "remove " + studentId;
+  if (requests_.onItsWay(purpose)) return;
+  auto ticket = requests_.start(purpose);
   ProgressHUD::showHUDAddedTo(view(), true);
   std::weak_ptr<KpMemberPage> weak = self();
   KpNetwork::POSTWithURL(
       "/Teacher/RemvoeStudent", Value{{"ClassId", clsId}, {"StudentId", studentId}},
-      [weak, studentId](const Value& reply) {
+      ticket.guard([weak, studentId](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
@@ -152,12 +185,12 @@ void KpMemberPage::remove(const std::string& studentId) {
           }
           break;
         }
-      },
-      [weak](const Value&, const std::string&) {
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
         ProgressHUD_Toast::showError("请求失败");
         self->loadMembers();
-      });
+      }));
 }

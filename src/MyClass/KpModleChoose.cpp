@@ -29,7 +29,8 @@ void KpModleChoose::viewDidLoad() {
   back->addTarget(self, &KpModleChoose::doBack, UIControlEventTouchUpInside);
   navigationItem()->leftBarButtonItem = UIBarButtonItem::initWithCustomView(back);
   std::weak_ptr<KpModleChoose> weak = self;
-  KpNetwork::GETWithURL("/TextBook/GetLearningModeByTextBookId", Value{{"TextBookId", textBookId}}, [weak](const Value& reply) {
+  KpNetwork::GETWithURL("/TextBook/GetLearningModeByTextBookId", Value{{"TextBookId", textBookId}},
+                        requests_.start("modes").guard([weak](const Value& reply) {
     auto s = weak.lock();
     if (!s) return;
     if (KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
@@ -37,7 +38,7 @@ void KpModleChoose::viewDidLoad() {
     } else {
       ProgressHUD_Toast::showError(valueFor(reply, "message"));
     }
-  });
+  }));
   auto board = UIImageView::create(CGRectMake(35, 180, 250, 200));
   board->setImage(UIImage::imageNamed("moshiBg"));
   board->setUserInteractionEnabled(true);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/Value.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UIViewController.h"
 
 class UIImageView;
@@ -31,4 +32,7 @@ class KpModleChoose : public UIViewController {
   void tapLever();
   void clickOkChoose();
   void doBack();
+
+ private:
+  KpRequestOwner requests_;
 };

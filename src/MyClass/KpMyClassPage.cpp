@@ -154,6 +154,11 @@ void KpMyClassPage::viewWillAppear(bool animated) {
   }
 }
 
+void KpMyClassPage::viewWillDisappear(bool animated) {
+  UIViewController::viewWillDisappear(animated);
+  requests_.drop("push");
+}
+
 void KpMyClassPage::viewWillLayoutSubviews() {
   UIViewController::viewWillLayoutSubviews();
   if (auto layout = coverFlowLayout.lock()) layout->invalidateLayout();
@@ -186,23 +191,21 @@ void KpMyClassPage::reloadCards() {
 
 void KpMyClassPage::loadClassList(const std::string& url, std::function<void(KpMyClassPage&, const Value&)> fill) {
   std::weak_ptr<KpMyClassPage> weak = self();
-  // Only the reply to the latest request is shown: an older one arriving later is dropped.
-  const unsigned generation = ++listGeneration_;
-  KpNetwork::GETWeekWithURL(url, [weak, generation, fill = std::move(fill)](const Value& reply) {
+  auto ticket = requests_.start("list");
+  KpNetwork::GETWeekWithURL(url, ticket.guard([weak, fill = std::move(fill)](const Value& reply) {
     auto self = weak.lock();
-    if (!self || generation != self->listGeneration_) return;
-    if (reply.is_null()) {
-      ProgressHUD_Toast::showError("网络连接失败，请稍后重试");
-    } else if (KpReply::succeeded(reply)) {
-      fill(*self, valueFor(reply, "data"));
-      CircleLoadingView::hideInView(self->view(), true);
-      self->reloadCards();
-      return;
-    } else {
-      ProgressHUD_Toast::showError(valueFor(reply, "message"));
-    }
+    if (!self) return;
     CircleLoadingView::hideInView(self->view(), true);
-  });
+    if (KpReply::succeeded(reply)) {
+      fill(*self, valueFor(reply, "data"));
+    } else {
+      ProgressHUD_Toast::showError(reply.is_null() ? Value("网络连接失败，请稍后重试") : valueFor(reply, "message"));
+      // No card stands for a class the user may no longer have.
+      self->teacherClasses.clear();
+      self->pupilClasses.clear();
+    }
+    self->reloadCards();
+  }));
 }
 
 void KpMyClassPage::reloadClasses() {
@@ -348,22 +351,19 @@ void KpMyClassPage::alertView_clickedButtonAtIndex(UIAlertView& alertView, long 
   if (buttonIndex != 1 || !asked) return;
   const std::string classId = asked->classId;
   // A second press while the first is on its way would be refused as a class no longer there.
-  if (!leaving_.insert(classId).second) return;
+  if (requests_.onItsWay(leavePurpose(classId))) return;
+  auto ticket = requests_.start(leavePurpose(classId));
   std::weak_ptr<KpMyClassPage> weak = self();
-  auto done = [weak, classId](const Value& reply) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->leaving_.erase(classId);
-    self->removeAfterReply(classId, reply);
-  };
+  auto done = ticket.guard([weak, classId](const Value& reply) {
+    if (auto self = weak.lock()) self->removeAfterReply(classId, reply);
+  });
   // Without a reply the class may be gone or not: the list is asked for again.
-  auto failed = [weak, classId](const Value&, const std::string&) {
+  auto failed = ticket.guard([weak](const Value&, const std::string&) {
     auto self = weak.lock();
     if (!self) return;
-    self->leaving_.erase(classId);
     ProgressHUD_Toast::showError("请求失败");
     self->reloadClasses();
-  };
+  });
   if (alertView.tag() == 10) {
     KpNetwork::POSTWithURL("/Teacher/DissolutionClass", Value{{"ClassId", classId}}, done, failed);
   } else {
@@ -435,20 +435,22 @@ void KpMyClassPage::formAction(int code) {
   }
   fields["TeacherMobile"] = mobile;
   // One create at a time: a second press while the first is on its way sends nothing.
-  if (creating_) return;
+  if (requests_.onItsWay("create")) return;
   ProgressHUD::showHUDAddedTo(view(), true);
   sendCreate(fields);
 }
 
 void KpMyClassPage::sendCreate(const Value& fields) {
-  creating_ = true;
+  auto ticket = requests_.start("create");
+  // The new class's start week opens only over this tab as the teacher left it: leaving the tab
+  // drops it (the card then leads to it).
+  auto push = requests_.start("push");
   std::weak_ptr<KpMyClassPage> weak = self();
   KpNetwork::POSTWithURL(
       "/Teacher/CreateClass", fields,
-      [weak](const Value& reply) {
+      ticket.guard([weak, push](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
-        self->creating_ = false;
         self->loadDataTeacher();
         self->hideForm();
         ProgressHUD::hideAllHUDsForView(self->view(), true);
@@ -461,18 +463,18 @@ void KpMyClassPage::sendCreate(const Value& fields) {
           ProgressHUD_Toast::showError("创建班级失败");
           return;
         }
-        self->openStartWeek(id);
-      },
+        if (push.live()) return self->openStartWeek(id);
+        ProgressHUD_Toast::showSuccess("班级创建成功");
+      }),
       // No reply, after the client's resends: the create may or may not have been made. The form
       // stays as it was; pressed again, the same fields go under the same key, and the server
       // answers a create it made with that class, so no class is taken for another.
-      [weak](const Value&, const std::string&) {
+      ticket.guard([weak](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
-        self->creating_ = false;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
         ProgressHUD_Toast::showError("创建班级请求失败");
-      });
+      }));
 }
 
 void KpMyClassPage::hideForm() {

@@ -8,12 +8,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "MyClass/KpAllClass.h"
 #include "MyClass/KpZAllClass.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UICollectionViewDataSource.h"
 #include "uikit/UICollectionViewDelegate.h"
@@ -48,6 +48,7 @@ class KpMyClassPage : public UIViewController,
   void loadView() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
   void viewWillLayoutSubviews() override;
   void viewDidLayoutSubviews() override;
 
@@ -82,8 +83,9 @@ class KpMyClassPage : public UIViewController,
   void reloadClasses();
   void sendCreate(const Value& fields);
   void openStartWeek(const std::string& classId);
+  // The layout pass reloads the cards, which lays them out again: not a request, so not the
+  // request owner's to say.
   bool laying_ = false;
-  unsigned listGeneration_ = 0;
-  bool creating_ = false;  // a create is on its way
-  std::set<std::string> leaving_;  // classes whose dissolve or leave is on its way
+  static std::string leavePurpose(const std::string& classId) { return "leave " + classId; }
+  KpRequestOwner requests_;
 };

@@ -126,6 +126,12 @@ void KpStartWeek::viewWillAppear(bool animated) {
   imgView2->setCenter(CGPointMake(v->bounds().size.width / 2, imgView2->center().y));
 }
 
+void KpStartWeek::viewWillDisappear(bool animated) {
+  UIViewController::viewWillDisappear(animated);
+  // A save ending after the screen was left no longer takes the teacher anywhere.
+  requests_.drop("leave");
+}
+
 void KpStartWeek::clickJiaoCai() {
   auto books = KpMaterialsSelection::create();
   books->delegate = std::static_pointer_cast<KpMaterialsSelectionDelegate>(self());
@@ -147,10 +153,11 @@ void KpStartWeek::sendModleIndex(const std::string& mode) {
   countModle = mode;
   lbl2->setText(mode == "3" ? "火箭模式" : mode == "1" ? "正常模式" : "慢跑模式");
   std::weak_ptr<KpStartWeek> weak = self();
+  // Only the plan of the latest textbook and mode is shown.
   KpNetwork::GETWithURL("/Teacher/WeekTeachingPlanList", Value{{"LearningMode", mode}, {"TextBookId", bookId}},
-                        [weak](const Value& reply) {
+                        requests_.start("plan").guard([weak](const Value& reply) {
                           if (auto self = weak.lock()) self->planArrived(reply);
-                        });
+                        }));
 }
 
 void KpStartWeek::planArrived(const Value& reply) {
@@ -276,7 +283,9 @@ void KpStartWeek::clickOkChoose() {
 }
 
 void KpStartWeek::alertView_clickedButtonAtIndex(UIAlertView&, long buttonIndex) {
-  if (buttonIndex != 1) return;
+  if (buttonIndex != 1 || requests_.onItsWay("save")) return;
+  auto ticket = requests_.start("save");
+  auto leave = requests_.start("leave");
   ProgressHUD::showHUDAddedTo(view(), true);
   okItem->enabled = false;
   std::weak_ptr<KpStartWeek> weak = self();
@@ -291,19 +300,20 @@ void KpStartWeek::alertView_clickedButtonAtIndex(UIAlertView&, long buttonIndex)
   KpNetwork::POSTWithURL(
       "/Teacher/SaveClassTextBookStartWeek",
       Value{{"TextBookId", bookId}, {"ClassId", clssId}, {"LearningMode", countModle}, {"WeekIndex", stringValue(weekId)}},
-      [settle](const Value& reply) {
+      ticket.guard([settle, leave](const Value& reply) {
         auto self = settle();
         if (!self) return;
         if (KpReply::succeeded(reply)) {
-          if (auto nav = self->navigationController()) nav->popToRootViewControllerAnimated(true);
+          auto nav = self->navigationController();
+          if (nav && leave.live()) nav->popToRootViewControllerAnimated(true);
           return;
         }
         const std::string message = stringValue(valueFor(reply, "message"));
         ProgressHUD_Toast::showError(message.empty() ? "设置失败" : message);
-      },
-      [settle](const Value&, const std::string&) {
+      }),
+      ticket.guard([settle](const Value&, const std::string&) {
         if (settle()) ProgressHUD_Toast::showError("网络连接失败，请稍后重试");
-      });
+      }));
 }
 
 void KpStartWeek::doBack() {

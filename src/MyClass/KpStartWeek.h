@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MyClass/KpMaterialsSelection.h"
+#include "network/KpRequestOwner.h"
 #include "textbooks/KpZSelectionModelController.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UITableViewDataSource.h"
@@ -47,6 +48,7 @@ class KpStartWeek : public UIViewController,
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
 
   void sendJiaoCaiName(const std::string& name, const std::string& bookId) override;
   void sendModleIndex(const std::string& mode) override;
@@ -71,4 +73,5 @@ class KpStartWeek : public UIViewController,
   CGRect pictureFrame() const;
   void selectWeek(std::size_t row);
   void planArrived(const Value& reply);
+  KpRequestOwner requests_;
 };

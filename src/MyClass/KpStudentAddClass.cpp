@@ -90,17 +90,18 @@ void KpStudentAddClass::searchClass() {
   // The hits go with the table at once, so that no row shows a hit that is gone.
   if (tableView) tableView->reloadData();
   const std::string key = searchTxt->text();
-  const unsigned generation = ++searchGeneration_;
   if (key.empty()) {
+    // A slow reply to an earlier search would bring back hits the field no longer asks for.
+    requests_.drop("search");
     ProgressHUD_Toast::showError("输入搜索的班级名称");
     removeTable();
     return;
   }
   std::weak_ptr<KpStudentAddClass> weak = self();
-  KpNetwork::GETWithURL("/Student/ClassSearch", Value{{"ClassKey", key}}, [weak, generation](const Value& reply) {
+  auto ticket = requests_.start("search");
+  KpNetwork::GETWithURL("/Student/ClassSearch", Value{{"ClassKey", key}}, ticket.guard([weak](const Value& reply) {
     auto self = weak.lock();
-    // A slow reply to an earlier search would show hits the field no longer asks for.
-    if (!self || generation != self->searchGeneration_) return;
+    if (!self) return;
     if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError(valueFor(reply, "message"));
       self->removeTable();
@@ -114,7 +115,9 @@ void KpStudentAddClass::searchClass() {
     if (self->count == 0) self->creatTableView();
     ++self->count;
     self->tableView->reloadData();
-  });
+    // The table may rest where the earlier hits were scrolled to, past the end of these.
+    self->tableView->setContentOffset(self->tableView->minimumContentOffset());
+  }));
 }
 
 void KpStudentAddClass::creatTableView() {
@@ -160,7 +163,7 @@ std::shared_ptr<UITableViewCell> KpStudentAddClass::tableView_cellForRowAtIndexP
   cell->classNoLbl->setText(stringValue(clsArry[i].classNo));
   cell->classTeacherLbl->setText(stringValue(clsArry[i].teacherName));
   const std::string classId = stringValue(clsArry[i].classId);
-  cell->joinBtn->setEnabled(joining_.count(classId) == 0);
+  cell->joinBtn->setEnabled(!requests_.onItsWay(joinPurpose(classId)));
   std::weak_ptr<KpStudentAddClass> weak = self();
   std::weak_ptr<UIButton> button = cell->joinBtn;
   cell->block = [weak, classId, button](int) {
@@ -170,33 +173,31 @@ std::shared_ptr<UITableViewCell> KpStudentAddClass::tableView_cellForRowAtIndexP
 }
 
 void KpStudentAddClass::join(const std::string& classId, const std::shared_ptr<UIButton>& button) {
-  if (!joining_.insert(classId).second) return;
+  if (requests_.onItsWay(joinPurpose(classId))) return;
+  auto ticket = requests_.start(joinPurpose(classId));
   if (button) button->setEnabled(false);
   std::weak_ptr<KpStudentAddClass> weak = self();
   std::weak_ptr<UIButton> weakButton = button;
   KpNetwork::POSTWithURL(
       "/Student/StudentJoinClass", Value{{"ClassId", classId}},
-      [weak, classId, weakButton](const Value& reply) {
+      ticket.guard([weak, classId, weakButton](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
         const std::string message = stringValue(valueFor(reply, "message"));
         if (KpReply::succeeded(reply)) return self->joined(classId, message);
-        self->notJoined(classId, weakButton.lock(), message);
-      },
-      [weak, classId, weakButton](const Value&, const std::string&) {
-        if (auto self = weak.lock()) self->notJoined(classId, weakButton.lock(), "加入班级请求失败");
-      });
+        self->notJoined(weakButton.lock(), message);
+      }),
+      ticket.guard([weak, weakButton](const Value&, const std::string&) {
+        if (auto self = weak.lock()) self->notJoined(weakButton.lock(), "加入班级请求失败");
+      }));
 }
 
-void KpStudentAddClass::notJoined(const std::string& classId, const std::shared_ptr<UIButton>& button,
-                                  const std::string& message) {
-  joining_.erase(classId);
+void KpStudentAddClass::notJoined(const std::shared_ptr<UIButton>& button, const std::string& message) {
   ProgressHUD_Toast::showError(message);
   if (button) button->setEnabled(true);
 }
 
 void KpStudentAddClass::joined(const std::string& classId, const std::string& message) {
-  joining_.erase(classId);
   ProgressHUD_Toast::showSuccess(message);
   // The hit is found by its id: a new search may have replaced the hits meanwhile.
   for (auto it = clsArry.begin(); it != clsArry.end(); ++it) {

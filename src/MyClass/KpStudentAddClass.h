@@ -2,16 +2,16 @@
 // The join screen ("加入班级"): a pupil finds classes by a part of the name, a teacher's mobile
 // or the class's number (typed, or read from the class's QR code with the scanner, which only
 // fills the field) and joins one. The table of hits appears with the first successful search
-// and goes again on an empty or refused search. A join is on its way once per class: its button
-// stays off until the reply. A refusal shows the server's message, a join that got no reply says
+// and goes again on an empty or refused search; each new result shows from its first hit. A join
+// is on its way once per class: its button stays off until the reply. A refusal shows the server's message, a join that got no reply says
 // it failed; pressed again, the client sends it under the same key.
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "Lib/QrCode/QrCodeScanViewController.h"
 #include "MyClass/KpZAllClass.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UITableViewDataSource.h"
 #include "uikit/UITableViewDelegate.h"
 #include "uikit/UIViewController.h"
@@ -48,12 +48,11 @@ class KpStudentAddClass : public UIViewController,
   double tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>& tv, const NSIndexPath& ip) override;
 
  private:
-  // Counts the searches: only the reply of the latest one is shown.
-  unsigned searchGeneration_ = 0;
   void join(const std::string& classId, const std::shared_ptr<UIButton>& button);
-  // The join did not happen (`message` as an error); the class's button answers again.
-  void notJoined(const std::string& classId, const std::shared_ptr<UIButton>& button, const std::string& message);
-  std::set<std::string> joining_;  // classes whose join is on its way
+  // The join did not happen (`message` as an error); its button answers again.
+  void notJoined(const std::shared_ptr<UIButton>& button, const std::string& message);
+  static std::string joinPurpose(const std::string& classId) { return "join " + classId; }
+  KpRequestOwner requests_;
   void joined(const std::string& classId, const std::string& message);
   void removeTable();
 };

@@ -62,7 +62,7 @@ void KpTaskChoose::viewDidLoad() {
   view()->addSubview(tableView);
   std::weak_ptr<KpTaskChoose> weak = self;
   KpNetwork::GETWithURL("/TextBook/GetTeachingTaskList", Value{{"TextBookUnitId", bookUnitId}, {"Type", Type}},
-                        [weak](const Value& reply) {
+                        requests_.start("tasks").guard([weak](const Value& reply) {
                           auto s = weak.lock();
                           if (!s) return;
                           if (!KpReply::succeeded(reply)) {
@@ -72,18 +72,18 @@ void KpTaskChoose::viewDidLoad() {
                           const Value& data = valueFor(reply, "data");
                           s->taskArry = data.is_array() ? data : Value::array();
                           s->tableView->reloadData();
-                        });
+                        }));
   if (KpMyClassPage::isTeacher()) loadHeldTasks();
 }
 
 void KpTaskChoose::loadHeldTasks() {
   if (classId.empty()) return;
   std::weak_ptr<KpTaskChoose> weak = weakSelf();
-  const unsigned generation = ++heldGeneration_;
-  KpNetwork::GETWithURL("/Teacher/ClassTaskList", Value{{"ClassId", classId}}, [weak, generation](const Value& reply) {
+  auto ticket = requests_.start("held");
+  KpNetwork::GETWithURL("/Teacher/ClassTaskList", Value{{"ClassId", classId}}, ticket.guard([weak](const Value& reply) {
     auto self = weak.lock();
     // Without an answer the rows stay as they are: the server still refuses a task sent twice.
-    if (!self || generation != self->heldGeneration_ || reply.is_null()) return;
+    if (!self || reply.is_null()) return;
     // A class without tasks is refused ("该班级还未添加任务"): it holds none.
     std::set<std::string> held;
     const Value& data = valueFor(reply, "data");
@@ -95,7 +95,7 @@ void KpTaskChoose::loadHeldTasks() {
     }
     self->heldTaskIds = std::move(held);
     self->tableView->reloadData();
-  });
+  }));
 }
 
 bool KpTaskChoose::isHeld(std::size_t row) const {
@@ -105,6 +105,12 @@ bool KpTaskChoose::isHeld(std::size_t row) const {
 void KpTaskChoose::viewWillAppear(bool animated) {
   UIViewController::viewWillAppear(animated);
   player = KpScreenSound::play("ui_click_in");
+}
+
+void KpTaskChoose::viewWillDisappear(bool animated) {
+  UIViewController::viewWillDisappear(animated);
+  // A save ending after the chooser was left no longer takes the teacher anywhere.
+  requests_.drop("leave");
 }
 
 void KpTaskChoose::doBack() {
@@ -180,7 +186,7 @@ void KpTaskChoose::clickOkChoose() {
                              Value{{"type", "1"}, {"toUserId", opponent}, {"teachingTaskId", TeachingTaskId}});
     return;
   }
-  if (saving_ || TeachingTaskId.empty() || classId.empty()) return;
+  if (requests_.onItsWay("save") || TeachingTaskId.empty() || classId.empty()) return;
   std::string ids;
   for (std::size_t row = 0; row < btnArray.size() && row < taskArry.size(); ++row) {
     auto tick = btnArray[row].lock();
@@ -193,15 +199,15 @@ void KpTaskChoose::clickOkChoose() {
   }
   ids.erase(0, 1);
   classId = defaultText("classId");
-  saving_ = true;
+  auto ticket = requests_.start("save");
+  auto leave = requests_.start("leave");
   ProgressHUD::showHUDAddedTo(view(), true);
   std::weak_ptr<KpTaskChoose> weak = weakSelf();
   KpNetwork::POSTWithURL(
       "/Teacher/SaveClassTask", Value{{"TeachingTaskId", ids}, {"ClassId", classId}},
-      [weak](const Value& reply) {
+      ticket.guard([weak, leave](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
-        self->saving_ = false;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
         if (!KpReply::succeeded(reply)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
@@ -210,14 +216,14 @@ void KpTaskChoose::clickOkChoose() {
           return;
         }
         auto nav = self->navigationController();
-        if (nav && nav->viewControllers().size() > 1) nav->popToViewController(nav->viewControllers()[1], true);
-      },
-      [weak](const Value&, const std::string&) {
+        if (!leave.live() || !nav || nav->viewControllers().size() <= 1) return;
+        nav->popToViewController(nav->viewControllers()[1], true);
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
-        self->saving_ = false;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
         // Without a reply the tasks may have been saved: the marks show what the class has.
         self->loadHeldTasks();
-      });
+      }));
 }

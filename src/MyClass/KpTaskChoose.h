@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/Value.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UITableViewDataSource.h"
 #include "uikit/UITableViewDelegate.h"
 #include "uikit/UIViewController.h"
@@ -36,6 +37,7 @@ class KpTaskChoose : public UIViewController, public UITableViewDataSource, publ
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
   void clickOkChoose();
   void doBack();
   bool isHeld(std::size_t row) const;
@@ -49,6 +51,6 @@ class KpTaskChoose : public UIViewController, public UITableViewDataSource, publ
  private:
   // Asks for the class's tasks and marks them; only the latest reply counts.
   void loadHeldTasks();
-  unsigned heldGeneration_ = 0;
-  bool saving_ = false;  // a save is on its way: "确定" sends nothing more until its reply
+  // A save on its way: "确定" sends nothing more until its reply.
+  KpRequestOwner requests_;
 };

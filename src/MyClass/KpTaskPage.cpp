@@ -110,42 +110,51 @@ void KpTaskPage::viewDidLayoutSubviews() {
 void KpTaskPage::loadDataTeacher() {
   dict = Value{{"ClassId", clsId}};
   std::weak_ptr<KpTaskPage> weak = self();
-  const unsigned generation = ++listGeneration_;
-  KpNetwork::GETWithURL("/Teacher/ClassTaskList", dict, [weak, generation](const Value& reply) {
-    auto self = weak.lock();
-    if (!self || generation != self->listGeneration_) return;
-    if (!KpReply::succeeded(reply)) {
-      ProgressHUD_Toast::showError("该班级还未添加任务");
-      return;
-    }
-    const Value& data = valueFor(reply, "data");
-    if (!data.is_array()) return;
-    self->teacherTasks.clear();
-    for (const auto& t : data) {
-      self->teacherTasks.push_back(KpClassTask::initWithDictionary(t));
-      if (auto cv = self->collectionView.lock()) cv->reloadData();
-    }
-  });
+  auto ticket = requests_.start("list");
+  KpNetwork::GETWithURL(
+      "/Teacher/ClassTaskList", dict, ticket.guard([weak](const Value& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!KpReply::succeeded(reply)) return self->dropTasks("该班级还未添加任务");
+        const Value& data = valueFor(reply, "data");
+        if (!data.is_array()) return;
+        self->teacherTasks.clear();
+        for (const auto& t : data) {
+          self->teacherTasks.push_back(KpClassTask::initWithDictionary(t));
+          if (auto cv = self->collectionView.lock()) cv->reloadData();
+        }
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
+        if (auto self = weak.lock()) self->dropTasks("网络连接失败，请稍后重试");
+      }));
+}
+
+void KpTaskPage::dropTasks(const std::string& message) {
+  ProgressHUD_Toast::showError(message);
+  teacherTasks.clear();
+  pupilTasks.clear();
+  if (auto cv = collectionView.lock()) cv->reloadData();
 }
 
 void KpTaskPage::loadDataStudent() {
   dict = Value{{"ClassId", classId}};
   std::weak_ptr<KpTaskPage> weak = self();
-  const unsigned generation = ++listGeneration_;
-  KpNetwork::GETWithURL("/Student/GetClassTask", dict, [weak, generation](const Value& reply) {
-    auto self = weak.lock();
-    if (!self || generation != self->listGeneration_) return;
-    if (!KpReply::succeeded(reply)) {
-      ProgressHUD_Toast::showError(valueFor(reply, "message"));
-      return;
-    }
-    const Value& data = valueFor(reply, "data");
-    self->pupilTasks.clear();
-    if (data.is_array()) {
-      for (const auto& t : data) self->pupilTasks.push_back(KpZStudentTask::initWithDictionary(t));
-    }
-    if (auto cv = self->collectionView.lock()) cv->reloadData();
-  });
+  auto ticket = requests_.start("list");
+  KpNetwork::GETWithURL(
+      "/Student/GetClassTask", dict, ticket.guard([weak](const Value& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!KpReply::succeeded(reply)) return self->dropTasks(stringValue(valueFor(reply, "message")));
+        const Value& data = valueFor(reply, "data");
+        self->pupilTasks.clear();
+        if (data.is_array()) {
+          for (const auto& t : data) self->pupilTasks.push_back(KpZStudentTask::initWithDictionary(t));
+        }
+        if (auto cv = self->collectionView.lock()) cv->reloadData();
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
+        if (auto self = weak.lock()) self->dropTasks("网络连接失败，请稍后重试");
+      }));
 }
 
 long KpTaskPage::collectionView_numberOfItemsInSection(const std::shared_ptr<UICollectionView>&, long) {

@@ -8,6 +8,7 @@
 
 #include "MyClass/KpClassTask.h"
 #include "MyClass/KpZStudentTask.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UICollectionViewDataSource.h"
 #include "uikit/UICollectionViewDelegate.h"
 #include "uikit/UIViewController.h"
@@ -52,7 +53,10 @@ class KpTaskPage : public UIViewController, public UICollectionViewDataSource, p
 
  private:
   bool teacher() const;
+  // The layout pass reloads the cells, which lays them out again: not a request, so not the
+  // request owner's to say.
   bool laying_ = false;
-  // Only the reply to the latest list request is shown.
-  unsigned listGeneration_ = 0;
+  // A list refused or not sent: no cell stands for a task the class may no longer have.
+  void dropTasks(const std::string& message);
+  KpRequestOwner requests_;
 };

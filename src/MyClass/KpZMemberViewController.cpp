@@ -80,19 +80,18 @@ void KpZMemberViewController::viewWillAppear(bool animated) {
 
 void KpZMemberViewController::loadDataWithChallenge() {
   std::weak_ptr<KpZMemberViewController> weak = self();
-  KpNetwork::GETWithURL("/Student/MyClassmates", Value{{"ClassId", classId}}, [weak](const Value& reply) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (!KpReply::succeeded(reply)) {
-      ProgressHUD_Toast::showError("你还没有小伙伴");
-      return;
-    }
-    const Value& data = valueFor(reply, "data");
-    if (data.is_array()) {
-      for (const auto& m : data) self->dataArray.push_back(m);
-    }
-    self->tableView->reloadData();
-  });
+  KpNetwork::GETWithURL("/Student/MyClassmates", Value{{"ClassId", classId}},
+                        requests_.start("list").guard([weak](const Value& reply) {
+                          auto self = weak.lock();
+                          if (!self) return;
+                          self->dataArray.clear();
+                          if (!KpReply::succeeded(reply)) {
+                            ProgressHUD_Toast::showError("你还没有小伙伴");
+                          } else if (const Value& data = valueFor(reply, "data"); data.is_array()) {
+                            for (const auto& m : data) self->dataArray.push_back(m);
+                          }
+                          self->tableView->reloadData();
+                        }));
 }
 
 void KpZMemberViewController::doBack() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Value.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UITableViewDataSource.h"
 #include "uikit/UITableViewDelegate.h"
 #include "uikit/UIViewController.h"
@@ -41,4 +42,5 @@ class KpZMemberViewController : public UIViewController, public UITableViewDataS
   void challenge(const std::string& studentId);
   // The class name in the bar, on two lines where one does not hold it.
   std::shared_ptr<UILabel> titleLabel_;
+  KpRequestOwner requests_;
 };

@@ -127,55 +127,85 @@ void KpZMyChallenge::viewWillDisappear(bool animated) {
 
 void KpZMyChallenge::loadDataWithChallenge() {
   std::weak_ptr<KpZMyChallenge> weak = self();
-  // Only the replies to the latest load are shown.
-  const unsigned generation = ++loadGeneration_;
-  KpNetwork::GETWithURL("/Student/GetChallenge", Value{{"ClassId", classId}}, [weak, generation](const Value& reply) {
-    auto self = weak.lock();
-    if (!self || generation != self->loadGeneration_) return;
-    if (KpReply::succeeded(reply)) {
-      self->myView->setHidden(false);
-      self->dataArray.clear();
-      const Value& data = valueFor(reply, "data");
-      if (data.is_array()) {
-        for (const auto& c : data) {
-          KpZChallengeModel m;
-          m.setValuesForKeysWithDictionary(c);
-          self->dataArray.push_back(m);
+  // The received list of an earlier load follows an issued list that is no longer the latest.
+  requests_.drop("received");
+  auto ticket = requests_.start("issued");
+  KpNetwork::GETWithURL(
+      "/Student/GetChallenge", Value{{"ClassId", classId}}, ticket.guard([weak](const Value& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        // Refused without a word, as a pupil who issued none is refused too; when the pupil is
+        // no longer in the class, the received list's refusal says so.
+        if (!KpReply::succeeded(reply)) {
+          self->clearIssued();
+          return self->loadDataWithGetChallenged();
         }
-      }
-      self->tableView->reloadData();
-    }
-    self->loadDataWithGetChallenged();
-  });
+        self->myView->setHidden(false);
+        self->dataArray.clear();
+        const Value& data = valueFor(reply, "data");
+        if (data.is_array()) {
+          for (const auto& c : data) {
+            KpZChallengeModel m;
+            m.setValuesForKeysWithDictionary(c);
+            self->dataArray.push_back(m);
+          }
+        }
+        self->tableView->reloadData();
+        self->loadDataWithGetChallenged();
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
+        auto self = weak.lock();
+        if (!self) return;
+        ProgressHUD_Toast::showError("网络连接失败，请稍后重试");
+        self->clearIssued();
+        self->clearReceived();
+      }));
+}
+
+void KpZMyChallenge::clearIssued() {
+  dataArray.clear();
+  tableView->reloadData();
+}
+
+void KpZMyChallenge::clearReceived() {
+  challengedArry.clear();
+  tableView2->reloadData();
 }
 
 void KpZMyChallenge::loadDataWithGetChallenged() {
   std::weak_ptr<KpZMyChallenge> weak = self();
-  const unsigned generation = loadGeneration_;
-  KpNetwork::GETWithURL("/Student/GetChallenged", Value{{"ClassId", classId}}, [weak, generation](const Value& reply) {
-    auto self = weak.lock();
-    if (!self || generation != self->loadGeneration_) return;
-    if (!KpReply::succeeded(reply)) {
-      ProgressHUD_Toast::showError(valueFor(reply, "message"));
-      return;
-    }
-    self->getView->setHidden(false);
-    if (self->dataArray.empty()) {
-      self->receivedMovedUp_ = true;
-      self->layoutSections();
-      self->scrollView->scrollEnabled = true;
-    }
-    self->challengedArry.clear();
-    const Value& data = valueFor(reply, "data");
-    if (data.is_array()) {
-      for (const auto& c : data) {
-        KpZChallengeModel m;
-        m.setValuesForKeysWithDictionary(c);
-        self->challengedArry.push_back(m);
-      }
-    }
-    self->tableView2->reloadData();
-  });
+  auto ticket = requests_.start("received");
+  KpNetwork::GETWithURL(
+      "/Student/GetChallenged", Value{{"ClassId", classId}}, ticket.guard([weak](const Value& reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!KpReply::succeeded(reply)) {
+          ProgressHUD_Toast::showError(valueFor(reply, "message"));
+          return self->clearReceived();
+        }
+        self->getView->setHidden(false);
+        if (self->dataArray.empty()) {
+          self->receivedMovedUp_ = true;
+          self->layoutSections();
+          self->scrollView->scrollEnabled = true;
+        }
+        self->challengedArry.clear();
+        const Value& data = valueFor(reply, "data");
+        if (data.is_array()) {
+          for (const auto& c : data) {
+            KpZChallengeModel m;
+            m.setValuesForKeysWithDictionary(c);
+            self->challengedArry.push_back(m);
+          }
+        }
+        self->tableView2->reloadData();
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
+        auto self = weak.lock();
+        if (!self) return;
+        ProgressHUD_Toast::showError("网络连接失败，请稍后重试");
+        self->clearReceived();
+      }));
 }
 
 void KpZMyChallenge::doBack() {

@@ -2,12 +2,14 @@
 // "我的挑战": the challenges the pupil issued (upper section) and those issued to the pupil
 // (lower section) in one class, each decided one marked won, lost or drawn. An open received
 // challenge opens its test; the received list is asked for only after the issued list answered,
-// on every appearance.
+// on every appearance. A list the server refuses or does not send is emptied with the reason, so
+// no row offers a challenge the pupil may no longer answer.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "MyClass/KpZChallengeModel.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UITableViewDataSource.h"
 #include "uikit/UITableViewDelegate.h"
 #include "uikit/UIViewController.h"
@@ -54,5 +56,7 @@ class KpZMyChallenge : public UIViewController, public UITableViewDelegate, publ
   void layoutSections();
   std::shared_ptr<UIImageView> background_;
   bool receivedMovedUp_ = false;  // no issued challenges: the received ones take their place
-  unsigned loadGeneration_ = 0;
+  void clearIssued();
+  void clearReceived();
+  KpRequestOwner requests_;
 };

@@ -69,7 +69,8 @@ void Kp_TaskInfo::viewDidLoad() {
 
 void Kp_TaskInfo::loadData() {
   std::weak_ptr<Kp_TaskInfo> weak = self();
-  KpNetwork::GETWithURL("/Teacher/ClassTaskInfoList", Value{{"ClassId", clasId}, {"ClassTaskId", taskId}}, [weak](const Value& reply) {
+  KpNetwork::GETWithURL("/Teacher/ClassTaskInfoList", Value{{"ClassId", clasId}, {"ClassTaskId", taskId}},
+                        requests_.start("results").guard([weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
     if (!KpReply::succeeded(reply)) {
@@ -100,7 +101,7 @@ void Kp_TaskInfo::loadData() {
       self->tableView->setFrame(CGRectMake(1, below, board->width() - 4, std::max(0.0, board->height() - below - 10)));
       self->tableView->reloadData();
     }
-  });
+  }));
 }
 
 void Kp_TaskInfo::doBack() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Value.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UITableViewDataSource.h"
 #include "uikit/UITableViewDelegate.h"
 #include "uikit/UIViewController.h"
@@ -34,4 +35,7 @@ class Kp_TaskInfo : public UIViewController, public UITableViewDataSource, publi
   double tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>& tv, const NSIndexPath& ip) override;
   std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(const std::shared_ptr<UITableView>& tv,
                                                                    const NSIndexPath& ip) override;
+
+ private:
+  KpRequestOwner requests_;
 };

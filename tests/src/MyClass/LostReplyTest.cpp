@@ -20,10 +20,12 @@
 #include "MyClass/KpZSearchClassCell.h"
 #include "support/DroppingProxy.h"
 #include "uikit/UIButton.h"
+#include "uikit/UICollectionView.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UITabBarController.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITextField.h"
 
@@ -481,6 +483,156 @@ TEST_F(LostReplyTest, AClassWithoutATextbookLeadsToItsStartWeek) {
   settle();
   ASSERT_TRUE(tapCardButton("三年级一班", "班级任务"));
   EXPECT_TRUE(waitForTop<KpTaskPage>());
+}
+
+// The only pupil left the class on her own device: her removal is refused, and the reload the
+// refusal asks for is refused too ("该班级没有成员"). No row stays that a second 移除 would be
+// refused for again.
+TEST_F(LostReplyTest, ARefusedReloadEmptiesTheMemberList) {
+  asTeacher();
+  ASSERT_TRUE(tapCardButton("三年级一班", "班级成员"));
+  auto page = waitForTop<KpMemberPage>();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(runUntil([&] { return memberNames(page).size() == 3; }, 15));
+  settle();
+  api->sql("DELETE FROM class_members WHERE class_id = 1");
+  ASSERT_TRUE(driver.swipe(SwipeDirection::Left, UILocator::text("小明")));
+  ASSERT_TRUE(driver.tap(UILocator::text("移除")));
+  ASSERT_TRUE(waitForAlert("你确定要移除吗?"));
+  ASSERT_TRUE(driver.pressAlertButton("确定"));
+  EXPECT_TRUE(waitForToast("该学生不在这个班级"));
+  EXPECT_TRUE(waitForToast("该班级没有成员"));
+  ASSERT_TRUE(runUntil([&] { return countSentTo("/Teacher/ClassStudentList") == 2; }, 15));
+  settle();
+  EXPECT_EQ(memberNames(page), std::vector<std::string>{});
+  EXPECT_FALSE(driver.hasText("小明"));
+}
+
+// 我的挑战 reloaded without any answer, then after the pupil left the class (refused "你不在这个
+// 班级"): both lists go each time, with the reason, and no received challenge is left to open.
+TEST_F(LostReplyTest, ARefusedOrFailedReloadEmptiesBothChallengeLists) {
+  asPupil();
+  throughProxy();
+  ASSERT_TRUE(tapCardButton("三年级一班", "我的挑战"));
+  auto page = waitForTop<KpZMyChallenge>();
+  ASSERT_TRUE(page);
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no answer", [&] { proxy->refuse("/Student/GetChallenge"); }, "网络连接失败，请稍后重试"},
+      {"left the class",
+       [&] {
+         proxy->forward("/Student/GetChallenge");
+         api->sql("DELETE FROM class_members WHERE class_id = 1 AND user_id = 1001");
+       },
+       "你不在这个班级"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(runUntil([&] { return !page->dataArray.empty() && page->challengedArry.size() == 2; }, 15));
+    settle();
+    c.spoil();
+    coverAndUncover();
+    EXPECT_TRUE(waitForToast(c.says));
+    ASSERT_TRUE(runUntil([&] { return page->dataArray.empty() && page->challengedArry.empty(); }, 15));
+    EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(page->tableView2->numberOfRowsInSection(0), 0);
+    // The lists as the server has them again, for the next case.
+    proxy->forward("/Student/GetChallenge");
+    coverAndUncover();
+  }
+}
+
+// The pupil's class tasks reloaded without an answer: the page says so instead of looking like a
+// class without tasks.
+TEST_F(LostReplyTest, AFailedReloadOfTheClassTasksSaysSo) {
+  asPupil();
+  throughProxy();
+  ASSERT_TRUE(tapCardButton("三年级一班", "班级任务"));
+  auto tasks = waitForTop<KpTaskPage>();
+  ASSERT_TRUE(tasks);
+  ASSERT_TRUE(runUntil([&] { return !tasks->pupilTasks.empty(); }, 15));
+  settle();
+  proxy->refuse("/Student/GetClassTask");
+  coverAndUncover();
+  EXPECT_TRUE(waitForToast("网络连接失败，请稍后重试"));
+  EXPECT_TRUE(tasks->pupilTasks.empty());
+  EXPECT_EQ(tasks->collectionView.lock()->numberOfItemsInSection(0), 0);
+}
+
+// After the hits of "班" were scrolled to their end, the one hit of a new search shows at the
+// top of the table, whole.
+TEST_F(LostReplyTest, ANewSearchShowsItsHitsFromTheTop) {
+  for (int i = 1; i <= 6; ++i) {
+    api->sql("INSERT INTO classes (no, name, teacher_id, created_at) VALUES ('50000" + std::to_string(i) + "', '" +
+             (i == 6 ? std::string("断网班") : "五年级" + std::to_string(i) + "班") + "', 2002, 0)");
+  }
+  asPupil();
+  auto join = openJoin();
+  ASSERT_TRUE(join);
+  ASSERT_TRUE(searchFor("班"));
+  ASSERT_TRUE(runUntil([&] { return hitNames(join).size() == 9; }, 15));
+  settle();
+  auto table = join->tableView;
+  table->setContentOffset(table->maximumContentOffset());
+  settle();
+  ASSERT_TRUE(searchFor("断网班"));
+  ASSERT_TRUE(runUntil([&] { return hitNames(join) == std::vector<std::string>{"断网班"}; }, 15));
+  settle();
+  EXPECT_EQ(table->contentOffset().y, table->minimumContentOffset().y);
+  const CGRect row = table->rectForRowAtIndexPath(NSIndexPath(0, 0));
+  EXPECT_GE(row.origin.y, table->bounds().origin.y);
+  EXPECT_LE(CGRectGetMaxY(row), CGRectGetMaxY(table->bounds()));
+}
+
+// A create whose reply comes after the teacher went to another tab makes its class, and opens
+// nothing over the tab the teacher left; the class's card leads to its start week.
+TEST_F(LostReplyTest, ALateCreateReplyOpensNothingOnceTheTabWasLeft) {
+  asTeacher();
+  throughProxy();
+  proxy->hold("/Teacher/CreateClass");
+  ASSERT_TRUE(createClass("六年级七班"));
+  ASSERT_TRUE(runUntil([&] { return proxy->holding("/Teacher/CreateClass") == 1; }, 15));
+  auto tabs = tab()->tabBarController();
+  ASSERT_TRUE(tabs);
+  const int classTab = tabs->selectedIndex();
+  tabs->setSelectedIndex(classTab == 0 ? 1 : 0);
+  settle();
+  ASSERT_TRUE(proxy->release("/Teacher/CreateClass"));
+  ASSERT_TRUE(runUntil([&] { return serverClassIds("六年级七班").size() == 1; }, 15));
+  settle(0.5);
+  auto nav = tab()->navigationController();
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  tabs->setSelectedIndex(classTab);
+  ASSERT_TRUE(runUntil([&] { return cardNames().size() == 3; }, 15));
+  settle();
+  EXPECT_FALSE(topAs<KpStartWeek>());
+}
+
+// The plan of the first textbook choice comes after the teacher chose another mode: the weeks
+// shown stay those of the mode chosen last.
+TEST_F(LostReplyTest, TheStartWeekShowsThePlanOfTheLatestMode) {
+  asTeacher();
+  throughProxy();
+  auto week = pushStartWeek("2");
+  ASSERT_TRUE(week);
+  const std::string path = "/Teacher/WeekTeachingPlanList";
+  proxy->hold(path);
+  week->sendJiaoCaiName("人教版PEP英语四年级上册", "4");
+  ASSERT_TRUE(runUntil([&] { return proxy->holding(path) == 1; }, 15));
+  proxy->forward(path);
+  week->sendModleIndex("2");
+  ASSERT_TRUE(runUntil([&] { return week->_listkArry.size() == 3; }, 15));
+  settle();
+  const auto shown = week->_listkArry;
+  EXPECT_EQ(KpStartWeek::taskLines(shown[1]), "");
+  ASSERT_TRUE(proxy->release(path));
+  settle(0.5);
+  EXPECT_EQ(week->_listkArry, shown);
+  EXPECT_EQ(week->lbl2->text(), "慢跑模式");
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // at a time, a join hit's long class name whole, the task view's rows below a long title, the
 // region button's name after a change of region.
 #include <algorithm>
+#include <functional>
 
 #include "ClassFixture.h"
 #include "MyClass/KpAddClassView.h"
 #include "MyClass/KpMaterialsSelection.h"
+#include "MyClass/KpMemberPage.h"
 #include "MyClass/KpMyClassPage.h"
 #include "MyClass/KpStartWeek.h"
 #include "MyClass/KpStudentAddClass.h"
@@ -20,6 +22,7 @@
 #include "progresshud/ProgressHUD.h"
 #include "support/DroppingProxy.h"
 #include "uikit/UIButton.h"
+#include "uikit/UICollectionView.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -201,6 +204,36 @@ TEST_P(ReadableScreensTest, TheChoosersMarkOfATaskTheClassHasReadsWhole) {
     EXPECT_TRUE(CGRectContainsRect(cell->contentView()->bounds(), mark->frame()));
   }
   shot("chooser-marks-" + size());
+}
+
+// A 30-character class name in the bar of the teacher's member list shows whole, on a second line
+// where one does not hold it, inside the bar.
+TEST_P(ReadableScreensTest, TheMemberListsBarShowsALongClassNameWhole) {
+  const std::string name = "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十";
+  api->sql("UPDATE classes SET name = '" + name + "' WHERE id = 1");
+  asTeacher();
+  ASSERT_TRUE(tapCardButton(name, "班级成员"));
+  auto page = waitForTop<KpMemberPage>();
+  ASSERT_TRUE(page);
+  settle();
+  auto bar = page->navigationController()->navigationBar();
+  std::shared_ptr<UILabel> title;
+  std::function<void(const std::shared_ptr<UIView>&)> find = [&](const std::shared_ptr<UIView>& v) {
+    if (auto label = std::dynamic_pointer_cast<UILabel>(v); label && !label->isHidden() && label->text() == name)
+      title = label;
+    for (const auto& sub : v->subviews()) find(sub);
+  };
+  find(bar);
+  ASSERT_TRUE(title);
+  EXPECT_TRUE(showsWholeText(*title));
+  EXPECT_GE(title->font()->pointSize(), 9);
+  const CGRect shown = inWindow(title);
+  const CGRect barFrame = inWindow(bar);
+  EXPECT_GE(shown.origin.x, barFrame.origin.x);
+  EXPECT_LE(CGRectGetMaxX(shown), CGRectGetMaxX(barFrame));
+  EXPECT_GE(shown.origin.y, barFrame.origin.y);
+  EXPECT_LE(CGRectGetMaxY(shown), CGRectGetMaxY(barFrame));
+  shot("member-bar-" + size());
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, ReadableScreensTest, ::testing::Values(CGSize{320, 480}, CGSize{375, 667}),
