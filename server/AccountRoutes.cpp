@@ -88,7 +88,7 @@ Reply oauthLogin(Api& api, ApiRequest& req) {
   const std::string userType = UserRecord::userTypeOf(req.fields.trimmed("UserType"));
   if (openType != "QQ" && openType != "WeChat") return Reply::fail("不支持的登录方式");
   // What the platform says about its user is kept within the limits of our own fields.
-  std::string nickName = UserRecord::cutToLength(req.fields.trimmed("NickName"), UserRecord::kMaxNickName);
+  std::string nickName = UserRecord::cutToLength(req.fields.name("NickName"), UserRecord::kMaxNickName);
   // A platform name that shows nothing is no name: the user cannot change it here, so it does not
   // stop the log-in.
   if (TextRule::showsNothing(nickName)) nickName.clear();
@@ -136,7 +136,7 @@ Reply oauthLogin(Api& api, ApiRequest& req) {
 Reply registerAccount(Api& api, ApiRequest& req) {
   auto& ctx = api.context();
   auto& db = ctx.db();
-  const std::string userName = req.fields.trimmed("UserName");
+  const std::string userName = req.fields.name("UserName");
   const std::string mobile = req.fields.trimmed("Mobile");
   const std::string regionCode = req.fields.trimmed("RegionCode");
   const std::string referrer = req.fields.trimmed("Referrer");

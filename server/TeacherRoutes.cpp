@@ -57,7 +57,7 @@ void registerTeacherRoutes(Api& api) {
   api.postWrite("/Teacher/CreateClass", Access::User, [&api](ApiRequest& req) {
     auto& db = api.context().db();
     if (!ClassStore::isTeacher(db, req.userId)) return Reply::fail("只有老师可以创建班级");
-    const std::string name = req.fields.trimmed("Name");
+    const std::string name = req.fields.name("Name");
     if (name.empty()) return Reply::fail("班级名称不能为空");
     if (!TextRule::acceptable(name, TextRule::Lines::None)) {
       return Reply::fail(TextRule::oneLineRefusal(name, "班级名称不能包含换行或制表符"));
