@@ -120,6 +120,7 @@ void registerTeacherRoutes(Api& api) {
     return inTransaction(db, [&] {
       db.run("DELETE FROM class_members WHERE class_id = ? AND user_id = ?", {*cls, *pupil});
       db.run("DELETE FROM my_textbooks WHERE user_id = ? AND class_id = ? AND type = 1", {*pupil, *cls});
+      ClassStore::endChallengesOf(db, *cls, *pupil);
       return Reply::ok(nullptr, "移除成功");
     });
   });
