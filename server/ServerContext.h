@@ -42,8 +42,8 @@ struct ServerOptions {
   std::string videoCloudApiKey;
   // Limits per client address and per pupil (0: none): token requests and verification-code
   // sends an address may make in an hour, exam attempts a pupil may start in a day.
-  long long tokensPerAddressPerHour = 600;
-  long long codeSendsPerAddressPerHour = 30;
+  long long tokensPerAddressPerHour = 3600;
+  long long codeSendsPerAddressPerHour = 120;
   long long attemptsPerPupilPerDay = 500;
 };
 

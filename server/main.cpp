@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
   options.isShowReferrer = settings.integer("demoServer.isShowReferrer", 0);
   options.videoCloudUserId = settings.string("videoCloud.userId");
   options.videoCloudApiKey = settings.string("videoCloud.apiKey");
-  options.tokensPerAddressPerHour = settings.integer("demoServer.tokensPerAddressPerHour", 600);
-  options.codeSendsPerAddressPerHour = settings.integer("demoServer.codeSendsPerAddressPerHour", 30);
+  options.tokensPerAddressPerHour = settings.integer("demoServer.tokensPerAddressPerHour", 3600);
+  options.codeSendsPerAddressPerHour = settings.integer("demoServer.codeSendsPerAddressPerHour", 120);
   options.attemptsPerPupilPerDay = settings.integer("demoServer.attemptsPerPupilPerDay", 500);
   if (options.passwordCipherKey.size() != 8) return usage("passwordCipherKey must be 8 characters");
   if (options.tokenSecret.empty()) return usage("tokenSecret is missing");
