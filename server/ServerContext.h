@@ -45,6 +45,10 @@ struct ServerOptions {
   long long tokensPerAddressPerHour = 3600;
   long long codeSendsPerAddressPerHour = 120;
   long long attemptsPerPupilPerDay = 500;
+  // How long a request waits for a lock another process holds on the database (the sqlite3 shell,
+  // a backup), from the start of its handling: well inside the app's own limit for a request
+  // (60 s), so that the app hears the answer and can send the request again.
+  long long busyWaitSeconds = 20;
 };
 
 class ServerContext {
