@@ -133,6 +133,7 @@ httplib::Server::Handler Api::wrap(Access access, Handler handler, Kind kind) {
       }
       ~BusyLimit() { db.waitUntil({}); }
     } busyLimit(context_.db(), context_.options().busyWaitSeconds);
+    context_.requestStarted();
     try {
       ApiRequest request{req, RequestFields(req), {}, 0};
       const std::string header = req.get_header_value("access_token");
@@ -214,6 +215,7 @@ void Api::pagesUnder(const std::string& folder, PageHandler handler) {
 void Api::pageRoute(const std::string& pattern, PageHandler handler) {
   server_.Get(pattern, [this, handler = std::move(handler)](const httplib::Request& req,
                                                                       httplib::Response& res) {
+    context_.requestStarted();
     try {
       handler(req, res);
     } catch (const std::exception& e) {

@@ -86,6 +86,16 @@ class ServerContext {
   // covers the routes).
   std::recursive_mutex& lock() { return lock_; }
 
+  // A request begins (for the memory given back while the server is idle).
+  void requestStarted() { requests_.fetch_add(1, std::memory_order_relaxed); }
+
+  // Memory per connection: each worker's connection keeps at most kConnectionCacheKiB of database
+  // pages. Once no request has come for kIdleSeconds, the checkpoint thread hands every
+  // connection's unused pages back and returns the free heap to the system, so an idle server
+  // shrinks back towards its size at start whatever the busiest moment made it grow to.
+  static constexpr long long kConnectionCacheKiB = 512;
+  static constexpr int kIdleSeconds = 3;
+
   // The write-ahead log's bounds. Past the first, the checkpoint thread empties the log at the
   // next turn of the write lock; past the second, the writer that took it there empties it before
   // it lets go of the lock, so the log never holds much more than that whatever the load.
@@ -117,6 +127,9 @@ class ServerContext {
   bool stopping_ = false;
   bool logLong_ = false;                     // under stopLock_: a writer found the log past the bound
   std::atomic<unsigned long long> commits_{0};
+  std::atomic<unsigned long long> requests_{0};
+  // Gives back what the connections and the heap hold without use (on the checkpoint thread).
+  void releaseIdleMemory();
   long long frameBytes_ = 4096 + 24;         // a page and its frame header in the log
   std::recursive_mutex lock_;
   TestHold submitHold_;
