@@ -20,18 +20,26 @@ Reply login(Api& api, ApiRequest& req) {
   if (!auth.isIssued(req.token)) return Reply::fail("访问令牌无效，请重新打开应用");
 
   const std::string mobile = req.fields.trimmed("Mobile");
-  const std::string userName = req.fields.trimmed("UserName");
+  const std::string userName = req.fields.name("UserName");
   const std::string userType = UserRecord::userTypeOf(req.fields.trimmed("UserType"));
   const long long now = ctx.now();
-  const std::string throttleKey = LoginThrottle::key("login", mobile + "|" + userName, req.clientAddress());
-  if (auto wait = ctx.loginThrottle().check(throttleKey, now)) return Reply::fail(*wait);
-  const auto password = auth.decipherPassword(req.field("Password"));
-
   // The number the account shows may still wait for its proof (see "/User/Update").
   auto user = ctx.db().queryOne(
       "SELECT id, user_type, password_salt, password_hash, password_iterations FROM users"
       " WHERE (mobile = ? OR unverified_mobile = ?) AND user_name = ? ORDER BY mobile = ? DESC LIMIT 1",
       {mobile, mobile, userName, mobile});
+  // Failures count per device (the token) and toward the account's ceiling, which holds back
+  // every device but the account's own: a classmate's wrong passwords cannot lock a pupil out.
+  auto& throttle = ctx.loginThrottle();
+  const std::string account = mobile + "|" + userName;
+  const std::string deviceKey = LoginThrottle::key("login", account, Auth::tokenDigest(req.token));
+  const std::string accountKey = LoginThrottle::key("login", account, "");
+  const bool ownDevice = user && auth.userBoundTo(req.token) == (*user)["id"].get<long long>();
+  if (auto wait = throttle.check(deviceKey, now)) return Reply::fail(*wait);
+  if (!ownDevice) {
+    if (auto wait = throttle.checkAccount(accountKey, now)) return Reply::fail(*wait);
+  }
+  const auto password = auth.decipherPassword(req.field("Password"));
   // The hash is computed whether or not the account exists, so the answer takes as long.
   PasswordHash stored;
   if (user) {
@@ -42,10 +50,11 @@ Reply login(Api& api, ApiRequest& req) {
   }
   const bool passwordOk = Auth::verifyPassword(password.value_or(""), stored);
   if (!user || !password || password->empty() || !passwordOk) {
-    ctx.loginThrottle().failed(throttleKey, now);
+    throttle.failed(deviceKey, now);
+    throttle.accountFailed(accountKey, now);
     return Reply::fail(kWrongLogin);
   }
-  ctx.loginThrottle().succeeded(throttleKey);
+  throttle.succeeded(deviceKey);
   if (userType != (*user)["user_type"].get<std::string>()) {
     return Reply::fail(userType == "Teacher" ? "该账号不是老师账号" : "该账号不是学生账号");
   }
@@ -88,7 +97,7 @@ Reply oauthLogin(Api& api, ApiRequest& req) {
   const std::string userType = UserRecord::userTypeOf(req.fields.trimmed("UserType"));
   if (openType != "QQ" && openType != "WeChat") return Reply::fail("不支持的登录方式");
   // What the platform says about its user is kept within the limits of our own fields.
-  std::string nickName = UserRecord::cutToLength(req.fields.trimmed("NickName"), UserRecord::kMaxNickName);
+  std::string nickName = UserRecord::cutToLength(req.fields.name("NickName"), UserRecord::kMaxNickName);
   // A platform name that shows nothing is no name: the user cannot change it here, so it does not
   // stop the log-in.
   if (TextRule::showsNothing(nickName)) nickName.clear();
@@ -136,7 +145,7 @@ Reply oauthLogin(Api& api, ApiRequest& req) {
 Reply registerAccount(Api& api, ApiRequest& req) {
   auto& ctx = api.context();
   auto& db = ctx.db();
-  const std::string userName = req.fields.trimmed("UserName");
+  const std::string userName = req.fields.name("UserName");
   const std::string mobile = req.fields.trimmed("Mobile");
   const std::string regionCode = req.fields.trimmed("RegionCode");
   const std::string referrer = req.fields.trimmed("Referrer");

@@ -1,9 +1,11 @@
 #include "Api.h"
 
 #include <cctype>
+#include <chrono>
 #include <iostream>
 #include <string_view>
 
+#include "Database.h"
 #include "HttpServer.h"
 #include "TextRule.h"
 
@@ -123,6 +125,15 @@ void Api::sendKeyed(ApiRequest& request, const Handler& handler, httplib::Respon
 httplib::Server::Handler Api::wrap(Access access, Handler handler, Kind kind) {
   return [this, access, kind, handler = std::move(handler)](const httplib::Request& req,
                                                             httplib::Response& res) {
+    // The request's statements wait for another process's lock only within its own limit.
+    struct BusyLimit {
+      Database& db;
+      BusyLimit(Database& d, long long seconds) : db(d) {
+        db.waitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
+      }
+      ~BusyLimit() { db.waitUntil({}); }
+    } busyLimit(context_.db(), context_.options().busyWaitSeconds);
+    context_.requestStarted();
     try {
       ApiRequest request{req, RequestFields(req), {}, 0};
       const std::string header = req.get_header_value("access_token");
@@ -157,6 +168,12 @@ httplib::Server::Handler Api::wrap(Access access, Handler handler, Kind kind) {
         return;
       }
       sendEnvelope(res, handler(request));
+    } catch (const DatabaseBusy& e) {
+      // Not a fault of the server's: the client is told to send the request again.
+      std::cerr << "kp-demo-api: " << HttpServer::describeForLog(req) << " waited in vain: " << e.what() << std::endl;
+      Reply busy = Reply::fail(kBusyMessage, ReplyCode::kFailed);
+      busy.headers.emplace_back("Retry-After", std::to_string(kBusyRetryAfterSeconds));
+      sendEnvelope(res, busy, 503);
     } catch (const std::exception& e) {
       std::cerr << "kp-demo-api: " << req.method << " " << req.path << " failed: " << e.what()
                 << std::endl;
@@ -198,6 +215,7 @@ void Api::pagesUnder(const std::string& folder, PageHandler handler) {
 void Api::pageRoute(const std::string& pattern, PageHandler handler) {
   server_.Get(pattern, [this, handler = std::move(handler)](const httplib::Request& req,
                                                                       httplib::Response& res) {
+    context_.requestStarted();
     try {
       handler(req, res);
     } catch (const std::exception& e) {

@@ -60,6 +60,12 @@ class Api {
 
   ServerContext& context() { return context_; }
 
+  // A request that waited ServerOptions::busyWaitSeconds in vain for a lock another process
+  // holds on the database is answered 503 with Retry-After, which the app sends again (a write
+  // with its Idempotency-Key); nothing of it is kept.
+  static constexpr int kBusyRetryAfterSeconds = 2;
+  static constexpr const char* kBusyMessage = "服务器繁忙，请稍后再试";
+
   static void sendEnvelope(httplib::Response& res, const Reply& reply, int status = 200);
 
  private:

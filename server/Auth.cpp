@@ -112,6 +112,14 @@ void Auth::bindToken(const std::string& token, long long userId) {
             {userId, wallNow(), tokenDigest(token)});
 }
 
+std::optional<long long> Auth::userBoundTo(const std::string& token) {
+  if (token.empty()) return std::nullopt;
+  auto row = db_().queryOne("SELECT user_id FROM tokens WHERE token_digest = ? AND user_id IS NOT NULL",
+                            {tokenDigest(token)});
+  if (!row) return std::nullopt;
+  return (*row)["user_id"].get<long long>();
+}
+
 std::optional<long long> Auth::userForToken(const std::string& token) {
   if (token.empty()) return std::nullopt;
   const std::string digest = tokenDigest(token);

@@ -53,6 +53,8 @@ class Auth {
   void bindToken(const std::string& token, long long userId);
   // The user a live token is bound to; renews the token. An ended token gives nullopt.
   std::optional<long long> userForToken(const std::string& token);
+  // The user the token was last bound to at a log-in, ended since or not: whose device it is.
+  std::optional<long long> userBoundTo(const std::string& token);
   // Ends every token bound to the user (password reset).
   void endTokensOf(long long userId);
   // Removes ended tokens and nonces whose timestamps have left the window; at most once a

@@ -11,11 +11,30 @@ namespace ClassStore {
 
 namespace {
 
+const char* const kChallengerLeft = "发起挑战的同学已不在这个班级，挑战不能进行";
+
 bool hasType(Database& db, long long userId, const char* type) {
   return db.queryOne("SELECT 1 FROM users WHERE id = ? AND user_type = ?", {userId, std::string(type)}).has_value();
 }
 
 long long num(const Value& row, const char* key) { return longLongValue(valueFor(row, key)); }
+
+// Whether `a` and `b` are two pupils of the class, as a challenge between them needs.
+bool bothMembers(Database& db, long long classId, long long a, long long b) {
+  return a != b && num(*db.queryOne("SELECT COUNT(*) AS n FROM class_members m JOIN classes c ON c.id = m.class_id"
+                                    " WHERE m.class_id = ? AND m.user_id IN (?, ?)",
+                                    {classId, a, b}),
+                       "n") == 2;
+}
+
+// Whether the challenge an attempt's link (a challenge_attempts row joined with its attempt's
+// user_id) stands for can still be made or decided.
+bool stillPossible(Database& db, const Value& link) {
+  if (num(link, "kind") == 1) return bothMembers(db, num(link, "class_id"), num(link, "user_id"), num(link, "to_user_id"));
+  auto challenge = db.queryOne("SELECT class_id, student_id FROM challenges WHERE id = ? AND state = 0",
+                               {num(link, "challenge_id")});
+  return challenge && bothMembers(db, num(*challenge, "class_id"), num(*challenge, "student_id"), num(link, "user_id"));
+}
 
 }  // namespace
 
@@ -77,11 +96,15 @@ Reply handOutChallenge(Database& db, const ApiRequest& req, const std::string& k
   } else {
     auto id = parseId(Examination::field(req, "ChallengeId"));
     auto row = id ? db.queryOne(
-                        "SELECT class_id, teaching_task_id, state FROM challenges WHERE id = ? AND challenger_id = ?",
+                        "SELECT class_id, student_id, teaching_task_id, state FROM challenges WHERE id = ? AND challenger_id = ?",
                         {*id, req.userId})
                   : std::nullopt;
     if (!row) return Reply::fail("没有找到这个挑战");
     if (num(*row, "state") != 0) return Reply::fail("这个挑战已经完成");
+    if (!memberClass(db, req.userId, std::to_string(num(*row, "class_id")))) return Reply::fail("你不在这个班级");
+    if (!bothMembers(db, num(*row, "class_id"), num(*row, "student_id"), req.userId)) {
+      return Reply::fail(kChallengerLeft);
+    }
     challengeId = id;
     classId = num(*row, "class_id");
     taskId = num(*row, "teaching_task_id");
@@ -135,20 +158,36 @@ void challengeAttemptSubmitted(Database& db, long long attemptId, long long now)
         "SELECT c.*, a.user_id, a.score FROM challenge_attempts c JOIN exam_attempts a ON a.id = c.attempt_id"
         " WHERE c.attempt_id = ?",
         {attemptId});
+    // A challenge one of whose pupils has left the class (or a class dissolved) is plain practice.
+    if (!stillPossible(db, link)) return;
     const double score = doubleValue(valueFor(link, "score"));
     if (num(link, "kind") == 1) {
-      // Only while the class is there (an attempt of a class dissolved before its attempts were
-      // closed on dissolving is still open).
       db.run(
           "INSERT INTO challenges (class_id, student_id, challenger_id, teaching_task_id, student_score, state,"
-          " created_at) SELECT ?, ?, ?, ?, ?, 0, ? WHERE EXISTS (SELECT 1 FROM classes WHERE id = ?)",
+          " created_at) VALUES (?, ?, ?, ?, ?, 0, ?)",
           {num(link, "class_id"), num(link, "user_id"), num(link, "to_user_id"), num(link, "teaching_task_id"), score,
-           now, num(link, "class_id")});
+           now});
     } else {
       db.run("UPDATE challenges SET challenger_score = ?, state = 2 WHERE id = ? AND state = 0",
              {score, num(link, "challenge_id")});
     }
   });
+}
+
+void dropImpossibleChallenge(Database& db, long long attemptId) {
+  auto link = db.queryOne(
+      "SELECT c.*, a.user_id FROM challenge_attempts c JOIN exam_attempts a ON a.id = c.attempt_id"
+      " WHERE c.attempt_id = ? AND c.done = 0",
+      {attemptId});
+  if (link && !stillPossible(db, *link)) db.run("UPDATE challenge_attempts SET done = 1 WHERE attempt_id = ?", {attemptId});
+}
+
+void endChallengesOf(Database& db, long long classId, long long pupilId) {
+  db.run(
+      "UPDATE challenge_attempts SET done = 1 WHERE class_id = ? AND done = 0 AND (to_user_id = ?"
+      " OR attempt_id IN (SELECT id FROM exam_attempts WHERE user_id = ?)"
+      " OR challenge_id IN (SELECT id FROM challenges WHERE student_id = ?))",
+      {classId, pupilId, pupilId, pupilId});
 }
 
 }  // namespace ClassStore

@@ -1,12 +1,23 @@
 #include "Database.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
-[[noreturn]] void fail(sqlite3* db, const std::string& what) {
-  throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : "no database"));
+bool busy(int code) {
+  const int primary = code & 0xFF;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
+
+[[noreturn]] void fail(sqlite3* db, const std::string& what, int code) {
+  const std::string message = what + ": " + (db ? sqlite3_errmsg(db) : "no database");
+  if (busy(code)) throw DatabaseBusy(message);
+  throw std::runtime_error(message);
+}
+
+[[noreturn]] void fail(sqlite3* db, const std::string& what) { fail(db, what, db ? sqlite3_errcode(db) : SQLITE_ERROR); }
 
 }  // namespace
 
@@ -54,7 +65,7 @@ bool Statement::step() {
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  fail(db_, "step");
+  fail(db_, "step", rc);
 }
 
 Value Statement::row() const {
@@ -90,12 +101,26 @@ Database::Database(const std::string& path) {
     db_ = nullptr;
     throw std::runtime_error("cannot open database " + path + ": " + message);
   }
-  sqlite3_busy_timeout(db_, 10000);
+  sqlite3_busy_handler(db_, &Database::onBusy, this);
   script("PRAGMA foreign_keys = ON;");
   if (path != ":memory:") {
     // WAL: commits append to the log without waiting for the disk (NORMAL), readers never wait.
     script("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
   }
+}
+
+int Database::onBusy(void* self, int count) {
+  auto* db = static_cast<Database*>(self);
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0) db->busySince_ = now;
+  const auto limit =
+      db->busyLimit_ != std::chrono::steady_clock::time_point{} ? db->busyLimit_ : db->busySince_ + kDefaultBusyWait;
+  if (now >= limit) return 0;
+  // Short steps: the lock is most often let go within milliseconds, and a long sleep would keep
+  // this writer (and the writers queued behind it) waiting well past that.
+  const auto step = std::chrono::milliseconds(std::min(1 << std::min(count, 4), 10));
+  std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, limit - now));
+  return 1;
 }
 
 Database::~Database() {
@@ -119,10 +144,11 @@ sqlite3_stmt* Database::prepared(const char* sql) {
 
 void Database::script(const char* sql) {
   char* error = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::string message = error ? error : "unknown error";
+  if (const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error); rc != SQLITE_OK) {
+    std::string message = "script: " + std::string(error ? error : "unknown error");
     sqlite3_free(error);
-    throw std::runtime_error("script: " + message);
+    if (busy(rc)) throw DatabaseBusy(message);
+    throw std::runtime_error(message);
   }
 }
 

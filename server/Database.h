@@ -3,6 +3,7 @@
 // SQL text is always a constant of the calling code, never built from request input.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <array>
@@ -10,12 +11,20 @@
 #include <initializer_list>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "foundation/Value.h"
+
+// Another process held the database past the wait allowed (a statement or a commit that could not
+// take its lock): nothing of the statement was done, and the request may simply be sent again.
+class DatabaseBusy : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 using SqlParam = std::variant<std::nullptr_t, long long, double, std::string>;
 using SqlParams = std::vector<SqlParam>;
@@ -60,9 +69,14 @@ class WriteLock {
 
 class Database {
  public:
+  // How long a statement waits for a lock another process holds when no request set a limit.
+  static constexpr std::chrono::seconds kDefaultBusyWait{10};
+
   // Opens (creating when missing) the database at `path`; ":memory:" for a private one. A file
   // database is put in write-ahead-log mode, so that readers on other connections go on while
-  // one connection writes; a writer waits up to a few seconds for another writer to finish.
+  // one connection writes; a writer waits for a lock another process holds (a connection of
+  // its own, the sqlite3 shell) until waitUntil()'s limit, else kDefaultBusyWait, and then
+  // throws DatabaseBusy.
   explicit Database(const std::string& path);
   ~Database();
   Database(const Database&) = delete;
@@ -92,6 +106,10 @@ class Database {
 
   sqlite3* handle() const { return db_; }
 
+  // Lets the statements of the request being answered wait for another process's lock until
+  // `limit`; an empty time point goes back to kDefaultBusyWait for each wait.
+  void waitUntil(std::chrono::steady_clock::time_point limit) { busyLimit_ = limit; }
+
   // The connections of one server share `lock`: a writer waits on it rather than in SQLite's
   // busy handler, which sleeps in growing steps (up to 100 ms) and so left a few writes waiting
   // hundreds of milliseconds behind short transactions. It is taken around each transaction and
@@ -112,7 +130,12 @@ class Database {
   // ended by a failed statement (its writes are gone).
   void enterHeldWrites();
 
+  // SQLite's busy handler: sleeps in short steps while the limit allows.
+  static int onBusy(void* self, int count);
+
   sqlite3* db_ = nullptr;
+  std::chrono::steady_clock::time_point busyLimit_{};
+  std::chrono::steady_clock::time_point busySince_{};
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
   WriteLock* writeLock_ = nullptr;
   bool holding_ = false;                  // holdWrites() until the commit or roll-back

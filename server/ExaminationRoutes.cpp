@@ -362,6 +362,7 @@ void registerExaminationRoutes(Api& api) {
           {*aqId, req.userId});
       if (!attempt) return Reply::fail("没有找到这道题");
       if (num(*attempt, "submitted") != 0) return Reply::fail(kAlreadySubmitted);
+      ClassStore::dropImpossibleChallenge(db, num(*attempt, "id"));
       if (num(*attempt, "judging") == static_cast<long long>(Examination::Judging::Dictation)) {
         return storeDictationAnswers(db, num(*attempt, "id"), value);
       }

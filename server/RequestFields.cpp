@@ -25,6 +25,8 @@ std::string RequestFields::trimmed(const std::string& name) const {
   return it == values_.end() ? std::string() : TextRule::trimBlanks(it->second);
 }
 
+std::string RequestFields::name(const std::string& field) const { return TextRule::trimName(trimmed(field)); }
+
 const httplib::MultipartFormData* RequestFields::file(const std::string& name) const {
   auto it = files_.find(name);
   return it == files_.end() ? nullptr : &it->second;

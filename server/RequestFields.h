@@ -16,6 +16,9 @@ class RequestFields {
   std::string get(const std::string& name) const;
   // The field's text with blanks at both ends removed (every Unicode blank: TextRule::trimBlanks).
   std::string trimmed(const std::string& name) const;
+  // The field as a name: also without the characters that show nothing at its ends
+  // (TextRule::trimName).
+  std::string name(const std::string& field) const;
   const httplib::MultipartFormData* file(const std::string& name) const;
   const std::map<std::string, std::string>& all() const { return values_; }
   const std::map<std::string, httplib::MultipartFormData>& files() const { return files_; }

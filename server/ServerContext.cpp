@@ -1,5 +1,6 @@
 #include "ServerContext.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +22,8 @@ thread_local CachedConnection tConnection;
 
 // A log that starts again on its own (all of it copied back, no reader on it) is cut to this.
 const std::string kLogSizeLimit = "PRAGMA journal_size_limit = " + std::to_string(ServerContext::kLogEmptiedPast) + ";";
+// A negative cache size is in KiB.
+const std::string kCacheSize = "PRAGMA cache_size = -" + std::to_string(ServerContext::kConnectionCacheKiB) + ";";
 
 }  // namespace
 
@@ -75,6 +78,7 @@ Database& ServerContext::db() {
     // The checkpoint thread copies the log back; a log started again is cut back to the bound.
     sqlite3_wal_hook(slot->handle(), &ServerContext::afterCommit, this);
     slot->script(kLogSizeLimit.c_str());
+    slot->script(kCacheSize.c_str());
     slot->shareWriteLock(&writeLock_);
   }
   tConnection = {id_, slot.get()};
@@ -111,6 +115,9 @@ void ServerContext::checkpointLoop() {
     sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   };
   unsigned long long seen = commits_.load();
+  unsigned long long requestsSeen = requests_.load();
+  int quietSeconds = 0;
+  bool released = true;
   std::unique_lock<std::mutex> hold(stopLock_);
   for (;;) {
     stopSignal_.wait_for(hold, std::chrono::seconds(1), [this] { return stopping_ || logLong_; });
@@ -126,10 +133,31 @@ void ServerContext::checkpointLoop() {
     std::error_code noFile;
     const auto size = std::filesystem::file_size(log, noFile);
     if (longLog || frames * frameBytes_ >= kLogEmptiedPast || (paused && !noFile && size > 0)) empty();
+    // Rounds rather than a clock: a round is a second, or less when a long log woke it early.
+    const unsigned long long requests = requests_.load(std::memory_order_relaxed);
+    if (requests != requestsSeen) {
+      requestsSeen = requests;
+      quietSeconds = 0;
+      released = false;
+    } else if (!released && ++quietSeconds >= kIdleSeconds) {
+      releaseIdleMemory();
+      released = true;
+    }
     hold.lock();
   }
   hold.unlock();
   empty();
+}
+
+void ServerContext::releaseIdleMemory() {
+  {
+    // Each connection is opened in serialized mode, so this waits for a statement its worker may
+    // still be stepping; pages in use stay.
+    std::lock_guard<std::mutex> hold(connectionsLock_);
+    for (auto& [thread, connection] : connections_) sqlite3_db_release_memory(connection->handle());
+  }
+  // The workers' heaps (one arena per thread) keep what they freed until asked.
+  ::malloc_trim(0);
 }
 
 std::string ServerContext::today() const {

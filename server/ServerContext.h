@@ -42,9 +42,13 @@ struct ServerOptions {
   std::string videoCloudApiKey;
   // Limits per client address and per pupil (0: none): token requests and verification-code
   // sends an address may make in an hour, exam attempts a pupil may start in a day.
-  long long tokensPerAddressPerHour = 600;
-  long long codeSendsPerAddressPerHour = 30;
+  long long tokensPerAddressPerHour = 3600;
+  long long codeSendsPerAddressPerHour = 120;
   long long attemptsPerPupilPerDay = 500;
+  // How long a request waits for a lock another process holds on the database (the sqlite3 shell,
+  // a backup), from the start of its handling: well inside the app's own limit for a request
+  // (60 s), so that the app hears the answer and can send the request again.
+  long long busyWaitSeconds = 20;
 };
 
 class ServerContext {
@@ -82,6 +86,16 @@ class ServerContext {
   // covers the routes).
   std::recursive_mutex& lock() { return lock_; }
 
+  // A request begins (for the memory given back while the server is idle).
+  void requestStarted() { requests_.fetch_add(1, std::memory_order_relaxed); }
+
+  // Memory per connection: each worker's connection keeps at most kConnectionCacheKiB of database
+  // pages. Once no request has come for kIdleSeconds, the checkpoint thread hands every
+  // connection's unused pages back and returns the free heap to the system, so an idle server
+  // shrinks back towards its size at start whatever the busiest moment made it grow to.
+  static constexpr long long kConnectionCacheKiB = 512;
+  static constexpr int kIdleSeconds = 3;
+
   // The write-ahead log's bounds. Past the first, the checkpoint thread empties the log at the
   // next turn of the write lock; past the second, the writer that took it there empties it before
   // it lets go of the lock, so the log never holds much more than that whatever the load.
@@ -113,6 +127,9 @@ class ServerContext {
   bool stopping_ = false;
   bool logLong_ = false;                     // under stopLock_: a writer found the log past the bound
   std::atomic<unsigned long long> commits_{0};
+  std::atomic<unsigned long long> requests_{0};
+  // Gives back what the connections and the heap hold without use (on the checkpoint thread).
+  void releaseIdleMemory();
   long long frameBytes_ = 4096 + 24;         // a page and its frame header in the log
   std::recursive_mutex lock_;
   TestHold submitHold_;

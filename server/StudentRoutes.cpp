@@ -134,6 +134,7 @@ void registerStudentRoutes(Api& api) {
     return inTransaction(db, [&] {
       db.run("DELETE FROM class_members WHERE class_id = ? AND user_id = ?", {*cls, req.userId});
       db.run("DELETE FROM my_textbooks WHERE user_id = ? AND class_id = ? AND type = 1", {req.userId, *cls});
+      ClassStore::endChallengesOf(db, *cls, req.userId);
       return Reply::ok(nullptr, "已退出班级");
     });
   });

@@ -57,7 +57,7 @@ void registerTeacherRoutes(Api& api) {
   api.postWrite("/Teacher/CreateClass", Access::User, [&api](ApiRequest& req) {
     auto& db = api.context().db();
     if (!ClassStore::isTeacher(db, req.userId)) return Reply::fail("只有老师可以创建班级");
-    const std::string name = req.fields.trimmed("Name");
+    const std::string name = req.fields.name("Name");
     if (name.empty()) return Reply::fail("班级名称不能为空");
     if (!TextRule::acceptable(name, TextRule::Lines::None)) {
       return Reply::fail(TextRule::oneLineRefusal(name, "班级名称不能包含换行或制表符"));
@@ -120,6 +120,7 @@ void registerTeacherRoutes(Api& api) {
     return inTransaction(db, [&] {
       db.run("DELETE FROM class_members WHERE class_id = ? AND user_id = ?", {*cls, *pupil});
       db.run("DELETE FROM my_textbooks WHERE user_id = ? AND class_id = ? AND type = 1", {*pupil, *cls});
+      ClassStore::endChallengesOf(db, *cls, *pupil);
       return Reply::ok(nullptr, "移除成功");
     });
   });

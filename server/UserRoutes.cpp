@@ -55,7 +55,7 @@ Reply updateMobile(Api& api, ApiRequest& req) {
   if (req.token.empty()) return Reply::fail("请先登录");
   const std::string mobile = req.fields.trimmed("Mobile");
   if (!SmsCodes::plausibleMobile(mobile)) return Reply::fail("手机号码格式不正确");
-  if (const std::string nick = req.fields.trimmed("NickName"); !TextRule::acceptable(nick, TextRule::Lines::None)) {
+  if (const std::string nick = req.fields.name("NickName"); !TextRule::acceptable(nick, TextRule::Lines::None)) {
     return Reply::fail(TextRule::oneLineRefusal(nick, UserRecord::kNickNameOnOneLine));
   }
   const std::string tokenDigest = Hex::lower(Digest::sha256(req.token));
@@ -84,7 +84,7 @@ Reply updateMobile(Api& api, ApiRequest& req) {
       userId = (*user)["id"].get<long long>();
     } else {
       UserRecord::takeOverMobile(db, mobile);
-      std::string nick = UserRecord::cutToLength(req.fields.trimmed("NickName"), UserRecord::kMaxNickName);
+      std::string nick = UserRecord::cutToLength(req.fields.name("NickName"), UserRecord::kMaxNickName);
       if (nick.empty()) nick = (*identity)["nick_name"].get<std::string>();
       // A new account for the platform user: its user name is the mobile number.
       userId = UserRecord::insert(db, userType, mobile, mobile, nick,
@@ -134,7 +134,7 @@ Reply updateAvatar(Api& api, ApiRequest& req) {
 Reply updateProfile(Api& api, ApiRequest& req) {
   auto& ctx = api.context();
   auto& db = ctx.db();
-  const std::string nick = req.fields.trimmed("NickName");
+  const std::string nick = req.fields.name("NickName");
   const std::string mobile = req.fields.trimmed("Mobile");
   if (req.fields.has("NickName")) {
     if (nick.empty()) return Reply::fail("昵称不能为空");

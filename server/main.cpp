@@ -13,6 +13,7 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -92,9 +93,10 @@ int main(int argc, char** argv) {
   options.isShowReferrer = settings.integer("demoServer.isShowReferrer", 0);
   options.videoCloudUserId = settings.string("videoCloud.userId");
   options.videoCloudApiKey = settings.string("videoCloud.apiKey");
-  options.tokensPerAddressPerHour = settings.integer("demoServer.tokensPerAddressPerHour", 600);
-  options.codeSendsPerAddressPerHour = settings.integer("demoServer.codeSendsPerAddressPerHour", 30);
+  options.tokensPerAddressPerHour = settings.integer("demoServer.tokensPerAddressPerHour", 3600);
+  options.codeSendsPerAddressPerHour = settings.integer("demoServer.codeSendsPerAddressPerHour", 120);
   options.attemptsPerPupilPerDay = settings.integer("demoServer.attemptsPerPupilPerDay", 500);
+  options.busyWaitSeconds = std::max(1, settings.integer("demoServer.busyWaitSeconds", 20));
   if (options.passwordCipherKey.size() != 8) return usage("passwordCipherKey must be 8 characters");
   if (options.tokenSecret.empty()) return usage("tokenSecret is missing");
   options.listen = listen.empty() ? settings.string("demoServer.listen", "127.0.0.1") : listen;

@@ -396,6 +396,96 @@ TEST_F(ClassRoutes, ChallengesAreIssuedAndAnsweredThroughTheirTests) {
   }
 }
 
+// A challenge is between two pupils of the class from its hand-out to its submit: one whose
+// opponent leaves, or whose issuer is removed, before it is submitted ends as plain practice (its
+// answers stored, its submit scored, no challenge made or decided), and a challenge that can no
+// longer be made is refused at its hand-out with no attempt.
+TEST_F(ClassRoutes, AChallengeHoldsOnlyWhileBothPupilsAreInTheClass) {
+  const std::string ming = loggedInToken(kPupil), li = loggedInToken(kLi), gang = loggedInToken(kGang),
+                    wang = loggedInToken(kTeacher);
+  auto handOut = [&](const std::string& token, const httplib::Params& fields) {
+    const Value test = get("/Examination/ET", token, fields);
+    EXPECT_EQ(test["success"], true) << test.dump();
+    return test["data"];
+  };
+  auto challenge = [&](const std::string& token, const char* to) {
+    return handOut(token, {{"Type", "1"}, {"ClassId", "1"}, {"ToUserId", to}, {"TeachingTaskId", "1123"}});
+  };
+  // Answers the test's first plain choice question with its first option.
+  auto answer = [&](const std::string& token, const Value& test) {
+    for (const auto& g : test["apiQuestionGroupList"]) {
+      for (const auto& q : g["apiQuestionList"]) {
+        if (q["QuestionType"] != 1 || q["IsDrag"] != 0) continue;
+        return post("/Examination/SubmitStudentExaminationQuestion", token,
+                    {{"studentExaminationQuestionId", stringValue(q["StudentExaminationQuestionId"])},
+                     {"questionSubmitAnswerStr", stringValue(q["apiQuestionAnswerList"][0]["QuestionAnswerId"])}});
+      }
+    }
+    ADD_FAILURE() << "no choice question";
+    return Value();
+  };
+  auto submit = [&](const std::string& token, const Value& test) {
+    const std::string id = stringValue(test["StudentExaminationId"]);
+    const Value reply = post("/Examination/SubmitStudentExamination", token, {{"studentExaminationId", id}});
+    EXPECT_EQ(reply["message"], "提交成功") << reply.dump();
+    EXPECT_EQ(dbNumber("SELECT submitted FROM exam_attempts WHERE id = " + id), 1);
+  };
+  auto challenges = [&](int issuer, int opponent) {
+    return dbNumber("SELECT COUNT(*) FROM challenges WHERE student_id = " + std::to_string(issuer) +
+                    " AND challenger_id = " + std::to_string(opponent));
+  };
+
+  // 小明 challenges 小刚 while both are members: the challenge is made, and 小刚 starts answering it.
+  const long long toGang = challenges(1001, 1003);
+  submit(ming, challenge(ming, "1003"));
+  ASSERT_EQ(challenges(1001, 1003), toGang + 1);
+  const std::string open = std::to_string(dbNumber(
+      "SELECT id FROM challenges WHERE student_id = 1001 AND challenger_id = 1003 ORDER BY id DESC LIMIT 1"));
+  const Value gangAnswers = handOut(gang, {{"Type", "3"}, {"ChallengeId", open}});
+
+  // 小明 challenges 小丽, who leaves the class before he answers and submits.
+  const long long toLi = challenges(1001, 1004);
+  const Value liTest = challenge(ming, "1004");
+  ASSERT_EQ(post("/Student/DropOutClass", li, {{"ClassId", "1"}})["success"], true);
+  EXPECT_EQ(answer(ming, liTest)["success"], true);
+  submit(ming, liTest);
+  EXPECT_EQ(challenges(1001, 1004), toLi) << "a challenge of a pupil who left";
+
+  // The teacher removes 小明: 小刚's answer to his challenge decides nothing.
+  const Value stale = get("/Student/GetChallenged", ming, {{"ClassId", "1"}})["data"];
+  ASSERT_EQ(post("/Teacher/RemvoeStudent", wang, {{"ClassId", "1"}, {"StudentId", "1001"}})["success"], true);
+  EXPECT_EQ(answer(gang, gangAnswers)["success"], true);
+  submit(gang, gangAnswers);
+  EXPECT_EQ(dbNumber("SELECT state FROM challenges WHERE id = " + open), 0);
+
+  // Hand-outs of challenges that can no longer be made: refused, no attempt.
+  struct Refused {
+    const char* what;
+    const std::string* token;
+    httplib::Params fields;
+    const char* message;
+  };
+  std::string fromList;
+  for (const auto& c : stale) {
+    if (c["ChallengeState"] == 0) fromList = stringValue(c["ChallengeId"]);
+  }
+  ASSERT_FALSE(fromList.empty());
+  const std::vector<Refused> refusals = {
+      {"the removed pupil opens a challenge from his stale list", &ming, {{"Type", "3"}, {"ChallengeId", fromList}},
+       "你不在这个班级"},
+      {"the issuer was removed", &gang, {{"Type", "3"}, {"ChallengeId", open}}, "发起挑战的同学已不在这个班级，挑战不能进行"},
+      {"the opponent left", &gang, {{"Type", "1"}, {"ClassId", "1"}, {"ToUserId", "1004"}, {"TeachingTaskId", "1123"}},
+       "只能挑战本班的同学"},
+  };
+  for (const auto& r : refusals) {
+    const long long attempts = dbNumber("SELECT COUNT(*) FROM exam_attempts");
+    const Value reply = get("/Examination/ET", *r.token, r.fields);
+    expectRefused(reply, r.what);
+    EXPECT_EQ(reply["message"], r.message) << r.what;
+    EXPECT_EQ(dbNumber("SELECT COUNT(*) FROM exam_attempts"), attempts) << r.what;
+  }
+}
+
 }  // namespace
 
 // One id rule on every path: up to 18 digits (leading zeros too) name the record, 19 name none.

@@ -109,24 +109,6 @@ bool refusedWithEnvelope(const std::string& reply) {
          !(*body)["message"].get<std::string>().empty();
 }
 
-std::string formEncode(const std::vector<std::pair<std::string, std::string>>& fields) {
-  std::string out;
-  for (const auto& [k, v] : fields) {
-    if (!out.empty()) out += '&';
-    out += k + "=";
-    for (unsigned char c : v) {
-      if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
-        out.push_back(static_cast<char>(c));
-      } else {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%%%02X", c);
-        out += hex;
-      }
-    }
-  }
-  return out;
-}
-
 class Hardening : public DemoApi {
  protected:
   Value get(const std::string& path, httplib::Params fields = {}, const std::string& token = "") {
@@ -459,7 +441,7 @@ TEST_F(Hardening, ARangeRequestNeverGetsMoreBytesThanTheClip) {
   }
 }
 
-TEST_F(Hardening, FailedLogInsAreThrottledPerAccountAndClientAddress) {
+TEST_F(Hardening, FailedLogInsAreThrottledPerAccountAndDevice) {
   const std::string token = freshToken();
   const Login wrong{kPupil.mobile, kPupil.userName, "wrong-1", kPupil.userType};
   const Login missingWrong{"13800000077", "nobody", "wrong-1", kPupil.userType};
@@ -478,20 +460,10 @@ TEST_F(Hardening, FailedLogInsAreThrottledPerAccountAndClientAddress) {
   EXPECT_EQ(heldMissing["code"], held["code"]);
   EXPECT_NE(heldMissing["message"].get<std::string>().find("登录失败次数过多"), std::string::npos);
 
-  // Another account from this address, and this account from another address, go on.
-  EXPECT_EQ(login(kTeacher, freshToken())["success"], true);
-  {
-    RawConnection other(server->port(), "127.0.0.2");
-    const std::string body = formEncode({{"Mobile", kPupil.mobile},
-                                         {"UserName", kPupil.userName},
-                                         {"Password", encipher(kPupil.password)},
-                                         {"UserType", kPupil.userType}});
-    other.send("POST /api/Account/Login HTTP/1.1\r\nHost: x\r\nConnection: close\r\naccess_token: " + token +
-               "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-               std::to_string(body.size()) + "\r\n\r\n" + body);
-    const std::string reply = other.receive();
-    EXPECT_NE(reply.find("\"success\":true"), std::string::npos) << reply;
-  }
+  // Another account from this device, and this account from another device at the same address
+  // (a classmate's phone in the same school), go on.
+  EXPECT_EQ(login(kTeacher, token)["success"], true);
+  EXPECT_EQ(login(kPupil, freshToken())["success"], true);
 
   // The platform's own sign-in is throttled the same way.
   const httplib::Params wrongPlatform{{"platform", "997"}, {"openid", "wx-newpupil-01"}, {"password", "nope"}};
@@ -504,6 +476,27 @@ TEST_F(Hardening, FailedLogInsAreThrottledPerAccountAndClientAddress) {
   // The test hook forgets the counts.
   ASSERT_EQ(get("/api/Test/ResetLoginThrottle")["success"], true);
   EXPECT_EQ(login(kPupil, token)["success"], true);
+}
+
+// A classmate types wrong passwords for xiaoming on devices of their own, a fresh token for each
+// round: past the account's ceiling every other device waits, even with the right password, but
+// xiaoming's own device (its token once logged in as him) logs him in.
+TEST_F(Hardening, AClassmateCannotLockAPupilOutOfHisOwnDevice) {
+  const std::string own = loggedInToken(kPupil);
+  const Login wrong{kPupil.mobile, kPupil.userName, "guess", kPupil.userType};
+  for (int device = 0; device < 2; ++device) {
+    const std::string classmate = freshToken();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(login(wrong, classmate)["message"], "手机号、用户名或密码错误") << device << i;
+    // That device waits now, the account's ceiling aside.
+    EXPECT_NE(stringValue(login(wrong, classmate)["message"]).find("登录失败次数过多"), std::string::npos) << device;
+  }
+  const Value slowed = login(kPupil, freshToken());
+  expectRefused(slowed, "right password from a new device past the account's ceiling");
+  EXPECT_NE(stringValue(slowed["message"]).find("登录失败次数过多"), std::string::npos) << slowed.dump();
+
+  const Value mine = login(kPupil, own);
+  EXPECT_EQ(mine["success"], true) << mine.dump();
+  EXPECT_EQ(mine["message"], "登录成功");
 }
 
 TEST_F(Hardening, ATokenEndsAfterThirtyIdleDaysAndALogInRenewsIt) {

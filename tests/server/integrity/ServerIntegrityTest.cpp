@@ -589,6 +589,68 @@ TEST_F(Integrity, TheWriteAheadLogStaysBoundedUnderSteadyWritesAndEmptiesAfter) 
 // Token requests and code sends are limited per client address and hour, exam attempts per pupil
 // and day; past a limit the request is refused with the envelope and writes nothing, while
 // another address (or what needs no new attempt) goes on.
+// Another process (the sqlite3 shell, a backup) holds the database's write lock for 14 s: the
+// writes queued meanwhile wait it out and are stored, each once; none is answered 500.
+TEST_F(Integrity, WritesWaitOutALockAnotherProcessHolds) {
+  ServerDb holder(server->dbPath());
+  holder.exec("BEGIN IMMEDIATE;");
+  std::vector<std::pair<int, std::string>> results(2, {-1, ""});  // status and body
+  std::vector<std::thread> writers;
+  for (int i = 0; i < 2; ++i) {
+    writers.emplace_back([&, i] {
+      httplib::Client own("127.0.0.1", server->port());
+      own.set_read_timeout(60, 0);
+      httplib::MultipartFormDataItems form = {{"Content", "锁住的反馈" + std::to_string(i), "", ""},
+                                              {"UIOptimize", "1", "", ""}, {"IsBug", "0", "", ""},
+                                              {"ContentError", "0", "", ""}};
+      httplib::Headers headers{{"access_token", pupil}};
+      if (i == 0) headers.emplace("Idempotency-Key", "held-lock-feedback");
+      if (auto res = own.Post("/api/Feedback/SubmitFeedback", headers, form)) {
+        results[static_cast<std::size_t>(i)] = {res->status, res->body};
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(14));
+  holder.exec("COMMIT;");
+  for (auto& w : writers) w.join();
+  for (int i = 0; i < 2; ++i) {
+    const auto& [status, body] = results[static_cast<std::size_t>(i)];
+    EXPECT_EQ(status, 200) << i << ": " << body;
+    EXPECT_EQ(parseJSON(body).value_or(Value())["success"], true) << body;
+    EXPECT_EQ(db().number("SELECT COUNT(*) FROM feedback WHERE content = '锁住的反馈" + std::to_string(i) + "'"), 1) << i;
+  }
+}
+
+// Past the server's wait (2 s here) a write is answered 503 with Retry-After and keeps nothing;
+// sent again with its key once the lock is gone, it is stored once.
+TEST_F(Integrity, AWriteThatWaitsInVainIsAnsweredBusyAndMaySimplyBeSentAgain) {
+  ChangedSettings settings(Value{{"busyWaitSeconds", 2}});
+  server = std::make_unique<DemoServer>();
+  ASSERT_GT(server->port(), 0);
+  client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+  pupil = loggedInToken(kPupil);
+  const httplib::Headers headers{{"access_token", pupil}, {"Idempotency-Key", "busy-feedback"}};
+  const httplib::MultipartFormDataItems form = {{"Content", "忙时的反馈", "", ""}, {"UIOptimize", "1", "", ""},
+                                                {"IsBug", "0", "", ""}, {"ContentError", "0", "", ""}};
+  const std::string stored = "SELECT COUNT(*) FROM feedback WHERE content = '忙时的反馈'";
+  {
+    ServerDb holder(server->dbPath());
+    holder.exec("BEGIN IMMEDIATE;");
+    const auto busy = client->Post("/api/Feedback/SubmitFeedback", headers, form);
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->status, 503) << busy->body;
+    EXPECT_EQ(busy->get_header_value("Retry-After"), "2");
+    EXPECT_EQ(parseJSON(busy->body).value_or(Value())["message"], "服务器繁忙，请稍后再试");
+    holder.exec("COMMIT;");
+  }
+  EXPECT_EQ(db().number(stored), 0);
+  const auto again = client->Post("/api/Feedback/SubmitFeedback", headers, form);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 200) << again->body;
+  EXPECT_EQ(client->Post("/api/Feedback/SubmitFeedback", headers, form)->body, again->body);
+  EXPECT_EQ(db().number(stored), 1);
+}
+
 TEST_F(Integrity, TokensCodesAndAttemptsAreLimitedPerAddressAndPupil) {
   ChangedSettings settings(Value{{"tokensPerAddressPerHour", 4}, {"codeSendsPerAddressPerHour", 2},
                                  {"attemptsPerPupilPerDay", 3}});

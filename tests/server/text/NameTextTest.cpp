@@ -1,6 +1,8 @@
 // One-line names as the server takes them: a line or paragraph separator is a line break, a name
-// made only of blanks and characters that show nothing is refused, and every Unicode blank at a
-// name's ends is trimmed while one inside stays.
+// made only of blanks, characters that show nothing or combining accents is refused, a character
+// that shows nothing inside a name is refused (a joiner or selector of an emoji aside), and every
+// Unicode blank or character that shows nothing at a name's ends is trimmed while a blank inside
+// stays.
 #include "server/DemoApiFixture.h"
 
 namespace {
@@ -40,6 +42,17 @@ TEST_F(NameText, NicknamesRefuseSeparatorsAndInvisibleNamesAndLoseUnicodeBlanksA
       {"ASCII blanks at the ends", " \t小明 ", "小明", nullptr},
       {"a blank inside stays", "小\u3000明", "小\u3000明", nullptr},
       {"a joiner inside a visible name", "\U0001F468\u200D\U0001F469", "\U0001F468\u200D\U0001F469", nullptr},
+      {"an emoji's variation selector", "\u2764\uFE0F\u200D\U0001F525", "\u2764\uFE0F\u200D\U0001F525", nullptr},
+      {"tag characters inside", "小\U000E0041\U000E0042明", "", kBadText},
+      {"tag characters at the end are trimmed", "小明\U000E0041\U000E0042", "小明", nullptr},
+      {"zero-width spaces at both ends are trimmed", "\u200B小明\u200B", "小明", nullptr},
+      {"zero-width space inside", "小\u200B明", "", kBadText},
+      {"soft hyphen inside", "小\u00AD明", "", kBadText},
+      {"two joiners in a row", "\U0001F468\u200D\u200D\U0001F469", "", kBadText},
+      {"a joiner after a blank", "小 \u200D明", "", kBadText},
+      {"combining accents only", "\u0301\u0308\u0301", "", kBadText},
+      {"combining accents behind blanks", "\u3000\u0301\u0301", "", kBadText},
+      {"a letter with its accent", "e\u0301", "e\u0301", nullptr},
   };
   const std::string token = loggedInToken(kPupil);
   for (const auto& c : cases) {
@@ -57,10 +70,14 @@ TEST_F(NameText, NicknamesRefuseSeparatorsAndInvisibleNamesAndLoseUnicodeBlanksA
 TEST_F(NameText, ClassNamesFollowTheSameRule) {
   const std::string token = loggedInToken(kTeacher);
   EXPECT_EQ(postForm("/Teacher/CreateClass", token, {{"Name", "\u200B\u200B"}})["message"], kBadText);
+  EXPECT_EQ(postForm("/Teacher/CreateClass", token, {{"Name", "一\U000E0041班"}})["message"], kBadText);
+  EXPECT_EQ(postForm("/Teacher/CreateClass", token, {{"Name", "\u0301\u0301"}})["message"], kBadText);
   EXPECT_EQ(postForm("/Teacher/CreateClass", token, {{"Name", "一\u2028班"}})["message"], "班级名称不能包含换行或制表符");
   EXPECT_EQ(postForm("/Teacher/CreateClass", token, {{"Name", "\u3000\u3000"}})["message"], "班级名称不能为空");
   ASSERT_EQ(postForm("/Teacher/CreateClass", token, {{"Name", "\u3000空白名班\u00A0"}})["success"], true);
   EXPECT_EQ(dbNumber("SELECT COUNT(*) FROM classes WHERE name = '空白名班'"), 1);
+  ASSERT_EQ(postForm("/Teacher/CreateClass", token, {{"Name", "\u200B零宽班\U000E007F"}})["success"], true);
+  EXPECT_EQ(dbNumber("SELECT COUNT(*) FROM classes WHERE name = '零宽班'"), 1);
 }
 
 // A platform's nickname that shows nothing cannot be changed in the app: the log-in goes on, the
