@@ -20,6 +20,7 @@
 #include "progresshud/ProgressHUD.h"
 #include "support/DroppingProxy.h"
 #include "uikit/UIButton.h"
+#include "uikit/UICollectionView.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
