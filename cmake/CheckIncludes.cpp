@@ -506,7 +506,7 @@ void judgeHeaders(const std::vector<Unit>& units) {
         continue;
       }
       if (a == "-c" || a == "-MD" || a == "-MMD" || a == u.file) continue;
-      command += "'" + a + "' ";
+      command += a + " ";  // as the build's shell would take it: quoted macros stay quoted
     }
     command = "cd '" + u.directory + "' && " + command + "-w -M -MG -x " + (c ? "c" : "c++") + " '" + root + "/" +
               header + "' 2>/dev/null";
