@@ -8,13 +8,25 @@
 // compiler reported reading for it: ninja's record of dependencies (`ninja -t deps`) in a Ninja
 // build, the compiler's .d file beside the object otherwise. Each path is taken as the
 // compiler opened it and then followed through symbolic links, so a header reached by a link
-// is judged as the file it is. Files outside the tree (system and package headers) and files
-// the build generated are not judged. A unity batch is judged as the sources it includes,
-// which must stand under one rule (IncludeRules.cmake batches them so).
+// is judged as the file it is, and a file of the build folder that is a copy of a file of the
+// tree (configure_file, a copy step) as that file. Files outside the tree (system and package
+// headers) and other files the build generated are not judged. A unity batch is judged as the
+// sources it includes, which must stand under one rule (IncludeRules.cmake batches them so); a
+// file the build generated and compiled (a precompiled header) by the rule of its target.
 // Every compiled source of the tree must be under a rule.
 //
+// Every header is judged by its own folder's rule too, wherever it is included from: one read
+// only by compiled files under other rules is run through the preprocessor alone (with the
+// flags of a file that read it) and what it reads judged by its rule.
+//
 // What is linked: the targets file (IncludeRules.cmake) lists each target's sources and link
-// libraries. A target may link a library of the tree only when one of its rule folders may read
+// libraries; the generated build says what each target really compiles and links: the link
+// statements of build.ninja, or each target's link.txt in a Makefile build. An object on them
+// counts as a source of the target (a source given inside a generator expression, or through a
+// link, as the file it is), and a file of another target on them (through link options, an
+// IMPORTED target, ...) as a library it links. A static library's undefined symbols (nm) may be
+// defined only by libraries of the tree it may read, or outside the tree: a call through an
+// `extern` declaration links it as surely as a header would. A target may link a library of the tree only when one of its rule folders may read
 // a source of that library (a library may span several folders: the app's is one library, and
 // its program may link it for the shell alone); libraries with no source of their own are
 // looked through, and so are ALIAS targets and generator expressions (a name inside one counts
@@ -36,8 +48,11 @@
 //                          FOLDER/b).
 #include <nlohmann/json.hpp>
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -63,8 +78,21 @@ struct Rule {
 struct Unit {
   std::string object;                // as the build names it
   std::string directory;             // where the compiler ran
+  std::string file;                  // the compiled file, as the command names it
+  std::string command;
   std::vector<std::string> sources;  // the compiled sources, below the root
+  std::string generated;             // or the file the build generated, below the build folder
   std::vector<std::string> reads;    // as recorded, in order
+};
+
+struct Target {
+  std::string dir;                   // the folder declaring it, below the root ("" outside it)
+  std::string bindir;                // its build folder
+  std::string listedFirst;           // its first source as listed, below the root, links kept
+  std::vector<std::string> sources;  // compiled sources below the root
+  std::vector<std::string> links;
+  std::vector<std::string> linkedFiles;  // the targets whose files its link statement names
+  std::string file;                  // the file it makes, absolute ("" for none)
 };
 
 std::string root;
@@ -72,6 +100,9 @@ std::string build;
 std::map<std::string, Rule> rules;
 std::vector<std::string> acyclicRoots;
 std::vector<std::string> problems;
+std::map<std::string, Target> targets;
+std::map<std::string, std::string> aliases;  // ALIAS name -> the target it stands for
+std::map<std::string, std::map<std::string, std::set<std::string>>> arrows;  // top -> a -> {b}
 
 [[noreturn]] void die(const std::string& message) {
   std::cerr << "kp-check-includes: " << message << "\n";
@@ -148,8 +179,41 @@ bool mayRead(const std::string& folder, const std::string& path) {
   return false;
 }
 
-// A path as the compiler recorded it (relative to where it ran), followed through links: the
-// path below the root, or "" for a file outside the tree or made by the build.
+std::string slurp(const std::string& file);
+
+// The file of the tree (outside every build folder) with the same bytes as `real`, a file of the
+// build folder: "" when there is none.
+std::string copyOf(const std::string& real) {
+  static std::map<uintmax_t, std::vector<std::string>> bySize;
+  static bool indexed = false;
+  if (!indexed) {
+    indexed = true;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      const fs::path& p = it->path();
+      if (it->is_directory(ec)) {
+        if (p.filename().string().front() == '.' || p.string() == build || fs::exists(p / "CMakeCache.txt"))
+          it.disable_recursion_pending();
+        continue;
+      }
+      if (it->is_symlink(ec) || !it->is_regular_file(ec)) continue;
+      if (auto size = it->file_size(ec); !ec && size > 0) bySize[size].push_back(p.string());
+    }
+  }
+  std::error_code ec;
+  auto size = fs::file_size(real, ec);
+  if (ec || !bySize.count(size)) return "";
+  const std::string bytes = slurp(real);
+  for (const auto& candidate : bySize[size])
+    if (slurp(candidate) == bytes) return candidate.substr(root.size() + 1);
+  return "";
+}
+
+// A path as the compiler recorded it (relative to where it ran), followed through links and from
+// a copy in the build folder to its original: the path below the root, or "" for a file outside
+// the tree or made by the build.
 std::string inTree(const std::string& recorded, const std::string& directory) {
   static std::unordered_map<std::string, std::string> known;
   fs::path p(recorded);
@@ -160,6 +224,7 @@ std::string inTree(const std::string& recorded, const std::string& directory) {
   std::string real = fs::canonical(p, ec).string();
   std::string result;
   if (!ec && !isBelow(real, build) && isBelow(real, root) && real != root) result = real.substr(root.size() + 1);
+  else if (!ec && isBelow(real, build) && fs::is_regular_file(real)) result = copyOf(real);
   known[key] = result;
   return result;
 }
@@ -180,8 +245,7 @@ std::string slurp(const std::string& file) {
 }
 
 // The paths of a make-style dependency file, past the target's name.
-std::vector<std::string> depfileReads(const std::string& file) {
-  std::string text = slurp(file);
+std::vector<std::string> dependencies(const std::string& text) {
   std::vector<std::string> out;
   std::string current;
   bool sawTarget = false;
@@ -205,6 +269,27 @@ std::vector<std::string> depfileReads(const std::string& file) {
   }
   flush();
   return out;
+}
+
+std::vector<std::string> depfileReads(const std::string& file) { return dependencies(slurp(file)); }
+
+// What a command prints, and whether it ended well.
+bool run(const std::string& command, std::string& output) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return false;
+  char buffer[8192];
+  output.clear();
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  return ::pclose(pipe) == 0;
+}
+
+// The target whose object a path names (".../CMakeFiles/NAME.dir/..."), or "".
+std::string targetOfObject(const std::string& object) {
+  auto at = object.rfind("CMakeFiles/");
+  if (at == std::string::npos) return "";
+  at += 11;
+  auto end = object.find(".dir/", at);
+  return end == std::string::npos ? "" : object.substr(at, end - at);
 }
 
 // Ninja's record of what each object read, by object.
@@ -265,13 +350,21 @@ std::vector<Unit> readUnits(const std::string& ninja) {
     std::string file = c.at("file").get<std::string>();
     std::string command = c.contains("command") ? c.at("command").get<std::string>() : "";
     u.object = objectOf(command);
+    u.file = file;
+    u.command = command;
     if (isUnityBatch(file)) {
       for (const auto& s : unityIncludes(file))
         if (auto rel = inTree(s, u.directory); !rel.empty()) u.sources.push_back(rel);
+      if (u.sources.empty()) continue;
     } else if (auto rel = inTree(file, u.directory); !rel.empty()) {
       u.sources.push_back(rel);
+    } else {
+      fs::path p(file);
+      if (p.is_relative()) p = fs::path(u.directory) / p;
+      p = p.lexically_normal();
+      if (!isBelow(p.string(), build)) continue;
+      u.generated = p.lexically_relative(build).string();
     }
-    if (u.sources.empty()) continue;  // made by the build
     if (isNinja) {
       std::string key = fs::path(u.object).lexically_normal().string();
       if (fs::path(u.object).is_absolute())
@@ -312,10 +405,52 @@ std::string childOf(const std::string& path, const std::string& top) {
   return slash == std::string::npos ? "" : rest.substr(0, slash);
 }
 
+std::string topFolder(const std::string& path) { return path.substr(0, path.find('/')); }
+
+// A path below the root as written, lexically (links kept), or "".
+std::string listed(const std::string& path) {
+  std::string p = fs::path(path).lexically_normal().string();
+  return isBelow(p, root) && p != root ? p.substr(root.size() + 1) : "";
+}
+
+// The rule a target stands under: that of the folder declaring it, else that of its first
+// source where it is listed.
+std::string homeOf(const Target& target) {
+  std::string home = target.dir.empty() ? "" : ruleFolder(target.dir);
+  if (home.empty() && !target.listedFirst.empty()) home = ruleFolder(target.listedFirst);
+  if (home.empty() && !target.sources.empty()) home = ruleFolder(target.sources.front());
+  return home;
+}
+
+// `reader` reads `path` (recorded as `read`); `said` names it in a report ("FILE:").
+void judgeRead(const std::string& folder, const std::string& reader, const std::string& said, const std::string& read,
+               const std::string& path) {
+  if (!mayRead(folder, path)) {
+    std::string as = read == path ? path : read + ", that is " + path;
+    problems.push_back(said + " reads " + as + " (" + folder + " may read: " + join(rules[folder].allowed) + ")");
+  }
+  for (const auto& top : acyclicRoots) {
+    std::string from = childOf(reader, top), to = childOf(path, top);
+    if (!from.empty() && !to.empty() && from != to) arrows[top][from].insert(to);
+  }
+}
+
 void judgeUnits(const std::vector<Unit>& units) {
-  std::map<std::string, std::map<std::string, std::set<std::string>>> arrows;  // top -> a -> {b}
   for (const auto& u : units) {
     std::set<std::string> folders;
+    std::string reader = u.sources.empty() ? "" : u.sources.front();
+    std::string said;
+    if (!u.generated.empty()) {
+      // A file the build made and compiled stands under the rule of its target.
+      const std::string name = targetOfObject(u.object);
+      auto it = targets.find(name);
+      if (it == targets.end()) continue;
+      const std::string home = homeOf(it->second);
+      if (home.empty()) continue;
+      folders.insert(home);
+      reader = home + "/" + fs::path(u.generated).filename().string();
+      said = name + " (" + home + ") compiles " + u.generated + ", which";
+    }
     for (const auto& s : u.sources) {
       std::string f = ruleFolder(s);
       if (f.empty()) problems.push_back(s + ": compiled, but no rule holds it");
@@ -329,7 +464,6 @@ void judgeUnits(const std::vector<Unit>& units) {
     if (folders.empty() || !rules[*folders.begin()].judged) continue;
     const std::string folder = *folders.begin();
     std::set<std::string> sources(u.sources.begin(), u.sources.end());
-    std::string reader = u.sources.front();
     for (const auto& read : u.reads) {
       std::string path = inTree(read, u.directory);
       if (path.empty()) continue;
@@ -337,17 +471,57 @@ void judgeUnits(const std::vector<Unit>& units) {
         reader = path;  // the unity batch's next source
         continue;
       }
-      if (!mayRead(folder, path)) {
-        std::string as = read == path ? path : read + ", that is " + path;
-        problems.push_back(reader + ": reads " + as + " (" + folder + " may read: " + join(rules[folder].allowed) + ")");
-      }
-      for (const auto& top : acyclicRoots) {
-        std::string from = childOf(reader, top), to = childOf(path, top);
-        if (!from.empty() && !to.empty() && from != to) arrows[top][from].insert(to);
-      }
+      judgeRead(folder, reader, said.empty() ? reader + ":" : said, read, path);
     }
   }
-  // Cycles among the folders directly below each acyclic root: a depth-first search.
+}
+
+// A header read only by compiled files under other rules than its own is run through the
+// preprocessor alone, with the flags of one of them, and what it reads judged by its own rule.
+void judgeHeaders(const std::vector<Unit>& units) {
+  std::map<std::string, std::set<std::string>> readUnder;  // header -> rules of its readers
+  std::map<std::string, const Unit*> readBy;
+  for (const auto& u : units) {
+    if (!u.generated.empty() || u.sources.empty()) continue;
+    const std::string folder = ruleFolder(u.sources.front());
+    std::set<std::string> sources(u.sources.begin(), u.sources.end());
+    for (const auto& read : u.reads) {
+      std::string path = inTree(read, u.directory);
+      if (path.empty() || sources.count(path)) continue;
+      readUnder[path].insert(folder);
+      readBy.emplace(path, &u);
+    }
+  }
+  for (const auto& [header, folders] : readUnder) {
+    const std::string own = ruleFolder(header);
+    if (own.empty() || !rules[own].judged || folders.count(own)) continue;
+    const Unit& u = *readBy[header];
+    const bool c = u.sources.front().size() > 2 && u.sources.front().compare(u.sources.front().size() - 2, 2, ".c") == 0;
+    auto w = words(u.command);
+    std::string command;
+    for (size_t i = 0; i < w.size(); ++i) {
+      const std::string& a = w[i];
+      if (a == "-o" || a == "-MF" || a == "-MT" || a == "-MQ" || a == "-include") {
+        ++i;
+        continue;
+      }
+      if (a == "-c" || a == "-MD" || a == "-MMD" || a == u.file) continue;
+      command += a + " ";  // as the build's shell would take it: quoted macros stay quoted
+    }
+    command = "cd '" + u.directory + "' && " + command + "-w -M -MG -x " + (c ? "c" : "c++") + " '" + root + "/" +
+              header + "' 2>/dev/null";
+    std::string output;
+    run(command, output);
+    for (const auto& read : dependencies(output)) {
+      std::string path = inTree(read, u.directory);
+      if (path.empty() || path == header) continue;
+      judgeRead(own, header, header + ":", read, path);
+    }
+  }
+}
+
+// Cycles among the folders directly below each acyclic root: a depth-first search.
+void judgeCycles() {
   for (auto& [top, edges] : arrows) {
     std::map<std::string, int> state;  // 0 unvisited, 1 on the path, 2 done
     std::vector<std::string> path;
@@ -372,12 +546,6 @@ void judgeUnits(const std::vector<Unit>& units) {
   }
 }
 
-struct Target {
-  std::string dir;                   // the folder declaring it, below the root ("" outside it)
-  std::vector<std::string> sources;  // compiled sources below the root
-  std::vector<std::string> links;
-};
-
 // The names of targets a link item may name: maximal runs of name characters, "::" inside a
 // name; ':' alone, '<', '>', ',', '$' and ';' part them ("$<BUILD_INTERFACE:kp_app>" names
 // BUILD_INTERFACE and kp_app).
@@ -399,13 +567,9 @@ std::vector<std::string> namesIn(const std::string& item) {
   return out;
 }
 
-std::string topFolder(const std::string& path) { return path.substr(0, path.find('/')); }
-
-void judgeLinks(const std::string& file) {
+void readTargets(const std::string& file) {
   std::ifstream in(file);
   if (!in) die("cannot read " + file);
-  std::map<std::string, Target> targets;
-  std::map<std::string, std::string> aliases;  // ALIAS name -> the target it stands for
   Target* current = nullptr;
   for (std::string line; std::getline(in, line);) {
     auto space = line.find(' ');
@@ -418,14 +582,119 @@ void judgeLinks(const std::string& file) {
       if (at != std::string::npos) aliases[value.substr(0, at)] = value.substr(at + 1);
     } else if (current && kind == "dir") {
       current->dir = inTree(value, root);
+    } else if (current && kind == "bindir") {
+      current->bindir = value;
     } else if (current && kind == "source") {
       static const std::set<std::string> compiled{".c", ".cc", ".cpp", ".cxx"};
-      if (compiled.count(fs::path(value).extension().string()))
+      if (compiled.count(fs::path(value).extension().string())) {
+        if (current->listedFirst.empty()) current->listedFirst = listed(value);
         if (auto rel = inTree(value, root); !rel.empty()) current->sources.push_back(rel);
+      }
     } else if (current && kind == "link") {
       current->links.push_back(value);
     }
   }
+  const std::string files = (fs::path(file).parent_path() / "include-rules-files.txt").string();
+  std::ifstream made(files);
+  if (!made) die("cannot read " + files + " (IncludeRules.cmake writes it)");
+  for (std::string line; std::getline(made, line);) {
+    auto w = words(line);
+    if (w.size() == 3 && w[0] == "file" && targets.count(w[1]))
+      targets[w[1]].file = fs::path(w[2]).lexically_normal().string();
+  }
+}
+
+// What the generated build compiles into each target and links it with: its objects' sources
+// and the files of other targets its link statement names, however they came onto it.
+void readLinkLines(const std::vector<Unit>& units) {
+  std::map<std::string, std::string> owner;  // a target's file -> the target
+  for (const auto& [name, t] : targets)
+    if (!t.file.empty()) owner[t.file] = name;
+  std::map<std::string, const Unit*> objects;  // absolute object path -> its unit
+  for (const auto& u : units) {
+    fs::path o(u.object);
+    if (o.is_relative()) o = fs::path(u.directory) / o;
+    objects[o.lexically_normal().string()] = &u;
+  }
+  auto take = [&](const std::string& name, const std::string& base, const std::vector<std::string>& tokens) {
+    auto it = targets.find(name);
+    if (it == targets.end()) return;
+    Target& t = it->second;
+    std::set<std::string> have(t.sources.begin(), t.sources.end());
+    for (const auto& token : tokens) {
+      std::stringstream parts(token);
+      for (std::string part; std::getline(parts, part, ',');) {
+        if (part.empty() || part[0] == '-') continue;
+        fs::path p(part);
+        if (p.is_relative()) p = fs::path(base) / p;
+        const std::string path = p.lexically_normal().string();
+        if (auto o = owner.find(path); o != owner.end() && o->second != name) {
+          t.linkedFiles.push_back(o->second);
+        } else if (auto u = objects.find(path); u != objects.end()) {
+          for (const auto& s : u->second->sources)
+            if (have.insert(s).second) t.sources.push_back(s);
+        }
+      }
+    }
+  };
+  if (fs::exists(build + "/build.ninja")) {
+    std::ifstream in(build + "/build.ninja");
+    std::string name;
+    std::vector<std::string> tokens;
+    auto flush = [&] {
+      if (!name.empty()) take(name, build, tokens);
+      name.clear();
+      tokens.clear();
+    };
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("build ", 0) == 0) {
+        flush();
+        auto colon = line.find(": ");
+        if (colon == std::string::npos) continue;
+        auto w = words(line.substr(colon + 2));
+        if (w.empty() || w[0].find("_LINKER__") == std::string::npos) continue;
+        auto outputs = words(line.substr(6, colon - 6));
+        if (outputs.empty()) continue;
+        fs::path out(outputs[0]);
+        if (out.is_relative()) out = fs::path(build) / out;
+        for (const auto& [n, t] : targets)
+          if (t.file == out.lexically_normal().string()) name = n;
+        for (size_t i = 1; i < w.size() && w[i] != "||"; ++i)
+          if (w[i] != "|") tokens.push_back(w[i]);
+      } else if (!name.empty() && line.rfind("  ", 0) == 0) {
+        auto w = words(line);
+        if (w.size() > 2 && w[1] == "=" && (w[0] == "LINK_LIBRARIES" || w[0] == "LINK_FLAGS"))
+          tokens.insert(tokens.end(), w.begin() + 2, w.end());
+      } else if (line.empty() || line[0] != ' ') {
+        flush();
+      }
+    }
+    flush();
+  } else {
+    for (const auto& [name, t] : targets) {
+      const std::string file = t.bindir + "/CMakeFiles/" + name + ".dir/link.txt";
+      if (t.bindir.empty() || !fs::exists(file)) continue;
+      take(name, t.bindir, words(slurp(file)));
+    }
+  }
+}
+
+// The rule folders of a target's compiled sources.
+std::set<std::string> foldersOf(const Target& target) {
+  std::set<std::string> folders;
+  for (const auto& s : target.sources)
+    if (auto f = ruleFolder(s); !f.empty()) folders.insert(f);
+  return folders;
+}
+
+bool someFolderMayRead(const std::set<std::string>& folders, const Target& linked) {
+  for (const auto& f : folders)
+    for (const auto& s : linked.sources)
+      if (mayRead(f, s)) return true;
+  return false;
+}
+
+void judgeLinks() {
   // The targets a link item names: itself, or those inside a generator expression, each ALIAS
   // taken for the target it stands for.
   auto named = [&](const std::string& item) {
@@ -442,14 +711,33 @@ void judgeLinks(const std::string& file) {
     for (const auto& n : namesIn(item)) add(n);
     return out;
   };
+  // Every target reachable from a target's declared links, through libraries of any kind: a
+  // program's link statement names them all, and each declared link was judged where declared.
+  auto declared = [&](const std::string& name) {
+    std::set<std::string> seen;
+    std::vector<std::string> todo{name};
+    while (!todo.empty()) {
+      std::string t = todo.back();
+      todo.pop_back();
+      for (const auto& item : targets[t].links)
+        for (const auto& n : named(item))
+          if (seen.insert(n).second) todo.push_back(n);
+    }
+    return seen;
+  };
+  for (auto& [name, target] : targets) {
+    // A file on the link statement that no declared link explains came some other way (link
+    // options, an IMPORTED target): it is judged as a link of the target's own.
+    if (!target.linkedFiles.empty()) {
+      const std::set<std::string> explained = declared(name);
+      for (const auto& lib : target.linkedFiles)
+        if (!explained.count(lib)) target.links.push_back(lib);
+    }
+  }
   for (const auto& [name, target] : targets) {
-    std::set<std::string> folders;
-    for (const auto& s : target.sources)
-      if (auto f = ruleFolder(s); !f.empty()) folders.insert(f);
+    const std::set<std::string> folders = foldersOf(target);
     if (folders.empty()) continue;
-    // Its home: the rule of the folder declaring it, else that of its first source.
-    std::string home = target.dir.empty() ? "" : ruleFolder(target.dir);
-    if (home.empty()) home = ruleFolder(target.sources.front());
+    const std::string home = homeOf(target);
     if (!home.empty() && rules[home].judged) {
       for (const auto& s : target.sources)
         if (topFolder(s) != topFolder(home) && !mayRead(home, s))
@@ -472,20 +760,64 @@ void judgeLinks(const std::string& file) {
           for (const auto& n : named(item)) todo.push_back(n);
         continue;
       }
-      bool someFolderMay = false;
-      for (const auto& f : folders)
-        for (const auto& s : linked.sources) someFolderMay = someFolderMay || mayRead(f, s);
-      if (!someFolderMay)
+      if (!someFolderMayRead(folders, linked))
         problems.push_back(name + " (" + join({folders.begin(), folders.end()}) + ") links " + lib +
                            ", none of whose sources it may read (" + linked.sources.front() + ", ...)");
     }
   }
 }
 
+std::string demangled(const std::string& symbol) {
+  int status = 0;
+  char* text = abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status);
+  std::string out = status == 0 && text ? text : symbol;
+  std::free(text);
+  return out;
+}
+
+// What a static library leaves undefined is defined by libraries it may read or outside the
+// tree: a symbol defined by another library of the tree is a link to it, whatever declared it.
+void judgeSymbols(const std::string& nm) {
+  std::map<std::string, std::set<std::string>> defined;    // target -> symbols it defines
+  std::map<std::string, std::set<std::string>> undefined;  // target -> symbols it needs
+  std::map<std::string, std::vector<std::string>> definers;  // symbol -> targets defining it strongly
+  for (const auto& [name, t] : targets) {
+    if (t.file.size() < 2 || t.file.compare(t.file.size() - 2, 2, ".a") != 0 || !fs::exists(t.file)) continue;
+    std::string output;
+    if (!run("'" + nm + "' -P '" + t.file + "' 2>/dev/null", output)) die("cannot list the symbols of " + t.file);
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+      auto w = words(line);
+      if (w.size() < 2 || w[1].size() != 1) continue;
+      const char type = w[1][0];
+      if (type == 'U') {
+        undefined[name].insert(w[0]);
+      } else if (type != 'w' && type != 'v') {
+        defined[name].insert(w[0]);
+        if (std::string("TDBRGSC").find(type) != std::string::npos) definers[w[0]].push_back(name);
+      }
+    }
+  }
+  for (const auto& [name, needs] : undefined) {
+    const std::set<std::string> folders = foldersOf(targets[name]);
+    if (folders.empty() || !rules[*folders.begin()].judged) continue;
+    std::map<std::string, std::vector<std::string>> byLibrary;
+    for (const auto& symbol : needs) {
+      if (defined[name].count(symbol)) continue;
+      for (const auto& lib : definers[symbol])
+        if (lib != name && !someFolderMayRead(folders, targets[lib])) byLibrary[lib].push_back(symbol);
+    }
+    for (const auto& [lib, symbols] : byLibrary)
+      problems.push_back(name + " (" + join({folders.begin(), folders.end()}) + ") uses " + demangled(symbols.front()) +
+                         ", defined by " + lib + ", none of whose sources it may read (" +
+                         std::to_string(symbols.size()) + " symbols)");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string targetsFile, ninja = "ninja";
+  std::string targetsFile, ninja = "ninja", nm = "nm";
   std::vector<std::string> ruleFiles;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -497,18 +829,25 @@ int main(int argc, char** argv) {
     else if (a == "--build") build = value();
     else if (a == "--targets") targetsFile = value();
     else if (a == "--ninja") ninja = value();
+    else if (a == "--nm") nm = value();
     else ruleFiles.push_back(a);
   }
   if (root.empty() || build.empty() || targetsFile.empty() || ruleFiles.empty())
-    die("usage: kp-check-includes --root DIR --build DIR --targets FILE [--ninja PROGRAM] RULES [RULES...]");
+    die("usage: kp-check-includes --root DIR --build DIR --targets FILE [--ninja PROGRAM] [--nm PROGRAM] RULES [RULES...]");
   std::error_code ec;
   root = fs::canonical(root, ec).string();
   if (ec) die("no folder " + root);
   build = fs::canonical(build, ec).string();
   if (ec) die("no folder " + build);
   for (size_t i = 0; i < ruleFiles.size(); ++i) readRules(ruleFiles[i], i == 0);
-  judgeUnits(readUnits(ninja));
-  judgeLinks(targetsFile);
+  readTargets(targetsFile);
+  const std::vector<Unit> units = readUnits(ninja);
+  judgeUnits(units);
+  judgeHeaders(units);
+  judgeCycles();
+  readLinkLines(units);
+  judgeLinks();
+  judgeSymbols(nm);
   std::sort(problems.begin(), problems.end());
   problems.erase(std::unique(problems.begin(), problems.end()), problems.end());
   if (!problems.empty()) {

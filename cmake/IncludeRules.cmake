@@ -12,7 +12,10 @@
 # "target NAME", "dir PATH" (the folder whose list declares it), then "source PATH" for each of
 # its sources and "link ITEM" for each library it links (LINK_LIBRARIES and
 # INTERFACE_LINK_LIBRARIES, as written, generator expressions and all); then "alias NAME TARGET"
-# for each ALIAS target a link item names.
+# for each ALIAS target a link item names. Beside it, include-rules-files.txt: "file NAME PATH" for
+# each target that makes a file (an archive, a library, a program), so that the check can tell
+# whose files the generated link lines name; and "bindir PATH" in the targets file, where a
+# Makefile build keeps the target's link.txt.
 set(KP_INCLUDE_RULES_TARGETS ${CMAKE_BINARY_DIR}/include-rules-targets.txt)
 
 function(kp_all_targets dir out)
@@ -57,10 +60,15 @@ function(kp_include_rules_setup)
   set(text "")
   set(alias_text "")
   set(aliases "")
+  set(files_text "")
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
     get_target_property(dir ${t} SOURCE_DIR)
-    string(APPEND text "target ${t}\ndir ${dir}\n")
+    get_target_property(bindir ${t} BINARY_DIR)
+    string(APPEND text "target ${t}\ndir ${dir}\nbindir ${bindir}\n")
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+      string(APPEND files_text "file ${t} $<TARGET_FILE:${t}>\n")
+    endif()
     set(sources "")
     set(libs "")
     if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT type STREQUAL "UTILITY")
@@ -131,6 +139,7 @@ function(kp_include_rules_setup)
       set_target_properties(${t} PROPERTIES UNITY_BUILD_MODE GROUP)
     endif()
   endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/include-rules-files.txt CONTENT "${files_text}")
   file(WRITE ${KP_INCLUDE_RULES_TARGETS}.new "${text}${alias_text}")
   file(COPY_FILE ${KP_INCLUDE_RULES_TARGETS}.new ${KP_INCLUDE_RULES_TARGETS} ONLY_IF_DIFFERENT)
 endfunction()

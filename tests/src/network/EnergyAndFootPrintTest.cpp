@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "NetworkFixture.h"
+#include "app/NetworkFixture.h"
 #include "classify/KpUtil.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSUserDefaults.h"

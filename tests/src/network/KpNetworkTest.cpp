@@ -2,7 +2,7 @@
 // common fields and their precedence, the access_token field and header.
 #include <gtest/gtest.h>
 
-#include "NetworkFixture.h"
+#include "app/NetworkFixture.h"
 #include "foundation/Device.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"

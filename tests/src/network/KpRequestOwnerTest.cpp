@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "NetworkFixture.h"
+#include "app/NetworkFixture.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/Value.h"
 #include "network/KpNetwork.h"

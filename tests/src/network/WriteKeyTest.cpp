@@ -5,7 +5,7 @@
 #include <atomic>
 #include <regex>
 
-#include "NetworkFixture.h"
+#include "app/NetworkFixture.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
 #include "network/KpNetwork.h"
