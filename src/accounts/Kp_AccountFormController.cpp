@@ -209,9 +209,10 @@ void Kp_AccountFormController::sendVerifyClick(const std::shared_ptr<KpZ_Button>
   std::weak_ptr<UIView> weakView = v;
   const std::string voiceType = voiceCodeType();
   const std::string textType = textCodeType();
+  auto ticket = requests_.start("code");
   KpNetwork::GETWithURL(
       "/SMS/Send", fields,
-      [weakView, button, voiceType, textType](const Value& reply) {
+      ticket.guard([weakView, button, voiceType, textType](const Value& reply) {
         if (auto view = weakView.lock()) ProgressHUD::hideAllHUDsForView(view, true);
         if (!KpReply::check(reply)) return;
         ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
@@ -220,8 +221,8 @@ void Kp_AccountFormController::sendVerifyClick(const std::shared_ptr<KpZ_Button>
         } else if (button->registType == textType) {
           UIButton_CountDown::startWithTime(button, 60, "", "s", nullptr, nullptr);
         }
-      },
-      [weakView](const Value&, const std::string&) {
+      }),
+      ticket.guard([weakView](const Value&, const std::string&) {
         if (auto view = weakView.lock()) ProgressHUD::hideAllHUDsForView(view, true);
-      });
+      }));
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "network/KpRequestOwner.h"
 #include "uikit/UITextField.h"
 #include "uikit/UIViewController.h"
 
@@ -62,6 +63,9 @@ class Kp_AccountFormController : public UIViewController, public UITextFieldDele
   std::shared_ptr<KpZ_Button> makeEyeButton();
   // A tap anywhere ends editing; controls keep their taps.
   void addTapToEndEditing();
+
+  // The form's requests: their replies act only while the screen lives, in the session they began.
+  KpRequestOwner requests_;
 
   // The code request's hooks: the mobile field, the check before sending (true: send), and
   // the voice-call code type of the screen.
