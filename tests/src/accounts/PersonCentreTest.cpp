@@ -501,8 +501,9 @@ TEST_F(PersonCentreTest, AnEditUndoneWhileOnItsWayEndsUndone) {
 }
 
 // Edits whose replies never come (the server acted, a gateway answered 502 at every attempt): the
-// record is read back. A nickname the server stored trimmed counts as made; a read-back never gets
-// the answer of an earlier read-back that lost its own reply.
+// record is read back. A nickname the server stored trimmed counts as made. A read-back never gets
+// the answer of an earlier read-back that lost its own reply: after a refused edit whose read-back
+// was lost too, the next edit's read-back shows that edit made.
 TEST_F(PersonCentreTest, AReadBackAfterALostReplyShowsTheRecordAsTheServerHoldsItNow) {
   DroppingProxy proxy(server->port());
   proxy.pointAppAtIt();
@@ -516,7 +517,8 @@ TEST_F(PersonCentreTest, AReadBackAfterALostReplyShowsTheRecordAsTheServerHoldsI
   };
   const Step steps[] = {
       {"  明明 ", 4, "修改昵称成功", "明明"},
-      {"大明", 8, "修改失败", "明明"},
+      // Refused by the server (more than 20 characters): the record stays as it was.
+      {"一二三四五六七八九十一二三四五六七八九十一", 8, "修改失败", "明明"},
       {"小明X", 4, "修改昵称成功", "小明X"},
   };
   for (const auto& step : steps) {

@@ -11,12 +11,14 @@
 #include "accounts/Kp_identitySelectController.h"
 #include "app/AppDelegate.h"
 #include "app/KpNavigationController.h"
+#include "app/Kp_MainController.h"
 #include "app/Kp_SliderMainController.h"
 #include "foundation/Log.h"
 #include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
 #include "foundation/Settings.h"
 #include "net/Reachability.h"
+#include "progresshud/ProgressHUD.h"
 #include "sdk/SharingSDK.h"
 #include "support/DroppingProxy.h"
 #include "support/KpCredentialStore.h"
@@ -400,37 +402,46 @@ TEST_F(AppTest, KeyboardLiftKeepsTheFieldAndTheButtonsAboveTheKeyboard) {
 
 // "登录" tapped while a lifted field is being edited: the keyboard goes and the form comes down, so
 // the progress box shows whole while the log-in is on its way, at both sizes.
-TEST_F(AppTest, TheLogInProgressBoxShowsWholeWhenTheKeyboardWasUp) {
-  for (const CGSize size : {CGSizeMake(320, 480), CGSizeMake(375, 667)}) {
-    SCOPED_TRACE(size.width);
-    UIScreen::mainScreen().setSize(size);
-    UIApplication::sharedApplication().reset();
-    DroppingProxy proxy(server->port());
-    proxy.pointAppAtIt();
-    launch();
-    ASSERT_TRUE(waitForDefault("token"));
-    proxy.hold("/Account/Login");
-    ASSERT_TRUE(driver.tap(UILocator::label("学生")));
-    auto login = topAs<Kp_LoginController>();
-    ASSERT_TRUE(login);
-    ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "xiaoming"));
-    ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));
-    ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
-    advance(0.6);
-    ASSERT_TRUE(UIKeyboard::shared()->isVisible());
-    ASSERT_TRUE(driver.tap(UILocator::text("登录")));
-    advance(0.6);
-    shot(std::string("login-progress-") + std::to_string(static_cast<int>(size.width)));
-    auto box = driver.find(UILocator::text("正在登录"));
-    ASSERT_TRUE(box);
-    const CGRect whole = box->convertRectToView(box->bounds(), nullptr);
-    const CGRect seen = driver.visibleRect(box);
-    EXPECT_GE(whole.origin.y, 20);
-    EXPECT_GE(seen.size.height, whole.size.height - 0.5);
-    EXPECT_FALSE(UIKeyboard::shared()->isVisible());
-    EXPECT_DOUBLE_EQ(login->view()->y(), 0);
+class LogInProgressTest : public AppTest, public ::testing::WithParamInterface<CGSize> {
+ protected:
+  void SetUp() override {
+    UIScreen::mainScreen().setSize(GetParam());
+    AppTest::SetUp();
   }
+};
+
+TEST_P(LogInProgressTest, TheBoxShowsWholeWhenTheKeyboardWasUp) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  launch();
+  ASSERT_TRUE(waitForDefault("token"));
+  proxy.hold("/Account/Login");
+  ASSERT_TRUE(driver.tap(UILocator::label("学生")));
+  auto login = topAs<Kp_LoginController>();
+  ASSERT_TRUE(login);
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "xiaoming"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
+  advance(0.6);
+  ASSERT_TRUE(UIKeyboard::shared()->isVisible());
+  ASSERT_TRUE(driver.tap(UILocator::text("登录")));
+  advance(0.6);
+  shot("login-progress-" + std::to_string(static_cast<int>(GetParam().width)));
+  // The progress view covers the form; its box is what shows.
+  auto hud = ProgressHUD::HUDForView(login->view());
+  ASSERT_TRUE(hud && hud->isShown());
+  EXPECT_EQ(hud->labelText(), "正在登录");
+  const CGRect box = hud->convertRectToView(hud->boxRect(), nullptr);
+  EXPECT_GE(box.origin.y, 20);
+  EXPECT_LE(CGRectGetMaxY(box), GetParam().height);
+  EXPECT_FALSE(UIKeyboard::shared()->isVisible());
+  EXPECT_DOUBLE_EQ(login->view()->y(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, LogInProgressTest, ::testing::Values(CGSizeMake(320, 480), CGSizeMake(375, 667)),
+                         [](const auto& info) {
+                           return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+                         });
 
 TEST_F(AppTest, OnATallerScreenTheLogInFormNeedsNoLift) {
   launch();
