@@ -9,6 +9,7 @@
 // reachable on a small screen, whatever field is being edited.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "network/KpRequestOwner.h"
 #include "uikit/UITextField.h"
@@ -38,6 +39,15 @@ class Kp_AccountFormController : public UIViewController, public UITextFieldDele
   void textFieldDidEndEditing(UITextField& textField) override;
   // The lift for a field at `fieldY` on a view `viewHeight` high (0 when it does not move).
   static int keyboardLift(double fieldY, double viewHeight);
+  // `lift` changed so that no field of `fields` (window coordinates, the form at rest) is cut
+  // across `visibleTop`, the top of what shows under the status bar: one the lift would cut goes
+  // wholly off the top when `edited` still shows below it and the lift stays within `maxLift`,
+  // else the lift stops where that field shows whole.
+  static double liftCuttingNoField(double lift, std::vector<CGRect> fields, CGRect edited, double maxLift,
+                                   double visibleTop = 20);
+  // The frames of the text fields shown inside `root`, in window coordinates, as they are with
+  // the form at rest (`lifted` the lift it has now).
+  static std::vector<CGRect> textFieldsAtRest(const std::shared_ptr<UIView>& root, double lifted);
   // Toggles the field's secure entry and shows "eye" / "lighteye" on the button.
   static void toggleSecure(UITextField& field, UIButton& eye);
 

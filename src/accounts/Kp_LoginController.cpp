@@ -323,8 +323,12 @@ void Kp_LoginController::textFieldDidBeginEditing(UITextField& textField) {
     };
     const CGRect buttons = CGRectUnion(atRest(enterButton_), atRest(registerButton_));
     const CGRect field = CGRectOffset(textField.convertRectToView(textField.bounds(), nullptr), 0, -lifted);
-    const double more = KpKeyboardScroller::scrollNeeded(field, buttons, 20, UIKeyboard::shared()->frameInWindow().origin.y, 0);
+    const double keyboardTop = UIKeyboard::shared()->frameInWindow().origin.y;
+    const double more = KpKeyboardScroller::scrollNeeded(field, buttons, 20, keyboardTop, 0);
     offset = std::max(offset, static_cast<int>(std::ceil(more)));
+    // Where the buttons need the first field to go, it goes off the top whole, not cut in two.
+    offset = static_cast<int>(std::ceil(Kp_AccountFormController::liftCuttingNoField(
+        offset, Kp_AccountFormController::textFieldsAtRest(v, lifted), field, v->height() - keyboardTop)));
   }
   UIView::beginAnimations("ResizeForKeyboard");
   UIView::setAnimationDuration(0.5);

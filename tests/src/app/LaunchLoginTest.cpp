@@ -419,11 +419,15 @@ TEST_P(LogInProgressTest, TheBoxShowsWholeWhenTheKeyboardWasUp) {
   ASSERT_TRUE(driver.tap(UILocator::label("学生")));
   auto login = topAs<Kp_LoginController>();
   ASSERT_TRUE(login);
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
   ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "xiaoming"));
   ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));
-  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
   advance(0.6);
   ASSERT_TRUE(UIKeyboard::shared()->isVisible());
+  // The small screen lifts the form for the password; the taller one needs no lift.
+  if (GetParam().height < 600) {
+    ASSERT_LT(login->view()->y(), 0);
+  }
   ASSERT_TRUE(driver.tap(UILocator::text("登录")));
   advance(0.6);
   shot("login-progress-" + std::to_string(static_cast<int>(GetParam().width)));
