@@ -33,8 +33,8 @@ class Kp_AccountFormController : public UIViewController, public UITextFieldDele
   void viewTapped(const std::shared_ptr<UIGestureRecognizer>& recognizer);
 
   // Keyboard lift: the view moves up by (field y + 70) - (view height - 216) when that is 1 or
-  // more, or further where `keptAboveKeyboard` needs it ("ResizeForKeyboard", 0.5 s), and back
-  // to y 0 when editing ends.
+  // more, or further where `keptAboveKeyboard` needs it ("ResizeForKeyboard", 0.5 s), changed so
+  // that it cuts no field at the top (`liftCuttingNoField`), and back to y 0 when editing ends.
   void textFieldDidBeginEditing(UITextField& textField) override;
   void textFieldDidEndEditing(UITextField& textField) override;
   // The lift for a field at `fieldY` on a view `viewHeight` high (0 when it does not move).
