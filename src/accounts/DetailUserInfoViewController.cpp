@@ -5,6 +5,7 @@
 #include "support/KpUserRecord.h"
 #include "accounts/RecommendController.h"
 #include "Lib/audio/KpScreenSound.h"
+#include "classify/KpUtil.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
 #include "foundation/NSNotificationCenter.h"
@@ -297,10 +298,14 @@ void DetailUserInfoViewController::keyboardwillhide() {
 
 void DetailUserInfoViewController::commit(const std::shared_ptr<UIButton>&) {
   const std::string text = input->text();
+  // Only what was changed goes: the other field stays as the server holds it. "Changed" is against
+  // the last edit made (an edit on its way may not have reached this screen's record), as the
+  // server would store it.
+  const Value expected = KpAccountEdits::expected();
+  const auto changes = [&](const char* key) { return KpUtil::trimBlanks(text) != stringValue(valueFor(expected, key)); };
   if (inputname->text() == kNickCaption) {
-    // Only what was changed goes: the other field stays as the server holds it.
-    if (text != stringValue(valueFor(datadict, "NickName"))) upLoadUserInfoWithDict(Value{{"NickName", text}}, 1);
-  } else if (text != stringValue(valueFor(datadict, "Mobile"))) {
+    if (changes("NickName")) upLoadUserInfoWithDict(Value{{"NickName", text}}, 1);
+  } else if (changes("Mobile")) {
     if (utf16Length(text) != 11) {
       ProgressHUD_Toast::showError("请输入正确的手机号");
       return;

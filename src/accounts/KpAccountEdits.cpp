@@ -1,8 +1,10 @@
 #include "accounts/KpAccountEdits.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 
+#include "classify/KpUtil.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
 #include "foundation/NSNotificationCenter.h"
@@ -10,6 +12,8 @@
 #include "foundation/NSUserDefaults.h"
 #include "network/KpNetwork.h"
 #include "network/KpReply.h"
+#include "network/KpRequestOwner.h"
+#include "network/KpWriteSender.h"
 #include "support/KpUserRecord.h"
 
 namespace {
@@ -19,24 +23,35 @@ namespace {
 struct Edit {
   std::function<void(std::function<void(bool dropTheRest)> finished)> start;
   KpAccountEdits::Done done;
+  Value changed;  // what it sets, as the server will store it
 };
 
 struct Queue {
   std::deque<std::shared_ptr<Edit>> edits;  // the front one is on its way
-  unsigned generation = 0;
+  // The replies of the front edit: dropped with the queue (KpAccountEdits::reset) and with the
+  // user session the edits were made in, so nothing of one user lands in the next one's record.
+  KpRequestOwner requests;
+  std::uint64_t session = KpRequestOwner::session();
   std::weak_ptr<Clock> startedUnder;  // the run loop's clock when the front one was sent
 };
 
 Queue& queue() {
   static auto* q = new Queue();
+  // Edits of a user who has logged out since are no one's to send.
+  if (q->session != KpRequestOwner::session()) {
+    q->edits.clear();
+    q->requests.dropAll();
+    q->session = KpRequestOwner::session();
+  }
   return *q;
 }
 
 void sendFront();
 
-void finishFront(unsigned generation, bool dropTheRest) {
+// Runs only from a live reply of the front edit: a reset or a new session stops it first.
+void finishFront(bool dropTheRest) {
   auto& q = queue();
-  if (generation != q.generation || q.edits.empty()) return;
+  if (q.edits.empty()) return;
   q.edits.pop_front();
   if (dropTheRest) {
     auto dropped = std::move(q.edits);
@@ -51,10 +66,9 @@ void finishFront(unsigned generation, bool dropTheRest) {
 void sendFront() {
   auto& q = queue();
   if (q.edits.empty()) return;
-  const unsigned generation = q.generation;
   auto edit = q.edits.front();
   q.startedUnder = NSRunLoop::main().clock();
-  edit->start([generation](bool dropTheRest) { finishFront(generation, dropTheRest); });
+  edit->start([](bool dropTheRest) { finishFront(dropTheRest); });
 }
 
 void enqueue(std::shared_ptr<Edit> edit) {
@@ -88,9 +102,14 @@ bool refusedAsChangedElsewhere(const Value& reply, const HTTPResponse& response)
 // After an edit without a reply: the record as the server holds it now (an update without
 // fields changes nothing). `done` gets whether the server holds every changed field.
 void readBack(const Value& changed, std::function<void(bool held, const Value& record)> done) {
+  // A key of its own at every read-back: the write sender would otherwise give it the kept key of
+  // an earlier read-back that lost its reply, and the server would answer with the record as it
+  // was then. An update without fields writes nothing, so it has nothing to keep from happening twice.
+  const KpNetwork::Headers headers{{KpWriteSender::kHeader, KpWriteSender::makeKey()}};
+  auto ticket = queue().requests.start("read back");
   KpNetwork::POSTWithHeaders(
-      "/User/Update", Value::object(), {},
-      [changed, done](const Value& reply, const HTTPResponse& response) {
+      "/User/Update", Value::object(), headers,
+      ticket.guard([changed, done](const Value& reply, const HTTPResponse& response) {
         const Value& held = valueFor(reply, "data");
         if (!KpReply::succeeded(reply, KpReply::Reading::IsOne) || !held.is_object()) {
           done(false, KpUserRecord::stored());
@@ -101,8 +120,15 @@ void readBack(const Value& changed, std::function<void(bool held, const Value& r
         for (const auto& [key, value] : changed.items())
           all = all && stringValue(valueFor(held, key)) == stringValue(value);
         done(all, record);
-      },
-      [done](const Value&, const std::string&) { done(false, KpUserRecord::stored()); });
+      }),
+      ticket.guard([done](const Value&, const std::string&) { done(false, KpUserRecord::stored()); }));
+}
+
+// What an edit sets, as the server will store it.
+Value asStored(const Value& changed) {
+  Value stored = Value::object();
+  for (const auto& [key, value] : changed.items()) stored[key] = KpUtil::trimBlanks(stringValue(value));
+  return stored;
 }
 
 }  // namespace
@@ -110,8 +136,9 @@ void readBack(const Value& changed, std::function<void(bool held, const Value& r
 void KpAccountEdits::update(const Value& changed, Done done) {
   auto edit = std::make_shared<Edit>();
   edit->done = std::move(done);
+  edit->changed = asStored(changed);
   std::weak_ptr<Edit> weak = edit;
-  edit->start = [weak, changed](std::function<void(bool)> finished) {
+  edit->start = [weak, changed, stored = edit->changed](std::function<void(bool)> finished) {
     KpNetwork::Headers headers;
     // The version this edit was made on: the one stored when its turn comes, which the previous
     // edit's reply has brought up to date.
@@ -120,9 +147,10 @@ void KpAccountEdits::update(const Value& changed, Done done) {
       if (auto edit = weak.lock(); edit && edit->done) edit->done(outcome, record);
       finished(dropTheRest);
     };
+    auto ticket = queue().requests.start("edit");
     KpNetwork::POSTWithHeaders(
         "/User/Update", changed, headers,
-        [changed, tell](const Value& reply, const HTTPResponse& response) {
+        ticket.guard([changed, tell](const Value& reply, const HTTPResponse& response) {
           const Value& held = valueFor(reply, "data");
           if (refusedAsChangedElsewhere(reply, response)) {
             const Value record =
@@ -145,15 +173,15 @@ void KpAccountEdits::update(const Value& changed, Done done) {
           for (const auto& [key, value] : changed.items())
             if (!record.contains(key)) record[key] = value;
           tell(Outcome::Saved, storeHeld(record, response.valueForHTTPHeaderField("ETag")), false);
-        },
-        [changed, tell](const Value&, const std::string&) {
+        }),
+        ticket.guard([stored, tell](const Value&, const std::string&) {
           // The server may have made the change with only its reply lost: what it holds now is
           // what every screen shows.
-          readBack(changed, [tell](bool held, const Value& record) {
+          readBack(stored, [tell](bool held, const Value& record) {
             if (!held) ProgressHUD_Toast::showError("修改失败");
             tell(held ? Outcome::Saved : Outcome::NoReply, record, false);
           });
-        });
+        }));
   };
   enqueue(std::move(edit));
 }
@@ -167,9 +195,10 @@ void KpAccountEdits::updateAvatar(const Value& fields, Done done) {
       if (auto edit = weak.lock(); edit && edit->done) edit->done(outcome, record);
       finished(false);
     };
+    auto ticket = queue().requests.start("edit");
     KpNetwork::POSTWithURL(
         "/User/UpdateAvatar", fields,
-        [tell](const Value& reply) {
+        ticket.guard([tell](const Value& reply) {
           NSLog("dic   success=" + describe(valueFor(reply, "success")));
           const Value& data = valueFor(reply, "data");
           const bool succeeded = KpReply::succeeded(reply, KpReply::Reading::IsOne);
@@ -186,16 +215,23 @@ void KpAccountEdits::updateAvatar(const Value& fields, Done done) {
           NSNotificationCenter::defaultCenter().postNotificationName("AvatarChanged");
           defaults.synchronize();
           tell(Outcome::Saved, record);
-        },
-        [tell](const Value&, const std::string&) { tell(Outcome::NoReply, KpUserRecord::stored()); });
+        }),
+        ticket.guard([tell](const Value&, const std::string&) { tell(Outcome::NoReply, KpUserRecord::stored()); }));
   };
   enqueue(std::move(edit));
 }
 
 int KpAccountEdits::pending() { return static_cast<int>(queue().edits.size()); }
 
+Value KpAccountEdits::expected() {
+  Value record = KpUserRecord::stored();
+  for (const auto& edit : queue().edits)
+    for (const auto& [key, value] : edit->changed.items()) record[key] = value;
+  return record;
+}
+
 void KpAccountEdits::reset() {
   auto& q = queue();
   q.edits.clear();
-  ++q.generation;
+  q.requests.dropAll();
 }

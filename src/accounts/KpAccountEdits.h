@@ -40,6 +40,11 @@ class KpAccountEdits {
   static void updateAvatar(const Value& fields, Done done);
   // Edits queued or on their way.
   static int pending();
-  // Forgets the edits queued (a log-out, a fresh start).
+  // The stored record as the edits queued or on their way will leave it (their fields as the
+  // server stores them): what a new edit is compared with, so that one undoing an edit still on
+  // its way is sent.
+  static Value expected();
+  // Forgets the edits queued and drops what their replies would do (a fresh start). A log-out or
+  // a log-in does the same, for the edits of the session they end.
   static void reset();
 };

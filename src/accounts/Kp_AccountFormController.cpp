@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "accounts/Kp_TextField.h"
 #include "accounts/UIButton_CountDown.h"
@@ -73,6 +74,33 @@ int Kp_AccountFormController::keyboardLift(double fieldY, double viewHeight) {
   return offset >= 1 ? offset : 0;
 }
 
+double Kp_AccountFormController::liftCuttingNoField(double lift, std::vector<CGRect> fields, CGRect edited,
+                                                    double maxLift, double visibleTop) {
+  std::sort(fields.begin(), fields.end(), [](CGRect a, CGRect b) { return a.origin.y < b.origin.y; });
+  for (const CGRect& field : fields) {
+    const bool cut = CGRectGetMinY(field) - lift < visibleTop - 0.5 && CGRectGetMaxY(field) - lift > 0.5;
+    if (!cut) continue;
+    // Never true of the edited field itself, which therefore never leaves.
+    const bool editedStays = CGRectGetMinY(edited) - CGRectGetMaxY(field) >= visibleTop - 0.5;
+    // Lifted further, the form's bottom would come off the keyboard and show the window under it.
+    if (!editedStays || CGRectGetMaxY(field) > maxLift + 0.5) return std::max(0.0, CGRectGetMinY(field) - visibleTop);
+    lift = CGRectGetMaxY(field);
+  }
+  return lift;
+}
+
+std::vector<CGRect> Kp_AccountFormController::textFieldsAtRest(const std::shared_ptr<UIView>& root, double lifted) {
+  std::vector<CGRect> out;
+  std::function<void(const std::shared_ptr<UIView>&)> walk = [&](const std::shared_ptr<UIView>& v) {
+    if (v->isHidden()) return;
+    if (std::dynamic_pointer_cast<UITextField>(v))
+      out.push_back(CGRectOffset(v->convertRectToView(v->bounds(), nullptr), 0, -lifted));
+    for (const auto& sub : v->subviews()) walk(sub);
+  };
+  walk(root);
+  return out;
+}
+
 void Kp_AccountFormController::textFieldDidBeginEditing(UITextField& textField) {
   auto v = view();
   int offset = keyboardLift(textField.frame().origin.y, v->height());
@@ -84,6 +112,12 @@ void Kp_AccountFormController::textFieldDidBeginEditing(UITextField& textField) 
     // Only a lift that shows both whole is worth it; on a short screen the form scrolls instead.
     const double more = KpKeyboardScroller::scrollNeeded(field, keep, 20, keyboardTop, 0);
     if (CGRectGetMaxY(keep) - more <= keyboardTop) offset = std::max(offset, static_cast<int>(std::ceil(more)));
+  }
+  if (v->window()) {
+    const double lifted = v->y();
+    const CGRect edited = CGRectOffset(textField.convertRectToView(textField.bounds(), nullptr), 0, -lifted);
+    const double maxLift = v->height() - UIKeyboard::shared()->frameInWindow().origin.y;
+    offset = static_cast<int>(std::ceil(liftCuttingNoField(offset, textFieldsAtRest(v, lifted), edited, maxLift)));
   }
   UIView::beginAnimations("ResizeForKeyboard");
   UIView::setAnimationDuration(0.5);
@@ -209,9 +243,10 @@ void Kp_AccountFormController::sendVerifyClick(const std::shared_ptr<KpZ_Button>
   std::weak_ptr<UIView> weakView = v;
   const std::string voiceType = voiceCodeType();
   const std::string textType = textCodeType();
+  auto ticket = requests_.start("code");
   KpNetwork::GETWithURL(
       "/SMS/Send", fields,
-      [weakView, button, voiceType, textType](const Value& reply) {
+      ticket.guard([weakView, button, voiceType, textType](const Value& reply) {
         if (auto view = weakView.lock()) ProgressHUD::hideAllHUDsForView(view, true);
         if (!KpReply::check(reply)) return;
         ProgressHUD_Toast::showSuccess(valueFor(reply, "message"));
@@ -220,8 +255,8 @@ void Kp_AccountFormController::sendVerifyClick(const std::shared_ptr<KpZ_Button>
         } else if (button->registType == textType) {
           UIButton_CountDown::startWithTime(button, 60, "", "s", nullptr, nullptr);
         }
-      },
-      [weakView](const Value&, const std::string&) {
+      }),
+      ticket.guard([weakView](const Value&, const std::string&) {
         if (auto view = weakView.lock()) ProgressHUD::hideAllHUDsForView(view, true);
-      });
+      }));
 }

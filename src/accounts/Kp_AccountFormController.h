@@ -9,7 +9,9 @@
 // reachable on a small screen, whatever field is being edited.
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "network/KpRequestOwner.h"
 #include "uikit/UITextField.h"
 #include "uikit/UIViewController.h"
 
@@ -31,12 +33,21 @@ class Kp_AccountFormController : public UIViewController, public UITextFieldDele
   void viewTapped(const std::shared_ptr<UIGestureRecognizer>& recognizer);
 
   // Keyboard lift: the view moves up by (field y + 70) - (view height - 216) when that is 1 or
-  // more, or further where `keptAboveKeyboard` needs it ("ResizeForKeyboard", 0.5 s), and back
-  // to y 0 when editing ends.
+  // more, or further where `keptAboveKeyboard` needs it ("ResizeForKeyboard", 0.5 s), changed so
+  // that it cuts no field at the top (`liftCuttingNoField`), and back to y 0 when editing ends.
   void textFieldDidBeginEditing(UITextField& textField) override;
   void textFieldDidEndEditing(UITextField& textField) override;
   // The lift for a field at `fieldY` on a view `viewHeight` high (0 when it does not move).
   static int keyboardLift(double fieldY, double viewHeight);
+  // `lift` changed so that no field of `fields` (window coordinates, the form at rest) is cut
+  // across `visibleTop`, the top of what shows under the status bar: one the lift would cut goes
+  // wholly off the top when `edited` still shows below it and the lift stays within `maxLift`,
+  // else the lift stops where that field shows whole.
+  static double liftCuttingNoField(double lift, std::vector<CGRect> fields, CGRect edited, double maxLift,
+                                   double visibleTop = 20);
+  // The frames of the text fields shown inside `root`, in window coordinates, as they are with
+  // the form at rest (`lifted` the lift it has now).
+  static std::vector<CGRect> textFieldsAtRest(const std::shared_ptr<UIView>& root, double lifted);
   // Toggles the field's secure entry and shows "eye" / "lighteye" on the button.
   static void toggleSecure(UITextField& field, UIButton& eye);
 
@@ -62,6 +73,9 @@ class Kp_AccountFormController : public UIViewController, public UITextFieldDele
   std::shared_ptr<KpZ_Button> makeEyeButton();
   // A tap anywhere ends editing; controls keep their taps.
   void addTapToEndEditing();
+
+  // The form's requests: their replies act only while the screen lives, in the session they began.
+  KpRequestOwner requests_;
 
   // The code request's hooks: the mobile field, the check before sending (true: send), and
   // the voice-call code type of the screen.

@@ -1,5 +1,6 @@
 #include "accounts/Kp_BindViewController.h"
 
+#include "accounts/KpLogInRequests.h"
 #include "accounts/Kp_TextField.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
@@ -77,14 +78,18 @@ void Kp_BindViewController::sure(const std::shared_ptr<UIButton>&) {
     screen.openMianController();
   };
   auto onReply = KpReply::onReply<Kp_BindViewController>(self, bound, KpReply::Reading::Boolean);
+  // The binding completes a log-in: a newer log-in from any screen outdates it.
+  auto ticket = KpLogInRequests::start();
   KpNetwork::POSTWithHeaders(
       "/User/UpdateMobile", fields, {},
-      [onReply](const Value& reply, const HTTPResponse& response) {
-        if (KpReply::succeeded(reply, KpReply::Reading::Boolean))
+      ticket.guard([onReply](const Value& reply, const HTTPResponse& response) {
+        if (KpReply::succeeded(reply, KpReply::Reading::Boolean)) {
+          KpLogInRequests::succeeded();
           KpUserRecord::storeTag(response.valueForHTTPHeaderField("ETag"));
+        }
         onReply(reply);
-      },
-      KpReply::onFailure(self, "修改失败"));
+      }),
+      ticket.guard(KpReply::onFailure(self, "修改失败")));
 }
 
 void Kp_BindViewController::openMianController() {

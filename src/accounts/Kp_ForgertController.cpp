@@ -90,7 +90,8 @@ void Kp_ForgertController::sendmessege(const std::shared_ptr<UIButton>& sender) 
   auto hide = [weakView] {
     if (auto view = weakView.lock()) ProgressHUD::hideAllHUDsForView(view, true);
   };
-  KpNetwork::GETWithURL("/SMS/Send", Value{{"Mobile", mobile}, {"Type", "3"}}, [button, hide](const Value& reply) {
+  auto ticket = requests_.start("code");
+  KpNetwork::GETWithURL("/SMS/Send", Value{{"Mobile", mobile}, {"Type", "3"}}, ticket.guard([button, hide](const Value& reply) {
     hide();
     if (!KpReply::succeeded(reply)) {
       ProgressHUD_Toast::showError("获取验证码失败:" + describe(valueFor(reply, "message")));
@@ -101,7 +102,7 @@ void Kp_ForgertController::sendmessege(const std::shared_ptr<UIButton>& sender) 
     button->setBackgroundImage(nullptr, UIControlStateNormal);
     UIButton_CountDown::startWithTime(button, 60, "点击重新获取", "s", nullptr, nullptr);
     button->titleLabel()->setFont(UIFont::systemFontOfSize(12));
-  }, [hide](const Value&, const std::string&) { hide(); });
+  }), ticket.guard([hide](const Value&, const std::string&) { hide(); }));
 }
 
 void Kp_ForgertController::save(const std::shared_ptr<UIButton>&) {
@@ -117,9 +118,10 @@ void Kp_ForgertController::save(const std::shared_ptr<UIButton>&) {
   // The spinner covers the form until the reply: one reset at a time.
   ProgressHUD::showHUDAddedTo(view(), true);
   auto done = [](Kp_ForgertController& screen, const Value& reply) { KpReply::showSuccessAndPop(reply, screen); };
+  auto ticket = requests_.start("reset");
   KpNetwork::POSTWithURL("/User/FindPwd", fields,
-                         KpReply::onReply<Kp_ForgertController>(self(), done, KpReply::Reading::Boolean),
-                         KpReply::onFailure(self(), "修改失败"));
+                         ticket.guard(KpReply::onReply<Kp_ForgertController>(self(), done, KpReply::Reading::Boolean)),
+                         ticket.guard(KpReply::onFailure(self(), "修改失败")));
 }
 
 std::shared_ptr<UIView> Kp_ForgertController::keptAboveKeyboard() const { return saveBtn; }

@@ -69,9 +69,10 @@ void Kp_ForgetController::sure(const std::shared_ptr<UIButton>&) {
   ProgressHUD::showHUDAddedTo(v, true);
   auto self = this->self();
   auto done = [](Kp_ForgetController& screen, const Value& reply) { KpReply::showSuccessAndPop(reply, screen); };
+  auto ticket = requests_.start("reset");
   KpNetwork::POSTWithURL("/User/FindPwd", fields,
-                         KpReply::onReply<Kp_ForgetController>(self, done, KpReply::Reading::Boolean),
-                         KpReply::onFailure(self, "修改失败"));
+                         ticket.guard(KpReply::onReply<Kp_ForgetController>(self, done, KpReply::Reading::Boolean)),
+                         ticket.guard(KpReply::onFailure(self, "修改失败")));
 }
 
 void Kp_ForgetController::eyeClick(const std::shared_ptr<KpZ_Button>& button) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "accounts/KpLogInRequests.h"
 #include "accounts/Kp_AccountFormController.h"
 #include "accounts/Kp_TextField.h"
 #include "Lib/audio/KpScreenSound.h"
@@ -185,6 +186,9 @@ void Kp_LoginController::viewWillAppear(bool animated) {
 }
 
 void Kp_LoginController::enterBtnClick() {
+  // The keyboard goes first: the form comes back down, so the progress box is not shown in a view
+  // lifted above the top of the screen.
+  view()->endEditing(true);
   const std::string mobile = phoneText->text();
   const std::string userName = userNameText->text();
   const std::string password = passWardText->text();
@@ -219,13 +223,15 @@ void Kp_LoginController::enterBtnClick() {
   }
   NSLog(std::string("网络状态: ") + Reachability::describe(status));
 
-  // The reply is handled even when the screen has gone meanwhile.
+  // The reply is handled even when the screen has gone meanwhile, unless a newer log-in was sent.
   auto self = this->self();
+  auto ticket = KpLogInRequests::start();
   KpNetwork::POSTWithHeaders(
       "/Account/Login", fields, {},
-      [self, fields, password](const Value& reply, const HTTPResponse& response) {
+      ticket.guard([self, fields, password](const Value& reply, const HTTPResponse& response) {
         ProgressHUD::hideHUDForView(self->view(), true);
         if (!KpReply::check(reply)) return;
+        KpLogInRequests::succeeded();
         auto& defaults = NSUserDefaults::standardUserDefaults();
         // The password that was sent goes to the credential store and the record keeps none. A
         // record that already held this password (written before the store existed) keeps its
@@ -247,11 +253,11 @@ void Kp_LoginController::enterBtnClick() {
         self->openMianController();
         defaults.synchronize();
         ProgressHUD_Toast::showSuccess("登陆成功");
-      },
-      [self](const Value&, const std::string&) {
+      }),
+      ticket.guard([self](const Value&, const std::string&) {
         ProgressHUD::hideHUDForView(self->view(), true);
         ProgressHUD_Toast::showError("登录失败了");
-      });
+      }));
 }
 
 void Kp_LoginController::openMianController() {
@@ -317,8 +323,12 @@ void Kp_LoginController::textFieldDidBeginEditing(UITextField& textField) {
     };
     const CGRect buttons = CGRectUnion(atRest(enterButton_), atRest(registerButton_));
     const CGRect field = CGRectOffset(textField.convertRectToView(textField.bounds(), nullptr), 0, -lifted);
-    const double more = KpKeyboardScroller::scrollNeeded(field, buttons, 20, UIKeyboard::shared()->frameInWindow().origin.y, 0);
+    const double keyboardTop = UIKeyboard::shared()->frameInWindow().origin.y;
+    const double more = KpKeyboardScroller::scrollNeeded(field, buttons, 20, keyboardTop, 0);
     offset = std::max(offset, static_cast<int>(std::ceil(more)));
+    // Where the buttons need the first field to go, it goes off the top whole, not cut in two.
+    offset = static_cast<int>(std::ceil(Kp_AccountFormController::liftCuttingNoField(
+        offset, Kp_AccountFormController::textFieldsAtRest(v, lifted), field, v->height() - keyboardTop)));
   }
   UIView::beginAnimations("ResizeForKeyboard");
   UIView::setAnimationDuration(0.5);
@@ -372,12 +382,14 @@ void Kp_LoginController::handlePlatformUser(int platformType, SocialResponseStat
                      {"openToken", user->credential.token}};
   auto self = this->self();
   const std::string nickName = user->nickname;
+  auto ticket = KpLogInRequests::start();
   auto onReply = [self, nickName](const Value& reply, const HTTPResponse& response) {
     self->handleOAuthReply(reply, nickName, response.valueForHTTPHeaderField("ETag"));
   };
-  KpNetwork::POSTWithHeaders("/Account/OAuthLogin", fields, {}, onReply, [weChat](const Value&, const std::string&) {
-    if (!weChat) NSLog("第三方登录请求失败");
-  });
+  KpNetwork::POSTWithHeaders("/Account/OAuthLogin", fields, {}, ticket.guard(onReply),
+                             ticket.guard([weChat](const Value&, const std::string&) {
+                               if (!weChat) NSLog("第三方登录请求失败");
+                             }));
 }
 
 void Kp_LoginController::handleOAuthReply(const Value& reply, const std::string& nickName,
@@ -390,6 +402,7 @@ void Kp_LoginController::handleOAuthReply(const Value& reply, const std::string&
   const Value& data = valueFor(reply, "data");
   if (intValue(valueFor(reply, "code")) != 3) {
     ProgressHUD::hideHUDForView(view(), true);
+    KpLogInRequests::succeeded();
     auto& defaults = NSUserDefaults::standardUserDefaults();
     if (data.is_null()) {
       defaults.removeObjectForKey("KpuserInfo");

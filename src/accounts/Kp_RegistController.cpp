@@ -77,9 +77,10 @@ void Kp_RegistController::next() {
   auto self = this->self();
   std::weak_ptr<Kp_RegistController> weak = self;
   // Step 2 gets the values that were checked, not what the fields hold when the reply comes.
+  auto ticket = requests_.start("check");
   KpNetwork::GETWithURL(
       "/SMS/CheckVerificationCode", fields,
-      [weak, mobile, password, code](const Value& reply) {
+      ticket.guard([weak, mobile, password, code](const Value& reply) {
         NSLog("验证码校验: success=" + describe(valueFor(reply, "success")));
         auto self = weak.lock();
         if (!self) return;
@@ -90,8 +91,8 @@ void Kp_RegistController::next() {
         step2->passWordNum = password;
         step2->verifyNum = code;
         if (auto nav = self->navigationController()) nav->pushViewController(step2, true);
-      },
-      KpReply::onFailure(self, ""));
+      }),
+      ticket.guard(KpReply::onFailure(self, "")));
 }
 
 void Kp_RegistController::eyeClick(const std::shared_ptr<KpZ_Button>& button) {

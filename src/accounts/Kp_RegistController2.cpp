@@ -165,9 +165,10 @@ void Kp_RegistController2::setUI() {
 
 void Kp_RegistController2::selectZone() {
   std::weak_ptr<Kp_RegistController2> weak = self();
+  auto ticket = requests_.start("provinces");
   KpNetwork::GETWithURL(
       "/Region/List", Value{{"Type", "1"}, {"RegionId", ""}},
-      [weak](const Value& reply) {
+      ticket.guard([weak](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
         const Value& data = valueFor(reply, "data");
@@ -178,8 +179,8 @@ void Kp_RegistController2::selectZone() {
         }
         self->areaTable->reloadData();
         self->initializeLocationService();
-      },
-      [](const Value&, const std::string&) {});
+      }),
+      ticket.guard([](const Value&, const std::string&) {}));
 }
 
 void Kp_RegistController2::arrowClick(const std::shared_ptr<KpZ_Button>& button) {
@@ -322,9 +323,10 @@ void Kp_RegistController2::sub() {
   auto v = view();
   ProgressHUD::showHUDAddedTo(v, true);
   auto self = this->self();
+  auto ticket = requests_.start("register");
   KpNetwork::POSTWithURL(
       "/Account/Register", fields,
-      [self](const Value& reply) {
+      ticket.guard([self](const Value& reply) {
         NSLog(describe(valueFor(reply, "message")));
         ProgressHUD::hideAllHUDsForView(self->view(), true);
         if (KpReply::succeeded(reply)) {
@@ -332,11 +334,11 @@ void Kp_RegistController2::sub() {
           return self->backToLogIn();
         }
         ProgressHUD_Toast::showError(valueFor(reply, "message"));
-      },
-      [self](const Value&, const std::string&) {
+      }),
+      ticket.guard([self](const Value&, const std::string&) {
         ProgressHUD::hideAllHUDsForView(self->view(), true);
         ProgressHUD_Toast::showError("注册失败");
-      });
+      }));
 }
 
 void Kp_RegistController2::backToLogIn() {

@@ -145,7 +145,7 @@ std::shared_ptr<UIView> Kp_SuggetViewController::tableView_viewForFooterInSectio
   button->setTitle("提交", UIControlStateNormal);
   button->setBackgroundImage(UIImage::imageNamed("findpwd_btn_bg"), UIControlStateNormal);
   button->addTarget(self(), &Kp_SuggetViewController::submit, UIControlEventTouchUpInside);
-  button->setEnabled(!submitting_);
+  button->setEnabled(!requests_.onItsWay("submit"));
   footer->addSubview(button);
   submitButton_ = button;
   return footer;
@@ -194,24 +194,24 @@ void Kp_SuggetViewController::submit(const std::shared_ptr<UIButton>&) {
   const Value fields{{"UIOptimize", n0}, {"IsBug", n1}, {"ContentError", n2}, {"Content", n3}};
   if (n3.empty()) return ProgressHUD_Toast::showError("请输入反馈内容");
   // One form goes out at a time: "提交" waits for its reply.
-  if (submitting_) return;
+  if (requests_.onItsWay("submit")) return;
+  auto ticket = requests_.start("submit");
   setSubmitting(true);
   std::weak_ptr<Kp_SuggetViewController> weak = self();
   KpNetwork::POSTWithURL(
       "/Feedback/SubmitFeedback", fields,
-      [weak, done = KpReply::toastThenPop(self(), KpReply::Reading::Boolean)](const Value& reply) {
+      ticket.guard([weak, done = KpReply::toastThenPop(self(), KpReply::Reading::Boolean)](const Value& reply) {
         if (auto s = weak.lock()) s->setSubmitting(false);
         done(reply);
-      },
-      [weak](const Value&, const std::string&) {
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
         auto s = weak.lock();
         if (!s) return;
         s->setSubmitting(false);
         ProgressHUD_Toast::showError("请求失败");
-      });
+      }));
 }
 
 void Kp_SuggetViewController::setSubmitting(bool submitting) {
-  submitting_ = submitting;
   if (auto button = submitButton_.lock()) button->setEnabled(!submitting);
 }

@@ -8,6 +8,7 @@
 
 #include "accounts/SuggestInputDelegate.h"
 #include "foundation/Value.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UITableView.h"
 #include "uikit/UIViewController.h"
 
@@ -62,8 +63,9 @@ class Kp_SuggetViewController : public UIViewController,
   static void registerNib();
 
  private:
+  // "提交" stays disabled while the form is on its way.
   void setSubmitting(bool submitting);
-  bool submitting_ = false;  // the form is on its way
+  KpRequestOwner requests_;
   std::array<long, 3> ticks_{0, 0, 0};
   std::string nibName_;
   std::shared_ptr<KpKeyboardScroller> keyboardScroller_;

@@ -59,9 +59,10 @@ void RecommendController::load() {
 
 void RecommendController::getReMessage() {
   std::weak_ptr<RecommendController> weak = self();
+  auto ticket = requests_.start("referrer");
   KpNetwork::GETWithURL(
       "/User/ReferencesInfo", Value(),
-      [weak](const Value& reply) {
+      ticket.guard([weak](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
         if (KpReply::succeeded(reply)) {
@@ -76,10 +77,11 @@ void RecommendController::getReMessage() {
           }
         }
         self->setup();
-      },
-      [weak](const Value&, const std::string&) {
+      }),
+      // Without the referrer the screen still shows the user's own code and the scan to bind one.
+      ticket.guard([weak](const Value&, const std::string&) {
         if (auto self = weak.lock()) self->setup();
-      });
+      }));
 }
 
 void RecommendController::setup() {
@@ -175,6 +177,7 @@ void RecommendController::setReferrerLine(const std::string& text) {
 
 void RecommendController::bind(const std::shared_ptr<UIButton>&) {
   if (reID.empty()) return ProgressHUD_Toast::showError("推荐人ID不能为空");
+  if (requests_.onItsWay("bind")) return;
   auto v = view();
   ProgressHUD::showHUDAddedTo(v, true);
   auto self = this->self();
@@ -186,8 +189,10 @@ void RecommendController::bind(const std::shared_ptr<UIButton>&) {
     screen.bindingBtn->setHidden(true);
   };
   // The scanned text goes out only as the field's value.
+  auto ticket = requests_.start("bind");
   KpNetwork::POSTWithURL("/User/BindReferences", Value{{"Referrer", reID}},
-                         KpReply::onReply<RecommendController>(self, bound), KpReply::onFailure(self, "绑定失败"));
+                         ticket.guard(KpReply::onReply<RecommendController>(self, bound)),
+                         ticket.guard(KpReply::onFailure(self, "绑定失败")));
 }
 
 Value& RecommendController::areaArecMessagerray() {

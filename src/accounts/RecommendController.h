@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/Value.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UIViewController.h"
 
 class UIButton;
@@ -43,6 +44,7 @@ class RecommendController : public UIViewController {
   std::string reID;
 
  private:
+  KpRequestOwner requests_;
   // The referrer line takes its text and is sized to it again, within the width it was laid out
   // with, so a longer text after a shorter one shows whole.
   void setReferrerLine(const std::string& text);

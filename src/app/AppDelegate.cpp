@@ -73,7 +73,9 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& app, 
   // 3. The window.
   window = UIWindow::create(UIScreen::mainScreen().bounds());
 
-  // 4. The start-up switch; its reply comes after the root screen is in place.
+  // 4. The start-up switch; its reply comes after the root screen is in place. It is the app's, not
+  // a user's: a log-in before it lands (the stored log-in at start) must not drop it, so it keeps
+  // no request owner.
   KpNetwork::GETWithURL("/App/Init", Value::object(), [](const Value& reply) { handleInitReply(reply); });
 
   // 5. The root screen from the stored log-in.

@@ -7,6 +7,7 @@
 #include "foundation/NSUserDefaults.h"
 #include "foundation/Settings.h"
 #include "network/EnergyGet.h"
+#include "network/KpRequestOwner.h"
 #include "support/KpCredentialStore.h"
 #include "support/KpScreenSlots.h"
 #include "support/KpUserRecord.h"
@@ -223,6 +224,8 @@ void Kp_SliderMainController::sliderDidselected(const NSIndexPath& indexPath) {
 }
 
 void Kp_SliderMainController::clearStoredLogin() {
+  // What the leaving user's requests would still store or show ends here.
+  KpRequestOwner::beginSession();
   auto& defaults = NSUserDefaults::standardUserDefaults();
   for (const char* key : {"KpuserInfo", KpUserRecord::kTagKey, "loginType", "adressName", "regionCode"})
     defaults.removeObjectForKey(key);

@@ -16,7 +16,10 @@ void EnergyGet::getEnergy() {
   const bool hadRecord = sentRecord.is_object();
   const Value sentUserId = valueFor(sentRecord, "UserId");
 
-  KpNetwork::GETWeekWithURL("/User/GetPowerQuantity", [hadRecord, sentUserId](const Value& reply) {
+  // Only the newest count of the same session lands; the record's own user is checked too, as the
+  // record may be replaced without a log-in (a restore of user defaults).
+  auto ticket = requests_.start("energy");
+  KpNetwork::GETWeekWithURL("/User/GetPowerQuantity", ticket.guard([hadRecord, sentUserId](const Value& reply) {
     NSLog("intValu dic==============" + describe(reply));
     if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
       NSLog("intValue===================1");
@@ -37,5 +40,5 @@ void EnergyGet::getEnergy() {
     defaults.setObject(record, "KpuserInfo");
     defaults.synchronize();
     NSNotificationCenter::defaultCenter().postNotificationName("EnergyChanged");
-  });
+  }));
 }

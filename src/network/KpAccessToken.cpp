@@ -16,6 +16,9 @@ namespace {
 // reply that never reached the main queue must not hold the app's requests for ever.
 constexpr auto kGivenUpAfter = std::chrono::seconds(75);
 
+// The token is the install's, not a user's, and its end must release the requests waiting for it
+// whatever session they were sent in: so it keeps its own count rather than a request owner,
+// whose tickets a log-in or log-out makes stale.
 struct State {
   bool onItsWay = false;
   unsigned generation = 0;

@@ -126,7 +126,7 @@ void attempt(const std::shared_ptr<Write>& write) {
           return;
         }
         auto& kept = keptKeys();
-        if (noReply) {
+        if (noReply && !write->sent.empty()) {
           kept[write->sent] = KeptKey{write->key, NSRunLoop::main().now() + kKeptFor};
         } else if (auto it = kept.find(write->sent); it != kept.end() && it->second.key == write->key) {
           kept.erase(it);
@@ -180,8 +180,14 @@ void KpWriteSender::send(const std::shared_ptr<HTTPClient>& client, HTTPRequest 
   auto& kept = keptKeys();
   const double now = NSRunLoop::main().now();
   std::erase_if(kept, [now](const auto& entry) { return entry.second.until <= now; });
-  const auto it = kept.find(write->sent);
-  write->key = it != kept.end() ? it->second.key : makeKey();
+  if (auto given = request.valueForHTTPHeaderField(kHeader); given && !given->empty()) {
+    // The caller's own key: it is neither taken from nor left among the kept ones.
+    write->key = *given;
+    write->sent.clear();
+  } else {
+    const auto it = kept.find(write->sent);
+    write->key = it != kept.end() ? it->second.key : makeKey();
+  }
 
   request.setValue(write->key, kHeader);
   write->client = client;

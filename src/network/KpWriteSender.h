@@ -6,6 +6,8 @@
 // failure block run. The key of a write that ended without a reply is kept for ten minutes by
 // (user, path, fields): the same write sent again within them takes it again, so a server that
 // already acted on it answers as it did the first time. A write that got a reply forgets its key.
+// A write that comes with an `Idempotency-Key` of its caller's goes with that one alone (its resends
+// too), never with a kept one, and its key is not kept.
 //
 // The waits between attempts are real time off the main thread, like the exchanges themselves;
 // the ten minutes are counted on the run loop's clock. Reads are sent as they are, with no key.

@@ -17,8 +17,10 @@
 #include "foundation/Clock.h"
 #include "network/Kp_SeversRequset.h"
 #include "support/DroppingProxy.h"
+#include "support/KpScreenSlots.h"
 #include "support/KpUserRecord.h"
 #include "foundation/NSFileManager.h"
+#include "foundation/NSNotificationCenter.h"
 #include "foundation/NSRunLoop.h"
 #include "uikit/PHPhotoLibrary.h"
 #include "uikit/UIButton.h"
@@ -474,6 +476,112 @@ TEST_F(PersonCentreTest, AnEditOfARecordChangedOnAnotherDeviceIsRefusedAndShowsI
   EXPECT_EQ(other.held()["Mobile"], "13800000066");
 }
 
+// A nickname edit whose reply is slow, then an edit back to the nickname shown before: the second
+// is sent (it undoes the first, which the screen's record does not show yet) and both the server
+// and every screen end on it.
+TEST_F(PersonCentreTest, AnEditUndoneWhileOnItsWayEndsUndone) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  auto info = openAccountInformation();
+  ASSERT_TRUE(info);
+  proxy.hold("/User/Update");
+  ASSERT_NO_FATAL_FAILURE(change(info, "用户昵称", "大明"));
+  ASSERT_TRUE(runUntil([&] { return proxy.holding("/User/Update") == 1; }));
+  proxy.forward("/User/Update");
+  advance(1);
+  ASSERT_NO_FATAL_FAILURE(change(info, "用户昵称", "小明"));
+  EXPECT_EQ(KpAccountEdits::pending(), 2);
+  ASSERT_TRUE(proxy.release("/User/Update"));
+  ASSERT_TRUE(runUntil([&] { return proxy.answered("/User/Update") == 2u && KpAccountEdits::pending() == 0; }));
+  NSRunLoop::main().runUntilIdle();
+  EXPECT_EQ(shownNames(info), std::vector<std::string>(4, "小明"));
+  SecondDevice other(server->port());
+  ASSERT_TRUE(other.loggedIn());
+  EXPECT_EQ(other.held()["NickName"], "小明");
+}
+
+// Edits whose replies never come (the server acted, a gateway answered 502 at every attempt): the
+// record is read back. A nickname the server stored trimmed counts as made. A read-back never gets
+// the answer of an earlier read-back that lost its own reply: after a refused edit whose read-back
+// was lost too, the next edit's read-back shows that edit made.
+TEST_F(PersonCentreTest, AReadBackAfterALostReplyShowsTheRecordAsTheServerHoldsItNow) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  auto info = openAccountInformation();
+  ASSERT_TRUE(info);
+  struct Step {
+    const char* typed;
+    int gatewayAnswers;  // 4: the edit's attempts; 8: its read-back's too
+    const char* toast;
+    const char* shown;
+  };
+  const Step steps[] = {
+      {"  明明 ", 4, "修改昵称成功", "明明"},
+      // Refused by the server (more than 20 characters): the record stays as it was.
+      {"一二三四五六七八九十一二三四五六七八九十一", 8, "修改失败", "明明"},
+      {"小明X", 4, "修改昵称成功", "小明X"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.typed);
+    proxy.gateway("/User/Update", 502, step.gatewayAnswers);
+    ASSERT_NO_FATAL_FAILURE(change(info, "用户昵称", step.typed));
+    EXPECT_TRUE(waitForToast(step.toast, 30));
+    ASSERT_TRUE(runUntil([] { return KpAccountEdits::pending() == 0; }, 30));
+    NSRunLoop::main().runUntilIdle();
+    EXPECT_EQ(shownNames(info), std::vector<std::string>(4, step.shown));
+  }
+  SecondDevice other(server->port());
+  ASSERT_TRUE(other.loggedIn());
+  EXPECT_EQ(other.held()["NickName"], "小明X");
+}
+
+// xiaoming's nickname edit slow, then 退出登录 and xiaogang logs in before its reply lands: nothing
+// of xiaoming's reaches xiaogang's record or its version tag, and xiaogang's own edit goes through.
+TEST_F(PersonCentreTest, NothingOfALoggedOutUsersEditLandsInTheNextUsersRecord) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  auto info = openAccountInformation();
+  ASSERT_TRUE(info);
+  proxy.hold("/User/Update");
+  ASSERT_NO_FATAL_FAILURE(change(info, "用户昵称", "乙一"));
+  ASSERT_TRUE(runUntil([&] { return proxy.holding("/User/Update") == 1; }));
+  proxy.forward("/User/Update");
+
+  info.reset();
+  person.reset();
+  rootNav()->popToRootViewControllerAnimated(false);
+  NSRunLoop::main().runUntilIdle();
+  NSNotificationCenter::defaultCenter().postNotificationName("slideaction");
+  advance(0.3);
+  ASSERT_TRUE(driver.tap(UILocator::text("退出登录")));
+  advance(0.5);
+  ASSERT_TRUE(driver.pressAlertButton("确定"));
+  advance(0.5);
+  ASSERT_NO_FATAL_FAILURE(logInAs("学生", "13800000003", "xiaogang"));
+  advance(1);
+  const Value record = defaults("KpuserInfo");
+  ASSERT_EQ(record["NickName"], "小刚");
+  const std::string tag = KpUserRecord::tag();
+  EXPECT_EQ(KpAccountEdits::pending(), 0);
+
+  ASSERT_TRUE(proxy.release("/User/Update"));
+  NSRunLoop::main().runUntil([] { return false; }, 1.5);
+  EXPECT_EQ(defaults("KpuserInfo"), record);
+  EXPECT_EQ(KpUserRecord::tag(), tag);
+  EXPECT_FALSE(toastShows("修改昵称成功"));
+
+  auto centre = KpScreenSlots::make("Kp_PersonController");
+  ASSERT_TRUE(centre);
+  rootNav()->pushViewController(centre, false);
+  NSRunLoop::main().runUntilIdle();
+  auto own = openAccountInformation();
+  ASSERT_TRUE(own);
+  ASSERT_NO_FATAL_FAILURE(change(own, "用户昵称", "小刚刚"));
+  EXPECT_TRUE(waitForToast("修改昵称成功"));
+  EXPECT_EQ(defaults("KpuserInfo")["NickName"], "小刚刚");
+  EXPECT_EQ(defaults("KpuserInfo")["Mobile"], "13800000003");
+}
+
 // Two avatar picks, the first reply slow: the second goes after it, and the last picked is the
 // avatar everywhere.
 TEST_F(PersonCentreTest, TwoAvatarPicksEndOnTheLastOne) {
@@ -542,6 +650,31 @@ INSTANTIATE_TEST_SUITE_P(Screens, EditPanelTest,
                          [](const ::testing::TestParamInfo<CGSize>& info) {
                            return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
                          });
+
+// The referrer could not be read (its reply lost, or the connection refused): the screen still
+// shows the user's own code and the scan to bind one.
+TEST_F(PersonCentreTest, TheReferralScreenShowsItselfWhenTheReferrerCannotBeRead) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  openRow("账号信息完善");
+  for (const bool lost : {true, false}) {
+    SCOPED_TRACE(lost ? "reply lost" : "refused");
+    if (lost) {
+      proxy.drop("/User/ReferencesInfo");
+    } else {
+      proxy.refuse("/User/ReferencesInfo");
+    }
+    openRow("推荐人");
+    auto referral = topAs<RecommendController>();
+    ASSERT_TRUE(referral);
+    ASSERT_TRUE(runUntil([this] { return driver.find(UILocator::text("扫一扫")) != nullptr; }, 15));
+    EXPECT_TRUE(driver.hasText("我的二维码"));
+    EXPECT_EQ(referral->myMessageLable->text(), "KP1001");
+    EXPECT_FALSE(referral->bindingBtn->isHidden());
+    rootNav()->popViewControllerAnimated(false);
+    NSRunLoop::main().runUntilIdle();
+  }
+}
 
 TEST_F(PersonCentreTest, ScanningAnotherUsersCodeBindsThem) {
   // The teacher's referral picture, as the server makes it, held up to the camera.

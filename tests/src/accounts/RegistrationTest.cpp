@@ -337,10 +337,12 @@ TEST_F(RegistrationTest, PasswordFieldLiftsTheFormOnASmallScreen) {
   ASSERT_EQ(s1->passWordText->y(), 250);
   ASSERT_TRUE(driver.tap(s1->passWordText));
   NSRunLoop::main().runUntilIdle();
-  // Past the field's own lift of 56, as far as "下一步" needs to show above the keyboard.
-  EXPECT_EQ(s1->view()->y(), -106);
+  // Past the field's own lift of 56 and the 106 "下一步" needs to show above the keyboard, on
+  // until the mobile field that lift would cut at the top has left it whole.
+  EXPECT_EQ(s1->view()->y(), -165);
   EXPECT_EQ(UIView::lastAnimationName(), "ResizeForKeyboard");
   EXPECT_EQ(UIView::lastAnimationDuration(), 0.5);
+  hideKeyboard();
   ASSERT_TRUE(driver.tap(s1->phoneText));  // the mobile field does not lift
   NSRunLoop::main().runUntilIdle();
   EXPECT_EQ(s1->view()->y(), 0);

@@ -206,6 +206,42 @@ INSTANTIATE_TEST_SUITE_P(AccountForms, FormReachTest,
                          ::testing::Values("Kp_RegistController", "Kp_RegistController2", "Kp_ForgetController",
                                            "Kp_BindViewController", "Kp_ForgertController"));
 
+// The forms with a mobile field at 320 x 480, each field tapped in turn: the lift shows the field
+// being edited whole between the status bar and the keyboard, and cuts no other field at the top
+// (one that cannot show whole leaves the screen).
+TEST_F(FormReachTest, TheLiftCutsNoFieldAtTheTop) {
+  for (const char* name :
+       {"Kp_LoginController", "Kp_RegistController", "Kp_ForgetController", "Kp_BindViewController", "Kp_ForgertController"}) {
+    SCOPED_TRACE(name);
+    std::shared_ptr<UIViewController> screen = login;
+    if (std::string(name) != "Kp_LoginController") {
+      screen = make(name);
+      rootNav()->pushViewController(screen, false);
+      NSRunLoop::main().runUntilIdle();
+      advance(0.5);
+    }
+    std::vector<std::shared_ptr<UITextField>> fields;
+    for (const auto& c : controls(screen->view()))
+      if (auto f = std::dynamic_pointer_cast<UITextField>(c)) fields.push_back(f);
+    ASSERT_GE(fields.size(), 2u);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      SCOPED_TRACE(fields[i]->placeholder());
+      ASSERT_TRUE(driver.tap(fields[i]));
+      advance(0.6);
+      shot(std::string("lifted-") + name + "-" + std::to_string(i));
+      EXPECT_TRUE(wholeAboveKeyboard(fields[i]));
+      for (const auto& field : fields) {
+        const CGRect r = field->convertRectToView(field->bounds(), nullptr);
+        EXPECT_TRUE(r.origin.y >= 20 || CGRectGetMaxY(r) <= 0) << field->placeholder() << " at " << r.origin.y;
+      }
+      hideKeyboard();
+      advance(0.6);
+    }
+    if (screen != login) rootNav()->popViewControllerAnimated(false);
+    NSRunLoop::main().runUntilIdle();
+  }
+}
+
 // The voice-code line lies under the number pad while the mobile number is typed: a tap there
 // is not the delete key's; the form is moved up by hand and the button is reached.
 TEST_F(FormReachTest, TheVoiceCodeButtonUnderTheNumberPadIsReachedByScrolling) {

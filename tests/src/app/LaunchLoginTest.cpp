@@ -11,13 +11,18 @@
 #include "accounts/Kp_identitySelectController.h"
 #include "app/AppDelegate.h"
 #include "app/KpNavigationController.h"
+#include "app/Kp_MainController.h"
 #include "app/Kp_SliderMainController.h"
 #include "foundation/Log.h"
+#include "foundation/NSRunLoop.h"
 #include "foundation/NSUserDefaults.h"
 #include "foundation/Settings.h"
 #include "net/Reachability.h"
+#include "progresshud/ProgressHUD.h"
 #include "sdk/SharingSDK.h"
+#include "support/DroppingProxy.h"
 #include "support/KpCredentialStore.h"
+#include "uikit/UIApplication.h"
 #include "uikit/UIKeyboard.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
@@ -248,6 +253,43 @@ TEST_F(AppTest, RightPasswordStoresTheRecordsAndOpensTheShell) {
   EXPECT_FALSE(Log::shared().contains("123456"));
 }
 
+// The pupil's log-in slow, back to the choice, the teacher logs in; then the pupil's reply lands:
+// the latest log-in decides, the late one stores nothing and opens nothing.
+TEST_F(AppTest, ANewerLogInWinsOverTheLateReplyOfAnOlderOne) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  launch();
+  ASSERT_TRUE(waitForDefault("token"));
+  proxy.hold("/Account/Login");
+  ASSERT_TRUE(driver.tap(UILocator::label("学生")));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "xiaoming"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));
+  ASSERT_TRUE(driver.tap(UILocator::text("登录")));
+  ASSERT_TRUE(runUntil([&] { return proxy.holding("/Account/Login") == 1; }));
+  proxy.forward("/Account/Login");
+  ASSERT_TRUE(driver.swipe(SwipeDirection::Right));
+  advance(1);
+  ASSERT_TRUE(topAs<Kp_identitySelectController>());
+
+  ASSERT_NO_FATAL_FAILURE(logInAs("老师", "13900000001", "laoshi"));
+  auto teachersShell = shell();
+  const Value teacher = defaults("KpuserInfo");
+  ASSERT_NE(teacher["UserId"], "1001");
+  // The teacher's first tab, once its reads have come back.
+  NSRunLoop::main().runUntil([] { return false; }, 1.5);
+  const std::string firstTab = teachersShell->mainVC->viewControllers().front()->className();
+
+  ASSERT_TRUE(proxy.release("/Account/Login"));
+  NSRunLoop::main().runUntil([] { return false; }, 1.5);
+  EXPECT_EQ(shell(), teachersShell);
+  EXPECT_EQ(defaults("KpuserInfo"), teacher);
+  EXPECT_EQ(defaults("loginType"), "Teacher-");
+  EXPECT_EQ(defaults("KploginInfo")["UserType"], "Teacher-");
+  EXPECT_EQ(defaults("KploginInfo")["UserName"], "laoshi");
+  EXPECT_EQ(shell()->mainVC->viewControllers().front()->className(), firstTab);
+}
+
 TEST_F(AppTest, WithoutNetworkTheUserSeesBothFailures) {
   launch();
   ASSERT_TRUE(driver.tap(UILocator::label("学生")));
@@ -357,6 +399,53 @@ TEST_F(AppTest, KeyboardLiftKeepsTheFieldAndTheButtonsAboveTheKeyboard) {
   EXPECT_DOUBLE_EQ(field->textRectForBounds(field->bounds()).origin.x, 10);
   EXPECT_DOUBLE_EQ(login->phoneText->textRectForBounds(login->phoneText->bounds()).origin.x, 30);
 }
+
+// "登录" tapped while a lifted field is being edited: the keyboard goes and the form comes down, so
+// the progress box shows whole while the log-in is on its way, at both sizes.
+class LogInProgressTest : public AppTest, public ::testing::WithParamInterface<CGSize> {
+ protected:
+  void SetUp() override {
+    UIScreen::mainScreen().setSize(GetParam());
+    AppTest::SetUp();
+  }
+};
+
+TEST_P(LogInProgressTest, TheBoxShowsWholeWhenTheKeyboardWasUp) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  launch();
+  ASSERT_TRUE(waitForDefault("token"));
+  proxy.hold("/Account/Login");
+  ASSERT_TRUE(driver.tap(UILocator::label("学生")));
+  auto login = topAs<Kp_LoginController>();
+  ASSERT_TRUE(login);
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("手机号"), "13800000001"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("用户名"), "xiaoming"));
+  ASSERT_TRUE(driver.fill(UILocator::placeholder("密码"), "123456"));
+  advance(0.6);
+  ASSERT_TRUE(UIKeyboard::shared()->isVisible());
+  // The small screen lifts the form for the password; the taller one needs no lift.
+  if (GetParam().height < 600) {
+    ASSERT_LT(login->view()->y(), 0);
+  }
+  ASSERT_TRUE(driver.tap(UILocator::text("登录")));
+  advance(0.6);
+  shot("login-progress-" + std::to_string(static_cast<int>(GetParam().width)));
+  // The progress view covers the form; its box is what shows.
+  auto hud = ProgressHUD::HUDForView(login->view());
+  ASSERT_TRUE(hud && hud->isShown());
+  EXPECT_EQ(hud->labelText(), "正在登录");
+  const CGRect box = hud->convertRectToView(hud->boxRect(), nullptr);
+  EXPECT_GE(box.origin.y, 20);
+  EXPECT_LE(CGRectGetMaxY(box), GetParam().height);
+  EXPECT_FALSE(UIKeyboard::shared()->isVisible());
+  EXPECT_DOUBLE_EQ(login->view()->y(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LogInProgressTest, ::testing::Values(CGSizeMake(320, 480), CGSizeMake(375, 667)),
+                         [](const auto& info) {
+                           return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+                         });
 
 TEST_F(AppTest, OnATallerScreenTheLogInFormNeedsNoLift) {
   launch();

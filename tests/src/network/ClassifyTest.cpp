@@ -2,6 +2,8 @@
 // the published digest and HMAC test vectors).
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "classify/KpUtil.h"
 #include "classify/NSString_Hash.h"
 #include "classify/NSString_MD5.h"
@@ -40,6 +42,17 @@ TEST_F(ClassifyTest, DecipheringRefusesWhatIsNotAValidCipherText) {
   // A short key is filled up with zero bytes, the same on both sides.
   auto shortKey = NSString_encrypt::encryptWithContent("abc", 0, "123");
   EXPECT_EQ(NSString_encrypt::encryptWithContent(*shortKey, 1, std::string("123\0\0\0\0\0", 8)), "abc");
+}
+
+// Blanks at the ends go as the web API trims them, the ideographic space and the no-break space
+// among them; what lies between stays, and no character is cut.
+TEST(TrimBlanksTest, BlanksAtTheEndsGo) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"  明明 ", "明明"},        {"\u3000小明\u3000", "小明"}, {"\t\n\u00A0a b\r\n", "a b"},
+      {"   ", ""},             {"", ""},                  {"小\u3000明", "小\u3000明"},
+      {"\u2003\u2028明", "明"}, {"明\u200B", "明\u200B"},
+  };
+  for (const auto& [text, trimmed] : cases) EXPECT_EQ(KpUtil::trimBlanks(text), trimmed) << text;
 }
 
 TEST(HashTest, DigestsAndHMACsFollowThePublishedVectors) {

@@ -34,6 +34,13 @@ class TokenRequestTest : public NetworkFixture {
     NetworkFixture::SetUp();
     server.get("/api/Token/Access_Token", [this](const httplib::Request&, httplib::Response& res) {
       std::lock_guard<std::mutex> lock(mutex);
+      ++tokenRequests;
+      if (nonceRefusals > 0) {
+        --nonceRefusals;
+        res.set_content(R"({"success":false,"code":1,"message":"请求已被使用，请重试","data":null})",
+                        "application/json");
+        return;
+      }
       res.status = status;
       res.set_content(body, type.c_str());
     });
@@ -76,6 +83,8 @@ class TokenRequestTest : public NetworkFixture {
   }
 
   std::mutex mutex;
+  int tokenRequests = 0;
+  int nonceRefusals = 0;  // the next ones refused as a nonce already used
   int status = 200;
   std::string type = "application/json";
   std::string body = R"({"success":true,"code":0,"data":{"access_token":"T0K3N"}})";
@@ -152,6 +161,42 @@ TEST_F(TokenRequestTest, ReplyHandlingStoresOrRemovesTheTokenAndToastsErrors) {
   }
   EXPECT_TRUE(logHasPrefix("Kp_SeversRequset::GETRequsetWithURL - response: "));
   EXPECT_TRUE(logHasPrefix("Kp_SeversRequset::GETRequsetWithURL - error: "));
+}
+
+// A nonce refused as already used is asked again with a fresh one, three times at most: the third
+// retry still gets the token without a word; after that the refusal is what the caller gets.
+TEST_F(TokenRequestTest, ARefusedNonceIsTriedAgainThreeTimes) {
+  struct Case {
+    int refusals;
+    int requests;
+    const char* token;  // nullptr: none stored
+    std::vector<std::string> toasts;
+  };
+  const Case cases[] = {
+      {3, 4, "T0K3N", {}},
+      {4, 4, nullptr, {"请求已被使用，请重试"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusals);
+    KpToast::clear();
+    NSUserDefaults::standardUserDefaults().removeObjectForKey("token");
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      tokenRequests = 0;
+      nonceRefusals = c.refusals;
+    }
+    auto o = requestToken();
+    EXPECT_EQ(o->successes, 1);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      EXPECT_EQ(tokenRequests, c.requests);
+    }
+    if (c.token)
+      EXPECT_EQ(stored("token"), c.token);
+    else
+      EXPECT_FALSE(hasStored("token"));
+    EXPECT_EQ(KpToast::shownErrors(), c.toasts);
+  }
 }
 
 TEST_F(TokenRequestTest, AHugeReplyIsLoggedCut) {
