@@ -249,4 +249,48 @@ TEST_F(MyTextbooksTest, ClosingPostsLoadOnce) {
   EXPECT_FALSE(driver.hasText("我的教材列表"));
 }
 
+// A save whose reply is slow: the rows keep the dragged order through 保存 and after the save.
+TEST_F(MyTextbooksTest, ASlowSaveKeepsTheDraggedOrder) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  const auto shown = rowsShown();
+  const std::vector<std::string> moved = {shown[1], shown[2], shown[0]};
+  edit();
+  proxy.hold("/TextBook/SaveMyTextBookSort");
+  dragFirstBelowLast();
+  ASSERT_TRUE(runUntil([&] { return proxy.holding("/TextBook/SaveMyTextBookSort") == 1; }, 10));
+  ASSERT_TRUE(driver.tap(UILocator::text("保存")));
+  settle(0.1);
+  EXPECT_EQ(rowsShown(), moved);
+  ASSERT_TRUE(proxy.release("/TextBook/SaveMyTextBookSort"));
+  ASSERT_TRUE(runUntil([this] { return books->tableView->isUserInteractionEnabled(); }, 10));
+  settle();
+  EXPECT_EQ(rowsShown(), moved);
+  EXPECT_EQ(itemIds(), (std::vector<std::string>{"2", "3", "1"}));
+}
+
+// Closed while a delete is on its way, the panel has the plan reload once the delete has ended,
+// not before: the plan then reads the list without the book.
+TEST_F(MyTextbooksTest, ClosingWhileADeleteIsOnItsWayReloadsThePlanAfterIt) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  auto loads = countPosts("load");
+  edit();
+  proxy.hold("/TextBook/DeleteMyTextBook");
+  ASSERT_TRUE(driver.tap(cell(1)->deleteButton));
+  ASSERT_TRUE(waitForAlert("您确定要删除这本教材吗？"));
+  ASSERT_TRUE(driver.pressAlertButton("确定"));
+  ASSERT_TRUE(runUntil([&] { return proxy.holding("/TextBook/DeleteMyTextBook") == 1; }, 10));
+  books->viewClick();  // the dimmed area, under the loading view
+  settle();
+  EXPECT_EQ(*loads, 0);
+  const auto plans = countSentTo("/TextBook/TeachingPlanWeekList");
+  ASSERT_TRUE(proxy.release("/TextBook/DeleteMyTextBook"));
+  ASSERT_TRUE(runUntil([&] { return *loads == 1; }, 10));
+  ASSERT_TRUE(waitForRequests("/TextBook/TeachingPlanWeekList", plans + 1));
+  settle();
+  EXPECT_EQ(*loads, 1);
+  for (const auto& owner : plan()->classArray) EXPECT_NE(stringValue(owner.ClassTextBookIdOrMyTextBookId), "2");
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "StudyFixture.h"
+#include "app/Kp_MainController.h"
+#include "app/Kp_SliderMainController.h"
 #include "foundation/NSNotificationCenter.h"
 #include "buttons/KpZ_Button.h"
 #include "study/Kp_PlanStudyController.h"
@@ -270,6 +272,32 @@ TEST_F(PlanHomeTest, LoadReloadsOnceWhateverTheAppearances) {
 // A week card tapped again while its unlock is on its way (a slow reply) starts nothing more: the
 // week's task list is pushed once, and progress shows meanwhile. The sign-in the same: pressed
 // again while it is on its way, it asks nothing more.
+// A week's check answered after the pupil went to another tab pushes nothing there or here.
+TEST_F(PlanHomeTest, AWeekCheckAnsweredAfterTheTabWasLeftOpensNothing) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  const std::string check = "/TextBook/BeforeGoTeachingTaskList";
+  proxy.hold(check);
+  tapWeek(0, 1);
+  ASSERT_TRUE(runUntil([&] { return proxy.holding(check) == 1; }, 15));
+  shell()->mainVC->setSelectedIndex(2);
+  settle();
+  ASSERT_TRUE(proxy.release(check));
+  settle(1);
+  for (const auto& tab : shell()->mainVC->viewControllers()) {
+    auto nav = std::dynamic_pointer_cast<UINavigationController>(tab);
+    if (!nav) continue;
+    for (const auto& vc : nav->viewControllers()) EXPECT_FALSE(std::dynamic_pointer_cast<Kp_TwoController>(vc));
+  }
+  EXPECT_FALSE(ProgressHUD::HUDForView(plan()->view()));
+  // Back on the plan, the week opens again.
+  shell()->mainVC->setSelectedIndex(0);
+  settle();
+  proxy.forward(check);
+  tapWeek(0, 1);
+  EXPECT_TRUE(waitForTaskList());
+}
+
 TEST_F(PlanHomeTest, AWeekOrSignInTappedAgainWhileOnItsWayStartsOnce) {
   DroppingProxy proxy(server->port());
   proxy.pointAppAtIt();
