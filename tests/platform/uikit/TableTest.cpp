@@ -531,7 +531,7 @@ TEST_F(TableTest, ADraggedRowLandsWhereItWasDroppedAtBothEnds) {
   };
   const Case cases[] = {
       {1, 0, -300}, {3, 0, -300}, {0, 3, 300}, {2, 3, 300},
-      {1, 0, -44},  {0, 3, 3 * 44}, {3, 1, -2 * 44 + 10}, {0, 2, 2 * 44 + 10}, {2, 1, -44 + 10},
+      {1, 0, -44},  {0, 3, 3 * 44}, {3, 1, -(2 * 44 + 10)}, {0, 2, 2 * 44 + 10}, {2, 1, -(44 + 10)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.by));
