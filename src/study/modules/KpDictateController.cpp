@@ -316,9 +316,7 @@ void KpDictateController::fetchWords(const std::string& examId) {
                                                                      : me->testTrain.questionGroupListArray.front();
         auto resultScreen = KpDictateResultController::initWithResult(me->result, me->testGroup.qusetionListArray);
         resultScreen->view()->setBackgroundColor(UIColor::whiteColor());
-        // A result that comes after the pupil left the page opens nothing.
-        auto nav = me->navigationController();
-        if (nav && nav->topViewController() == me) nav->pushViewController(resultScreen, true);
+        KpExerciseLinks::pushWhileOnTop(me, resultScreen, true);
       }),
       ticket.guard([weak](const Value&, const std::string&) {
         if (auto me = weak.lock()) me->stopChain(kRequestFailed);

@@ -27,6 +27,7 @@
 #include "uikit/UIImageView.h"
 #include "uikit/UIKeyboard.h"
 #include "uikit/UILabel.h"
+#include "study/modules/KpExerciseLinks.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
 #include "uikit/UIPanGestureRecognizer.h"
@@ -587,9 +588,7 @@ void KpYuPianController::openResult() {
                                     Value{{"studentExaminationId", yupian.studentExaminationId.value_or("")},
                                           {"where", where ? Value(*where) : Value(nullptr)},
                                           {"top", *top}});
-  auto nav = navigationController();
-  // A result that comes after the pupil left the page opens nothing.
-  if (result && nav && nav->topViewController() == self()) nav->pushViewController(result, true);
+  KpExerciseLinks::pushWhileOnTop(self(), result, true);
 }
 
 void KpYuPianController::soundClicks(const std::shared_ptr<UIButton>& btn) {
