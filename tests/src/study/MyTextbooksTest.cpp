@@ -8,6 +8,8 @@
 
 #include "StudyFixture.h"
 #include "support/DroppingProxy.h"
+#include "pagedflow/PagedFlowView.h"
+#include "study/KpZChooseJiaoCaiViewController.h"
 #include "study/KpZJiaoCaiLieBiaoController.h"
 #include "study/KpZMyBookListCell.h"
 #include "study/Kp_PlanStudyController.h"
@@ -291,6 +293,49 @@ TEST_F(MyTextbooksTest, ClosingWhileADeleteIsOnItsWayReloadsThePlanAfterIt) {
   settle();
   EXPECT_EQ(*loads, 1);
   for (const auto& owner : plan()->classArray) EXPECT_NE(stringValue(owner.ClassTextBookIdOrMyTextBookId), "2");
+}
+
+// A book added again from a second chooser while its first add is slow: one add goes out, and
+// only its reply speaks ("添加教材成功", never "该教材已在我的教材列表中" before it).
+TEST_F(MyTextbooksTest, ABookAddedAgainWhileItsAddIsOnItsWaySendsOneAdd) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  proxy.hold("/TextBook/CreateMyTextBook");
+  std::string bookName;
+  // 添加, then the cover of a book not in the list (the same one the second time).
+  auto addFromANewChooser = [&] {
+    ASSERT_TRUE(driver.tap(UILocator::text("添加")));
+    auto chooser = books->chooseJiaoCaiView;
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(runUntil([&] { return !chooser->chooseBookarray.empty(); }, 15));
+    settle();
+    long page = 0;
+    const long pages = static_cast<long>(chooser->chooseBookarray.size());
+    for (; page < pages; ++page) {
+      const std::string id = chooser->chooseBookarray[page].textBookId.value_or("");
+      const std::string name = chooser->chooseBookarray[page].name.value_or("");
+      const bool mine = std::any_of(books->bookArray.begin(), books->bookArray.end(),
+                                    [&](const KpZMyBook& b) { return b.textBookId.value_or("") == id; });
+      if (bookName.empty() ? !mine : name == bookName) break;
+    }
+    ASSERT_LT(page, pages) << "no book to add";
+    bookName = chooser->chooseBookarray[page].name.value_or("");
+    auto carousel = std::dynamic_pointer_cast<PagedFlowView>(chooser->view()->viewWithTag(KpZChooseJiaoCaiViewController::kCarouselTag));
+    ASSERT_TRUE(carousel);
+    carousel->scrollToPage(page, false);
+    settle(0.1);
+    ASSERT_TRUE(runUntil([&] { return driver.tap(UILocator::label(bookName)) || (advance(0.1), false); }, 10));
+  };
+  addFromANewChooser();
+  ASSERT_TRUE(runUntil([&] { return proxy.holding("/TextBook/CreateMyTextBook") == 1; }, 10));
+  settle();
+  addFromANewChooser();
+  settle(1);
+  EXPECT_EQ(countSentTo("/TextBook/CreateMyTextBook"), 1u);
+  EXPECT_FALSE(toastShows("该教材已在我的教材列表中"));
+  ASSERT_TRUE(proxy.release("/TextBook/CreateMyTextBook"));
+  EXPECT_TRUE(waitForToast("添加教材成功"));
+  EXPECT_EQ(countSentTo("/TextBook/CreateMyTextBook"), 1u);
 }
 
 }  // namespace

@@ -269,9 +269,6 @@ TEST_F(PlanHomeTest, LoadReloadsOnceWhateverTheAppearances) {
   EXPECT_EQ(driver.findAll(UILocator::text("规划学习")).size(), 1u);
 }
 
-// A week card tapped again while its unlock is on its way (a slow reply) starts nothing more: the
-// week's task list is pushed once, and progress shows meanwhile. The sign-in the same: pressed
-// again while it is on its way, it asks nothing more.
 // A week's check answered after the pupil went to another tab pushes nothing there or here.
 TEST_F(PlanHomeTest, AWeekCheckAnsweredAfterTheTabWasLeftOpensNothing) {
   DroppingProxy proxy(server->port());
@@ -298,6 +295,9 @@ TEST_F(PlanHomeTest, AWeekCheckAnsweredAfterTheTabWasLeftOpensNothing) {
   EXPECT_TRUE(waitForTaskList());
 }
 
+// A week card tapped again while its unlock is on its way (a slow reply) starts nothing more: the
+// week's task list is pushed once, and progress shows meanwhile. The sign-in the same: pressed
+// again while it is on its way, it asks nothing more.
 TEST_F(PlanHomeTest, AWeekOrSignInTappedAgainWhileOnItsWayStartsOnce) {
   DroppingProxy proxy(server->port());
   proxy.pointAppAtIt();
