@@ -161,13 +161,15 @@ void UITableView::reorderTouch(Passkey<UITableViewCell>, const std::shared_ptr<U
       const Section& sec = sections_[static_cast<std::size_t>(from.section())];
       double first = sec.top + sec.header;
       double mid = CGRectGetMidY(cell->frame());
-      // The row lands after every other row whose middle it reached (a row held at the very
-      // bottom has its middle exactly on the last row's).
-      long to = 0;
+      // The row passes every row whose middle it reached, going up or down. A row held at
+      // either end is clamped with its middle exactly on the end row's, so reaching counts the
+      // equal middle in both directions.
+      long to = from.row();
       for (long r = 0; r < sec.rows; ++r) {
-        if (r == from.row()) continue;
         auto i = static_cast<std::size_t>(r);
-        if (first + sec.tops[i] + sec.heights[i] / 2 <= mid) ++to;
+        const double other = first + sec.tops[i] + sec.heights[i] / 2;
+        if (r < from.row() && mid <= other) --to;
+        if (r > from.row() && mid >= other) ++to;
       }
       reorder_ = {};
       NSIndexPath dest(from.section(), to);

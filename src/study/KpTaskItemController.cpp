@@ -84,7 +84,7 @@ void KpTaskItemController::netWorkWithNextOrPrev(const std::string& direction, c
                                                  const std::string& freiarbeitIdValue,
                                                  const std::string& textBookUnitIdValue,
                                                  const std::string& knowledgeModuleValue) {
-  if (requestOut_) return;
+  if (requestOut()) return;
   sendItemRequest(itemFields(bType, ClassTextBookIdOrMyTextBookId, direction, teachingTaskItemId, teachingTaskIdValue,
                              freiarbeitIdValue, textBookUnitIdValue, knowledgeModuleValue));
 }
@@ -109,27 +109,25 @@ Value KpTaskItemController::itemFields(const std::string& type, const std::strin
 }
 
 void KpTaskItemController::sendItemRequest(const Value& fields) {
-  requestOut_ = true;
   ProgressHUD::showHUDAddedTo(view(), true);
   auto weak = weakSelf();
+  auto ticket = requests_.start("item");
   KpNetwork::GETWithURL(
       "/TextBook/TeachingTaskItem", fields,
-      [weak](const Value& reply) {
+      ticket.guard([weak](const Value& reply) {
         if (auto self = weak.lock()) self->handleReply(reply);
-      },
-      [weak](const Value&, const std::string&) {
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
-        self->requestOut_ = false;
         self->pick_.reset();
         self->hideProgress();
         ProgressHUD_Toast::showError("请求失败");
-      });
+      }));
 }
 
 void KpTaskItemController::handleReply(const Value& reply) {
   auto keep = shared_from_this();
-  requestOut_ = false;
   const int code = intValue(valueFor(reply, "code"));
   const Value& data = valueFor(reply, "data");
   const std::optional<Pick> picked = std::move(pick_);
@@ -305,7 +303,7 @@ void KpTaskItemController::handleSwipes(const std::shared_ptr<UIGestureRecognize
 }
 
 void KpTaskItemController::rightButtonClick() {
-  if (requestOut_) return;
+  if (requestOut()) return;
   if (isLastTrain_) {
     ProgressHUD_Toast::showError(kLastMarker);
     return;
@@ -315,7 +313,7 @@ void KpTaskItemController::rightButtonClick() {
 }
 
 void KpTaskItemController::leftButtonClick() {
-  if (requestOut_) return;
+  if (requestOut()) return;
   if (isOneTrain_) {
     ProgressHUD_Toast::showError(kFirstMarker);
     return;
@@ -392,7 +390,7 @@ std::shared_ptr<UITableViewCell> KpTaskItemController::tableView_cellForRowAtInd
 
 void KpTaskItemController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>&,
                                                              const NSIndexPath& indexPath) {
-  if (requestOut_) return;
+  if (requestOut()) return;
   const auto row = static_cast<std::size_t>(indexPath.row());
   Pick pick{bType, teachingTaskId, ClassTextBookIdOrMyTextBookId, knowledgeModule};
   if (!iSSuiYiXue) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/ObjectClass.h"
+#include "network/KpRequestOwner.h"
 #include "foundation/Value.h"
 #include "study/KpTask.h"
 #include "uikit/UIAlertView.h"
@@ -96,7 +97,7 @@ class KpTaskItemController : public UIViewController,
   int clickCount() const { return clickCount_; }
   bool isOneTrain() const { return isOneTrain_; }
   bool isLastTrain() const { return isLastTrain_; }
-  bool requestOut() const { return requestOut_; }
+  bool requestOut() const { return requests_.onItsWay("item"); }
   // The page on screen (null before the first one).
   std::shared_ptr<UIViewController> currentPage() const { return page_; }
 
@@ -120,7 +121,7 @@ class KpTaskItemController : public UIViewController,
   int clickCount_ = 0;
   bool isOneTrain_ = false;
   bool isLastTrain_ = false;
-  bool requestOut_ = false;
+  KpRequestOwner requests_;
   // A task or module picked from the list. Its ids become the player's only when a reply with
   // data arrives: until then every step goes on from what is on screen.
   struct Pick {

@@ -89,34 +89,37 @@ void KpZChooseJiaoCaiViewController::netWork() {
   if (auto old = v->viewWithTag(kCarouselTag)) old->removeFromSuperview();
   CircleLoadingView::showInView(v, "", true);
   std::weak_ptr<KpZChooseJiaoCaiViewController> weak = self();
+  // The newest read of the covers decides (the region may change while one is on its way).
+  auto ticket = requests_.start("covers");
   KpNetwork::GETWithURL(
       "/TextBook/GetTextBookListByRegion", Value{{"RegionId", region}},
-      [weak](const Value& reply) {
+      ticket.guard([weak](const Value& reply) {
         if (auto self = weak.lock()) self->handleCovers(reply);
-      },
-      [weak](const Value&, const std::string&) {
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
         CircleLoadingView::hideInView(self->view(), true);
         ProgressHUD_Toast::showError("请求失败");
-      });
+      }));
 }
 
 void KpZChooseJiaoCaiViewController::choose() {
   chooseBookarray.clear();
   CircleLoadingView::showInView(view(), "", true);
   std::weak_ptr<KpZChooseJiaoCaiViewController> weak = self();
+  auto ticket = requests_.start("covers");
   KpNetwork::GETWithURL(
       "/Student/GetTextBook", Value{{"ClassId", stringValue(NSUserDefaults::standardUserDefaults().objectForKey("ClassId"))}},
-      [weak](const Value& reply) {
+      ticket.guard([weak](const Value& reply) {
         if (auto self = weak.lock()) self->handleCovers(reply);
-      },
-      [weak](const Value&, const std::string&) {
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
         CircleLoadingView::hideInView(self->view(), true);
         ProgressHUD_Toast::showError("请求失败");
-      });
+      }));
 }
 
 void KpZChooseJiaoCaiViewController::handleCovers(const Value& reply) {
@@ -199,15 +202,11 @@ void KpZChooseJiaoCaiViewController::bookCkick(const std::shared_ptr<UIButton>& 
     if (auto nav = navigationController()) nav->pushViewController(units, true);
     return;
   }
-  if (adding_) return;
+  // A cover tap while an add is on its way adds nothing, in this chooser or one opened since.
+  if (KpZSelectionModelController::anyAddOnItsWay()) return;
   auto mode = std::make_shared<KpZSelectionModelController>();
   mode->textBookId = book.textBookId.value_or("");
   mode->popFromMain = popFromMain;
-  adding_ = true;
-  std::weak_ptr<KpZChooseJiaoCaiViewController> weak = self();
-  mode->addEnded = [weak] {
-    if (auto self = weak.lock()) self->adding_ = false;
-  };
   mode->selectionRightButtonClicks();
   leftCkick();
 }

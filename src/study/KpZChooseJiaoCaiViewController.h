@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "network/KpRequestOwner.h"
 #include "study/KpZChooseBook3.h"
 #include "pagedflow/PagedFlowView.h"
 #include "uikit/UIViewController.h"
@@ -47,5 +48,6 @@ class KpZChooseJiaoCaiViewController : public UIViewController,
  private:
   void handleCovers(const Value& reply);
   void closeOverParent();
-  bool adding_ = false;  // a cover's add is on its way: another cover tap adds nothing
+
+  KpRequestOwner requests_;
 };

@@ -1,11 +1,13 @@
 #include "study/KpZJiaoCaiLieBiaoController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "classify/KpFitText.h"
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/Log.h"
 #include "foundation/NSNotificationCenter.h"
+#include "foundation/NSRunLoop.h"
 #include "network/KpNetwork.h"
 #include "study/KpZChooseJiaoCaiViewController.h"
 #include "study/KpZMyBookListCell.h"
@@ -87,19 +89,19 @@ void KpZJiaoCaiLieBiaoController::creatView() {
 void KpZJiaoCaiLieBiaoController::tongzhi() { tongzhi(nullptr); }
 
 void KpZJiaoCaiLieBiaoController::tongzhi(std::function<void(bool)> then) {
+  if (writing()) {
+    relistAfterWrites_ = true;
+    if (then) then(false);
+    return;
+  }
   CircleLoadingView::showInView(view(), "", true);
   std::weak_ptr<KpZJiaoCaiLieBiaoController> weak = self();
-  // Only the reply to the latest request is shown: an older one arriving later is dropped.
-  const unsigned generation = ++listGeneration_;
+  auto ticket = requests_.start("list");
   KpNetwork::GETWithURL(
       "/TextBook/MyTextBookList", Value::object(),
-      [weak, then, generation](const Value& reply) {
+      ticket.guard([weak, then](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
-        if (generation != self->listGeneration_) {
-          if (then) then(false);
-          return;
-        }
         CircleLoadingView::hideInView(self->view(), true);
         if (!KpReply::succeeded(reply)) {
           ProgressHUD_Toast::showError("没有教材");
@@ -116,18 +118,48 @@ void KpZJiaoCaiLieBiaoController::tongzhi(std::function<void(bool)> then) {
         self->tableView->reloadData();
         self->chooseAdressView();
         if (then) then(true);
-      },
-      [weak, then, generation](const Value&, const std::string&) {
+      }),
+      ticket.guard([weak, then](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
-        if (generation != self->listGeneration_) {
-          if (then) then(false);
-          return;
-        }
         CircleLoadingView::hideInView(self->view(), true);
         ProgressHUD_Toast::showError("请求失败");
         if (then) then(false);
-      });
+      }));
+}
+
+KpZJiaoCaiLieBiaoController::OwedLoad::~OwedLoad() {
+  if (!owed) return;
+  // Blocks are let go on the main queue as a rule; posting from it holds whatever thread let go.
+  dispatch_async_main([] { NSNotificationCenter::defaultCenter().postNotificationName("load"); });
+}
+
+std::shared_ptr<KpZJiaoCaiLieBiaoController::OwedLoad> KpZJiaoCaiLieBiaoController::owedLoad() {
+  auto owed = owedLoad_.lock();
+  if (!owed) {
+    owed = std::make_shared<OwedLoad>();
+    owedLoad_ = owed;
+  }
+  return owed;
+}
+
+bool KpZJiaoCaiLieBiaoController::writing() const {
+  return requests_.onItsWay("delete") || requests_.onItsWay("sort");
+}
+
+KpRequestTicket KpZJiaoCaiLieBiaoController::startWrite(const std::string& purpose) {
+  if (requests_.onItsWay("list")) {
+    requests_.drop("list");
+    relistAfterWrites_ = true;
+    CircleLoadingView::hideInView(view(), true);
+  }
+  return requests_.start(purpose);
+}
+
+void KpZJiaoCaiLieBiaoController::writeEnded() {
+  if (writing() || !relistAfterWrites_) return;
+  relistAfterWrites_ = false;
+  tongzhi();
 }
 
 long KpZJiaoCaiLieBiaoController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
@@ -195,7 +227,7 @@ void KpZJiaoCaiLieBiaoController::deleteItem(const std::shared_ptr<UIButton>& se
       if (auto ip = tableView->indexPathForCell(cell)) delIndex = static_cast<int>(ip->row());
     }
   }
-  if (bianJIButton->tag() == kNotEditing || deleting_) return;
+  if (bianJIButton->tag() == kNotEditing || requests_.onItsWay("delete")) return;
   UIAlertView::initWithTitle("提示", "您确定要删除这本教材吗？",
                              std::static_pointer_cast<UIAlertViewDelegate>(self()), "取消",
                              {"确定"})
@@ -203,16 +235,19 @@ void KpZJiaoCaiLieBiaoController::deleteItem(const std::shared_ptr<UIButton>& se
 }
 
 void KpZJiaoCaiLieBiaoController::alertView_clickedButtonAtIndex(UIAlertView&, long buttonIndex) {
-  if (buttonIndex != 1 || deleting_ || delIndex < 0 || delIndex >= static_cast<int>(bookArray.size())) return;
+  if (buttonIndex != 1 || requests_.onItsWay("delete") || delIndex < 0 ||
+      delIndex >= static_cast<int>(bookArray.size())) {
+    return;
+  }
   const std::string itemId = bookArray[delIndex].textBookItemId.value_or("");
   CircleLoadingView::showInView(view(), "", true);
   // The loading view covers nothing: the rows take no delete or drag until the reply.
-  deleting_ = true;
   tableView->setUserInteractionEnabled(false);
   std::weak_ptr<KpZJiaoCaiLieBiaoController> weak = self();
+  auto ticket = startWrite("delete");
   KpNetwork::POSTWithURL(
       "/TextBook/DeleteMyTextBook", Value{{"TextBookItemId", itemId}},
-      [weak, itemId](const Value& reply) {
+      ticket.guard([weak, itemId, owed = owedLoad()](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
         self->deleteEnded();
@@ -224,24 +259,26 @@ void KpZJiaoCaiLieBiaoController::alertView_clickedButtonAtIndex(UIAlertView&, l
         }
         std::erase_if(self->bookArray, [&](const KpZMyBook& b) { return b.textBookItemId.value_or("") == itemId; });
         self->tableView->reloadData();
-      },
-      [weak, itemId](const Value&, const std::string&) {
+        self->writeEnded();
+      }),
+      ticket.guard([weak, itemId, owed = owedLoad()](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
         self->deleteEnded();
         // The server may have deleted it before its reply was lost.
         self->afterLostDelete(itemId, "删除失败");
-      });
+      }));
 }
 
 void KpZJiaoCaiLieBiaoController::deleteEnded() {
-  deleting_ = false;
   CircleLoadingView::hideInView(view(), true);
   tableView->setUserInteractionEnabled(true);
 }
 
 void KpZJiaoCaiLieBiaoController::afterLostDelete(const std::string& itemId, const std::string& failure) {
   std::weak_ptr<KpZJiaoCaiLieBiaoController> weak = self();
+  // A list read owed to a write on its way goes out with this one.
+  relistAfterWrites_ = false;
   tongzhi([weak, itemId, failure](bool loaded) {
     auto self = weak.lock();
     if (!self || !loaded) return;
@@ -268,33 +305,39 @@ void KpZJiaoCaiLieBiaoController::tableView_moveRowAtIndexPath(const std::shared
   KpZMyBook book = moved[f];
   moved.erase(moved.begin() + f);
   moved.insert(moved.begin() + t, book);
+  // The rows show the new order from now on (a reload of the rows, as 保存 does, keeps it); a
+  // save that fails puts the old one back.
+  const std::vector<KpZMyBook> before = std::exchange(bookArray, moved);
   table->setUserInteractionEnabled(false);
   std::weak_ptr<KpZJiaoCaiLieBiaoController> weak = self();
+  auto ticket = startWrite("sort");
   KpNetwork::POSTWithURL(
       "/TextBook/SaveMyTextBookSort", Value{{"TextBookItemIdWithIndex", sortField(moved)}},
-      [weak, moved, from, to](const Value& reply) {
+      ticket.guard([weak, before, owed = owedLoad()](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
         self->tableView->setUserInteractionEnabled(true);
-        if (KpReply::succeeded(reply, KpReply::Reading::Boolean)) {
-          self->bookArray = moved;
-          return;
+        if (!KpReply::succeeded(reply, KpReply::Reading::Boolean)) {
+          ProgressHUD_Toast::showError(valueFor(reply, "message"));
+          self->bookArray = before;
+          self->tableView->reloadData();
+          // Refused, the list here is no longer the server's (another device added, removed or
+          // moved a book): it is read again, so the next drag sends the order of what is there.
+          self->relistAfterWrites_ = true;
         }
-        ProgressHUD_Toast::showError(valueFor(reply, "message"));
-        self->tableView->moveRowAtIndexPath(to, from);
-        // Refused, the list here is no longer the server's (another device added, removed or
-        // moved a book): it is read again, so the next drag sends the order of what is there.
-        self->tongzhi();
-      },
-      [weak, from, to](const Value&, const std::string& error) {
+        self->writeEnded();
+      }),
+      ticket.guard([weak, before, owed = owedLoad()](const Value&, const std::string& error) {
         auto self = weak.lock();
         if (!self) return;
         self->tableView->setUserInteractionEnabled(true);
         ProgressHUD_Toast::showError(error);
-        self->tableView->moveRowAtIndexPath(to, from);
+        self->bookArray = before;
+        self->tableView->reloadData();
         // Without a reply the server may hold the new order: the rows show the order it has.
-        self->tongzhi();
-      });
+        self->relistAfterWrites_ = true;
+        self->writeEnded();
+      }));
 }
 
 void KpZJiaoCaiLieBiaoController::viewClick() {
@@ -303,5 +346,11 @@ void KpZJiaoCaiLieBiaoController::viewClick() {
   v->setHidden(true);
   v->removeFromSuperview();
   removeFromParentViewController();
-  NSNotificationCenter::defaultCenter().postNotificationName("load");
+  // A write still on its way would leave the plan reading the list from before it.
+  auto owed = owedLoad_.lock();
+  if (owed && writing()) {
+    owed->owed = true;
+  } else {
+    NSNotificationCenter::defaultCenter().postNotificationName("load");
+  }
 }

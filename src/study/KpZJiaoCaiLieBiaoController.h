@@ -4,11 +4,14 @@
 // textbooks. In edit mode rows can be dragged into a new order (each move is saved at once) and
 // own textbooks deleted (a failed or refused delete reads the list again); "添加" opens the
 // textbook choice. A tap beside the panel closes it and posts "load", on which the study plan
-// reloads.
+// reloads: at once, or when the last write of the panel still on its way has ended.
+// A list read that crosses a write may show the list from before it: it is dropped, and the
+// list read again when no write is on its way.
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "network/KpRequestOwner.h"
 #include "study/KpZMyBook.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UITableView.h"
@@ -72,8 +75,23 @@ class KpZJiaoCaiLieBiaoController : public UIViewController,
   static constexpr int kEditing = 200;
 
  private:
+  // What closing the panel owes the plan home while a write is on its way: the "load" it posts
+  // once every write's blocks are done with (the panel itself may be gone by then).
+  struct OwedLoad {
+    bool owed = false;
+    ~OwedLoad();
+  };
+  // A write of the list starts: a list read on its way is dropped (it may predate the write).
+  KpRequestTicket startWrite(const std::string& purpose);
+  std::shared_ptr<OwedLoad> owedLoad();
+  bool writing() const;
+  // A write ended: the list read owed to it, if any, goes out now.
+  void writeEnded();
   // The delete's reply came (or none will): the rows answer again.
   void deleteEnded();
-  bool deleting_ = false;  // a delete is on its way
-  unsigned listGeneration_ = 0;
+
+  KpRequestOwner requests_;
+  std::weak_ptr<OwedLoad> owedLoad_;
+  // A list read was dropped or held back by a write on its way: it is owed when the writes end.
+  bool relistAfterWrites_ = false;
 };

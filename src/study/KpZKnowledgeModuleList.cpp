@@ -50,7 +50,8 @@ void KpZKnowledgeModuleList::viewDidLoad() {
 
 void KpZKnowledgeModuleList::loadData() {
   std::weak_ptr<KpZKnowledgeModuleList> weak = self();
-  KpNetwork::GETWithURL("/TextBook/KnowledgeModuleList", Value{{"TextBookUnitId", unitId}}, [weak](const Value& reply) {
+  KpNetwork::GETWithURL("/TextBook/KnowledgeModuleList", Value{{"TextBookUnitId", unitId}},
+                        requests_.start("modules").guard([weak](const Value& reply) {
     auto self = weak.lock();
     if (!self || !KpReply::succeeded(reply)) return;
     const Value& data = valueFor(reply, "data");
@@ -61,7 +62,7 @@ void KpZKnowledgeModuleList::loadData() {
       self->imgArry.push_back(UIImage::imageNamed("model" + std::to_string(r) + ".png"));
     }
     self->tableView->reloadData();
-  });
+  }));
 }
 
 void KpZKnowledgeModuleList::doBack() {

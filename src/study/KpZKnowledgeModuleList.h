@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/Value.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewDataSource.h"
 #include "uikit/UITableViewDelegate.h"
@@ -37,4 +38,8 @@ class KpZKnowledgeModuleList : public UIViewController, public UITableViewDataSo
   Value KnowledgeArry = Value::array();
   std::vector<std::shared_ptr<UIImage>> imgArry;
   std::shared_ptr<UITableView> tableView;
+
+ private:
+  // "modules": the newest read of the unit's modules decides.
+  KpRequestOwner requests_;
 };

@@ -78,16 +78,14 @@ void KpZSelectAreaViewController::viewDidLoad() {
 }
 
 void KpZSelectAreaViewController::netWorkWithType(const std::string& level, const std::string& regionId) {
-  loading_ = true;
-  const std::uint64_t generation = ++generation_;
+  auto ticket = requests_.start("level");
   CircleLoadingView::showInView(view(), "", true);
   std::weak_ptr<KpZSelectAreaViewController> weak = self();
   KpNetwork::GETWithURL(
       "/Region/List", Value{{"Type", level}, {"RegionId", regionId}},
-      [weak, generation](const Value& reply) {
+      ticket.guard([weak](const Value& reply) {
         auto self = weak.lock();
-        if (!self || generation != self->generation_) return;
-        self->loading_ = false;
+        if (!self) return;
         const Value& data = valueFor(reply, "data");
         std::vector<KpZAdress> level;
         if (data.is_null()) {
@@ -101,14 +99,13 @@ void KpZSelectAreaViewController::netWorkWithType(const std::string& level, cons
         CircleLoadingView::hideInView(self->view(), true);
         ++self->type;
         self->lastRegionArray.push_back(self->regionArray);
-      },
-      [weak, generation](const Value&, const std::string&) {
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
         auto self = weak.lock();
-        if (!self || generation != self->generation_) return;
-        self->loading_ = false;
+        if (!self) return;
         CircleLoadingView::hideInView(self->view(), true);
         ProgressHUD_Toast::showError("请求失败");
-      });
+      }));
 }
 
 long KpZSelectAreaViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
@@ -141,7 +138,7 @@ void KpZSelectAreaViewController::tableView_didSelectRowAtIndexPath(const std::s
                                                                      const NSIndexPath& indexPath) {
   const long row = indexPath.row();
   // While a level loads the rows on screen belong to the level being left.
-  if (loading_ || row < 0 || row >= static_cast<long>(regionArray.size())) return;
+  if (loading() || row < 0 || row >= static_cast<long>(regionArray.size())) return;
   const KpZAdress& region = regionArray[row];
   if (region.HasChild == 0) return confirm(row);
   const int next = type + 1;
@@ -153,7 +150,7 @@ void KpZSelectAreaViewController::tableView_didSelectRowAtIndexPath(const std::s
 }
 
 void KpZSelectAreaViewController::enterButtonClick(const std::shared_ptr<UIButton>& sender) {
-  if (sender && !loading_) confirm(sender->tag());
+  if (sender && !loading()) confirm(sender->tag());
 }
 
 void KpZSelectAreaViewController::confirm(long row) {
@@ -167,10 +164,9 @@ void KpZSelectAreaViewController::confirm(long row) {
 }
 
 void KpZSelectAreaViewController::areaLeftButtonClick() {
-  if (loading_) {
+  if (loading()) {
     // The level asked for is given up: its reply, when it comes, changes nothing.
-    ++generation_;
-    loading_ = false;
+    requests_.drop("level");
     CircleLoadingView::hideInView(view(), true);
   }
   if (type > 1) {

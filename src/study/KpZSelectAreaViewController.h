@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "network/KpRequestOwner.h"
 #include "study/KpZAdress.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewDataSource.h"
@@ -43,6 +44,6 @@ class KpZSelectAreaViewController : public UIViewController, public UITableViewD
 
  private:
   void confirm(long row);
-  bool loading_ = false;
-  std::uint64_t generation_ = 0;
+  bool loading() const { return requests_.onItsWay("level"); }
+  KpRequestOwner requests_;
 };

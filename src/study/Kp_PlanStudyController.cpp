@@ -60,6 +60,16 @@ void Kp_PlanStudyController::viewDidLoad() {
   loadData();
 }
 
+void Kp_PlanStudyController::viewWillDisappear(bool animated) {
+  Kp_baseViewController::viewWillDisappear(animated);
+  // A tab root stays alive on another tab: a week's reply after this would push over whatever
+  // the user went to.
+  if (requests_.onItsWay("week")) {
+    requests_.drop("week");
+    ProgressHUD::hideHUDForView(view(), true);
+  }
+}
+
 void Kp_PlanStudyController::viewWillAppear(bool animated) {
   Kp_baseViewController::viewWillAppear(animated);
   // One registration for the screen's life: "load" reloads the plan once, however often the
@@ -98,11 +108,8 @@ void Kp_PlanStudyController::loadData() {
   // The reply may rebuild the tab screen that holds this screen: it stays alive until the reply
   // has been handled.
   auto self = this->self();
-  // Only the reply to the latest request is shown: an older one arriving later is dropped.
-  const unsigned generation = ++planGeneration_;
-  KpNetwork::GETWeekWithURL("/TextBook/TeachingPlanWeekList", [self, generation](const Value& reply) {
-    if (generation == self->planGeneration_) self->handlePlanReply(reply);
-  });
+  KpNetwork::GETWeekWithURL("/TextBook/TeachingPlanWeekList",
+                            requests_.start("plan").guard([self](const Value& reply) { self->handlePlanReply(reply); }));
 }
 
 void Kp_PlanStudyController::handlePlanReply(const Value& reply) {
@@ -318,8 +325,7 @@ void Kp_PlanStudyController::buttonClick(const std::shared_ptr<KpZ_Button>& send
       week >= static_cast<long>(classArray[owner].teachingPlanArray.size())) {
     return;
   }
-  if (weekOnItsWay_) return;
-  weekOnItsWay_ = true;
+  if (requests_.onItsWay("week")) return;
   auto v = view();
   ProgressHUD::showHUDAddedTo(v, true);
   ViewIndex = static_cast<int>(owner);
@@ -329,12 +335,12 @@ void Kp_PlanStudyController::buttonClick(const std::shared_ptr<KpZ_Button>& send
   std::weak_ptr<Kp_PlanStudyController> weak = self();
   const Value fields{{"ClassTextBookIdOrMyTextBookId", stringValue(ref.ownerId)},
                      {"WeekIndex", ref.week.weeekIndex.value_or("")}};
+  auto ticket = requests_.start("week");
   KpNetwork::GETWithURL(
       "/TextBook/BeforeGoTeachingTaskList", fields,
-      [weak, list, ref](const Value& reply) {
+      ticket.guard([weak, list, ref](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
-        self->weekOnItsWay_ = false;
         ProgressHUD::hideHUDForView(self->view(), true);
         if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
           ProgressHUD_Toast::showError(valueFor(reply, "message"), self->view());
@@ -351,13 +357,12 @@ void Kp_PlanStudyController::buttonClick(const std::shared_ptr<KpZ_Button>& send
           alert->setTag(20);
           alert->show();
         }
-      },
-      [weak](const Value&, const std::string&) {
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
-        self->weekOnItsWay_ = false;
         ProgressHUD::hideHUDForView(self->view(), true);
-      });
+      }));
 }
 
 void Kp_PlanStudyController::openWeek(const std::shared_ptr<Kp_TwoController>& list, const WeekRef& ref) {
@@ -379,7 +384,7 @@ void Kp_PlanStudyController::webtap(const std::shared_ptr<UIGestureRecognizer>& 
 }
 
 void Kp_PlanStudyController::clickAlert() {
-  if (signing_) return;
+  if (requests_.onItsWay("sign")) return;
   auto alert = UIAlertView::initWithTitle("小提示", "每日登录后签到即可获得能量块",
                                           std::static_pointer_cast<UIAlertViewDelegate>(self()),
                                           "取消", {"立即签到"});
@@ -391,15 +396,10 @@ void Kp_PlanStudyController::alertView_clickedButtonAtIndex(UIAlertView& alertVi
   if (buttonIndex != 1) return;
   std::weak_ptr<Kp_PlanStudyController> weak = self();
   if (alertView.tag() == 50) {
-    if (signing_) return;
-    signing_ = true;
-    KpNetwork::GETWeekWithURL("/Sign/doSign", [weak](const Value& reply) {
-      // Whatever the end, the server may have counted the blocks (a reply lost after it did):
-      // the count shown everywhere is what it holds.
-      EnergyGet::sharedInstance().getEnergy();
+    if (requests_.onItsWay("sign")) return;
+    auto signed_ = requests_.start("sign").guard([weak](const Value& reply) {
       auto self = weak.lock();
       if (!self) return;
-      self->signing_ = false;
       const std::string message = stringValue(valueFor(reply, "message"));
       if (KpReply::succeeded(reply)) {
         ProgressHUD_Toast::showSuccess(intValue(valueFor(reply, "code")) == 1 ? valueFor(reply, "message_detail")
@@ -412,37 +412,47 @@ void Kp_PlanStudyController::alertView_clickedButtonAtIndex(UIAlertView& alertVi
       }
       if (self->signBtn) self->signBtn->removeFromSuperview();
     });
+    KpNetwork::GETWeekWithURL("/Sign/doSign", [signed_](const Value& reply) {
+      // Whatever the end, the server may have counted the blocks (a reply lost after it did):
+      // the count shown everywhere is what it holds.
+      EnergyGet::sharedInstance().getEnergy();
+      signed_(reply);
+    });
     return;
   }
-  if (!unlockTarget_ || weekOnItsWay_) return;
+  if (!unlockTarget_ || requests_.onItsWay("week")) return;
   const WeekRef ref = *unlockTarget_;
-  weekOnItsWay_ = true;
   ProgressHUD::showHUDAddedTo(view(), true);
   auto list = std::make_shared<Kp_TwoController>();
   const Value fields{{"ClassTextBookIdOrMyTextBookId", stringValue(ref.ownerId)},
                      {"WeekIndex", ref.week.weeekIndex.value_or("")}};
+  auto ticket = requests_.start("week");
+  auto unlocked = ticket.guard([weak, list, ref](const Value& reply) {
+    auto self = weak.lock();
+    if (!self) return;
+    ProgressHUD::hideHUDForView(self->view(), true);
+    if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
+      ProgressHUD_Toast::showError(valueFor(reply, "message"), self->view());
+      return;
+    }
+    self->openWeek(list, ref);
+  });
+  auto failed = ticket.guard([weak](const Value&, const std::string&) {
+    auto self = weak.lock();
+    if (!self) return;
+    ProgressHUD::hideHUDForView(self->view(), true);
+  });
   KpNetwork::GETWithURL(
       "/TextBook/TeachingTaskWeekUnlock", fields,
-      [weak, list, ref](const Value& reply) {
+      [unlocked](const Value& reply) {
         // A refusal may follow an unlock whose reply was lost: the count is refreshed either way.
         EnergyGet::sharedInstance().getEnergy();
-        auto self = weak.lock();
-        if (!self) return;
-        self->weekOnItsWay_ = false;
-        ProgressHUD::hideHUDForView(self->view(), true);
-        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
-          ProgressHUD_Toast::showError(valueFor(reply, "message"), self->view());
-          return;
-        }
-        self->openWeek(list, ref);
+        unlocked(reply);
       },
       // The server may have unlocked the week and taken the blocks with only its reply lost.
-      [weak](const Value&, const std::string&) {
+      [failed](const Value& reply, const std::string& error) {
         EnergyGet::sharedInstance().getEnergy();
-        auto self = weak.lock();
-        if (!self) return;
-        self->weekOnItsWay_ = false;
-        ProgressHUD::hideHUDForView(self->view(), true);
+        failed(reply, error);
       });
 }
 

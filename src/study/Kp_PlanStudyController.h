@@ -4,12 +4,15 @@
 // textbook) with a carousel of week cards. A card asks the web API whether its week is open and
 // pushes the week task list, or offers to unlock the week with energy. It also carries the daily
 // sign-in, a title bar that opens the side menu and my textbooks, and reloads on "load". A plan
-// reply without data has the shell rebuild the tabs with the textbook choice first.
+// reply without data has the shell rebuild the tabs with the textbook choice first. A week's
+// check or unlock whose reply comes after the screen was left (another tab, a pushed screen)
+// opens nothing.
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "network/KpRequestOwner.h"
 #include "study/Kp_baseViewController.h"
 #include "study/KpClass.h"
 #include "pagedflow/PagedFlowView.h"
@@ -38,6 +41,7 @@ class Kp_PlanStudyController : public Kp_baseViewController,
   OBJECT_CLASS(Kp_PlanStudyController)
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
 
   void loadData();
   // What the plan reply does: a transport failure's toast, the textbook choice when there is no
@@ -97,11 +101,9 @@ class Kp_PlanStudyController : public Kp_baseViewController,
   std::shared_ptr<UICollectionView> myCo_;
   std::shared_ptr<UIView> titleView_;
   std::optional<WeekRef> unlockTarget_;
-  // A week check or unlock is on its way: a tap on a week card starts nothing more until its
-  // reply, so a week's task list is pushed once.
-  bool weekOnItsWay_ = false;
-  bool signing_ = false;  // a sign-in is on its way
-  unsigned planGeneration_ = 0;
+  // Purposes: "plan", "sign", and "week" for a week's check or unlock (one at a time, so a
+  // week's task list is pushed once).
+  KpRequestOwner requests_;
   bool observingLoad_ = false;
   std::map<const KpZ_Button*, std::shared_ptr<NSTimer>> starTimers_;
 };

@@ -72,7 +72,8 @@ void Kp_PleasesStudyContoller::netWork() {
   }
   if (auto old = view()->viewWithTag(kCarouselTag)) old->removeFromSuperview();
   std::weak_ptr<Kp_PleasesStudyContoller> weak = self();
-  KpNetwork::GETWithURL("/TextBook/GetTextBookListByRegion", Value{{"RegionId", region}}, [weak](const Value& reply) {
+  KpNetwork::GETWithURL("/TextBook/GetTextBookListByRegion", Value{{"RegionId", region}},
+                        requests_.start("covers").guard([weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
     if (!KpReply::succeeded(reply)) {
@@ -85,7 +86,7 @@ void Kp_PleasesStudyContoller::netWork() {
       for (const auto& b : data) self->bookArray.push_back(KpPleaseStudy::initWithDictionary(b));
     }
     self->creatFlowView();
-  });
+  }));
 }
 
 void Kp_PleasesStudyContoller::creatFlowView() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "network/KpRequestOwner.h"
 #include "study/Kp_baseViewController.h"
 #include "textbooks/KpPleaseStudy.h"
 #include "pagedflow/PagedFlowView.h"
@@ -37,4 +38,8 @@ class Kp_PleasesStudyContoller : public Kp_baseViewController,
   std::shared_ptr<UIButton> right;
 
   static constexpr int kCarouselTag = 1001;
+
+ private:
+  // "covers": the region may change while a read is on its way; the newest read decides.
+  KpRequestOwner requests_;
 };

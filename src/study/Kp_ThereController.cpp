@@ -51,7 +51,8 @@ void Kp_ThereController::viewDidLoad() {
 
 void Kp_ThereController::loadDataUnit() {
   std::weak_ptr<Kp_ThereController> weak = self();
-  KpNetwork::GETWithURL("/TextBook/TextBookUnitList", Value{{"TextBookId", bookID}}, [weak](const Value& reply) {
+  KpNetwork::GETWithURL("/TextBook/TextBookUnitList", Value{{"TextBookId", bookID}},
+                        requests_.start("units").guard([weak](const Value& reply) {
     auto self = weak.lock();
     if (!self) return;
     auto v = self->view();
@@ -73,7 +74,15 @@ void Kp_ThereController::loadDataUnit() {
     carousel->minimumPageScale = 0.9;
     v->addSubview(carousel);
     carousel->reloadData();
-  });
+  }));
+}
+
+void Kp_ThereController::viewWillDisappear(bool animated) {
+  UIViewController::viewWillDisappear(animated);
+  if (requests_.onItsWay("unit")) {
+    requests_.drop("unit");
+    ProgressHUD::hideAllHUDsForView(view(), true);
+  }
 }
 
 long Kp_ThereController::numberOfPagesInFlowView(const std::shared_ptr<PagedFlowView>&) {
@@ -135,17 +144,16 @@ void Kp_ThereController::unitBtnClick(const std::shared_ptr<UIButton>& sender) {
     KpScreenOpener::pushSlot(*this, "KpTaskChoose", Value{{"bookUnitId", unitId}, {"Type", challenge}});
     return;
   }
-  if (unitOnItsWay_) return;
-  unitOnItsWay_ = true;
+  if (requests_.onItsWay("unit")) return;
   auto v = view();
   ProgressHUD::showHUDAddedTo(v, true);
   std::weak_ptr<Kp_ThereController> weak = self();
+  auto ticket = requests_.start("unit");
   KpNetwork::GETWithURL(
       "/Freiarbeit/doFreiarbeit", Value{{"TextBookUnitId", unitId}},
-      [weak, unitId](const Value& reply) {
+      ticket.guard([weak, unitId](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
-        self->unitOnItsWay_ = false;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
         if (KpReply::succeeded(reply, KpReply::Reading::IsOne) && intValue(valueFor(reply, "code")) == 0) {
           self->pushModules(unitId, self->where);
@@ -154,13 +162,12 @@ void Kp_ThereController::unitBtnClick(const std::shared_ptr<UIButton>& sender) {
         UIAlertView::initWithTitle("提示", stringValue(valueFor(reply, "message")),
                                    std::static_pointer_cast<UIAlertViewDelegate>(self), "取消", {"确定"})
             ->show();
-      },
-      [weak](const Value&, const std::string&) {
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
-        self->unitOnItsWay_ = false;
         ProgressHUD::hideAllHUDsForView(self->view(), true);
-      });
+      }));
 }
 
 void Kp_ThereController::pushModules(const std::string& unitId, const std::string& entryTag) {
@@ -171,33 +178,37 @@ void Kp_ThereController::pushModules(const std::string& unitId, const std::strin
 }
 
 void Kp_ThereController::alertView_clickedButtonAtIndex(UIAlertView&, long buttonIndex) {
-  if (buttonIndex != 1 || unitOnItsWay_) return;
+  if (buttonIndex != 1 || requests_.onItsWay("unit")) return;
   const std::string unitId = str;
-  unitOnItsWay_ = true;
   ProgressHUD::showHUDAddedTo(view(), true);
   std::weak_ptr<Kp_ThereController> weak = self();
+  auto ticket = requests_.start("unit");
+  auto unlocked = ticket.guard([weak, unitId](const Value& reply) {
+    auto self = weak.lock();
+    if (!self) return;
+    ProgressHUD::hideAllHUDsForView(self->view(), true);
+    if (!KpReply::succeeded(reply)) {
+      ProgressHUD_Toast::showError(valueFor(reply, "message"));
+      return;
+    }
+    self->pushModules(unitId, "");
+  });
+  auto failed = ticket.guard([weak](const Value&, const std::string&) {
+    auto self = weak.lock();
+    if (!self) return;
+    ProgressHUD::hideAllHUDsForView(self->view(), true);
+  });
   KpNetwork::GETWithURL(
       "/Freiarbeit/FreiarbeitUnLock", Value{{"TextBookUnitId", unitId}},
-      [weak, unitId](const Value& reply) {
+      [unlocked](const Value& reply) {
         // A refusal may follow an unlock whose reply was lost: the count is refreshed either way.
         EnergyGet::sharedInstance().getEnergy();
-        auto self = weak.lock();
-        if (!self) return;
-        self->unitOnItsWay_ = false;
-        ProgressHUD::hideAllHUDsForView(self->view(), true);
-        if (!KpReply::succeeded(reply)) {
-          ProgressHUD_Toast::showError(valueFor(reply, "message"));
-          return;
-        }
-        self->pushModules(unitId, "");
+        unlocked(reply);
       },
       // The server may have unlocked the unit and taken the blocks with only its reply lost.
-      [weak](const Value&, const std::string&) {
+      [failed](const Value& reply, const std::string& error) {
         EnergyGet::sharedInstance().getEnergy();
-        auto self = weak.lock();
-        if (!self) return;
-        self->unitOnItsWay_ = false;
-        ProgressHUD::hideAllHUDsForView(self->view(), true);
+        failed(reply, error);
       });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "network/KpRequestOwner.h"
 #include "study/KpTextBookUnit.h"
 #include "pagedflow/PagedFlowView.h"
 #include "uikit/UIAlertView.h"
@@ -23,6 +24,7 @@ class Kp_ThereController : public UIViewController,
   OBJECT_CLASS(Kp_ThereController)
   void viewWillAppear(bool animated) override;
   void viewDidLoad() override;
+  void viewWillDisappear(bool animated) override;
 
   void loadDataUnit();
   void unitBtnClick(const std::shared_ptr<UIButton>& sender);
@@ -46,7 +48,7 @@ class Kp_ThereController : public UIViewController,
 
  private:
   void pushModules(const std::string& unitId, const std::string& entryTag);
-  // A unit's check or unlock is on its way: a unit tap starts nothing more until its reply, so
-  // the modules are pushed once.
-  bool unitOnItsWay_ = false;
+  // Purposes: "units", and "unit" for a unit's check or unlock (one at a time, so the modules are
+  // pushed once, and never after the screen was left).
+  KpRequestOwner requests_;
 };

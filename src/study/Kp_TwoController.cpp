@@ -139,9 +139,10 @@ void Kp_TwoController::viewWillAppear(bool animated) {
   const Value fields{{"TeachingPlanId", teachingPlanWeekId},
                      {"WeekIndex", weekId},
                      {"ClassTextBookIdOrMyTextBookId", ClassTextBookIdOrMyTextBookId}};
+  auto ticket = requests_.start("list");
   KpNetwork::GETWithURL(
       "/TextBook/TeachingTaskList", fields,
-      [weak](const Value& reply) {
+      ticket.guard([weak](const Value& reply) {
         auto self = weak.lock();
         if (!self) return;
         if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
@@ -169,15 +170,26 @@ void Kp_TwoController::viewWillAppear(bool animated) {
           self->videosWanted_ = false;
           if (!stringValue(self->task->textBookUnitId).empty()) self->playClick();
         }
-      },
-      [weak](const Value&, const std::string&) {
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
         self->videosWanted_ = false;
         CircleLoadingView::hideInView(self->view(), true);
         ProgressHUD_Toast::showError("请求失败");
         self->tableView->setUserInteractionEnabled(true);
-      });
+      }));
+}
+
+void Kp_TwoController::viewWillDisappear(bool animated) {
+  UIViewController::viewWillDisappear(animated);
+  // The next appearance reads the list again; a reply now would land on a screen not shown.
+  if (requests_.onItsWay("list")) {
+    requests_.drop("list");
+    videosWanted_ = false;
+    CircleLoadingView::hideInView(view(), true);
+    tableView->setUserInteractionEnabled(true);
+  }
 }
 
 void Kp_TwoController::doBack() {
@@ -258,7 +270,7 @@ void Kp_TwoController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<U
   }
   KpNetwork::GETWithURL("/TeachingTask/TeachingTaskItemFootPrint",
                         Value{{"TeachingTaskId", taskId}, {"Type", "1"}, {"ClassTextBookIdOrMyTextBookId", owner}},
-                        [](const Value& reply) { NSLog("foot-print: " + reply.dump()); });
+                        requests_.start("foot-print").guard([](const Value& reply) { NSLog("foot-print: " + reply.dump()); }));
   KpScreenOpener::pushSlot(*this, "KpZTrainingViewController",
                            Value{{"type", "17"},
                                  {"teachingTaskId", taskId},

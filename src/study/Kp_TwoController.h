@@ -3,11 +3,13 @@
 // The week task list ("任务列表"): textbook, unit and week in a header, the week's progress on a
 // slider, one row per teaching task with its stars. A row opens the task-item player, or for a
 // test-training task a direct exercise; the drop-down opens the weekly test and the unit's
-// explanation videos. The list is fetched again on every appearance.
+// explanation videos. The list is fetched again on every appearance: the newest read decides, and
+// none lands (nor opens the videos it was waiting for) once the screen is left.
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "network/KpRequestOwner.h"
 #include "study/KpTask.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewDataSource.h"
@@ -25,6 +27,7 @@ class Kp_TwoController : public UIViewController, public UITableViewDataSource, 
   OBJECT_CLASS(Kp_TwoController)
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
 
   std::shared_ptr<UIView> listView();
   void doBack();
@@ -61,4 +64,5 @@ class Kp_TwoController : public UIViewController, public UITableViewDataSource, 
  private:
   // "讲解视频" was tapped before the week's tasks (which name the unit) arrived.
   bool videosWanted_ = false;
+  KpRequestOwner requests_;
 };

@@ -4,6 +4,7 @@
 #include "classify/ProgressHUD_Toast.h"
 #include "foundation/NSNotificationCenter.h"
 #include "network/KpNetwork.h"
+#include "network/KpRequestOwner.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
@@ -99,6 +100,19 @@ void KpZSelectionModelController::selectionRightButtonClick() {
   choose(std::to_string(moshiChoose ? moshiChoose->tag() : 1), true);
 }
 
+namespace {
+// The adds outlive the chooser that started them (it closes at the tap), so they are owned here,
+// one purpose per book.
+KpRequestOwner& adds() {
+  static KpRequestOwner owner;
+  return owner;
+}
+}  // namespace
+
+bool KpZSelectionModelController::addOnItsWay(const std::string& textBookId) { return adds().onItsWay(textBookId); }
+
+bool KpZSelectionModelController::anyAddOnItsWay() { return adds().anyOnItsWay(); }
+
 void KpZSelectionModelController::selectionRightButtonClicks() { choose("1", false); }
 
 void KpZSelectionModelController::choose(const std::string& mode, bool dismissAfterReport) {
@@ -109,20 +123,18 @@ void KpZSelectionModelController::choose(const std::string& mode, bool dismissAf
     if (dismissAfterReport) dismissViewControllerAnimated(true);
     return;
   }
+  if (addOnItsWay(textBookId)) return;
   // Held by its own request: the unshown controller lives until the reply has been handled.
   auto self = this->self();
+  auto ticket = adds().start(textBookId);
   KpNetwork::POSTWithURL(
       "/TextBook/CreateMyTextBook", Value{{"TextBookId", textBookId}, {"LearningMode", mode}},
-      [self](const Value& reply) {
+      ticket.guard([self](const Value& reply) {
         self->view()->setHidden(true);
-        if (auto ended = std::move(self->addEnded)) ended();
         if (KpReply::succeeded(reply, KpReply::Reading::IsOne)) return self->added(valueFor(reply, "message"));
         ProgressHUD_Toast::showError(valueFor(reply, "message"));
-      },
-      [self](const Value&, const std::string&) {
-        if (auto ended = std::move(self->addEnded)) ended();
-        ProgressHUD_Toast::showError("请求失败");
-      });
+      }),
+      ticket.guard([](const Value&, const std::string&) { ProgressHUD_Toast::showError("请求失败"); }));
 }
 
 void KpZSelectionModelController::added(const Value& message) {

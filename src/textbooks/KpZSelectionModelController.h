@@ -6,6 +6,8 @@
 // textbook to the pupil's own with mode "1"; the controller keeps itself alive until that reply.
 // A refusal shows the server's message and an add without a reply says it failed: nothing is
 // taken as added that the reply did not say (a retry of the same book goes under the same key).
+// An add of a book whose add is still on its way sends nothing, whichever chooser asks: the
+// first add's reply speaks for both.
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,8 +55,9 @@ class KpZSelectionModelController : public UIViewController, public AVAudioPlaye
   std::weak_ptr<UIButton> rightButton;
   std::weak_ptr<UIImageView> moShiImageView;
   std::weak_ptr<UIImageView> yaoGanImageView;
-  // Runs once the add has ended, whatever its end: its opener may start another then.
-  std::function<void()> addEnded;
+  // Whether an add of the book is on its way (in this user session).
+  static bool addOnItsWay(const std::string& textBookId);
+  static bool anyAddOnItsWay();
 
  private:
   void choose(const std::string& mode, bool dismissAfterReport);

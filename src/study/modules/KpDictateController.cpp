@@ -4,6 +4,7 @@
 
 #include "Lib/audio/AudioPlayer.h"
 #include "classify/ProgressHUD_Toast.h"
+#include "exam/KpZAnswerSender.h"
 #include "foundation/Log.h"
 #include "network/KpNetwork.h"
 #include "progresshud/ProgressHUD.h"
@@ -205,7 +206,7 @@ std::string KpDictateController::answerValue() const {
 
 void KpDictateController::sub(const std::shared_ptr<UIButton>&) {
   // One submit at a time; with no words there is nothing to send.
-  if (busy_) return;
+  if (isSubmitting()) return;
   if (dictate.questionListArray.empty()) {
     ProgressHUD_Toast::showError(KpExerciseLinks::kNothingToPractise);
     return;
@@ -220,18 +221,18 @@ void KpDictateController::sub(const std::shared_ptr<UIButton>&) {
     judge->setImage(UIImage::imageNamed(same ? "dui" : "error"));
     judge->setHidden(true);
   }
-  busy_ = true;
   ProgressHUD::showHUDAddedTo(view(), true);
   submitAnswers(answerValue());
 }
 
 void KpDictateController::submitAnswers(const std::string& value) {
   std::weak_ptr<KpDictateController> weak = self();
+  auto ticket = requests_.start("submit");
   KpNetwork::POSTWithURL(
       "/Examination/SubmitStudentExaminationQuestion",
       Value{{"studentExaminationQuestionId", dictate.questionListArray.front().studentExaminationQuestionId},
             {"questionSubmitAnswerStr", value}},
-      [weak](const Value& reply) {
+      ticket.guard([weak](const Value& reply) {
         NSLog("听写答案: " + stringValue(valueFor(reply, "message")));
         auto me = weak.lock();
         if (!me) return;
@@ -240,21 +241,29 @@ void KpDictateController::submitAnswers(const std::string& value) {
         // then that attempt's result is what the pupil is owed.
         if (!succeeded(reply)) {
           const std::string examId = me->dictate.studentExaminationId.value_or("");
-          return me->fetchScore(examId, messageOf(reply, "提交失败"));
+          const std::string refusal = messageOf(reply, "提交失败");
+          // The words typed here did not count: the pupil is told so before the result the
+          // server holds opens.
+          if (!me->submitSent_ && KpZAnswerSender::meansAttemptSubmitted(refusal)) {
+            ProgressHUD_Toast::showError("这次练习已在其他设备上提交");
+          }
+          return me->fetchScore(examId, refusal);
         }
         me->submitExam();
-      },
-      [weak](const Value&, const std::string&) {
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
         if (auto me = weak.lock()) me->stopChain(kRequestFailed);
-      });
+      }));
 }
 
 void KpDictateController::submitExam() {
   std::weak_ptr<KpDictateController> weak = self();
+  auto ticket = requests_.start("submit");
+  submitSent_ = true;
   KpNetwork::POSTWithURL(
       "/Examination/SubmitStudentExamination",
       Value{{"studentExaminationId", dictate.studentExaminationId.value_or("")}},
-      [weak](const Value& reply) {
+      ticket.guard([weak](const Value& reply) {
         auto me = weak.lock();
         if (!me) return;
         ProgressHUD::hideAllHUDsForView(me->view(), true);
@@ -265,17 +274,18 @@ void KpDictateController::submitExam() {
                                  ? stringValue(data)
                                  : me->dictate.studentExaminationId.value_or("");
         me->fetchScore(examId);
-      },
-      [weak](const Value&, const std::string&) {
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
         if (auto me = weak.lock()) me->stopChain(kRequestFailed);
-      });
+      }));
 }
 
 void KpDictateController::fetchScore(const std::string& examId, const std::string& refusal) {
   std::weak_ptr<KpDictateController> weak = self();
+  auto ticket = requests_.start("submit");
   KpNetwork::POSTWithURL(
       "/Examination/ShowSubmitStudentExamination", Value{{"studentExaminationId", examId}},
-      [weak, examId, refusal](const Value& reply) {
+      ticket.guard([weak, examId, refusal](const Value& reply) {
         auto me = weak.lock();
         if (!me) return;
         ProgressHUD::hideAllHUDsForView(me->view(), true);
@@ -285,36 +295,35 @@ void KpDictateController::fetchScore(const std::string& examId, const std::strin
         if (!valueFor(reply, "data").is_object()) return me->stopChain(messageOf(reply, kNoDictationResult));
         me->result = KpZResult::initWithDictionary(valueFor(reply, "data"));
         me->fetchWords(examId);
-      },
-      [weak](const Value&, const std::string&) {
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
         if (auto me = weak.lock()) me->stopChain(kRequestFailed);
-      });
+      }));
 }
 
 void KpDictateController::fetchWords(const std::string& examId) {
   std::weak_ptr<KpDictateController> weak = self();
+  auto ticket = requests_.start("submit");
   KpNetwork::POSTWithURL(
       "/Examination/ShowStudentExaminationQuestionList", Value{{"Type", "1"}, {"StudentExaminationId", examId}},
-      [weak](const Value& reply) {
+      ticket.guard([weak](const Value& reply) {
         auto me = weak.lock();
         if (!me) return;
         if (!succeeded(reply)) return me->stopChain(messageOf(reply, kRequestFailed));
         if (!valueFor(reply, "data").is_object()) return me->stopChain(messageOf(reply, kNoDictationResult));
-        me->busy_ = false;
         me->testTrain = KpZTestTrain::initWithDictionary(valueFor(reply, "data"));
         me->testGroup = me->testTrain.questionGroupListArray.empty() ? KpZTestTrainGroup{}
                                                                      : me->testTrain.questionGroupListArray.front();
         auto resultScreen = KpDictateResultController::initWithResult(me->result, me->testGroup.qusetionListArray);
         resultScreen->view()->setBackgroundColor(UIColor::whiteColor());
-        if (auto nav = me->navigationController()) nav->pushViewController(resultScreen, true);
-      },
-      [weak](const Value&, const std::string&) {
+        KpExerciseLinks::pushWhileOnTop(me, resultScreen, true);
+      }),
+      ticket.guard([weak](const Value&, const std::string&) {
         if (auto me = weak.lock()) me->stopChain(kRequestFailed);
-      });
+      }));
 }
 
 void KpDictateController::stopChain(const std::string& toast) {
-  busy_ = false;
   ProgressHUD::hideAllHUDsForView(view(), true);
   ProgressHUD_Toast::showError(toast);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/ObjectClass.h"
+#include "network/KpRequestOwner.h"
 #include "study/modules/KpDictate.h"
 #include "exam/KpZResult.h"
 #include "exam/KpZTestTrain.h"
@@ -59,7 +60,7 @@ class KpDictateController : public UIViewController,
   std::string typedText(std::size_t row) const { return row < typed_.size() ? typed_[row] : std::string(); }
   // What the submit sends as the answer value for the current texts.
   std::string answerValue() const;
-  bool isSubmitting() const { return busy_; }
+  bool isSubmitting() const { return requests_.onItsWay("submit"); }
 
  private:
   void submitAnswers(const std::string& value);
@@ -72,5 +73,10 @@ class KpDictateController : public UIViewController,
 
   std::vector<std::string> typed_;
   std::vector<std::weak_ptr<questionCell>> cells_;
-  bool busy_ = false;
+  // Every step of the submit chain goes out under "submit", so the chain is on its way from the
+  // tap until its last reply.
+  KpRequestOwner requests_;
+  // This page sent the attempt's submit once (its reply may have been lost): a later refusal as
+  // already submitted is then its own doing, not another device's.
+  bool submitSent_ = false;
 };

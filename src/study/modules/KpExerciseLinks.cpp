@@ -26,6 +26,17 @@ bool KpExerciseLinks::pushVideo(const std::shared_ptr<UIViewController>& opener,
   return true;
 }
 
+bool KpExerciseLinks::pushWhileOnTop(const std::shared_ptr<UIViewController>& page,
+                                     const std::shared_ptr<UIViewController>& screen, bool animated) {
+  auto nav = page ? page->navigationController() : nullptr;
+  if (!nav || !screen) return false;
+  std::shared_ptr<UIViewController> holder = page;
+  while (holder->parentViewController() && holder->parentViewController() != nav) holder = holder->parentViewController();
+  if (nav->topViewController() != holder) return false;
+  nav->pushViewController(screen, animated);
+  return true;
+}
+
 bool KpExerciseLinks::pushTraining(const std::shared_ptr<UIViewController>& opener, const Value& args) {
   auto nav = opener ? opener->navigationController() : nullptr;
   if (!nav) return false;

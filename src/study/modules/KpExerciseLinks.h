@@ -20,6 +20,11 @@ class KpExerciseLinks {
   static bool pushVideo(const std::shared_ptr<UIViewController>& opener, const std::string& videoId);
   // Opens test training with these arguments (the slot's, named like the screen's properties).
   static bool pushTraining(const std::shared_ptr<UIViewController>& opener, const Value& args);
+  // Pushes `screen` over the page, only while the screen holding the page (the page itself, or
+  // the player it is a child of) is the top of its stack: a reply that comes after the pupil left
+  // opens nothing. False when nothing was pushed.
+  static bool pushWhileOnTop(const std::shared_ptr<UIViewController>& page,
+                             const std::shared_ptr<UIViewController>& screen, bool animated);
 
   // A page whose item holds no words shows this, and its button toasts it.
   static constexpr const char* kNothingToPractise = "暂无可练习的内容";

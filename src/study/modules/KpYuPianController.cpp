@@ -27,6 +27,7 @@
 #include "uikit/UIImageView.h"
 #include "uikit/UIKeyboard.h"
 #include "uikit/UILabel.h"
+#include "study/modules/KpExerciseLinks.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
 #include "uikit/UIPanGestureRecognizer.h"
@@ -85,9 +86,12 @@ void KpYuPianController::viewDidLoad() {
       return q.studentExaminationQuestionId.value_or("") == delivery.questionId;
     });
     if (!ours) return;
-    ProgressHUD_Toast::showError(delivery.outcome == KpZAnswerSender::Outcome::AttemptSubmitted
-                                     ? std::string("这次练习已在其他设备上提交")
-                                     : delivery.message);
+    if (delivery.outcome == KpZAnswerSender::Outcome::AttemptSubmitted) {
+      // The answer was not taken: its mark goes before the page gives way to the result.
+      me->reopenQuestion(delivery.questionId, delivery.answer);
+      return me->submittedElsewhere();
+    }
+    ProgressHUD_Toast::showError(delivery.message);
     // The server does not hold a refused answer: its question reads unanswered again, or shows
     // the answer it holds from another device.
     if (delivery.outcome == KpZAnswerSender::Outcome::Refused) me->reopenQuestion(delivery.questionId, delivery.answer);
@@ -538,42 +542,53 @@ void KpYuPianController::reopenQuestion(const std::string& questionId, const std
 void KpYuPianController::boFangDuiCuo(const std::string& name) { player = KpScreenSound::play(name, "wav"); }
 
 void KpYuPianController::sub(const std::shared_ptr<UIButton>&) {
-  if (busy_) return;
-  busy_ = true;
+  if (closedElsewhere_ || requests_.onItsWay("submit")) return;
   ProgressHUD::showHUDAddedTo(view(), true);
   std::weak_ptr<KpYuPianController> weak = self();
   auto failed = [weak](const Value& message) {
     auto me = weak.lock();
     if (!me) return;
-    me->busy_ = false;
     ProgressHUD::hideAllHUDsForView(me->view(), true);
     ProgressHUD_Toast::showError(stringValue(message).empty() ? Value("提交失败") : message);
   };
   // Answers that did not reach the server go first: it scores what it has stored.
-  KpZAnswerSender::shared().flush([weak, failed](bool delivered, const std::string& why) {
+  KpZAnswerSender::shared().flush(requests_.start("submit").guard([weak, failed](bool delivered, const std::string& why) {
     auto me = weak.lock();
-    if (!me) return;
+    if (!me || me->closedElsewhere_) return;
     if (!delivered) return failed(why.empty() ? Value("请求失败") : Value(why));
     const std::string examId = me->yupian.studentExaminationId.value_or("");
+    auto ticket = me->requests_.start("submit");
     KpNetwork::POSTWithURL(
         "/Examination/SubmitStudentExamination", Value{{"studentExaminationId", examId}},
-        [weak, failed, examId](const Value& reply) {
+        ticket.guard([weak, failed](const Value& reply) {
           auto me = weak.lock();
           if (!me) return;
           if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) return failed(valueFor(reply, "message"));
-          me->busy_ = false;
-          me->top = "yupian";
-          auto result = KpScreenSlots::make("KpZTrainResultViewController",
-                                            Value{{"studentExaminationId", examId},
-                                                  {"where", me->where ? Value(*me->where) : Value(nullptr)},
-                                                  {"top", *me->top}});
           ProgressHUD::hideAllHUDsForView(me->view(), true);
-          if (result) {
-            if (auto nav = me->navigationController()) nav->pushViewController(result, true);
-          }
-        },
-        [failed](const Value&, const std::string&) { failed("请求失败"); });
-  });
+          me->openResult();
+        }),
+        ticket.guard([failed](const Value&, const std::string&) { failed("请求失败"); }));
+  }));
+}
+
+void KpYuPianController::submittedElsewhere() {
+  if (closedElsewhere_) return;
+  closedElsewhere_ = true;
+  requests_.dropAll();
+  view()->endEditing(true);
+  view()->setUserInteractionEnabled(false);
+  ProgressHUD::hideAllHUDsForView(view(), true);
+  ProgressHUD_Toast::showError("这次练习已在其他设备上提交");
+  openResult();
+}
+
+void KpYuPianController::openResult() {
+  top = "yupian";
+  auto result = KpScreenSlots::make("KpZTrainResultViewController",
+                                    Value{{"studentExaminationId", yupian.studentExaminationId.value_or("")},
+                                          {"where", where ? Value(*where) : Value(nullptr)},
+                                          {"top", *top}});
+  KpExerciseLinks::pushWhileOnTop(self(), result, true);
 }
 
 void KpYuPianController::soundClicks(const std::shared_ptr<UIButton>& btn) {

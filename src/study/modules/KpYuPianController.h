@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/ObjectClass.h"
+#include "network/KpRequestOwner.h"
 #include "study/KpYuPian.h"
 #include "uikit/UIViewController.h"
 
@@ -95,7 +96,7 @@ class KpYuPianController : public UIViewController {
 
   // The question pages of the pager, in order.
   const std::vector<std::shared_ptr<UIScrollView>>& questionPages() const { return pages_; }
-  bool isSubmitting() const { return busy_; }
+  bool isSubmitting() const { return requests_.onItsWay("submit"); }
 
  private:
   std::shared_ptr<UIView> questionPage(std::size_t i, double panelHeight);
@@ -118,5 +119,12 @@ class KpYuPianController : public UIViewController {
   UIEdgeInsets liftedInset_{};
   CGPoint liftedOffset_{};
   std::vector<std::shared_ptr<UIScrollView>> pages_;
-  bool busy_ = false;
+  // The attempt was submitted on another device: the page takes nothing more and opens the
+  // result the server holds.
+  void submittedElsewhere();
+  // The server's result of the attempt, pushed over the page while the page is on top.
+  void openResult();
+  bool closedElsewhere_ = false;
+  // "submit": the flush of unsent answers, then the submit itself.
+  KpRequestOwner requests_;
 };

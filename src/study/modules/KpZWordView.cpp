@@ -178,16 +178,15 @@ void KpZWordView::playvideo(const std::shared_ptr<UIButton>& sender) {
 void KpZWordView::GOGO(const std::shared_ptr<UIButton>& sender) {
   auto button = std::dynamic_pointer_cast<KpZ_Button>(sender);
   // One way to a video at a time: the question, the unlock it may ask for, then the player.
-  if (!button || askingForVideo_) return;
-  askingForVideo_ = true;
+  if (!button || isAskingForVideo()) return;
   const Value fields{{"Video", button->video}, {"VideoType", button->videoType}};
   std::weak_ptr<KpZWordView> weak = self();
+  auto ticket = requests_.start("video");
   KpNetwork::GETWithURL(
       "/Video/playVideo", fields,
-      [weak, button](const Value& reply) {
+      ticket.guard([weak, button](const Value& reply) {
         auto card = weak.lock();
         if (!card) return;
-        card->askingForVideo_ = false;
         if (KpReply::succeeded(reply)) {
           if (intValue(valueFor(reply, "code")) == 1) {
             card->setAlertController(button);
@@ -197,11 +196,8 @@ void KpZWordView::GOGO(const std::shared_ptr<UIButton>& sender) {
         } else {
           ProgressHUD_Toast::showError(valueFor(reply, "message"));
         }
-      },
-      [weak](const Value&, const std::string&) {
-        NSLog("请求接口失败");
-        if (auto card = weak.lock()) card->askingForVideo_ = false;
-      });
+      }),
+      ticket.guard([](const Value&, const std::string&) { NSLog("请求接口失败"); }));
 }
 
 void KpZWordView::setAlertController(const std::shared_ptr<UIButton>& sender) {
@@ -212,28 +208,31 @@ void KpZWordView::setAlertController(const std::shared_ptr<UIButton>& sender) {
   std::weak_ptr<KpZWordView> weak = self();
   alert->addAction(UIAlertAction::actionWithTitle("确定", UIAlertActionStyle::Default, [weak, button](const std::shared_ptr<UIAlertAction>&) {
     auto asking = weak.lock();
-    if (!asking || asking->askingForVideo_) return;
-    asking->askingForVideo_ = true;
+    if (!asking || asking->isAskingForVideo()) return;
     const Value fields{{"Video", button->video}, {"VideoType", button->videoType}};
+    auto ticket = asking->requests_.start("video");
+    auto unlocked = ticket.guard([weak, button](const Value& reply) {
+      auto card = weak.lock();
+      if (!card) return;
+      if (KpReply::succeeded(reply)) {
+        card->playvideo(button);
+      } else {
+        ProgressHUD_Toast::showError(valueFor(reply, "message"));
+      }
+    });
+    auto failed = ticket.guard([](const Value&, const std::string&) { NSLog("请求接口失败"); });
     KpNetwork::GETWithURL(
         "/Video/VideoUnlock", fields,
-        [weak, button](const Value& reply) {
-          // The unlock takes energy blocks: the count shown everywhere follows what the server holds.
+        [unlocked](const Value& reply) {
+          // The unlock takes energy blocks: the count shown everywhere follows what the server
+          // holds, whoever is still there to show the video.
           EnergyGet::sharedInstance().getEnergy();
-          auto card = weak.lock();
-          if (!card) return;
-          card->askingForVideo_ = false;
-          if (KpReply::succeeded(reply)) {
-            card->playvideo(button);
-          } else {
-            ProgressHUD_Toast::showError(valueFor(reply, "message"));
-          }
+          unlocked(reply);
         },
-        [weak](const Value&, const std::string&) {
-          NSLog("请求接口失败");
+        [failed](const Value& reply, const std::string& error) {
           // The server may have unlocked the video with only its reply lost.
           EnergyGet::sharedInstance().getEnergy();
-          if (auto card = weak.lock()) card->askingForVideo_ = false;
+          failed(reply, error);
         });
   }));
   alert->addAction(UIAlertAction::actionWithTitle("取消", UIAlertActionStyle::Cancel, nullptr));

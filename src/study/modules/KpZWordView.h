@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/ObjectClass.h"
+#include "network/KpRequestOwner.h"
 #include "study/KpWord.h"
 #include "uikit/UIView.h"
 
@@ -50,9 +51,10 @@ class KpZWordView : public UIView {
   static double getWidthWithTitle_font(const std::string& title, const std::shared_ptr<UIFont>& font);
 
   // Whether the way to a video is on its way (asking, or unlocking): a tap meanwhile is ignored.
-  bool isAskingForVideo() const { return askingForVideo_; }
+  bool isAskingForVideo() const { return requests_.onItsWay("video"); }
 
  private:
   void build(const KpWord& w);
-  bool askingForVideo_ = false;
+  // "video": the question, then the unlock it may ask for.
+  KpRequestOwner requests_;
 };

@@ -522,6 +522,41 @@ TEST_F(TableTest, DraggingAReorderHandleMovesTheRowBeforeTellingTheDataSource) {
   EXPECT_EQ(data->log.size(), 1u);
 }
 
+// Any row reaches any place, the very top and the very bottom included: a row held past either
+// end is clamped with its middle on the end row's, and that counts as reached.
+TEST_F(TableTest, ADraggedRowLandsWhereItWasDroppedAtBothEnds) {
+  struct Case {
+    long from, to;
+    double by;  // how far the grip is dragged, in points
+  };
+  const Case cases[] = {
+      {1, 0, -300}, {3, 0, -300}, {0, 3, 300}, {2, 3, 300},
+      {1, 0, -44},  {0, 3, 3 * 44}, {3, 1, -(2 * 44 + 10)}, {0, 2, 2 * 44 + 10}, {2, 1, -(44 + 10)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.by));
+    if (table) table->removeFromSuperview();
+    makeTable(4);
+    data->movable = true;
+    data->editingStyle = UITableViewCellEditingStyle::None;
+    table->setEditing(true, false);
+    window->layoutTree();
+    auto cell = table->cellForRowAtIndexPath(NSIndexPath(0, c.from));
+    ASSERT_TRUE(cell && cell->reorderControl());
+    const CGRect grip = driver->visibleRect(cell->reorderControl());
+    const CGPoint start{CGRectGetMidX(grip), CGRectGetMidY(grip)};
+    driver->drag(start, {start.x, start.y + c.by}, 0.5, 10, true);
+    std::vector<std::string> expected = {"item 0", "item 1", "item 2", "item 3"};
+    const std::string moved = expected[static_cast<std::size_t>(c.from)];
+    expected.erase(expected.begin() + c.from);
+    expected.insert(expected.begin() + c.to, moved);
+    EXPECT_EQ(data->log, std::vector<std::string>{"move " + std::to_string(c.from) + "->" + std::to_string(c.to) +
+                                                  " showing " + moved});
+    EXPECT_EQ(data->items, expected);
+    EXPECT_EQ(shownTexts(), expected);
+  }
+}
+
 // A list that is a pushed screen's first subview starts below a translucent navigation bar
 // shown over it, unless the screen turns the adjustment off; an inset the screen set stays.
 TEST_F(TableTest, AListUnderATranslucentBarIsInsetByTheBar) {

@@ -8,6 +8,8 @@
 
 #include "StudyFixture.h"
 #include "support/DroppingProxy.h"
+#include "pagedflow/PagedFlowView.h"
+#include "study/KpZChooseJiaoCaiViewController.h"
 #include "study/KpZJiaoCaiLieBiaoController.h"
 #include "study/KpZMyBookListCell.h"
 #include "study/Kp_PlanStudyController.h"
@@ -247,6 +249,93 @@ TEST_F(MyTextbooksTest, ClosingPostsLoadOnce) {
   EXPECT_FALSE(books->parentViewController());
   EXPECT_FALSE(books->view()->superview());
   EXPECT_FALSE(driver.hasText("我的教材列表"));
+}
+
+// A save whose reply is slow: the rows keep the dragged order through 保存 and after the save.
+TEST_F(MyTextbooksTest, ASlowSaveKeepsTheDraggedOrder) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  const auto shown = rowsShown();
+  const std::vector<std::string> moved = {shown[1], shown[2], shown[0]};
+  edit();
+  proxy.hold("/TextBook/SaveMyTextBookSort");
+  dragFirstBelowLast();
+  ASSERT_TRUE(runUntil([&] { return proxy.holding("/TextBook/SaveMyTextBookSort") == 1; }, 10));
+  ASSERT_TRUE(driver.tap(UILocator::text("保存")));
+  settle(0.1);
+  EXPECT_EQ(rowsShown(), moved);
+  ASSERT_TRUE(proxy.release("/TextBook/SaveMyTextBookSort"));
+  ASSERT_TRUE(runUntil([this] { return books->tableView->isUserInteractionEnabled(); }, 10));
+  settle();
+  EXPECT_EQ(rowsShown(), moved);
+  EXPECT_EQ(itemIds(), (std::vector<std::string>{"2", "3", "1"}));
+}
+
+// Closed while a delete is on its way, the panel has the plan reload once the delete has ended,
+// not before: the plan then reads the list without the book.
+TEST_F(MyTextbooksTest, ClosingWhileADeleteIsOnItsWayReloadsThePlanAfterIt) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  auto loads = countPosts("load");
+  edit();
+  proxy.hold("/TextBook/DeleteMyTextBook");
+  ASSERT_TRUE(driver.tap(cell(1)->deleteButton));
+  ASSERT_TRUE(waitForAlert("您确定要删除这本教材吗？"));
+  ASSERT_TRUE(driver.pressAlertButton("确定"));
+  ASSERT_TRUE(runUntil([&] { return proxy.holding("/TextBook/DeleteMyTextBook") == 1; }, 10));
+  books->viewClick();  // the dimmed area, under the loading view
+  settle();
+  EXPECT_EQ(*loads, 0);
+  const auto plans = countSentTo("/TextBook/TeachingPlanWeekList");
+  ASSERT_TRUE(proxy.release("/TextBook/DeleteMyTextBook"));
+  ASSERT_TRUE(runUntil([&] { return *loads == 1; }, 10));
+  ASSERT_TRUE(waitForRequests("/TextBook/TeachingPlanWeekList", plans + 1));
+  settle();
+  EXPECT_EQ(*loads, 1);
+  for (const auto& owner : plan()->classArray) EXPECT_NE(stringValue(owner.ClassTextBookIdOrMyTextBookId), "2");
+}
+
+// A book added again from a second chooser while its first add is slow: one add goes out, and
+// only its reply speaks ("添加教材成功", never "该教材已在我的教材列表中" before it).
+TEST_F(MyTextbooksTest, ABookAddedAgainWhileItsAddIsOnItsWaySendsOneAdd) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  proxy.hold("/TextBook/CreateMyTextBook");
+  std::string bookName;
+  // 添加, then the cover of a book not in the list (the same one the second time).
+  auto addFromANewChooser = [&] {
+    ASSERT_TRUE(driver.tap(UILocator::text("添加")));
+    auto chooser = books->chooseJiaoCaiView;
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(runUntil([&] { return !chooser->chooseBookarray.empty(); }, 15));
+    settle();
+    long page = 0;
+    const long pages = static_cast<long>(chooser->chooseBookarray.size());
+    for (; page < pages; ++page) {
+      const std::string id = chooser->chooseBookarray[page].textBookId.value_or("");
+      const std::string name = chooser->chooseBookarray[page].name.value_or("");
+      const bool mine = std::any_of(books->bookArray.begin(), books->bookArray.end(),
+                                    [&](const KpZMyBook& b) { return b.textBookId.value_or("") == id; });
+      if (bookName.empty() ? !mine : name == bookName) break;
+    }
+    ASSERT_LT(page, pages) << "no book to add";
+    bookName = chooser->chooseBookarray[page].name.value_or("");
+    auto carousel = std::dynamic_pointer_cast<PagedFlowView>(chooser->view()->viewWithTag(KpZChooseJiaoCaiViewController::kCarouselTag));
+    ASSERT_TRUE(carousel);
+    carousel->scrollToPage(page, false);
+    settle(0.1);
+    ASSERT_TRUE(runUntil([&] { return driver.tap(UILocator::label(bookName)) || (advance(0.1), false); }, 10));
+  };
+  addFromANewChooser();
+  ASSERT_TRUE(runUntil([&] { return proxy.holding("/TextBook/CreateMyTextBook") == 1; }, 10));
+  settle();
+  addFromANewChooser();
+  settle(1);
+  EXPECT_EQ(countSentTo("/TextBook/CreateMyTextBook"), 1u);
+  EXPECT_FALSE(toastShows("该教材已在我的教材列表中"));
+  ASSERT_TRUE(proxy.release("/TextBook/CreateMyTextBook"));
+  EXPECT_TRUE(waitForToast("添加教材成功"));
+  EXPECT_EQ(countSentTo("/TextBook/CreateMyTextBook"), 1u);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "StudyFixture.h"
+#include "app/Kp_MainController.h"
+#include "app/Kp_SliderMainController.h"
 #include "foundation/NSNotificationCenter.h"
 #include "buttons/KpZ_Button.h"
 #include "study/Kp_PlanStudyController.h"
@@ -265,6 +267,32 @@ TEST_F(PlanHomeTest, LoadReloadsOnceWhateverTheAppearances) {
   EXPECT_EQ(countSentTo("/TextBook/TeachingPlanWeekList"), before + 1);
   // One title bar, however many replies came.
   EXPECT_EQ(driver.findAll(UILocator::text("规划学习")).size(), 1u);
+}
+
+// A week's check answered after the pupil went to another tab pushes nothing there or here.
+TEST_F(PlanHomeTest, AWeekCheckAnsweredAfterTheTabWasLeftOpensNothing) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  const std::string check = "/TextBook/BeforeGoTeachingTaskList";
+  proxy.hold(check);
+  tapWeek(0, 1);
+  ASSERT_TRUE(runUntil([&] { return proxy.holding(check) == 1; }, 15));
+  shell()->mainVC->setSelectedIndex(2);
+  settle();
+  ASSERT_TRUE(proxy.release(check));
+  settle(1);
+  for (const auto& tab : shell()->mainVC->viewControllers()) {
+    auto nav = std::dynamic_pointer_cast<UINavigationController>(tab);
+    if (!nav) continue;
+    for (const auto& vc : nav->viewControllers()) EXPECT_FALSE(std::dynamic_pointer_cast<Kp_TwoController>(vc));
+  }
+  EXPECT_FALSE(ProgressHUD::HUDForView(plan()->view()));
+  // Back on the plan, the week opens again.
+  shell()->mainVC->setSelectedIndex(0);
+  settle();
+  proxy.forward(check);
+  tapWeek(0, 1);
+  EXPECT_TRUE(waitForTaskList());
 }
 
 // A week card tapped again while its unlock is on its way (a slow reply) starts nothing more: the

@@ -116,6 +116,35 @@ TEST_F(TaskListTest, LongNameRowGrowsAndProgressFollowsFootPrints) {
   EXPECT_GT(longRow, 40);
 }
 
+// Two reads of the list on their way (the week changed between two appearances): the newest
+// decides, and the older one coming back after it changes nothing.
+TEST_F(TaskListTest, TheNewestReadOfTheListDecides) {
+  DroppingProxy proxy(server->port());
+  proxy.pointAppAtIt();
+  const std::string path = "/TextBook/TeachingTaskList";
+  auto appearAgain = [&] {
+    auto nav = list->navigationController();
+    nav->pushViewController(std::make_shared<UIViewController>(), false);
+    settle(0.1);
+    nav->popViewControllerAnimated(false);
+  };
+  proxy.hold(path);
+  list->weekId = "2";  // four tasks
+  appearAgain();
+  ASSERT_TRUE(runUntil([&] { return proxy.holding(path) == 1; }, 10));
+  proxy.forward(path);
+  list->weekId = "1";  // three
+  appearAgain();
+  ASSERT_TRUE(waitForRequests(path, 3));
+  settle();
+  ASSERT_EQ(list->tableView->numberOfRowsInSection(0), 3);
+  ASSERT_TRUE(proxy.release(path));
+  settle(1);
+  EXPECT_EQ(list->task->taskInfosArray.size(), 3u);
+  EXPECT_EQ(list->tableView->numberOfRowsInSection(0), 3);
+  EXPECT_TRUE(driver.hasText("人教版PEP英语三年级上册 Unit 1 Hello! 第1周"));
+}
+
 TEST_F(TaskListTest, RowsAndMenuOpenTheirScreens) {
   // A task of items: the player with the list's record.
   ASSERT_TRUE(driver.tap(UILocator::text("单词与句型")));

@@ -257,6 +257,21 @@ TEST_F(DictationPageTest, ASubmitWhoseReplyWasLostShowsItsResultOnTheNextSubmit)
   EXPECT_FALSE(p->isSubmitting());
 }
 
+// The attempt was submitted on another device: the sheet is refused, and the pupil is told the
+// words typed here did not count before the server's result opens.
+TEST_F(DictationPageTest, ASheetRefusedAsSubmittedElsewhereSaysSoBeforeTheResult) {
+  auto p = openDictation();
+  ASSERT_TRUE(p);
+  Value closed = post(kChain[1], Value{{"studentExaminationId", *p->dictate.studentExaminationId}});
+  ASSERT_EQ(intValue(closed["success"]), 1);
+  finish();
+  ASSERT_TRUE(driver.tap(UILocator::text("提交")));
+  auto nav = this->nav();
+  ASSERT_TRUE(settle([&] { return std::dynamic_pointer_cast<KpDictateResultController>(nav->topViewController()) != nullptr; }));
+  EXPECT_TRUE(toastShows("这次练习已在其他设备上提交"));
+  EXPECT_FALSE(p->isSubmitting());
+}
+
 TEST_F(DictationPageTest, SecondSubmitWhileOneRunsDoesNothing) {
   auto p = openDictation();
   ASSERT_TRUE(p);

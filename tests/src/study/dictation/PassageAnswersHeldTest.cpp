@@ -186,6 +186,32 @@ TEST_F(PassageAnswersHeldTest, TheAnswerGivenFirstOnAnotherDeviceIsTheOneShown) 
   finish();
 }
 
+// The attempt was submitted on another device: a choice tapped here is refused, loses its mark,
+// the pupil is told, and the result the server holds opens in place of the page; nothing more
+// is submitted from here.
+TEST_F(PassageAnswersHeldTest, AnAnswerRefusedAsSubmittedElsewhereLosesItsMarkAndOpensTheResult) {
+  auto page = openSamplePassage();
+  ASSERT_TRUE(page);
+  const std::string examId = page->yupian.studentExaminationId.value_or("");
+  StudyApi b(*server);
+  ASSERT_TRUE(b.logIn("13800000001", "xiaoming"));
+  ASSERT_EQ(b.post("/api/Examination/SubmitStudentExamination", {{"studentExaminationId", examId}})["success"], true);
+
+  ASSERT_TRUE(tapFree(UILocator::text("John")));
+  ASSERT_TRUE(settle([&] { return nav()->topViewController()->className() == "RecordedScreen"; }));
+  EXPECT_TRUE(toastShows("这次练习已在其他设备上提交"));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].slot, "KpZTrainResultViewController");
+  EXPECT_EQ(stringValue(opened[0].args["studentExaminationId"]), examId);
+  const auto john = option(page, 0, 1);
+  EXPECT_FALSE(john->isSelected());
+  EXPECT_EQ(markOf(john, 1), "choose1");
+  finish();
+  EXPECT_FALSE(page->isSubmitting());
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(sentExactly("/Examination/SubmitStudentExamination").empty());
+}
+
 // A dictation record whose words carry what the attempt holds: each row starts with its word, and
 // the sheet sent holds it; a word without one starts empty.
 TEST_F(PassageAnswersHeldTest, ADictationsWordsStartWithWhatItsAttemptHolds) {
