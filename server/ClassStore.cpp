@@ -135,11 +135,22 @@ Reply handOutChallenge(Database& db, const ApiRequest& req, const std::string& k
       if (!paper) return;
       Examination::checkDailyAttempts(db, req.userId, quota);
       attempt = Examination::newAttempt(db, req.userId, num(*paper, "id"), kind == "1" ? 1 : 3);
+      // Built one by one: GCC 12 at -O3 takes the temporaries of a braced list of conditionals
+      // for uninitialised strings.
+      SqlParams params{*attempt, kind == "1" ? 1LL : 3LL, classId};
+      if (toUser)
+        params.emplace_back(toUser);
+      else
+        params.emplace_back(nullptr);
+      params.emplace_back(taskId);
+      if (challengeId)
+        params.emplace_back(*challengeId);
+      else
+        params.emplace_back(nullptr);
       db.run(
           "INSERT INTO challenge_attempts (attempt_id, kind, class_id, to_user_id, teaching_task_id, challenge_id)"
           " VALUES (?, ?, ?, ?, ?, ?)",
-          {*attempt, kind == "1" ? 1LL : 3LL, classId, toUser ? SqlParam(toUser) : SqlParam(nullptr), taskId,
-           challengeId ? SqlParam(*challengeId) : SqlParam(nullptr)});
+          params);
     });
   }
   if (!attempt) return Reply::fail("暂无试题");
