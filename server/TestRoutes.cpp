@@ -4,7 +4,9 @@
 // the failed log-ins counted so far (every test logs in from the loopback address).
 // "/Test/HoldSubmit" holds the next submit that closes an attempt just before its commit, until
 // "/Test/ReleaseSubmit"; "/Test/HeldSubmit" tells whether one is held and how many writers wait
-// behind it.
+// behind it. "/Test/DatabaseMemory" tells the bytes the database engine holds (caches included).
+#include <sqlite3.h>
+
 #include "Routes.h"
 #include "SmsCodes.h"
 
@@ -29,6 +31,9 @@ void registerTestRoutes(Api& api) {
     auto& ctx = api.context();
     return Reply::ok(Value{{"Held", ctx.submitHold().holding()},
                            {"WritersWaiting", static_cast<long long>(ctx.writersWaiting())}});
+  });
+  api.get("/Test/DatabaseMemory", Access::Public, [](ApiRequest&) {
+    return Reply::ok(Value{{"Bytes", static_cast<long long>(sqlite3_memory_used())}});
   });
   api.get("/Test/ReleaseSubmit", Access::Public, [&api](ApiRequest&) {
     api.context().submitHold().release();

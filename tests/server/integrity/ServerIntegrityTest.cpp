@@ -586,6 +586,40 @@ TEST_F(Integrity, TheWriteAheadLogStaysBoundedUnderSteadyWritesAndEmptiesAfter) 
   EXPECT_EQ(db().number("SELECT COUNT(*) FROM footprints WHERE user_id = 1001"), 1);
 }
 
+// Memory the database engine took for a burst of readers on many connections (each worker's page
+// cache) goes back once the server has been quiet a few seconds; what a connection keeps meanwhile
+// is bounded.
+TEST_F(Integrity, TheDatabaseGivesItsCachesBackWhenIdle) {
+  auto memory = [&] {
+    return intValue(valueFor(valueFor(envelope(client->Get("/api/Test/DatabaseMemory")), "data"), "Bytes"));
+  };
+  const long long before = memory();
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 16; ++t) {
+    readers.emplace_back([&] {
+      httplib::Client own("127.0.0.1", server->port());
+      own.set_keep_alive(true);
+      for (int i = 0; i < 6; ++i) {
+        for (const char* path : {"/api/TextBook/MyTextBookList", "/api/TextBook/TeachingPlanWeekList",
+                                 "/api/Student/GetTextBook", "/api/Examination/GetLearningStatistics",
+                                 "/api/Student/MyClassmates"}) {
+          own.Get(path, {{"TextBookId", "1"}, {"ClassTextBookIdOrMyTextBookId", "1"}}, {{"access_token", pupil}});
+        }
+      }
+    });
+  }
+  for (auto& r : readers) r.join();
+  const long long busy = memory();
+  ASSERT_GT(busy, before) << "the burst took no memory: it shows nothing";
+  // Quiet for longer than the server waits (3 s) before it gives back; a bound, not a measure.
+  long long idle = busy;
+  for (int round = 0; round < 4 && idle > before + (busy - before) / 2; ++round) {
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    idle = memory();
+  }
+  EXPECT_LE(idle, before + (busy - before) / 2) << "before " << before << ", busy " << busy;
+}
+
 // Token requests and code sends are limited per client address and hour, exam attempts per pupil
 // and day; past a limit the request is refused with the envelope and writes nothing, while
 // another address (or what needs no new attempt) goes on.
