@@ -48,6 +48,8 @@
 //                          FOLDER/b).
 #include <nlohmann/json.hpp>
 
+#include "UnityBatch.h"
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -318,19 +320,6 @@ std::map<std::string, std::vector<std::string>> ninjaReads(const std::string& ni
   return out;
 }
 
-std::vector<std::string> unityIncludes(const std::string& file) {
-  std::ifstream in(file);
-  std::vector<std::string> out;
-  for (std::string line; std::getline(in, line);) {
-    auto open = line.find("#include \"");
-    if (open == std::string::npos) continue;
-    open += 10;
-    auto close = line.find('"', open);
-    if (close != std::string::npos) out.push_back(line.substr(open, close - open));
-  }
-  return out;
-}
-
 bool isUnityBatch(const std::string& file) {
   return isBelow(file, build) && file.find("/Unity/unity_") != std::string::npos;
 }
@@ -353,7 +342,7 @@ std::vector<Unit> readUnits(const std::string& ninja) {
     u.file = file;
     u.command = command;
     if (isUnityBatch(file)) {
-      for (const auto& s : unityIncludes(file))
+      for (const auto& s : unityBatchSources(file))
         if (auto rel = inTree(s, u.directory); !rel.empty()) u.sources.push_back(rel);
       if (u.sources.empty()) continue;
     } else if (auto rel = inTree(file, u.directory); !rel.empty()) {

@@ -8,6 +8,8 @@
 // batches has nothing to check: each of its sources was compiled alone.
 #include <nlohmann/json.hpp>
 
+#include "UnityBatch.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,19 +47,6 @@ std::vector<std::string> words(const std::string& text) {
 }
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
-std::vector<std::string> batchSources(const std::string& file) {
-  std::ifstream in(file);
-  std::vector<std::string> out;
-  for (std::string line; std::getline(in, line);) {
-    auto open = line.find("#include \"");
-    if (open == std::string::npos) continue;
-    open += 10;
-    auto close = line.find('"', open);
-    if (close != std::string::npos) out.push_back(line.substr(open, close - open));
-  }
-  return out;
-}
 
 // The batch's command for one of its sources: syntax only, and without what only the object
 // file needs.
@@ -101,7 +90,7 @@ int main(int argc, char** argv) {
     if (file.find("/Unity/unity_") == std::string::npos) continue;
     const std::string directory = c.at("directory").get<std::string>();
     const std::string command = c.contains("command") ? c.at("command").get<std::string>() : "";
-    const auto sources = batchSources(file);
+    const auto sources = unityBatchSources(file);
     for (size_t i = 1; i < sources.size(); ++i) todo.push_back({sources[i], directory, aloneCommand(command, file, sources[i])});
   }
   if (todo.empty()) {

@@ -1,6 +1,7 @@
 #include "MyClass/KpZMyChallenge.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "MyClass/KpClassLook.h"
 #include "MyClass/KpZChallengeCell.h"
@@ -27,6 +28,18 @@
 #include "network/KpReply.h"
 
 namespace {
+
+// The challenges of a list reply's data (none when it is no list).
+std::vector<KpZChallengeModel> challengesIn(const Value& data) {
+  std::vector<KpZChallengeModel> challenges;
+  if (!data.is_array()) return challenges;
+  for (const auto& c : data) {
+    KpZChallengeModel m;
+    m.setValuesForKeysWithDictionary(c);
+    challenges.push_back(m);
+  }
+  return challenges;
+}
 
 std::shared_ptr<UITableView> section(const std::shared_ptr<UIView>& holder, const std::string& heading) {
   auto title = KpClassLook::title(CGRectZero);
@@ -141,15 +154,7 @@ void KpZMyChallenge::loadDataWithChallenge() {
           return self->loadDataWithGetChallenged();
         }
         self->myView->setHidden(false);
-        self->dataArray.clear();
-        const Value& data = valueFor(reply, "data");
-        if (data.is_array()) {
-          for (const auto& c : data) {
-            KpZChallengeModel m;
-            m.setValuesForKeysWithDictionary(c);
-            self->dataArray.push_back(m);
-          }
-        }
+        self->dataArray = challengesIn(valueFor(reply, "data"));
         self->tableView->reloadData();
         self->loadDataWithGetChallenged();
       }),
@@ -189,15 +194,7 @@ void KpZMyChallenge::loadDataWithGetChallenged() {
           self->layoutSections();
           self->scrollView->scrollEnabled = true;
         }
-        self->challengedArry.clear();
-        const Value& data = valueFor(reply, "data");
-        if (data.is_array()) {
-          for (const auto& c : data) {
-            KpZChallengeModel m;
-            m.setValuesForKeysWithDictionary(c);
-            self->challengedArry.push_back(m);
-          }
-        }
+        self->challengedArry = challengesIn(valueFor(reply, "data"));
         self->tableView2->reloadData();
       }),
       ticket.guard([weak](const Value&, const std::string&) {

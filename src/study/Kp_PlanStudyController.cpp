@@ -340,12 +340,7 @@ void Kp_PlanStudyController::buttonClick(const std::shared_ptr<KpZ_Button>& send
       "/TextBook/BeforeGoTeachingTaskList", fields,
       ticket.guard([weak, list, ref](const Value& reply) {
         auto self = weak.lock();
-        if (!self) return;
-        ProgressHUD::hideHUDForView(self->view(), true);
-        if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
-          ProgressHUD_Toast::showError(valueFor(reply, "message"), self->view());
-          return;
-        }
+        if (!self || !self->weekReplyTaken(reply)) return;
         const int code = intValue(valueFor(reply, "code"));
         if (code == 0) {
           self->openWeek(list, ref);
@@ -363,6 +358,13 @@ void Kp_PlanStudyController::buttonClick(const std::shared_ptr<KpZ_Button>& send
         if (!self) return;
         ProgressHUD::hideHUDForView(self->view(), true);
       }));
+}
+
+bool Kp_PlanStudyController::weekReplyTaken(const Value& reply) {
+  ProgressHUD::hideHUDForView(view(), true);
+  if (KpReply::succeeded(reply, KpReply::Reading::IsOne)) return true;
+  ProgressHUD_Toast::showError(valueFor(reply, "message"), view());
+  return false;
 }
 
 void Kp_PlanStudyController::openWeek(const std::shared_ptr<Kp_TwoController>& list, const WeekRef& ref) {
@@ -429,13 +431,7 @@ void Kp_PlanStudyController::alertView_clickedButtonAtIndex(UIAlertView& alertVi
   auto ticket = requests_.start("week");
   auto unlocked = ticket.guard([weak, list, ref](const Value& reply) {
     auto self = weak.lock();
-    if (!self) return;
-    ProgressHUD::hideHUDForView(self->view(), true);
-    if (!KpReply::succeeded(reply, KpReply::Reading::IsOne)) {
-      ProgressHUD_Toast::showError(valueFor(reply, "message"), self->view());
-      return;
-    }
-    self->openWeek(list, ref);
+    if (self && self->weekReplyTaken(reply)) self->openWeek(list, ref);
   });
   auto failed = ticket.guard([weak](const Value&, const std::string&) {
     auto self = weak.lock();

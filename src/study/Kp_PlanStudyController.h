@@ -97,6 +97,9 @@ class Kp_PlanStudyController : public Kp_baseViewController,
     KpTextBook week;
   };
   void openWeek(const std::shared_ptr<Kp_TwoController>& list, const WeekRef& ref);
+  // A week check's or unlock's reply: the spinner goes; a refusal shows its message. True when it
+  // succeeded.
+  bool weekReplyTaken(const Value& reply);
 
   std::shared_ptr<UICollectionView> myCo_;
   std::shared_ptr<UIView> titleView_;
